@@ -1,0 +1,88 @@
+# Every subsystem folder under src/ feeds one engine library; the two programs differ only in
+# their entry file and whether the game's compiled code and link record are linked in.
+file(GLOB_RECURSE QX_ENGINE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/*.cpp)
+list(FILTER QX_ENGINE_SOURCES EXCLUDE REGEX "/src/(main|game)/")
+
+add_library(engine STATIC ${QX_ENGINE_SOURCES})
+target_include_directories(engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
+target_link_libraries(engine PUBLIC
+  PkgConfig::QXDEPS ZLIB::ZLIB PNG::PNG ${GIF_LIB} ${BOX2D_LIB} Threads::Threads ${CMAKE_DL_LIBS})
+
+# The data-image writer: a library for test fixtures and the build, and its command-line front end.
+file(GLOB QX_WRITER_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/writer/*.cpp)
+if(QX_WRITER_SOURCES)
+  add_library(qxwriter STATIC ${QX_WRITER_SOURCES})
+  set(QX_WRITER_SCOPE PUBLIC)
+else()
+  add_library(qxwriter INTERFACE)
+  set(QX_WRITER_SCOPE INTERFACE)
+endif()
+target_include_directories(qxwriter ${QX_WRITER_SCOPE} ${PROJECT_SOURCE_DIR}/tools)
+target_link_libraries(qxwriter ${QX_WRITER_SCOPE} PkgConfig::QXDEPS PNG::PNG ZLIB::ZLIB)
+
+file(GLOB QX_MKIMAGE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/mkimage/*.cpp)
+if(QX_MKIMAGE_SOURCES)
+  add_executable(mkimage ${QX_MKIMAGE_SOURCES})
+  target_link_libraries(mkimage PRIVATE qxwriter)
+endif()
+
+add_executable(runner ${PROJECT_SOURCE_DIR}/src/main/Main_Runner.cpp)
+target_link_libraries(runner PRIVATE engine)
+
+file(GLOB QX_GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp)
+add_executable(typewords ${PROJECT_SOURCE_DIR}/src/main/Main_TypeWords.cpp ${QX_GAME_SOURCES})
+target_link_libraries(typewords PRIVATE engine)
+
+if(QX_TESTS)
+  enable_testing()
+  include(GoogleTest)
+  find_package(GTest REQUIRED)
+  file(GLOB QX_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/common/*.cpp)
+  add_library(testsupport STATIC ${QX_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.h)
+  set_target_properties(testsupport PROPERTIES LINKER_LANGUAGE CXX)
+  target_include_directories(testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(testsupport PUBLIC engine qxwriter GTest::gtest GTest::gmock)
+  target_compile_definitions(testsupport PUBLIC
+    QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+
+  # One test program per subsystem folder, labelled with the folder's name (ctest -L core).
+  file(GLOB QX_TEST_DIRS LIST_DIRECTORIES true ${PROJECT_SOURCE_DIR}/tests/*)
+  foreach(dir ${QX_TEST_DIRS})
+    get_filename_component(label ${dir} NAME)
+    if(NOT IS_DIRECTORY ${dir} OR label MATCHES "^(common|fuzz|fixtures)$")
+      continue()
+    endif()
+    file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    if(NOT srcs)
+      continue()
+    endif()
+    add_executable(test_${label} ${srcs})
+    target_link_libraries(test_${label} PRIVATE testsupport GTest::gtest_main)
+    add_dependencies(test_${label} runner)
+    gtest_discover_tests(test_${label}
+      DISCOVERY_MODE PRE_TEST
+      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      PROPERTIES LABELS ${label} TIMEOUT 120)
+  endforeach()
+endif()
+
+if(QX_BENCH)
+  find_package(benchmark REQUIRED)
+  file(GLOB QX_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  foreach(src ${QX_BENCH_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(bench_${name} ${src})
+    target_link_libraries(bench_${name} PRIVATE engine qxwriter benchmark::benchmark)
+    target_compile_definitions(bench_${name} PRIVATE QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+  endforeach()
+endif()
+
+if(QX_FUZZ)
+  file(GLOB QX_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*.cpp)
+  foreach(src ${QX_FUZZ_SOURCES})
+    get_filename_component(name ${src} NAME_WE)
+    add_executable(fuzz_${name} ${src})
+    target_link_libraries(fuzz_${name} PRIVATE engine qxwriter)
+    target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+  endforeach()
+endif()

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project builds, tests and benchmarks with.
+# Quick when everything is present: it asks dpkg first and touches apt only for what is missing.
+set -euo pipefail
+
+packages=(
+  build-essential cmake ninja-build ccache pkg-config clang
+  zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
+  libopenal-dev libalut-dev libvorbisidec-dev libogg-dev libzip-dev libjson-c-dev
+  libsdl2-dev libepoxy-dev libcurl4-openssl-dev libbox2d-dev libffi-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4
+  xvfb xauth libgl1-mesa-dri
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  status=$(dpkg-query -W -f='${Status}' "$p" 2>/dev/null || true)
+  [[ "$status" == "install ok installed" ]] || missing+=("$p")
+done
+
+if ((${#missing[@]} == 0)); then
+  exit 0
+fi
+
+echo "install-deps: installing ${missing[*]}"
+sudo=""
+if [[ $(id -u) -ne 0 ]]; then
+  sudo="sudo"
+fi
+export DEBIAN_FRONTEND=noninteractive
+$sudo apt-get update -qq
+$sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
