@@ -3,10 +3,10 @@
 // integers, characters and strings are handed to snprintf one conversion at a time.
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <cwchar>
 #include <type_traits>
@@ -47,7 +47,7 @@ void ParseLength(const char*& p, char (&length)[3]) {
     if ((p[0] == 'h' || p[0] == 'l') && p[1] == p[0]) {
         length[0] = length[1] = p[0];
         p += 2;
-    } else if (std::strchr("hlLjztq", *p) && *p) {
+    } else if (*p && std::strchr("hlLjztq", *p)) {
         length[0] = *p == 'q' ? 'L' : *p;
         ++p;
     }
@@ -60,7 +60,7 @@ const char* ParseConversion(const char* p, Conversion& c, va_list* ap) {
     if (*p == '*') {
         const int w = va_arg(*ap, int);
         c.spec.left |= w < 0;
-        c.spec.width = w < 0 ? (w == INT_MIN ? kFormatMaxField : std::min(-w, kFormatMaxField)) : std::min(w, kFormatMaxField);
+        c.spec.width = int(std::min<long long>(std::llabs(w), kFormatMaxField));
         ++p;
     } else {
         c.spec.width = ReadNumber(p);
