@@ -2,7 +2,6 @@
 // reals never reach the C library (whose rounding differs: "%.2f" of 0.125 is "0.12" there);
 // integers, characters and strings are handed to snprintf one conversion at a time.
 #include <algorithm>
-#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
