@@ -1,5 +1,6 @@
 // Modal message boxes for fatal conditions (out of memory, start-up failures).
 #pragma once
 
-// Shows `text` under `caption` and waits for the user; without a display it prints both to stderr.
+// Shows `text` under `caption` and waits for the user. Without a display, under a headless video
+// driver, or when no box can be shown, it prints "caption: text" to stderr and returns at once.
 void OS_ShowMessageBox(const char* caption, const char* text);

@@ -1,0 +1,38 @@
+// Starting other programs: always with an argument vector through posix_spawnp, never through a
+// shell, so no text handed to these functions is ever read as a command.
+// Cannot: show or hide the child's window, give the child any of our open files beyond standard
+// input and output, or tell whether the desktop opener found an application for what it was given.
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+struct OS_LaunchOptions {
+    std::string directory;     // the child's working directory; empty keeps ours
+    bool wait = false;         // return only when the child has ended
+    void (*pump)() = nullptr;  // while waiting, called about every 50 ms to keep the window answering
+};
+
+struct OS_LaunchResult {
+    bool started = false;  // false: empty vector, program not found or not executable, bad directory
+    int exitCode = -1;     // after a wait: the exit status, or 128 + the signal that ended the child
+};
+
+// Runs argv[0] (searched on PATH when it holds no '/') with `argv` as its argument vector. A child
+// that is not waited for is reaped in the background, so it never lingers as a zombie.
+OS_LaunchResult OS_LaunchProgram(const std::vector<std::string>& argv, const OS_LaunchOptions& options = {});
+
+// Splits an argument text written for the other platform's command lines: blanks and tabs separate
+// arguments, double quotes group them, and backslashes escape a double quote (2n backslashes and a
+// quote give n backslashes and group; 2n+1 give n backslashes and a literal quote). Nothing else
+// is special: no variables, globs or redirections.
+std::vector<std::string> OS_SplitArguments(std::string_view text);
+
+// Hands a URL to the desktop opener (xdg-open) as one argument. Only http, https and mailto URLs
+// (scheme in any case) without control characters are accepted. True when the opener started.
+bool OS_OpenURL(std::string_view url);
+
+// Opens an existing regular file with the desktop's application for it, passing its absolute path.
+// Refused: missing files, directories, files with an execute bit and ".desktop" entries, which a
+// desktop may run rather than show. True when the opener started.
+bool OS_OpenFile(const std::string& path);
