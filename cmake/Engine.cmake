@@ -62,7 +62,7 @@ if(QX_TESTS)
     gtest_discover_tests(test_${label}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES LABELS ${label} TIMEOUT 120)
+      PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
   endforeach()
 endif()
 

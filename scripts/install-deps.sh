@@ -9,7 +9,7 @@ packages=(
   libopenal-dev libalut-dev libvorbisidec-dev libogg-dev libzip-dev libjson-c-dev
   libsdl2-dev libepoxy-dev libcurl4-openssl-dev libbox2d-dev libffi-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri xdg-utils
 )
 
 missing=()
