@@ -59,6 +59,9 @@ if(QX_TESTS)
     add_executable(test_${label} ${srcs})
     target_link_libraries(test_${label} PRIVATE testsupport GTest::gtest_main)
     add_dependencies(test_${label} runner)
+    if(TARGET mkimage)
+      add_dependencies(test_${label} mkimage)
+    endif()
     gtest_discover_tests(test_${label}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}

@@ -1,0 +1,12 @@
+// Files embedded whole in an image (texture pages, sound data).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace qxwriter {
+
+// The file's bytes; WriterError naming the file when it cannot be read or is past 4 GiB.
+std::vector<uint8_t> ReadFileBytes(const std::string& path);
+
+}  // namespace qxwriter
