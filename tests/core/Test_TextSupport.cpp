@@ -27,7 +27,7 @@ TEST(TextSupport, HashBecomesLineBreakUnlessEscaped) {
     EXPECT_EQ(Text_HashToNewline(nullptr), 0);
 }
 
-TEST(TextSupport, LinesEndAtCrLfOrCrLf) {
+TEST(TextSupport, LinesEndAtCrOrLfOrBoth) {
     struct Case {
         const char* text;
         std::vector<const char*> lines;  // null for an empty line
