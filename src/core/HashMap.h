@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstring>
 #include <type_traits>
+#include <utility>
 
 #include "core/Hash_Functions.h"
 
@@ -62,16 +63,13 @@ public:
     void Init(uint32_t capacity) {
         if (capacity > kHashMap_MaxCapacity) capacity = kHashMap_MaxCapacity;
         capacity = std::bit_ceil(capacity);
-        if (capacity != m_capacity || !m_slots) {
-            HashMap_FreeSlots(m_slots);
-            m_slots = static_cast<Slot*>(HashMap_AllocSlots(capacity, sizeof(Slot)));
-            m_capacity = capacity;
-        } else {
+        if (m_slots && capacity == m_capacity) {
             std::memset(static_cast<void*>(m_slots), 0, sizeof(Slot) * capacity);
+            UseSlots(m_slots, capacity);
+        } else {
+            HashMap_FreeSlots(m_slots);
+            UseSlots(NewSlots(capacity), capacity);
         }
-        m_mask = capacity - 1;
-        m_threshold = uint32_t(float(capacity) * 0.8f);
-        m_count = 0;
     }
 
     // The slot index holding `key`, or -1.
@@ -93,29 +91,7 @@ public:
     // Adds the key, or replaces the value (and key) of an equal key already present.
     void Insert(K key, V value) {
         if (!m_slots || m_count > int32_t(m_threshold)) Grow();
-        Slot carried{value, key, SlotHash(key)};
-        bool carryingNewKey = true;
-        for (uint32_t i = carried.hash & m_mask, d = 0;; i = (i + 1) & m_mask, ++d) {
-            Slot& s = m_slots[i];
-            if (s.hash == 0) {
-                s = carried;
-                ++m_count;
-                return;
-            }
-            const uint32_t r = Distance(s.hash, i);
-            if (r < d) {
-                Slot displaced = s;
-                s = carried;
-                carried = displaced;
-                carryingNewKey = false;
-                d = r;
-            } else if (carryingNewKey && r == d && s.hash == carried.hash &&
-                       Traits::Equal(s.key, key)) {
-                s.key = key;
-                s.value = value;
-                return;
-            }
-        }
+        Place(Slot{value, key, SlotHash(key)}, true);
     }
 
     // Empties the key's slot and pulls the displaced entries after it one slot back, so every
@@ -138,13 +114,10 @@ public:
         Slot* old = m_slots;
         const uint32_t oldCapacity = m_capacity;
         const uint64_t capacity = old ? uint64_t(oldCapacity) * 2 : kDefaultCapacity;
-        m_slots = static_cast<Slot*>(HashMap_AllocSlots(capacity, sizeof(Slot)));
-        m_capacity = uint32_t(capacity);
-        m_mask = m_capacity - 1;
-        m_threshold = uint32_t(float(m_capacity) * 0.8f);
-        m_count = 0;
+        UseSlots(NewSlots(capacity), uint32_t(capacity));
+        // Old entries are distinct and keep their stored hashes: no rehashing, no key compares.
         for (uint32_t i = 0; i < oldCapacity; ++i)
-            if (old[i].hash != 0) Insert(old[i].key, old[i].value);
+            if (old[i].hash != 0) Place(old[i], false);
         HashMap_FreeSlots(old);
     }
 
@@ -184,6 +157,43 @@ private:
     static uint32_t SlotHash(K key) {
         const uint32_t h = Traits::Hash(key) & 0x7FFFFFFFu;
         return h ? h : 1u;
+    }
+
+    static Slot* NewSlots(uint64_t capacity) {
+        return static_cast<Slot*>(HashMap_AllocSlots(capacity, sizeof(Slot)));
+    }
+
+    // Takes empty slot storage of `capacity` slots as the map's own.
+    void UseSlots(Slot* slots, uint32_t capacity) {
+        m_slots = slots;
+        m_capacity = capacity;
+        m_mask = capacity - 1;
+        m_threshold = uint32_t(float(capacity) * 0.8f);
+        m_count = 0;
+    }
+
+    // Robin-hood placement: a resident nearer its home than the carried entry gives up its slot
+    // and is carried on. While the new entry is still carried and `mayBePresent`, an equal key met
+    // at the same distance takes the new value: robin-hood order puts it nowhere else.
+    void Place(Slot carried, bool mayBePresent) {
+        for (uint32_t i = carried.hash & m_mask, d = 0;; i = (i + 1) & m_mask, ++d) {
+            Slot& s = m_slots[i];
+            if (s.hash == 0) {
+                s = carried;
+                ++m_count;
+                return;
+            }
+            const uint32_t r = Distance(s.hash, i);
+            if (r < d) {
+                std::swap(s, carried);
+                mayBePresent = false;
+                d = r;
+            } else if (mayBePresent && r == d && s.hash == carried.hash &&
+                       Traits::Equal(s.key, carried.key)) {
+                s = carried;
+                return;
+            }
+        }
     }
 
     uint32_t Distance(uint32_t hash, uint32_t slot) const {
