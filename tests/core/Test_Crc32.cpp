@@ -1,0 +1,39 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+
+#include "core/Crc32.h"
+
+namespace {
+
+TEST(Crc32, RegisterWithoutFinalInversion) {
+    struct Case {
+        const char* text;
+        uint32_t crc;
+    };
+    const Case cases[] = {
+        {"", 0xFFFFFFFFu},
+        {"abc", 0xCADBBE3Du},        // complement of the usual 0x352441C2
+        {"123456789", 0x340BC6D9u},  // complement of the usual check value 0xCBF43926
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Crc32_String(c.text), c.crc) << c.text;
+        EXPECT_EQ(Crc32_Bytes(c.text, std::strlen(c.text)), c.crc) << c.text;
+    }
+    EXPECT_EQ(Crc32_String("abc") & 0x3F, 61u);
+}
+
+TEST(Crc32, BytesRunPastNulButTextsStopThere) {
+    const char bytes[] = {'a', '\0', 'b'};
+    EXPECT_EQ(Crc32_Bytes(bytes, sizeof bytes), 0xEA17878Eu);
+    EXPECT_EQ(Crc32_String(bytes), Crc32_String("a"));
+}
+
+TEST(Crc32, NullInputsGiveTheStartValue) {
+    EXPECT_EQ(Crc32_String(nullptr), 0xFFFFFFFFu);
+    EXPECT_EQ(Crc32_Bytes(nullptr, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(Crc32_Bytes(nullptr, 16), 0xFFFFFFFFu);
+}
+
+}  // namespace
