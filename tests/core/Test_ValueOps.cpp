@@ -313,3 +313,41 @@ TEST_F(ValueCompare, FollowsTheRulesOfEachPairOfKinds) {
 }
 
 }  // namespace
+
+namespace {
+class ValueHash : public ValueTest {};
+}  // namespace
+
+TEST_F(ValueHash, KindsHashAsThePropertyTableExpects) {
+    ScopedValue text;
+    text->InitString("abc");
+    ScopedValue noText;
+    noText->InitString(nullptr);
+    struct Case {
+        ScriptValue value;
+        uint32_t hash;
+    } cases[] = {
+        {ScriptValue::FromReal(3.7), 3},
+        {ScriptValue::FromReal(3.2), 3},
+        {ScriptValue::FromReal(-3.7), uint32_t(-3)},
+        {ScriptValue::FromReal(kNaN), 0x80000000u},
+        {ScriptValue::FromReal(1e12), 0x80000000u},
+        {*text, 0xCADBBE3Du},
+        {*noText, 0xFFFFFFFFu},
+        {ScriptValue::OfKind(VALUE_STRING), 0},
+        {ScriptValue::OfKind(VALUE_ARRAY), 0},
+        {ScriptValue::OfKind(VALUE_UNDEFINED), 0},
+        {ScriptValue::FromInt64(0x1234567887654321ll), 0x87654321u},
+        {ScriptValue::FromInt32(-1), 0xFFFFFFFFu},
+        {ScriptValue::FromBool(true), 0},  // the low word of 1.0's bits
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScriptValue_Hash(c.value), c.hash) << ScriptValue_Hash(c.value);
+}
+
+TEST_F(ValueHash, UnsetIsReported) {
+    Runtime_Error_SetCapture(true);
+    ScriptValue unset = ScriptValue::OfKind(VALUE_UNSET);
+    ScriptValue_Hash(unset);
+    EXPECT_TRUE(Runtime_Error_Flag());
+    EXPECT_EQ(Runtime_Error_Text(), "HASH argument is unset");
+}
