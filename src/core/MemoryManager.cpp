@@ -259,8 +259,8 @@ void* PoolTake(ManagerState& s, uint32_t c) {
 // hands them out in that order; it gives its nodes back when it overflows and when its thread
 // ends. While the trace is on every request goes through the lock, so records stay in order.
 
-constexpr uint32_t kCacheCapacity = 64;
-constexpr uint32_t kCacheBatch = 32;
+constexpr uint32_t kCacheCapacity = 256;
+constexpr uint32_t kCacheBatch = 64;
 
 enum CacheState : uint8_t { kCacheFresh, kCacheLive, kCacheRetired };
 
@@ -374,6 +374,20 @@ bool IsBackOffsetForm(const ManagerState& s, uintptr_t a) {
     return (word & kBackOffsetFlag) && offset < kBackOffsetLimit && (word & ~kBackOffsetFlag) == offset;
 }
 
+// What a block handed out by the manager holds; false for anything else. Back-offset pointers are
+// among the others: no block of ours starts there, so none can grow.
+bool BlockCapacity(const void* p, uint32_t* capacity) {
+    if (int c = NodeClass(p); c >= 0) {
+        *capacity = kGeometry[c].classSize;
+        return true;
+    }
+    ManagerState& s = State();
+    ManagerLock lock(s);
+    if (!s.largeBlocks.count(uintptr_t(p))) return false;
+    *capacity = HeaderOf(uintptr_t(p))->size;
+    return true;
+}
+
 // ---- The trace ----
 
 void PutU32(uint8_t* out, uint32_t v) {
@@ -427,22 +441,23 @@ int32_t LogNameId(MemLog& log, const char* name) {
     return it->second;
 }
 
-void RecordAppend(MemLog& log, const void* part, size_t n) {
-    if (log.recordLength + n > kRecordBytes) {
-        dbg_printf("block too big (> 16384 bytes)\n");
-        return;
-    }
+// Returns false when the part does not fit and is dropped.
+bool RecordAppend(MemLog& log, const void* part, size_t n) {
+    if (log.recordLength + n > kRecordBytes) return false;
     std::memcpy(log.record + log.recordLength, part, n);
     log.recordLength += n;
+    return true;
 }
 
 const char* CurrentCallName(const ManagerState& s) {
     return s.callDepth >= 1 && s.callDepth < kCallStackEntries ? s.callNames[s.callDepth] : nullptr;
 }
 
-void TraceAlloc(ManagerState& s, const void* p, uint32_t size) {
+// Returns how many parts of the record were dropped, for the caller to report once it has let go
+// of the lock (a console may take locks of its own and allocate inside them).
+uint32_t TraceAlloc(ManagerState& s, const void* p, uint32_t size) {
     MemLog* log = s.log;
-    if (!log || log->building) return;
+    if (!log || log->building) return 0;
     log->building = true;
     int32_t context = -1;
     uint32_t depth = 0;
@@ -459,14 +474,16 @@ void TraceAlloc(ManagerState& s, const void* p, uint32_t size) {
     PutU32(fixed + 20, depth);
     log->recordLength = 0;
     RecordAppend(*log, fixed, sizeof fixed);
+    uint32_t dropped = 0;
     for (uint32_t i = 0; i < depth && i < kFrameCapacity; ++i) {
         uint8_t pair[kFramePairBytes];
         PutU32(pair, uint32_t(LogNameId(*log, log->frames[i].scriptName)));
         PutU32(pair + 4, uint32_t(log->frames[i].line));
-        RecordAppend(*log, pair, sizeof pair);
+        if (!RecordAppend(*log, pair, sizeof pair)) ++dropped;
     }
     LogStageRecord(*log, "ALLC", log->record, log->recordLength);
     log->building = false;
+    return dropped;
 }
 
 void TraceFree(ManagerState& s, const void* p) {
@@ -505,12 +522,17 @@ void* MemoryManager_Alloc(uint32_t size, const char*, int32_t, bool clear) {
         return node;
     }
     ManagerState& s = State();
-    ManagerLock lock(s);
-    bool pooled = size <= kLargestPooled;
-    void* p = pooled ? PoolTake(s, ClassOf(size)) : LargeAlloc(s, size);
-    if (!p) return nullptr;
-    if (clear) std::memset(p, 0, pooled ? kGeometry[ClassOf(size)].classSize : size);
-    TraceAlloc(s, p, size);
+    void* p;
+    uint32_t dropped;
+    {
+        ManagerLock lock(s);
+        bool pooled = size <= kLargestPooled;
+        p = pooled ? PoolTake(s, ClassOf(size)) : LargeAlloc(s, size);
+        if (!p) return nullptr;
+        if (clear) std::memset(p, 0, pooled ? kGeometry[ClassOf(size)].classSize : size);
+        dropped = TraceAlloc(s, p, size);
+    }
+    for (; dropped; --dropped) dbg_printf("block too big (> 16384 bytes)\n");
     return p;
 }
 
@@ -541,15 +563,8 @@ void MemoryManager_Free(void* p) {
 
 void* MemoryManager_Realloc(void* p, uint32_t size, const char* file, int32_t line) {
     if (!p) return size ? MemoryManager_Alloc(size, file, line, true) : nullptr;
-    ManagerState& s = State();
-    ManagerLock lock(s);
     uint32_t capacity;
-    if (int c = NodeClass(p); c >= 0) {
-        capacity = kGeometry[c].classSize;
-    } else if (s.largeBlocks.count(uintptr_t(p))) {
-        capacity = HeaderOf(uintptr_t(p))->size;
-    } else {
-        // Back-offset pointers land here too: no block of ours starts there, so none can grow.
+    if (!BlockCapacity(p, &capacity)) {
         dbg_printf("Why are we reallocing a block that we didn't alloc?!\n");
         return nullptr;
     }
@@ -594,22 +609,23 @@ void MemoryManager_StaticInit() {
 }
 
 void MemoryManager_Init(int argc, char** argv) {
-    ManagerState& s = State();
-    ManagerLock lock(s);
-    if (s.log) return;
     const char* name = FindTraceFileName(argc, argv);
     if (!name) return;
     std::string fileName(name, strnlen(name, kMaxTraceName));
-    FILE* f = std::fopen(fileName.c_str(), "wb");
-    if (!f) {
-        dbg_printf("Unable to create memory log %s\n", fileName.c_str());
-        return;
+    ManagerState& s = State();
+    {
+        ManagerLock lock(s);
+        if (s.log) return;
+        if (FILE* f = std::fopen(fileName.c_str(), "wb")) {
+            std::fclose(f);
+            s.log = new MemLog;
+            s.log->fileName = fileName;
+            g_traceOn.store(true);
+            OS_AddExitFlush(MemLog_Flush);
+            return;
+        }
     }
-    std::fclose(f);
-    s.log = new MemLog;
-    s.log->fileName = std::move(fileName);
-    g_traceOn.store(true);
-    OS_AddExitFlush(MemLog_Flush);
+    dbg_printf("Unable to create memory log %s\n", fileName.c_str());
 }
 
 void MemoryManager_SetHeadless(bool headless) { State().headless.store(headless); }

@@ -49,7 +49,8 @@ using MemLog_BuiltinNameFn = const char* (*)();
 // Fills at most `max` frames, the current one first, and returns how many the interpreter has
 // (0 when it runs no script).
 using MemLog_FramesFn = uint32_t (*)(MemLogFrame* frames, uint32_t max);
-// The call gate and the interpreter say here how to read their state; either may be null.
+// The call gate and the interpreter say here how to read their state; either may be null. They
+// are called on the main thread under the manager's lock, so they must take no other lock.
 void MemLog_SetContextSources(MemLog_BuiltinNameFn builtinName, MemLog_FramesFn frames);
 
 // Appends an "EVNT" record (at most 511 characters) when the trace is on.

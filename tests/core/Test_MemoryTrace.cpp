@@ -269,3 +269,15 @@ TEST_F(MemLogTest, ATraceOnceStartedStaysAndWithoutTheOptionNoneStarts) {
     EXPECT_EQ(records[0].body, "traced");
     EXPECT_FALSE(std::filesystem::exists(second));
 }
+
+TEST_F(MemLogTest, AFileThatCannotBeMadeLeavesTheTraceOff) {
+    memtest::ConsoleCapture console;
+    std::string missing = m_dir.File("no-such-folder/trace.bin");
+    char program[] = "runner", option[] = "-memlog";
+    char* argv[] = {program, option, missing.data()};
+    MemoryManager_Init(3, argv);
+    EXPECT_EQ(console.text, "Unable to create memory log " + missing + "\n");
+    StartTrace();  // a later, good name still starts it
+    MemLog_Event("traced");
+    EXPECT_EQ(StopTrace().size(), 1u);
+}
