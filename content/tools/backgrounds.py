@@ -4,7 +4,7 @@ import random
 
 from PIL import Image, ImageDraw, ImageFilter
 
-from paint import (Canvas, darken, font, radial_alpha, solid, text_mask, vertical_gradient)
+from paint import Canvas, darken, radial_alpha, solid, text_mask, vertical_gradient
 
 
 def vignette(w, h, peak, power=2.2):

@@ -4,7 +4,6 @@ import math
 
 from PIL import Image, ImageDraw
 
-import assets
 from paint import font, solid
 
 SHEET_BG = (22, 20, 30, 255)

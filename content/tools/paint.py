@@ -6,7 +6,7 @@ average is taken on premultiplied alpha so transparent pixels do not darken the 
 """
 import math
 
-from PIL import Image, ImageChops, ImageDraw, ImageFilter, ImageFont
+from PIL import Image, ImageDraw, ImageFilter, ImageFont
 
 import assets
 
@@ -126,21 +126,6 @@ def radial_alpha(w, h, cx, cy, rx, ry, peak, power=2.0):
     return small.resize((w, h), Image.BILINEAR)
 
 
-def glow(layer, radius, strength=1.0):
-    """A blurred copy of a layer under it, for soft light."""
-    blurred = layer.filter(ImageFilter.GaussianBlur(radius))
-    if strength != 1.0:
-        a = blurred.getchannel("A").point(lambda v: min(255, round(v * strength)))
-        blurred.putalpha(a)
-    return Image.alpha_composite(blurred, layer)
-
-
-def multiply_alpha(img, factor):
-    out = img.copy()
-    out.putalpha(img.getchannel("A").point(lambda v: round(v * factor)))
-    return out
-
-
 def darken(img, mask):
     """Lays black over an opaque picture with the mask as its alpha."""
     return Image.alpha_composite(img, solid(img.size, (0, 0, 0), mask))
@@ -150,7 +135,3 @@ def rotate_point(x, y, cx, cy, degrees):
     r = math.radians(degrees)
     c, s = math.cos(r), math.sin(r)
     return cx + (x - cx) * c - (y - cy) * s, cy + (x - cx) * s + (y - cy) * c
-
-
-def lighter(a, b):
-    return ImageChops.lighter(a, b)

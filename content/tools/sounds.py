@@ -66,7 +66,7 @@ def main():
             wav = os.path.join(tmp, name + ".wav")
             run("espeak-ng", "-v", voice, "-s", "150", "-p", "38", "-w", raw, "--", words)
             # Same rate as everything else, silence trimmed to a short pad, loud but not clipped.
-            run("sox", raw, "-r", str(assets.SAMPLE_RATE), "-c", "1", "-b", "16", wav,
+            run("sox", "-D", raw, "-r", str(assets.SAMPLE_RATE), "-c", "1", "-b", "16", wav,
                 "silence", "1", "0.02", "0.5%", "reverse", "silence", "1", "0.02", "0.5%", "reverse",
                 "highpass", "70", "norm", "-1", "pad", "0.05", "0.15")
             encode(wav, name, VOICE_QUALITY)

@@ -76,7 +76,6 @@ def cylinder():
     # Centre pin and ratchet.
     c.circle(64, 64, 13, (90, 94, 106, 255))
     for k8 in range(8):
-        a = math.radians(45 * k8)
         pts = [rotate_point(64 + dx, 64 + dy, 64, 64, 45 * k8) for dx, dy in ((-4, -10), (4, -10), (0, -15))]
         c.poly(pts, (90, 94, 106, 255))
     c.circle(64, 64, 9, (160, 166, 178, 255))
