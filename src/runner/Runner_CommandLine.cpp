@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "core/Console.h"
+#include "core/MemoryManager.h"
 #include "data/Ini_File.h"
 #include "runner/Runner_Options.h"
 
@@ -60,6 +61,7 @@ constexpr CommandLineOption kOptions[] = {
     {"-headless", 0, [](const OptionValues&) {
          g_Options.headless = true;
          Console_SetEcho(false);
+         MemoryManager_SetHeadless(true);
      }},
     {"-profiledump", 2, [](const OptionValues& v) {
          g_Options.profileDumpFile = v[0];
