@@ -36,6 +36,10 @@ bool IsText(int32_t dataType) { return dataType == buffer_string || dataType == 
 int32_t PeekPokeSize(int32_t dataType) { return dataType == buffer_f16 ? 0 : Buffer_TypeSize(dataType); }
 }  // namespace
 
+void* IBuffer::operator new(size_t size) { return MM_Alloc(uint32_t(size), true); }
+
+void IBuffer::operator delete(void* p) { MemoryManager_Free(p); }
+
 IBuffer::IBuffer() = default;
 
 IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment) : m_alignment(RoundAlignment(alignment)), m_type(type) {

@@ -22,6 +22,9 @@ public:
     virtual ~IBuffer();
     IBuffer(const IBuffer&) = delete;
     IBuffer& operator=(const IBuffer&) = delete;
+    // Buffers are runtime objects: they come from the memory manager like their data.
+    static void* operator new(size_t size);
+    static void operator delete(void* p);
 
     // Aligns the cursor, then stores the value at it: BUFFER_OK, BUFFER_ERR_TYPE (f16, unknown
     // type, null text) or BUFFER_ERR_NO_ROOM.
