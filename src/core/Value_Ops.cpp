@@ -5,7 +5,6 @@
 #include <cstring>
 #include <type_traits>
 
-#include "core/Crc32.h"
 #include "core/Error_Runtime.h"
 #include "core/Value_Convert.h"
 #include "vm/VM_String.h"
@@ -383,25 +382,4 @@ int32_t ScriptValue_Compare(const ScriptValue& a, const ScriptValue& b, double e
     if (ka == VALUE_PTR && kb == VALUE_PTR) return a.ptr == b.ptr ? 0 : (uintptr_t(a.ptr) < uintptr_t(b.ptr) ? 1 : -1);
     if (ka == VALUE_UNDEFINED && kb == VALUE_UNDEFINED) return 0;
     return ka == VALUE_REAL ? -1 : 1;
-}
-
-// ---- hash ----
-
-uint32_t ScriptValue_Hash(const ScriptValue& value) {
-    switch (value.Kind()) {
-        case VALUE_REAL:
-            return uint32_t(Value_RealToInt32(value.real));
-        case VALUE_STRING:
-            return value.str ? Crc32_String(value.str->text) : 0u;
-        case VALUE_ARRAY:
-            return value.arr ? uint32_t(uintptr_t(value.arr->rows)) : 0u;
-        case VALUE_UNDEFINED:
-            // An undefined value carries no payload worth following: nothing is read through it.
-            return 0u;
-        case VALUE_UNSET:
-            Runtime_Error("HASH argument is unset");
-            return uint32_t(uint64_t(value.i64));
-        default:
-            return uint32_t(uint64_t(value.i64));
-    }
 }

@@ -38,9 +38,5 @@ void ScriptValue_TypeError(const char* op, const ScriptValue& left, const Script
 // -1, 0 or +1; reals compare equal within `epsilon`.
 int32_t ScriptValue_Compare(const ScriptValue& a, const ScriptValue& b, double epsilon);
 
-// The key hash of the named property table: reals by their truncated value, strings by CRC-32,
-// everything else by the low word of its payload.
-uint32_t ScriptValue_Hash(const ScriptValue& value);
-
 // Appends the value's text form (reals through the number formatter, arrays as nested braces).
 void ScriptValue_AppendText(std::string& out, const ScriptValue& value);
