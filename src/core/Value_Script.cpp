@@ -1,0 +1,321 @@
+#include "core/Value_Script.h"
+
+#include <cstring>
+
+#include "core/Error_Runtime.h"
+#include "core/MemoryManager.h"
+#include "core/Value_Internal.h"
+
+ArrayBoundsRecord g_ArrayBoundsRecord;
+ValueTextVisit g_ValueTextVisit;
+
+void Value_ResetState() {
+    g_ArrayBoundsRecord = ArrayBoundsRecord{};
+    g_ValueTextVisit.depth = 0;
+}
+
+// ---- strings ----
+
+ScriptString* ScriptString::Create(const char* text) {
+    auto* s = static_cast<ScriptString*>(MM_Alloc(sizeof(ScriptString), false));
+    s->refCount = 1;
+    s->text = nullptr;
+    s->length = 0;
+    if (text) {
+        size_t length = std::strlen(text);
+        s->text = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
+        std::memcpy(s->text, text, length + 1);
+        s->length = int32_t(length);
+    }
+    return s;
+}
+
+void ScriptString::Release() {
+    if (--refCount > 0) return;
+    MemoryManager_Free(text);
+    MemoryManager_Free(this);
+}
+
+ScriptString* ScriptString_Release(ScriptString* string) {
+    if (string) string->Release();
+    return nullptr;
+}
+
+// ---- references ----
+
+void Value_AddRef(const ScriptValue& v) {
+    if (v.kind == VALUE_STRING) {
+        if (v.str) ++v.str->refCount;
+    } else if (v.kind == VALUE_ARRAY) {
+        if (v.arr) ++v.arr->refCount;
+    }
+}
+
+namespace {
+void DestroyArray(ScriptArray* array) {
+    for (int32_t r = 0; r < array->rowCount; ++r) {
+        ScriptArrayRow& row = array->rows[r];
+        for (int32_t k = 0; k < row.length; ++k) {
+            ScriptValue& item = row.items[k];
+            Value_Release(item, &item);
+            item.flags = 0;
+            item.kind = VALUE_UNDEFINED;
+            item.i64 = 0;
+        }
+        MemoryManager_Free(row.items);
+    }
+    MemoryManager_Free(array->rows);
+    MemoryManager_Free(array);
+}
+}  // namespace
+
+void Value_Release(ScriptValue& v, const ScriptValue* self) {
+    if (!v.NeedsRelease()) return;
+    switch (v.kind) {
+        case VALUE_STRING:
+            v.str = ScriptString_Release(v.str);
+            break;
+        case VALUE_ARRAY:
+            if (ScriptArray* array = v.arr) {
+                if (array->owner == self) array->owner = nullptr;
+                if (--array->refCount == 0) DestroyArray(array);
+            }
+            v.arr = nullptr;
+            break;
+        case VALUE_PTR:
+            if ((v.flags & VALUE_FLAG_OWNS_POINTER) && v.ptr) delete static_cast<ScriptPointee*>(v.ptr);
+            v.ptr = nullptr;
+            break;
+        default:
+            break;
+    }
+}
+
+void ScriptValue::FreePayload() { Value_Release(*this, this); }
+
+ScriptValue& ScriptValue::Assign(const ScriptValue& source) {
+    if (this == &source) return *this;
+    // The new payload is referenced before the old one is released: the source may live inside
+    // what the old payload keeps alive (v = v[0]).
+    ScriptValue old = *this;
+    kind = source.kind;
+    flags = source.flags;
+    switch (source.Kind()) {
+        case VALUE_REAL:
+        case VALUE_INT64:
+        case VALUE_BOOL:
+        case VALUE_STRING:
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_OBJECT:
+        case VALUE_INT32:
+        case VALUE_ITERATOR:
+            i64 = source.i64;
+            break;
+        default:
+            i64 = 0;  // payloads of the other kinds are not copied
+            break;
+    }
+    Value_AddRef(*this);
+    Value_Release(old, this);
+    if (kind == VALUE_ARRAY && arr && !arr->owner) arr->owner = this;
+    return *this;
+}
+
+// ---- string payloads ----
+
+void ScriptValue::SetString(const char* text) {
+    FreePayload();
+    flags = 0;
+    InitString(text);
+}
+
+void ScriptValue::InitString(const char* text) {
+    kind = VALUE_STRING;
+    i64 = 0;
+    str = ScriptString::Create(text);
+}
+
+void ScriptValue::AdoptString(const ScriptString& prepared) {
+    FreePayload();
+    flags = 0;
+    auto* s = static_cast<ScriptString*>(MM_Alloc(sizeof(ScriptString), false));
+    *s = prepared;
+    kind = VALUE_STRING;
+    i64 = 0;
+    str = s;
+}
+
+const char* ScriptValue::GetText() const { return (Kind() == VALUE_STRING && str) ? str->text : nullptr; }
+
+// ---- arrays ----
+
+ScriptArray* ScriptArray_Create(const ScriptValue* owner) {
+    auto* array = static_cast<ScriptArray*>(MM_Alloc(sizeof(ScriptArray), false));
+    *array = ScriptArray{1, nullptr, owner, 0, 0};
+    return array;
+}
+
+void Array_GrowRows(ScriptArray* array, int32_t count) {
+    array->rows = static_cast<ScriptArrayRow*>(MM_Realloc(array->rows, uint32_t(count) * sizeof(ScriptArrayRow)));
+    for (int32_t r = array->rowCount; r < count; ++r) array->rows[r] = ScriptArrayRow{0, nullptr};
+    array->rowCount = count;
+}
+
+void Array_GrowRow(ScriptArrayRow& row, int32_t length) {
+    row.items = static_cast<ScriptValue*>(MM_Realloc(row.items, uint32_t(length) * sizeof(ScriptValue)));
+    for (int32_t k = row.length; k < length; ++k) row.items[k] = ScriptValue{};
+    row.length = length;
+}
+
+ScriptArray* ScriptArray_Duplicate(const ScriptArray* array, const ScriptValue* newOwner) {
+    ScriptArray* copy = ScriptArray_Create(newOwner);
+    if (array->rowCount > 0) Array_GrowRows(copy, array->rowCount);
+    for (int32_t r = 0; r < array->rowCount; ++r) {
+        const ScriptArrayRow& from = array->rows[r];
+        if (from.length == 0) continue;
+        ScriptArrayRow& to = copy->rows[r];
+        Array_GrowRow(to, from.length);
+        for (int32_t k = 0; k < from.length; ++k) to.items[k].Assign(from.items[k]);
+    }
+    return copy;
+}
+
+namespace {
+struct PackedIndex {
+    int32_t i;
+    int32_t j;
+};
+PackedIndex Split(int32_t index) { return {index / ARRAY_ROW_STRIDE, index % ARRAY_ROW_STRIDE}; }
+
+void SetBounds(int32_t i, int32_t j, int32_t rowCount, int32_t rowLength) {
+    g_ArrayBoundsRecord = ArrayBoundsRecord{1, i, j, rowCount, rowLength};
+}
+
+// Grows to fit (i, j) and returns the element, or null for a negative i or j (after growing the
+// row table only, as a store would).
+ScriptValue* GrowToElement(ScriptArray* array, PackedIndex at) {
+    if (at.i >= array->rowCount) Array_GrowRows(array, at.i + 1);
+    if (at.i < 0 || at.j < 0) return nullptr;
+    ScriptArrayRow& row = array->rows[at.i];
+    if (at.j >= row.length) Array_GrowRow(row, at.j + 1);
+    return &row.items[at.j];
+}
+
+void Store(ScriptArray* array, const ScriptValue& x, PackedIndex at) {
+    ScriptValue* item = GrowToElement(array, at);
+    if (!item) {
+        SetBounds(at.i, at.j, array->rowCount, at.i < 0 ? -1 : array->rows[at.i].length);
+        return;
+    }
+    item->Assign(x);
+}
+
+// Replaces the variable's reference to a shared array by a private copy that it owns.
+void CopyOnWrite(ScriptValue& v) {
+    ScriptArray* copy = ScriptArray_Duplicate(v.arr, &v);
+    Value_Release(v, &v);
+    v.arr = copy;
+}
+
+bool SharedWithOthers(const ScriptValue& v) { return v.arr->owner != &v && v.arr->refCount != 1; }
+
+// A reference held on a value while storage that may contain it grows or is released: the
+// growth can move it (a[5] = a[0]) and the release can free it (a[0] = a).
+class PinnedValue {
+public:
+    explicit PinnedValue(const ScriptValue& v) : bits_(v) { Value_AddRef(bits_); }
+    ~PinnedValue() { Value_Release(bits_, &bits_); }
+    PinnedValue(const PinnedValue&) = delete;
+    PinnedValue& operator=(const PinnedValue&) = delete;
+    const ScriptValue& Get() const { return bits_; }
+
+private:
+    ScriptValue bits_;
+};
+}  // namespace
+
+void ScriptArray::SetElement(const ScriptValue& x, int32_t index) {
+    PinnedValue pinned(x);
+    Store(this, pinned.Get(), Split(index));
+}
+
+ScriptValue* ScriptValue::ElementAt(int32_t index) {
+    if (Kind() != VALUE_ARRAY || !arr) {
+        Runtime_Error("trying to index variable that is not an array");
+        return this;
+    }
+    PackedIndex at = Split(index);
+    if (!arr->owner) arr->owner = this;
+    if (at.i < 0 || at.i >= arr->rowCount) {
+        Runtime_Error("first index out of bounds request %d maximum size is %d", at.i, arr->rowCount);
+        return nullptr;
+    }
+    ScriptArrayRow& row = arr->rows[at.i];
+    if (at.j < 0 || at.j >= row.length) {
+        Runtime_Error("second index out of bounds request %d,%d maximum size is %d", at.i, at.j, row.length);
+        return nullptr;
+    }
+    return &row.items[at.j];
+}
+
+ScriptValue* ScriptValue::ElementForWrite(int32_t index) {
+    if (Kind() != VALUE_ARRAY || !arr) {
+        FreePayload();
+        kind = VALUE_ARRAY;
+        flags = 0;
+        arr = ScriptArray_Create(this);
+    } else if (SharedWithOthers(*this)) {
+        CopyOnWrite(*this);
+    }
+    return GrowToElement(arr, Split(index));
+}
+
+bool ScriptValue_GetElement(ScriptValue& dest, ScriptValue& source, int32_t index) {
+    if (source.Kind() != VALUE_ARRAY) {
+        if (index != ARRAY_INDEX_NONE) Runtime_Error("trying to index a variable which is not an array");
+        dest.Assign(source);
+        return true;
+    }
+    ScriptArray* array = source.arr;
+    if (array && !array->owner) array->owner = &source;
+    if (index == ARRAY_INDEX_NONE) {
+        dest.Assign(source);
+        return true;
+    }
+    PackedIndex at = Split(index);
+    int32_t rowCount = array ? array->rowCount : 0;
+    bool rowExists = at.i >= 0 && at.i < rowCount;
+    int32_t rowLength = rowExists ? array->rows[at.i].length : -1;
+    if (rowExists && at.j >= 0 && at.j < rowLength) {
+        dest.Assign(array->rows[at.i].items[at.j]);
+        return true;
+    }
+    SetBounds(at.i, at.j, rowCount, rowLength);
+    dest.FreePayload();
+    dest.kind = VALUE_REAL;
+    dest.real = 0.0;
+    return false;
+}
+
+void ScriptValue_SetElement(ScriptValue& variable, const ScriptValue& x, int32_t index) {
+    if (index == ARRAY_INDEX_NONE) {
+        // The source keeps its ownerless array, so the variable copies before its first write.
+        if (variable.Kind() == VALUE_ARRAY && x.Kind() == VALUE_ARRAY && x.arr && !x.arr->owner) x.arr->owner = &x;
+        variable.Assign(x);
+        return;
+    }
+    PinnedValue pinned(x);
+    if (variable.Kind() != VALUE_ARRAY) {
+        variable.FreePayload();
+        variable.kind = VALUE_ARRAY;
+        variable.arr = nullptr;
+    }
+    if (!variable.arr) {
+        variable.arr = ScriptArray_Create(&variable);
+    } else if (SharedWithOthers(variable)) {
+        CopyOnWrite(variable);
+    }
+    if (!variable.arr->owner) variable.arr->owner = &variable;
+    Store(variable.arr, pinned.Get(), Split(index));
+}
