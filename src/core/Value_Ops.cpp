@@ -137,6 +137,22 @@ void* ScriptValue::AsPointer() {
 // ---- arithmetic ----
 
 namespace {
+// Operators copy their left operand once. Numbers hold no references, so for them (the hot case)
+// the copy is the bits; everything else goes through Assign.
+void CopyInto(ScriptValue& result, const ScriptValue& a) {
+    switch (a.Kind()) {
+        case VALUE_REAL:
+        case VALUE_BOOL:
+        case VALUE_INT32:
+        case VALUE_INT64:
+            result = a;
+            break;
+        default:
+            result.Assign(a);
+            break;
+    }
+}
+
 enum class Arith { Subtract, Multiply, Divide };
 
 const char* CompoundName(Arith op) {
@@ -183,7 +199,7 @@ bool DividesByZero(Arith op, int64_t divisor) {
 
 ScriptValue Apply(const ScriptValue& a, ScriptValue& b, Arith op) {
     ScriptValue result;
-    result.Assign(a);
+    CopyInto(result, a);
     switch (a.Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -241,7 +257,7 @@ ScriptValue& ScriptValue::AddAssign(ScriptValue& b) {
 
 ScriptValue ScriptValue_Add(const ScriptValue& a, ScriptValue& b) {
     ScriptValue result;
-    result.Assign(a);
+    CopyInto(result, a);
     result.AddAssign(b);
     return result;
 }
@@ -258,7 +274,7 @@ ScriptValue ScriptValue_DivideReal(const ScriptValue& a, double n) { return Appl
 
 ScriptValue ScriptValue_AddReal(const ScriptValue& a, double n) {
     ScriptValue result;
-    result.Assign(a);
+    CopyInto(result, a);
     switch (a.kind) {  // the whole word: a real with a nested-ds mark is left alone
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -296,7 +312,7 @@ ScriptValue ScriptValue_RealDivide(double n, ScriptValue& b) { return ScriptValu
 namespace {
 ScriptValue StepBy(ScriptValue& v, int32_t step, const char* op) {
     ScriptValue old;
-    old.Assign(v);
+    CopyInto(old, v);
     switch (v.Kind()) {
         case VALUE_REAL:
         case VALUE_BOOL:

@@ -37,6 +37,8 @@ void ScriptValue_TypeError(const char* op, const ScriptValue& left, const Script
 
 // -1, 0 or +1; reals compare equal within `epsilon`.
 int32_t ScriptValue_Compare(const ScriptValue& a, const ScriptValue& b, double epsilon);
+// 32-bit hash of a value for the property table: reals by their int32 truncation, strings by CRC-32.
+uint32_t ScriptValue_Hash(const ScriptValue& v);
 
 // Appends the value's text form (reals through the number formatter, arrays as nested braces).
 void ScriptValue_AppendText(std::string& out, const ScriptValue& value);
