@@ -24,7 +24,7 @@ test: build-test
 bench: deps
 	@test -f build/bench/CMakeCache.txt || cmake -S . -B build/bench $(GEN) -DCMAKE_BUILD_TYPE=Release -DQX_TESTS=OFF -DQX_BENCH=ON
 	cmake --build build/bench -j $(JOBS)
-	@for b in build/bench/bench_*; do echo "== $$b"; $$b || exit 1; done
+	@for b in build/bench/bench_*; do [ -x "$$b" ] || continue; echo "== $$b"; $$b || exit 1; done
 
 # Each fuzz target runs for FUZZ_SECONDS on its own corpus folder.
 FUZZ_SECONDS ?= 60

@@ -236,8 +236,11 @@ private:
 }  // namespace
 
 void ScriptArray::SetElement(const ScriptValue& x, int32_t index) {
+    // Names the store's allocations in the memory trace.
+    CallStack_Push("Array Set Value");
     PinnedValue pinned(x);
     Store(this, pinned.Get(), Split(index));
+    CallStack_Pop();
 }
 
 ScriptValue* ScriptValue::ElementAt(int32_t index) {
