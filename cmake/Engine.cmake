@@ -81,7 +81,7 @@ if(QX_BENCH)
   endforeach()
   # The call-gate benchmark sets the gate beside Lua calling a C function; only it links Lua.
   pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
-  target_link_libraries(bench_Bench_CallGate PRIVATE PkgConfig::QX_LUA)
+  target_link_libraries(bench_CallGate PRIVATE PkgConfig::QX_LUA)
 endif()
 
 if(QX_FUZZ)
