@@ -8,6 +8,7 @@
 #include "core/Console.h"
 #include "data/Ini_File.h"
 #include "data/Ini_Open.h"
+#include "data/LoadSave_Paths.h"
 #include "os/OS_Files.h"
 #include "os/Test_OSEnv.h"
 #include "runner/Runner_ImageHeader.h"
@@ -25,15 +26,27 @@ protected:
         Runner_ResetImageHeader();
         g_ImageHeader.displayName = "Game";
         g_Options.gameFile = GameDir() + "/data.win";
+        // The folders as start-up and the game loader set them: the game's folder is both the
+        // bundle and the working directory, the save area is named after the display name.
+        LoadSave_Reset();
+        LoadSave_SetBundleDirectory(GameDir());
+        LoadSave_SetWorkingDirectory(GameDir());
+        UseSaveAreaOfHeader();
         Console_Reset();
         Console_SetEcho(false);
         Console_SetDebugOutputFile(dir_.File("debug.log").c_str());
     }
     void TearDown() override {
         Ini_Reset();
+        LoadSave_Reset();
         Runner_ResetOptions();
         Runner_ResetImageHeader();
         Console_Reset();
+    }
+
+    static void UseSaveAreaOfHeader() {
+        const bool roaming = (g_ImageHeader.infoFlags & HEADER_FLAG_ROAMING_SAVES) != 0;
+        LoadSave_SetSavePrePend(OS_MakeSaveFolder(g_ImageHeader.displayName, roaming));
     }
 
     std::string GameDir() const { return dir_.File("game"); }
@@ -96,19 +109,27 @@ TEST_F(IniFiles, NamesOutsideTheAllowedFoldersAreRefused) {
     EXPECT_NE(DebugLog().find("Error! not allowing save with filename '../outside.ini'\n"), std::string::npos);
 }
 
-TEST_F(IniFiles, WritesAreRefusedWhileTheGameHasNoSaveFolder) {
+TEST_F(IniFiles, WithoutASaveFolderWritesLandInTheCurrentDirectory) {
     g_ImageHeader.displayName.clear();
+    UseSaveAreaOfHeader();
+    const std::string here = dir_.File("here");
+    fs::create_directories(here);
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(here);
     IniFile ini;
     ini.Load("settings.ini", false);
     ini.WriteString("s", "k", "v");
     ini.Save();
-    EXPECT_TRUE(ini.IsDirty());
+    fs::current_path(oldCwd);
+    EXPECT_FALSE(ini.IsDirty());
+    EXPECT_EQ(qxtest::ReadFile(here + "/settings.ini"), "[s]\r\nk=\"v\"\r\n");
     EXPECT_FALSE(fs::exists(dir_.File("data/settings.ini")));
 }
 
 TEST_F(IniFiles, RoamingGamesSaveUnderTheConfigRoot) {
     ScopedEnv configHome("XDG_CONFIG_HOME", dir_.File("config").c_str());
     g_ImageHeader.infoFlags = HEADER_FLAG_ROAMING_SAVES;
+    UseSaveAreaOfHeader();
     IniFile ini;
     ini.Load("r.ini", false);
     ini.WriteString("s", "k", "v");
