@@ -12,9 +12,20 @@ constexpr int64_t kMaxStringBytes = 0x7FFFFFFE;  // a string value's length is a
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 
+// The code point at p, moving past it; 0 at the terminator, where p stays. ASCII, most of any
+// text, is read here; every other lead byte goes to the one decoder.
+inline uint16_t NextChar(const char*& p) {
+    const auto lead = static_cast<unsigned char>(*p);
+    if (lead - 1u < 0x7Fu) {
+        ++p;
+        return lead;
+    }
+    return UTF8_DecodeChar(p);
+}
+
 // Moves past up to n characters, stopping on the terminator.
 const char* SkipChars(const char* p, int64_t n) {
-    for (; n > 0 && *p; --n) UTF8_DecodeChar(p);
+    for (; n > 0 && *p; --n) NextChar(p);
     return p;
 }
 
@@ -24,7 +35,7 @@ const char* AppendRecoded(std::string& out, const char* p, int64_t n) {
     for (; n > 0 && *p; --n) {
         char bytes[3];
         char* end = bytes;
-        UTF8_EncodeChar(end, UTF8_DecodeChar(p));
+        UTF8_EncodeChar(end, NextChar(p));
         out.append(bytes, end);
     }
     return p;
@@ -36,32 +47,37 @@ const char* AppendRecoded(std::string& out, const char* p, int64_t n) {
 class Needle {
 public:
     explicit Needle(const char* text) {
-        for (const char* p = OrEmpty(text); *p;) codePoints_.push_back(UTF8_DecodeChar(p));
+        for (const char* p = OrEmpty(text); *p;) codePoints_.push_back(NextChar(p));
     }
 
     bool Empty() const { return codePoints_.empty(); }
 
-    // The end of the match starting at p, or null.
-    const char* MatchAt(const char* p) const {
-        for (uint16_t codePoint : codePoints_) {
-            if (!*p || UTF8_DecodeChar(p) != codePoint) return nullptr;
-        }
-        return p;
-    }
-
     // The first character position from p on where the needle matches, or null; `matchEnd`
-    // receives the end of that match. An empty needle matches at p unless p is at the end.
-    const char* FindFrom(const char* p, const char*& matchEnd) const {
-        for (; *p; UTF8_DecodeChar(p)) {
-            if (const char* end = MatchAt(p)) {
-                matchEnd = end;
-                return p;
-            }
+    // receives the end of the match and `skipped` the characters before it. An empty needle
+    // matches at p unless p is at the end.
+    const char* FindFrom(const char* p, const char*& matchEnd, int32_t& skipped) const {
+        skipped = 0;
+        if (Empty()) {
+            matchEnd = p;
+            return *p ? p : nullptr;
+        }
+        for (; *p; ++skipped) {
+            const char* start = p;
+            if (NextChar(p) == codePoints_[0] && MatchRest(p, matchEnd)) return start;
         }
         return nullptr;
     }
 
 private:
+    // Whether the needle's characters after the first follow at p; `end` receives where they end.
+    bool MatchRest(const char* p, const char*& end) const {
+        for (size_t k = 1; k < codePoints_.size(); ++k) {
+            if (!*p || NextChar(p) != codePoints_[k]) return false;
+        }
+        end = p;
+        return true;
+    }
+
     std::vector<uint16_t> codePoints_;
 };
 
@@ -79,12 +95,9 @@ bool IsDigit(uint16_t c) { return c >= '0' && c <= '9'; }
 
 int32_t String_Pos(const char* substr, const char* text) {
     if (!substr || !*substr || !text || !*text) return 0;
-    const Needle needle(substr);
-    int32_t position = 1;
-    for (const char* p = text; *p; UTF8_DecodeChar(p), ++position) {
-        if (needle.MatchAt(p)) return position;
-    }
-    return 0;
+    const char* matchEnd = nullptr;
+    int32_t skipped = 0;
+    return Needle(substr).FindFrom(text, matchEnd, skipped) ? skipped + 1 : 0;
 }
 
 std::string String_Copy(const char* text, int32_t index, int32_t count) {
@@ -155,7 +168,7 @@ std::string String_Repeat(const char* text, int32_t count) {
 std::string String_Filter(const char* text, uint32_t keep) {
     std::string out;
     for (const char* p = OrEmpty(text); *p;) {
-        const uint16_t c = UTF8_DecodeChar(p);
+        const uint16_t c = NextChar(p);
         if (((keep & STRING_KEEP_LETTERS) && IsLetter(c)) || ((keep & STRING_KEEP_DIGITS) && IsDigit(c)))
             out += char(c);
     }
@@ -167,10 +180,12 @@ std::optional<std::string> String_Replace(const char* text, const char* substr, 
     const Needle needle(substr);
     const char* replacement = OrEmpty(newstr);
     std::string out;
+    out.reserve(std::strlen(text));
     const char* rest = text;
     while (!needle.Empty() && *rest) {
         const char* matchEnd = nullptr;
-        const char* at = needle.FindFrom(rest, matchEnd);
+        int32_t skipped = 0;
+        const char* at = needle.FindFrom(rest, matchEnd, skipped);
         if (!at) break;
         out.append(rest, at);
         out += replacement;
@@ -186,13 +201,14 @@ int32_t String_Count(const char* substr, const char* text) {
     const Needle needle(substr);
     int32_t count = 0;
     const char* matchEnd = nullptr;
+    int32_t skipped = 0;
     for (const char* q = text; *q;) {
-        const char* at = needle.FindFrom(q, matchEnd);
+        const char* at = needle.FindFrom(q, matchEnd, skipped);
         if (!at) break;
         ++count;
         // On to the next character: a search never starts inside the character a match began with.
         q = at;
-        UTF8_DecodeChar(q);
+        NextChar(q);
     }
     return count;
 }
