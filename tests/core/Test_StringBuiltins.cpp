@@ -2,10 +2,12 @@
 
 #include <climits>
 #include <limits>
+#include <random>
 
 #include "Test_MathCall.h"
 #include "core/Format_Number.h"
 #include "core/String_Text.h"
+#include "core/UTF8_Text.h"
 
 namespace {
 
@@ -265,6 +267,48 @@ TEST_F(StringBuiltins, LongTextsKeepCountsConsistent) {
 TEST(StringText, Utf16UnitsAreLittleEndianOnePerCharacter) {
     EXPECT_EQ(String_Utf16LE("A\xC3\xA9\xE2\x82\xAC"), std::string("A\0\xE9\0\xAC\x20", 6));
     EXPECT_EQ(String_Utf16LE(nullptr), "");
+}
+
+// The searches decode the needle once; they must still find exactly what comparing the texts
+// character by character finds, on malformed text too (stray continuation bytes, characters
+// written in too many bytes, four-byte forms, characters cut short by the end).
+int32_t ReferencePos(const char* substr, const char* text) {
+    if (!*substr || !*text) return 0;
+    const int32_t length = UTF8_Length(substr);
+    int32_t i = 1;
+    for (const char* p = text; *p; UTF8_DecodeChar(p), ++i)
+        if (UTF8_CompareN(p, substr, length) == 0) return i;
+    return 0;
+}
+
+int32_t ReferenceCount(const char* substr, const char* text) {
+    int32_t count = 0;
+    for (const char* q = text; *q;) {
+        const char* at = UTF8_Find(q, substr);
+        if (!at) break;
+        ++count;
+        q = at;
+        UTF8_DecodeChar(q);
+    }
+    return count;
+}
+
+TEST(StringText, SearchesAgreeWithCharacterComparison) {
+    const unsigned char bytes[] = {'a', 'b', 0xC3, 0xA9, 0xE2, 0x82, 0xAC, 0xC1, 0x81, 0xF0, 0x9F, 0xBF};
+    std::mt19937 random(1234);
+    auto make = [&](int maxLength) {
+        std::string text(random() % (maxLength + 1), 'a');
+        for (char& c : text) c = char(bytes[random() % sizeof bytes]);
+        return text;
+    };
+    for (int k = 0; k < 20000; ++k) {
+        const std::string text = make(10);
+        const std::string substr = make(3);
+        ASSERT_EQ(String_Pos(substr.c_str(), text.c_str()), ReferencePos(substr.c_str(), text.c_str()))
+            << testing::PrintToString(substr) << " in " << testing::PrintToString(text);
+        ASSERT_EQ(String_Count(substr.c_str(), text.c_str()), ReferenceCount(substr.c_str(), text.c_str()))
+            << testing::PrintToString(substr) << " in " << testing::PrintToString(text);
+    }
 }
 
 }  // namespace
