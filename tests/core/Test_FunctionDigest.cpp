@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 
 #include "Test_MathCall.h"
+#include "common/Test_Support.h"
+#include "core/Digest_Text.h"
+#include "data/LoadSave_Paths.h"
 
 namespace {
 
@@ -74,6 +80,62 @@ TEST_F(FunctionDigest, MissingTextsDigestNothing) {
     EXPECT_EQ(CallText("sha1_string_unicode", {none}), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
     EXPECT_EQ(CallText("base64_encode", {none}), "");
     EXPECT_EQ(CallText("base64_decode", {none}), "");
+}
+
+// A program folder and a save area, with the current directory at home as the file layer
+// expects it.
+class FunctionDigestFile : public BuiltinCallTest {
+protected:
+    void SetUp() override {
+        BuiltinCallTest::SetUp();
+        const std::string root = std::filesystem::canonical(tmp_.Path()).string();
+        bundle_ = root + "/bundle/";
+        save_ = root + "/home/.local/share/Game/";
+        std::filesystem::create_directories(bundle_);
+        std::filesystem::create_directories(save_);
+        oldCwd_ = std::filesystem::current_path().string();
+        ASSERT_EQ(chdir((root + "/home").c_str()), 0);
+        LoadSave_Reset();
+        LoadSave_SetBundleDirectory(bundle_);
+        LoadSave_SetSavePrePend(save_);
+    }
+    void TearDown() override {
+        LoadSave_Reset();
+        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
+        BuiltinCallTest::TearDown();
+    }
+
+    qxtest::TempDir tmp_;
+    std::string bundle_, save_, oldCwd_;
+};
+
+TEST_F(FunctionDigestFile, DigestsTheSaveAreasCopyFirst) {
+    qxtest::WriteFile(bundle_ + "both.txt", "abc");
+    qxtest::WriteFile(save_ + "both.txt", "message digest");
+    qxtest::WriteFile(bundle_ + "bundled.txt", "abc");
+    EXPECT_EQ(CallText("md5_file", {Str("both.txt")}), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(CallText("sha1_file", {Str("both.txt")}), "c12252ceda8be8994d5fa0290a47231c1d16aae3");
+    EXPECT_EQ(CallText("md5_file", {Str("bundled.txt")}), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(CallText("sha1_file", {Str("bundled.txt")}), "a9993e364706816aba3e25717850c26c9cd0d89d");
+}
+
+TEST_F(FunctionDigestFile, LargeAndEmptyFilesDigestAllTheirBytes) {
+    // More than one 2,048-byte piece, with zero bytes inside.
+    std::string bytes;
+    for (int k = 0; k < 5000; ++k) bytes += char(k % 7);
+    qxtest::WriteFile(save_ + "large.bin", bytes);
+    qxtest::WriteFile(save_ + "empty.bin", "");
+    EXPECT_EQ(CallText("md5_file", {Str("large.bin")}), Md5_HexOfBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(CallText("sha1_file", {Str("large.bin")}), Sha1_HexOfBytes(bytes.data(), bytes.size()));
+    EXPECT_EQ(CallText("md5_file", {Str("empty.bin")}), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+TEST_F(FunctionDigestFile, MissingFilesGiveAStringWithoutText) {
+    for (const char* name : {"nowhere.txt", "../outside.txt", ""}) {
+        EXPECT_EQ(CallText("md5_file", {Str(name)}), "<no text>") << name;
+        EXPECT_EQ(CallText("sha1_file", {Str(name)}), "<no text>") << name;
+    }
+    EXPECT_EQ(CallText("md5_file", {Str(nullptr)}), "<no text>");
 }
 
 }  // namespace
