@@ -86,6 +86,9 @@ protected:
     void SetUp() override { ResetImageModules(); }
     void TearDown() override { ResetImageModules(); }
 
+    // Keeps the loader's trace out of the test log; tests that read it capture their own.
+    ConsoleCapture quiet_;
+
     // Loads `bytes` as an embedded image, through a link record that lives as long as the test.
     bool LoadEmbedded(const std::vector<uint8_t>& bytes, GameLoadRequest request = {}) {
         link_ = GameCodeLinkInfo{};
