@@ -147,7 +147,8 @@ CodeEntry Code_ReadEntry(ImageReader image, uint32_t offset, bool newFormat) {
     entry.length = header.U32();
     if (newFormat) {
         entry.localsWord = header.U32();
-        const int64_t start = int64_t(header.Position()) + header.I32();
+        const uint32_t field = header.Position();  // the offset counts from its own field
+        const int64_t start = int64_t(field) + header.I32();
         entry.blockOffset = header.U32();
         if (start < 0 || start > int64_t(UINT32_MAX)) {
             image.Fail(Format_Printf("code entry at %u: its instructions lie outside the image", offset));

@@ -182,6 +182,19 @@ TEST_F(ImageLoad, AnImageWhoseSizeIsNotItsLengthPlus8FailsInsteadOfStartingEmpty
     EXPECT_TRUE(LoadAndRun({'F', 'O', 'R', 'M', 0, 0, 0, 0}));
 }
 
+TEST_F(ImageLoad, StringReferencesOutsideTheImageReadAsNoTextWithoutFailingTheLoad) {
+    std::vector<uint8_t> bytes = BuildGameLikeImage();
+    const uint32_t header = ChunkBodyAt(bytes, "GEN8");
+    PutU32(bytes, header + 4, uint32_t(bytes.size()) + 100);  // file name past the end
+    PutU32(bytes, header + 40, 2);                              // display name with no length word
+    PutU32(bytes, header + 100, uint32_t(bytes.size()));       // product name at the very end
+    ASSERT_TRUE(LoadAndRun(bytes));
+    EXPECT_EQ(Runner_Image().header.fileName, "");
+    EXPECT_EQ(Runner_Image().header.displayName, "");
+    EXPECT_EQ(Runner_Image().header.productName, "");
+    EXPECT_EQ(Runner_Image().header.configName, "Default");
+}
+
 TEST_F(ImageLoad, UnknownChunkFailsThePassWhileTheWalkGoesOn) {
     ASSERT_TRUE(Runner_SetChunkHandler("SPRT", {LogSpriteRead, nullptr}));
     qxwriter::ImageWriter w;
