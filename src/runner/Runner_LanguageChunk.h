@@ -22,5 +22,6 @@ struct LanguageTable {
 const LanguageTable& Languages();
 void Language_Reset();
 // Reads a "LANG" body; a language or entry count of 0 or less leaves the table empty. A damaged
-// body records a fault on the reader and leaves the table empty.
+// body records a fault on the reader and leaves the table empty; a string reference outside the
+// image reads as no text.
 void Language_Load(ImageReader body);

@@ -42,12 +42,14 @@ const GameOptions& Options();
 inline bool Option_CollisionTree() { return (Options().bits & kOptionCollisionTree) != 0; }
 
 // The options as the process starts: the defaults, with the bits that defaults keep at 0.
+// Error dialogs are the command line's business and stay as they are.
 void Option_Reset();
 // The defaults of each game pass. The new-audio bit, the bits 0x800000, 0x1000000, 0x2000000 and
 // 0x4000000, the image offset and the game's version numbers keep what the last options chunk
-// gave them.
+// gave them. Error dialogs are switched on again (undoing "-noerrors").
 void Option_SetDefaults();
 // Reads an "OPTN" body. False, with nothing read, for a new layout whose version is not 2.
 // The bit 0x800000 is read only when the bytecode version is above 4; "-inawindow" clears the
-// full-screen bit. A damaged body records a fault on the reader.
+// full-screen bit. A damaged body records a fault on the reader, gives false and changes
+// nothing. A string reference outside the image reads as no text, as everywhere in the image.
 bool Option_Load(ImageReader body, uint8_t bytecodeVersion, bool inAWindow);

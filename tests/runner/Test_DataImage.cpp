@@ -9,6 +9,7 @@
 
 #include "common/Test_Support.h"
 #include "runner/Runner_Header.h"
+#include "runner/Runner_Options.h"
 #include "runner/Test_DataImageSupport.h"
 
 using qxtest::BuildGameLikeImage;
@@ -440,7 +441,9 @@ TEST_F(ImageLoad, OptionsOfAnotherLayoutVersionLeaveTheDefaults) {
     o.bits = 0xFFFFFFFF;
     o.scale = 5;
     const std::vector<uint8_t> bytes = OptionsImage(15, [&](qxwriter::ImageWriter& w) { qxwriter::AddOptionsChunk(w, o); });
+    g_Options.errorDialogs = false;  // "-noerrors"
     ASSERT_TRUE(LoadAndRun(bytes));  // a declined chunk does not fail the pass
+    EXPECT_TRUE(g_Options.errorDialogs);  // the pass's option defaults switch error dialogs on again
     EXPECT_EQ(Options().bits, 0x10u | 0x200 | 0x400 | 0x800 | 0x1000 | 0x2000 | 0x4000 | 0x10000 | 0x40000);
     EXPECT_EQ(Options().scale, 100);
     EXPECT_EQ(Options().windowColour, 0xFFFFFFu);
