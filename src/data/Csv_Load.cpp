@@ -28,7 +28,6 @@ bool Csv_FillGrid(const std::vector<char*>& lines, int32_t gridIndex) {
     CDS_Grid* grid = g_DS.grids.Get(gridIndex);
     if (!grid) return false;
     for (int32_t row = 0; row < int32_t(lines.size()) && row < grid->Height(); ++row) {
-        if (!lines[size_t(row)]) continue;
         std::vector<std::string> fields = Csv_ReadFields(lines[size_t(row)]);
         for (int32_t column = 0; column < int32_t(fields.size()) && column < grid->Width(); ++column) {
             ScopedValue cell;

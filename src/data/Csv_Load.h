@@ -6,8 +6,9 @@
 
 class CDS_Grid;
 
-// Fills grid rows from `lines` (null entries are empty lines, left as the grid made them):
-// field c of line r becomes the string cell (c, r); fields past the grid's width are dropped.
+// Fills grid rows from `lines`: field c of line r becomes the string cell (c, r), so an empty
+// line gives one empty string; fields past the grid's width are dropped and cells past a short
+// line's last field stay as the grid made them.
 // False when the grid index names no grid.
 bool Csv_FillGrid(const std::vector<char*>& lines, int32_t gridIndex);
 

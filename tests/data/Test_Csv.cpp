@@ -47,7 +47,7 @@ TEST_F(Csv, FieldsBecomeStringCellsOneRowPerLine) {
 TEST_F(Csv, TheFirstLineSetsTheWidth) {
     Put(save_ + "/ragged.csv", "a,b\n1,2,3,4\n\nonly\n");
     EXPECT_EQ(Cells(CallReal("load_csv", {"ragged.csv"})),
-              (Rows{{"a", "b"}, {"1", "2"}, {"<kind 0>", "<kind 0>"}, {"only", "<kind 0>"}}));
+              (Rows{{"a", "b"}, {"1", "2"}, {"", "<kind 0>"}, {"only", "<kind 0>"}}));
 }
 
 TEST_F(Csv, MissingFilesAndWrongArguments) {

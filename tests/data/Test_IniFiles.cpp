@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Test_GameImage.h"
 #include "common/Test_Support.h"
 #include "core/Console.h"
 #include "data/Ini_File.h"
@@ -11,7 +12,7 @@
 #include "data/LoadSave_Paths.h"
 #include "os/OS_Files.h"
 #include "os/Test_OSEnv.h"
-#include "runner/Runner_ImageHeader.h"
+#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Options.h"
 
 namespace fs = std::filesystem;
@@ -23,30 +24,32 @@ protected:
     void SetUp() override {
         fs::create_directories(GameDir());
         Runner_ResetOptions();
-        Runner_ResetImageHeader();
-        g_ImageHeader.displayName = "Game";
+        Runner_FreeGameImage();
         g_Options.gameFile = GameDir() + "/data.win";
         // The folders as start-up and the game loader set them: the game's folder is both the
         // bundle and the working directory, the save area is named after the display name.
         LoadSave_Reset();
         LoadSave_SetBundleDirectory(GameDir());
         LoadSave_SetWorkingDirectory(GameDir());
-        UseSaveAreaOfHeader();
         Console_Reset();
         Console_SetEcho(false);
         Console_SetDebugOutputFile(dir_.File("debug.log").c_str());
+        LoadGame("Game");
     }
     void TearDown() override {
         Ini_Reset();
         LoadSave_Reset();
         Runner_ResetOptions();
-        Runner_ResetImageHeader();
+        Runner_FreeGameImage();
         Console_Reset();
     }
 
-    static void UseSaveAreaOfHeader() {
-        const bool roaming = (g_ImageHeader.infoFlags & HEADER_FLAG_ROAMING_SAVES) != 0;
-        LoadSave_SetSavePrePend(OS_MakeSaveFolder(g_ImageHeader.displayName, roaming));
+    // Writes the game file with a header that names the save folder, reads its header as start-up
+    // does, and takes the save area that the header names.
+    void LoadGame(const std::string& displayName, uint32_t infoFlags = 0) {
+        ASSERT_TRUE(qxtest::LoadHeaderImage(g_Options.gameFile, displayName, infoFlags));
+        const GameHeader& header = Runner_Image().header;
+        LoadSave_SetSavePrePend(OS_MakeSaveFolder(header.displayName, (header.infoFlags & kInfoRoamingSaves) != 0));
     }
 
     std::string GameDir() const { return dir_.File("game"); }
@@ -110,8 +113,7 @@ TEST_F(IniFiles, NamesOutsideTheAllowedFoldersAreRefused) {
 }
 
 TEST_F(IniFiles, WithoutASaveFolderWritesLandInTheCurrentDirectory) {
-    g_ImageHeader.displayName.clear();
-    UseSaveAreaOfHeader();
+    LoadGame("");
     const std::string here = dir_.File("here");
     fs::create_directories(here);
     const fs::path oldCwd = fs::current_path();
@@ -128,8 +130,7 @@ TEST_F(IniFiles, WithoutASaveFolderWritesLandInTheCurrentDirectory) {
 
 TEST_F(IniFiles, RoamingGamesSaveUnderTheConfigRoot) {
     ScopedEnv configHome("XDG_CONFIG_HOME", dir_.File("config").c_str());
-    g_ImageHeader.infoFlags = HEADER_FLAG_ROAMING_SAVES;
-    UseSaveAreaOfHeader();
+    LoadGame("Game", kInfoRoamingSaves);
     IniFile ini;
     ini.Load("r.ini", false);
     ini.WriteString("s", "k", "v");
