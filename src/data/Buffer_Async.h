@@ -48,6 +48,8 @@ public:
     bool IsComplete() const { return m_complete; }
     int32_t Status() const { return m_status; }
     bool IsSave() const { return m_save; }
+    // Made by buffer_async_group_end rather than by a lone call.
+    bool IsFromGroupEnd() const { return m_fromGroupEnd; }
     const std::string& Group() const { return m_group; }
     const std::vector<BufferAsyncEntry>& Entries() const { return m_entries; }
 

@@ -95,6 +95,25 @@ TEST_F(BufferBuiltins, EveryKindWritesAndReadsEveryType) {
     EXPECT_EQ(Reported(), "");
 }
 
+TEST_F(BufferBuiltins, EveryKindFillsPokesPeeksSeeksHashesResizesAndCopies) {
+    for (int kind : {buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, buffer_vbuffer}) {
+        SCOPED_TRACE(kind);
+        double b = Create(8, kind);
+        Do("buffer_fill", {b, 0, buffer_u8, 'a', -1});
+        Do("buffer_poke", {b, 3, buffer_u8, 'Z'});
+        EXPECT_EQ(CallReal("buffer_peek", {b, 3, buffer_u8}), 'Z');
+        EXPECT_EQ(CallReal("buffer_seek", {b, 2, 2}), 6);
+        EXPECT_EQ(CallText("buffer_md5", {b, 0, -1}), "ba459165e63ac4d556ffd63cb3251fae");
+        Do("buffer_resize", {b, 5});
+        EXPECT_EQ(CallReal("buffer_get_size", {b}), 5);
+        EXPECT_EQ(CallText("buffer_base64_encode", {b, 0, -1}), "YWFhWmE=");
+        double copy = Create(1, buffer_grow);
+        Do("buffer_copy", {b, 0, -1, copy, 0});
+        EXPECT_EQ(Bytes(copy), "aaaZa");
+    }
+    EXPECT_EQ(Reported(), "");
+}
+
 TEST_F(BufferBuiltins, ReadsPastTheEndReportOnceAndF16ReadsZero) {
     double b = Create(4, buffer_fixed, 4);
     EXPECT_EQ(CallReal("buffer_write", {b, buffer_f16, 1}), -1);

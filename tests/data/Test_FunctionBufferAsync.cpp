@@ -71,6 +71,7 @@ protected:
 TEST_F(AsyncBuffers, ALoneSaveGoesIntoTheDefaultFolder) {
     int32_t b = BufferOf("abcd");
     EXPECT_EQ(CallReal("buffer_save_async", {b, "slot.bin", 1, 2}), 100);
+    EXPECT_FALSE(g_submitted[0]->IsFromGroupEnd());
     Do("buffer_delete", {b});  // the bytes were copied at the call
     EXPECT_FALSE(Exists(save_ + "/default/slot.bin")) << "nothing happens before the request is worked";
     EXPECT_EQ(Deliver(0, 100), 1);
@@ -95,6 +96,7 @@ TEST_F(AsyncBuffers, AGroupIsOneRequestWithOneFolder) {
     EXPECT_EQ(CallReal("buffer_async_group_end"), 100);
     ASSERT_EQ(g_submitted.size(), 1u);
     EXPECT_EQ(g_submitted[0]->Group(), "slot1");
+    EXPECT_TRUE(g_submitted[0]->IsFromGroupEnd());
     EXPECT_EQ(Deliver(0, 100), 1);
     EXPECT_EQ(qxtest::ReadFile(save_ + "/slot1/a.bin"), "12");
     EXPECT_EQ(qxtest::ReadFile(save_ + "/slot1/b.bin"), "345");
