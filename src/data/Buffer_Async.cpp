@@ -8,6 +8,7 @@
 #include "core/MemoryManager.h"
 #include "data/Buffer_Table.h"
 #include "data/DS_Map.h"
+#include "data/File_Manage.h"
 #include "data/File_Report.h"
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
@@ -42,13 +43,6 @@ void ReleaseTargets(std::vector<BufferAsyncEntry>& entries) {
         if (IBuffer* target = LiveTarget(entry)) --target->m_useCount;
         entry.target = nullptr;
     }
-}
-
-// The file's bytes from the save area, else from the bundle; null when neither has it.
-uint8_t* ReadEither(const std::string& name, int32_t& size) {
-    if (LoadSave_SaveFileExists(name.c_str())) return LoadSave_ReadSaveFile(name.c_str(), &size);
-    if (LoadSave_BundleFileExists(name.c_str())) return LoadSave_ReadBundleFile(name.c_str(), &size);
-    return nullptr;
 }
 
 int32_t Submit(std::unique_ptr<BufferAsyncRequest> request) {
@@ -129,8 +123,8 @@ void BufferAsyncRequest::Save() {
 void BufferAsyncRequest::Load() {
     for (const BufferAsyncEntry& entry : m_entries) {
         int32_t size = 0;
-        uint8_t* bytes = ReadEither(m_group + "/" + entry.fileName, size);
-        if (!bytes) bytes = ReadEither(entry.fileName, size);
+        uint8_t* bytes = File_ReadFound((m_group + "/" + entry.fileName).c_str(), &size);
+        if (!bytes) bytes = File_ReadFound(entry.fileName.c_str(), &size);
         IBuffer* target = LiveTarget(entry);
         if (!bytes || !target) {
             m_status = 0;

@@ -4,19 +4,14 @@
 #include "core/Text_Support.h"
 #include "data/DS_Grid.h"
 #include "data/DS_Pool.h"
-#include "data/LoadSave_Files.h"
+#include "data/File_Manage.h"
 #include "data/Function_Data_Structures.h"
 
 namespace {
 // The file's text, save area first; nothing when neither place has it.
 bool ReadText(const char* name, std::string& text) {
     int32_t size = 0;
-    uint8_t* bytes = nullptr;
-    if (LoadSave_SaveFileExists(name)) {
-        bytes = LoadSave_ReadSaveFile(name, &size);
-    } else if (LoadSave_BundleFileExists(name)) {
-        bytes = LoadSave_ReadBundleFile(name, &size);
-    }
+    uint8_t* bytes = File_ReadFound(name, &size);
     if (!bytes) return false;
     text.assign(reinterpret_cast<const char*>(bytes), size_t(size));
     MemoryManager_Free(bytes);

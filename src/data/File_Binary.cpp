@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/Console.h"
+#include "data/File_Manage.h"
 #include "data/File_Report.h"
 #include "data/File_Text.h"
 #include "data/LoadSave_FOpen.h"
@@ -42,9 +43,8 @@ int32_t FreeHandle() {
 
 // The save-area copy when there is one, else the bundle's, else the place it would be saved.
 std::string RealPath(const char* name) {
-    if (LoadSave_SaveFileExists(name)) return LoadSave_MakeSavePath(name);
-    if (LoadSave_BundleFileExists(name)) return LoadSave_MakeBundlePath(name);
-    return LoadSave_MakeSavePath(name);
+    std::string found = File_FoundPath(name);
+    return found.empty() ? LoadSave_MakeSavePath(name) : found;
 }
 
 const char* ModeText(int32_t mode) {

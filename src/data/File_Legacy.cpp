@@ -1,6 +1,7 @@
 #include "data/File_Legacy.h"
 
 #include "core/Format_Number.h"
+#include "data/File_Manage.h"
 #include "data/File_Report.h"
 #include "data/LoadSave_FOpen.h"
 #include "data/LoadSave_Files.h"
@@ -66,12 +67,7 @@ std::string ReadLineText(BufferFile* file) {
 }  // namespace
 
 void File_LegacyOpenRead(const char* name) {
-    std::string path;
-    if (LoadSave_SaveFileExists(name)) {
-        path = LoadSave_MakeSavePath(name);
-    } else if (LoadSave_BundleFileExists(name)) {
-        path = LoadSave_MakeBundlePath(name);
-    }
+    std::string path = File_FoundPath(name);
     Start(path.empty() ? nullptr : BufferFile_Open(path.c_str(), "r"), eLegacy_Reading);
 }
 

@@ -27,11 +27,19 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
     return true;
 }
 
-uint8_t* ReadSource(const char* name, int32_t& size) {
-    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, &size);
-    return LoadSave_ReadBundleFile(name, &size);
-}
 }  // namespace
+
+std::string File_FoundPath(const char* name) {
+    if (LoadSave_SaveFileExists(name)) return LoadSave_MakeSavePath(name);
+    if (LoadSave_BundleFileExists(name)) return LoadSave_MakeBundlePath(name);
+    return {};
+}
+
+uint8_t* File_ReadFound(const char* name, int32_t* size) {
+    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, size);
+    if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, size);
+    return nullptr;
+}
 
 bool File_NameExists(const char* name) { return LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name); }
 
@@ -46,7 +54,7 @@ bool File_NameRename(const char* oldName, const char* newName) {
 
 int32_t File_NameCopy(const char* source, const char* destination) {
     int32_t size = 0;
-    uint8_t* bytes = ReadSource(source, size);
+    uint8_t* bytes = File_ReadFound(source, &size);
     if (!bytes) {
         dbg_printf("Unable to open source file %s\n", source ? source : "");
         return -1;
@@ -94,8 +102,4 @@ int32_t File_PathAttributes(const char* path) {
     return bits & 0x37;
 }
 
-int32_t File_NameAttributes(const char* name) {
-    if (LoadSave_SaveFileExists(name)) return File_PathAttributes(LoadSave_MakeSavePath(name).c_str());
-    if (LoadSave_BundleFileExists(name)) return File_PathAttributes(LoadSave_MakeBundlePath(name).c_str());
-    return 0;
-}
+int32_t File_NameAttributes(const char* name) { return File_PathAttributes(File_FoundPath(name).c_str()); }

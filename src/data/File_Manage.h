@@ -2,6 +2,14 @@
 // look in the bundle and the save area, changes happen only in the save area.
 #pragma once
 #include <cstdint>
+#include <string>
+
+// The real path of the copy of `name` that reads find: the save area's when it has one, else the
+// bundle's; empty when neither has it.
+std::string File_FoundPath(const char* name);
+// The bytes of that copy (a memory-manager block the caller frees, see LoadSave_ReadWholeFile);
+// null when neither has it.
+uint8_t* File_ReadFound(const char* name, int32_t* size);
 
 // True when the name exists in the bundle or in the save area.
 bool File_NameExists(const char* name);

@@ -6,6 +6,7 @@
 #include "core/Format_Number.h"
 #include "core/MemoryManager.h"
 #include "data/File_Binary.h"
+#include "data/File_Manage.h"
 #include "data/File_Report.h"
 #include "data/LoadSave_FOpen.h"
 #include "data/LoadSave_Files.h"
@@ -89,12 +90,8 @@ int32_t File_TextOpenFromString(std::string_view text) {
 int32_t File_TextOpenRead(const char* name) {
     int32_t handle = FreeHandle();
     if (handle < 0) return -1;
-    std::string path;
-    if (LoadSave_SaveFileExists(name)) {
-        path = LoadSave_MakeSavePath(name);
-    } else if (LoadSave_BundleFileExists(name)) {
-        path = LoadSave_MakeBundlePath(name);
-    } else {
+    std::string path = File_FoundPath(name);
+    if (path.empty()) {
         FailedOpen(name ? name : "");
         return -1;
     }

@@ -44,10 +44,6 @@ void SetReadResult(ScriptValue& result, const BufferReadResult& read) {
     }
 }
 
-void SetOptionalString(ScriptValue& result, const std::optional<std::string>& text) {
-    if (text) File_SetString(result, *text);
-}
-
 #define BUFFER_BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args)
 
 BUFFER_BUILTIN(F_BufferCreate) {
@@ -203,13 +199,13 @@ BUFFER_BUILTIN(F_BufferFill) {
 
 BUFFER_BUILTIN(F_BufferMd5) {
     if (IBuffer* buffer = BufferArg(args, 0)) {
-        SetOptionalString(result, Buffer_MD5(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+        File_SetOptionalString(result, Buffer_MD5(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
     }
 }
 
 BUFFER_BUILTIN(F_BufferSha1) {
     if (IBuffer* buffer = BufferArg(args, 0)) {
-        SetOptionalString(result, Buffer_SHA1(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+        File_SetOptionalString(result, Buffer_SHA1(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
     }
 }
 

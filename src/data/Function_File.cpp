@@ -19,30 +19,19 @@
 #include "data/Function_Ini.h"
 #include "data/Ini_Open.h"
 #include "data/Json_Convert.h"
-#include "data/LoadSave_Files.h"
-#include "data/LoadSave_Paths.h"
 #include "data/Zip_Unzip.h"
 #include "runner/Runner_Options.h"
 
 namespace {
 #define FILE_BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args)
 
-template <typename T>
-void SetOptionalReal(ScriptValue& result, const std::optional<T>& value) {
-    if (value) File_SetReal(result, double(*value));
-}
-
-void SetOptionalString(ScriptValue& result, const std::optional<std::string>& text) {
-    if (text) File_SetString(result, *text);
-}
-
 // ---- binary files ----
 
 FILE_BUILTIN(F_FileBinOpen) { File_SetReal(result, File_BinOpen(Arg_GetString(args, 0), Arg_GetInt32(args, 1))); }
 FILE_BUILTIN(F_FileBinRewrite) { File_BinRewrite(Arg_GetInt32(args, 0)); }
 FILE_BUILTIN(F_FileBinClose) { File_BinClose(Arg_GetInt32(args, 0)); }
-FILE_BUILTIN(F_FileBinPosition) { SetOptionalReal(result, File_BinPosition(Arg_GetInt32(args, 0))); }
-FILE_BUILTIN(F_FileBinSize) { SetOptionalReal(result, File_BinSize(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileBinPosition) { File_SetOptionalReal(result, File_BinPosition(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileBinSize) { File_SetOptionalReal(result, File_BinSize(Arg_GetInt32(args, 0))); }
 FILE_BUILTIN(F_FileBinSeek) { File_BinSeek(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)); }
 FILE_BUILTIN(F_FileBinReadByte) { File_SetReal(result, File_BinReadByte(Arg_GetInt32(args, 0))); }
 FILE_BUILTIN(F_FileBinWriteByte) { File_BinWriteByte(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)); }
@@ -63,11 +52,11 @@ FILE_BUILTIN(F_FileTextOpenRead) { File_SetReal(result, File_TextOpenRead(Arg_Ge
 FILE_BUILTIN(F_FileTextOpenWrite) { File_SetReal(result, File_TextOpenWrite(Arg_GetString(args, 0))); }
 FILE_BUILTIN(F_FileTextOpenAppend) { File_SetReal(result, File_TextOpenAppend(Arg_GetString(args, 0))); }
 FILE_BUILTIN(F_FileTextClose) { File_TextClose(Arg_GetInt32(args, 0)); }
-FILE_BUILTIN(F_FileTextReadString) { SetOptionalString(result, File_TextReadString(Arg_GetInt32(args, 0))); }
-FILE_BUILTIN(F_FileTextReadReal) { SetOptionalReal(result, File_TextReadReal(Arg_GetInt32(args, 0))); }
-FILE_BUILTIN(F_FileTextReadln) { SetOptionalString(result, File_TextReadln(Arg_GetInt32(args, 0))); }
-FILE_BUILTIN(F_FileTextEof) { SetOptionalReal(result, File_TextEof(Arg_GetInt32(args, 0))); }
-FILE_BUILTIN(F_FileTextEoln) { SetOptionalReal(result, File_TextEoln(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileTextReadString) { File_SetOptionalString(result, File_TextReadString(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileTextReadReal) { File_SetOptionalReal(result, File_TextReadReal(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileTextReadln) { File_SetOptionalString(result, File_TextReadln(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileTextEof) { File_SetOptionalReal(result, File_TextEof(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileTextEoln) { File_SetOptionalReal(result, File_TextEoln(Arg_GetInt32(args, 0))); }
 FILE_BUILTIN(F_FileTextWriteString) { File_TextWriteString(Arg_GetInt32(args, 0), Arg_GetString(args, 1)); }
 FILE_BUILTIN(F_FileTextWriteReal) { File_TextWriteReal(Arg_GetInt32(args, 0), Arg_GetReal(args, 1)); }
 FILE_BUILTIN(F_FileTextWriteln) { File_TextWriteln(Arg_GetInt32(args, 0)); }
@@ -78,10 +67,10 @@ FILE_BUILTIN(F_FileOpenRead) { File_LegacyOpenRead(Arg_GetString(args, 0)); }
 FILE_BUILTIN(F_FileOpenWrite) { File_LegacyOpenWrite(Arg_GetString(args, 0)); }
 FILE_BUILTIN(F_FileOpenAppend) { File_LegacyOpenAppend(Arg_GetString(args, 0)); }
 FILE_BUILTIN(F_FileClose) { File_LegacyClose(); }
-FILE_BUILTIN(F_FileReadString) { SetOptionalString(result, File_LegacyReadString()); }
-FILE_BUILTIN(F_FileReadReal) { SetOptionalReal(result, File_LegacyReadReal()); }
-FILE_BUILTIN(F_FileReadln) { SetOptionalString(result, File_LegacyReadln()); }
-FILE_BUILTIN(F_FileEof) { SetOptionalReal(result, File_LegacyEof()); }
+FILE_BUILTIN(F_FileReadString) { File_SetOptionalString(result, File_LegacyReadString()); }
+FILE_BUILTIN(F_FileReadReal) { File_SetOptionalReal(result, File_LegacyReadReal()); }
+FILE_BUILTIN(F_FileReadln) { File_SetOptionalString(result, File_LegacyReadln()); }
+FILE_BUILTIN(F_FileEof) { File_SetOptionalReal(result, File_LegacyEof()); }
 FILE_BUILTIN(F_FileWriteString) { File_LegacyWriteString(Arg_GetString(args, 0)); }
 FILE_BUILTIN(F_FileWriteReal) { File_LegacyWriteReal(Arg_GetReal(args, 0)); }
 FILE_BUILTIN(F_FileWriteln) { File_LegacyWriteln(); }
@@ -115,10 +104,7 @@ FILE_BUILTIN(F_FilenameName) {
 // it was found in.
 std::string FoundDirectory(const char* name) {
     std::string directory = File_GetDirectory(name);
-    if (!directory.empty()) return directory;
-    if (LoadSave_SaveFileExists(name)) return File_GetDirectory(LoadSave_MakeSavePath(name));
-    if (LoadSave_BundleFileExists(name)) return File_GetDirectory(LoadSave_MakeBundlePath(name));
-    return {};
+    return directory.empty() ? File_GetDirectory(File_FoundPath(name)) : directory;
 }
 
 FILE_BUILTIN(F_FilenamePath) {

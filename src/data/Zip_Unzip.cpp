@@ -9,6 +9,7 @@
 
 #include "core/Console.h"
 #include "data/Buffer_Types.h"
+#include "data/File_Manage.h"
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
 
@@ -90,13 +91,7 @@ int32_t Command_ZipUnzip(const std::string& archivePath, const std::string& fold
 }
 
 int32_t Zip_UnzipNamed(const char* archive, const char* directory) {
-    std::string path;
-    if (LoadSave_SaveFileExists(archive)) {
-        path = LoadSave_MakeSavePath(archive);
-    } else if (LoadSave_BundleFileExists(archive)) {
-        path = LoadSave_MakeBundlePath(archive);
-    } else {
-        path = LoadSave_MakeSavePath(archive);
-    }
+    std::string path = File_FoundPath(archive);
+    if (path.empty()) path = LoadSave_MakeSavePath(archive);
     return Command_ZipUnzip(path, LoadSave_MakeSavePath(directory));
 }
