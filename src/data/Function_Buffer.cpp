@@ -7,6 +7,7 @@
 #include "core/Error_Runtime.h"
 #include "data/Buffer_Async.h"
 #include "data/Buffer_Digest.h"
+#include "data/Buffer_Graphics.h"
 #include "data/Buffer_Table.h"
 #include "data/File_Report.h"
 #include "data/File_Results.h"
@@ -224,6 +225,44 @@ BUFFER_BUILTIN(F_BufferBase64DecodeExt) {
     if (IBuffer* buffer = BufferArg(args, 0)) Buffer_Base64Decode(*buffer, Arg_GetString(args, 1), Arg_GetInt32(args, 2), -1);
 }
 
+// The buffer and surface of the surface builtins, or null after "Error in <name>(): ...".
+IBuffer* SurfaceTarget(ScriptValue* args, const char* name) {
+    IBuffer* buffer = Buffer_Get(Arg_GetInt32(args, 0));
+    const char* problem = !buffer ? "Illegal Buffer Index"
+                          : !Buffer_SurfaceExists(Arg_GetInt32(args, 1)) ? "surface does not exist"
+                                                                          : nullptr;
+    if (!problem) return buffer;
+    File_ReportError((std::string("Error in ") + name + "(): " + problem).c_str());
+    return nullptr;
+}
+
+BUFFER_BUILTIN(F_BufferGetSurface) {
+    if (IBuffer* buffer = SurfaceTarget(args, "buffer_get_surface")) {
+        Buffer_GetSurface(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
+    }
+}
+
+BUFFER_BUILTIN(F_BufferSetSurface) {
+    if (IBuffer* buffer = SurfaceTarget(args, "buffer_set_surface")) {
+        Buffer_SetSurface(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 3));
+    }
+}
+
+BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer) {
+    File_SetReal(result, Buffer_CreateFromVertexBuffer(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+}
+
+BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt) {
+    File_SetReal(result, Buffer_CreateFromVertexBufferExt(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1),
+                                                          Arg_GetInt32(args, 2), Arg_GetInt32(args, 3),
+                                                          Arg_GetInt32(args, 4)));
+}
+
+BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
+    Buffer_CopyFromVertexBuffer(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
+                                Arg_GetInt32(args, 3), Arg_GetInt32(args, 4));
+}
+
 BUFFER_BUILTIN(F_BufferSaveAsync) {
     File_SetReal(result, BufferAsync_Save(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetInt32(args, 2),
                                           Arg_GetInt32(args, 3)));
@@ -279,6 +318,11 @@ constexpr FileBuiltinEntry kBuffers[] = {
     {"buffer_base64_encode", F_BufferBase64Encode, 3},
     {"buffer_base64_decode", F_BufferBase64Decode, 1},
     {"buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3},
+    {"buffer_get_surface", F_BufferGetSurface, 5},
+    {"buffer_set_surface", F_BufferSetSurface, 5},
+    {"buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3},
+    {"buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5},
+    {"buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5},
     {"buffer_save_async", F_BufferSaveAsync, 4},
     {"buffer_load_async", F_BufferLoadAsync, 4},
     {"buffer_async_group_begin", F_BufferAsyncGroupBegin, 1},
