@@ -25,7 +25,10 @@ public:
     Owned() = default;
     explicit Owned(const ScriptValue& v) { value.Assign(v); }
     Owned(Owned&& o) noexcept : value(o.value) { o.value = ScriptValue{}; }
-    Owned& operator=(const Owned&) = delete;
+    Owned& operator=(Owned&& o) noexcept {
+        std::swap(value, o.value);
+        return *this;
+    }
     ~Owned() { value.FreePayload(); }
 
     uint32_t Kind() const { return value.Kind(); }
