@@ -1,0 +1,175 @@
+#include "runner/Runner_CommandLine.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "core/Console.h"
+#include "core/MemoryManager.h"
+#include "data/Ini_File.h"
+#include "runner/Runner_Options.h"
+
+namespace {
+
+// Spaces, control characters and, read as signed bytes, everything from 0x80 up.
+bool IsSeparator(char c) { return static_cast<signed char>(c) <= 32; }
+
+using OptionValues = std::array<std::string, 2>;
+
+struct CommandLineOption {
+    std::string_view name;
+    int valueCount;
+    void (*apply)(const OptionValues& values);
+};
+
+constexpr CommandLineOption kOptions[] = {
+    {"-debug", 0, [](const OptionValues&) {
+         // Only for a game that is not yet known: a later "-game" must not turn debugging off.
+         if (g_Options.gameFile.empty()) Runner_SwitchOnDebug();
+     }},
+    {"-trace", 0, [](const OptionValues&) { g_Options.trace = true; }},
+    {"-ext", 0, [](const OptionValues&) { g_Options.skipExtensionCalls = true; }},
+    {"-noerrors", 0, [](const OptionValues&) { g_Options.errorDialogs = false; }},
+    {"-oldexec", 0, [](const OptionValues&) { g_Options.codeExecution = false; }},
+    {"-noaudio", 0, [](const OptionValues&) { g_Options.noAudio = true; }},
+    {"-inawindow", 0, [](const OptionValues&) { g_Options.inAWindow = true; }},
+    {"-game", 1, [](const OptionValues& v) { g_Options.gameFile = v[0]; }},
+    {"-exit", 1, [](const OptionValues& v) { g_Options.returnPath = v[0]; }},
+    {"-dir", 1, [](const OptionValues&) {}},
+    {"-record", 1, [](const OptionValues& v) {
+         g_Options.recordInput = true;
+         g_Options.recordFile = v[0];
+     }},
+    {"-playback", 1, [](const OptionValues& v) {
+         g_Options.playbackInput = true;
+         g_Options.recordFile = v[0];
+     }},
+    {"-steam", 0, [](const OptionValues&) { g_Options.noExternalCalls = true; }},
+    {"-software", 0, [](const OptionValues&) { g_Options.softwareVertexProcessing = true; }},
+    {"-intel", 0, [](const OptionValues&) { g_Options.intelWorkarounds = true; }},
+    {"-audiodebug", 0, [](const OptionValues&) { g_Options.debugOverlayFlags |= DEBUG_OVERLAY_AUDIO; }},
+    {"-networkdebug", 0, [](const OptionValues&) { g_Options.networkDebug = true; }},
+    {"-vanillaGFX", 0, [](const OptionValues&) { g_Options.vanillaGraphics = true; }},
+    {"-output", 1, [](const OptionValues& v) {
+         g_Options.outputFile = v[0];
+         Console_SetOutputFile(v[0].c_str());
+     }},
+    {"-debugoutput", 1, [](const OptionValues& v) {
+         g_Options.debugOutputFile = v[0];
+         Console_SetDebugOutputFile(v[0].c_str());
+     }},
+    {"-headless", 0, [](const OptionValues&) {
+         g_Options.headless = true;
+         Console_SetEcho(false);
+         MemoryManager_SetHeadless(true);
+     }},
+    {"-profiledump", 2, [](const OptionValues& v) {
+         g_Options.profileDumpFile = v[0];
+         g_Options.profileDumpSeconds = Ini_AtoI(v[1]);
+     }},
+    {"-sleepmargin", 1, [](const OptionValues& v) {
+         g_Options.sleepMargin = Ini_AtoI(v[0]);
+         g_Options.sleepMarginGiven = true;
+     }},
+    {"-multivb", 0, [](const OptionValues&) {
+         g_Options.singleVertexBuffer = false;
+         g_Options.vertexBufferMethodGiven = true;
+     }},
+    {"-novb", 0, [](const OptionValues&) {
+         g_Options.noVertexBuffers = true;
+         g_Options.vertexBufferMethodGiven = true;
+     }},
+    {"-compresstextures", 0, [](const OptionValues&) { g_Options.compressTextures = true; }},
+    {"-manualvsync", 0, [](const OptionValues&) {
+         g_Options.manualSync = true;
+         g_Options.manualSyncGiven = true;
+     }},
+    {"-nodirectinput", 0, [](const OptionValues&) { g_Options.noDirectInput = true; }},
+};
+
+// "vnplayer:" or "vnplayer://", then the launch text, without one final '/'.
+bool ReadLaunchText(std::string_view token) {
+    constexpr std::string_view kScheme = "vnplayer:";
+    constexpr std::string_view kSchemeSlashes = "vnplayer://";
+    if (!token.starts_with(kScheme)) return false;
+    token.remove_prefix(token.starts_with(kSchemeSlashes) ? kSchemeSlashes.size() : kScheme.size());
+    if (token.ends_with('/')) token.remove_suffix(1);
+    g_Options.launchText = token;
+    return true;
+}
+
+// What every pass of the outer loop starts from; the other options keep their values.
+void ResetPerParse() {
+    g_Options.skipExtensionCalls = false;
+    g_Options.recordInput = false;
+    g_Options.playbackInput = false;
+    g_Options.noAudio = false;
+    g_Options.inAWindow = false;
+    g_Options.codeExecution = true;
+    g_Options.debugOverlayFlags = 0;
+}
+
+size_t ApplyToken(const char* text, size_t position, std::string_view token) {
+    for (const CommandLineOption& option : kOptions) {
+        if (token != option.name) continue;
+        OptionValues values;
+        for (int i = 0; i < option.valueCount; ++i) position = Runner_NextToken(text, position, values[i]);
+        option.apply(values);
+        return position;
+    }
+    ReadLaunchText(token);
+    return position;
+}
+
+}  // namespace
+
+size_t Runner_NextToken(const char* text, size_t position, std::string& token) {
+    token.clear();
+    while (text[position] != '\0' && IsSeparator(text[position])) ++position;
+    if (text[position] == '\0') return position;
+    bool quoted = false;
+    for (; text[position] != '\0'; ++position) {
+        const char c = text[position];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted && IsSeparator(c)) {
+            break;
+        } else if (token.size() < kTokenBytes) {
+            token.push_back(c);
+        }
+    }
+    if (g_Options.parameters.size() < kMaxParameters) g_Options.parameters.push_back(token);
+    return position;
+}
+
+void Runner_ParseCommandLine(const char* text) {
+    ResetPerParse();
+    if (!text) return;
+    g_Options.parameters.clear();
+    if (text[0] == '\0') return;
+    std::string token;
+    // The program's path is read like any token but is never taken for an option.
+    size_t position = Runner_NextToken(text, 0, token);
+    while (text[position] != '\0') {
+        position = Runner_NextToken(text, position, token);
+        position = ApplyToken(text, position, token);
+    }
+}
+
+std::string Runner_CommandLineFromArgs(int argc, const char* const* argv) {
+    std::string line;
+    for (int i = 0; i < argc; ++i) {
+        std::string argument;
+        for (const char* p = argv[i]; *p; ++p) {
+            if (*p != '"') argument.push_back(*p);
+        }
+        const bool needsQuotes =
+            argument.empty() || std::any_of(argument.begin(), argument.end(), IsSeparator);
+        if (i > 0) line.push_back(' ');
+        if (needsQuotes) argument = '"' + argument + '"';
+        line += argument;
+    }
+    return line;
+}
+
+std::optional<std::string> Runner_AskForGameFile() { return std::nullopt; }
