@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/Console.h"
+#include "core/Object_Base.h"
 #include "core/Value_Convert.h"
 #include "core/Value_Ops.h"
 #include "data/DS_Grid.h"
@@ -23,6 +24,22 @@ void DestroyPool(DS_Pool<T>& pool) {
     for (int32_t i = 0; i < pool.count; ++i) delete pool.Detach(i);
     MemoryManager_Free(pool.entries);
     pool = DS_Pool<T>{};
+}
+
+struct GcMarks {
+    uint8_t* marks;
+    int32_t length;
+};
+
+void MarkValue(const ScriptValue& v, void* context) {
+    const auto* gc = static_cast<const GcMarks*>(context);
+    GC_MarkValue(v, gc->marks, gc->length);
+}
+
+template <typename T>
+void MarkPool(const DS_Pool<T>& pool, GcMarks& gc) {
+    for (int32_t i = 0; i < pool.count; ++i)
+        if (pool.entries[i]) pool.entries[i]->MarkForGC(MarkValue, &gc);
 }
 
 template <typename T>
@@ -85,6 +102,16 @@ void DS_ResetState() {
 // STAND-IN until the framed runtime error report lands: the console line that report prints for
 // a non-fatal error. The game goes on either way.
 void DS_ReportError(const char* text) { out_printf("ERROR!!! :: %s\n", text); }
+
+void DS_MarkForGC(uint8_t* marks, int32_t length) {
+    GcMarks gc{marks, length};
+    MarkPool(g_DS.maps, gc);
+    MarkPool(g_DS.lists, gc);
+    MarkPool(g_DS.stacks, gc);
+    MarkPool(g_DS.queues, gc);
+    MarkPool(g_DS.grids, gc);
+    MarkPool(g_DS.priorities, gc);
+}
 
 CDS_Map* DS_GetMap(int32_t index) { return g_DS.maps.Get(index); }
 CDS_Stack** DS_GetStackPool(int32_t& count) { return PoolEntries(g_DS.stacks, count); }

@@ -102,6 +102,9 @@ CDS_Queue** DS_GetQueuePool(int32_t& count);
 CDS_Priority** DS_GetPriorityPool(int32_t& count);
 CDS_Grid** DS_GetGridPool(int32_t& count);
 
+// The collector's root provider: every value every structure holds goes to GC_MarkValue.
+void DS_MarkForGC(uint8_t* marks, int32_t length);
+
 // ds_exists: index names a structure of kind 1..6.
 bool DS_Exists(int32_t index, int32_t kind);
 void DS_SetPrecision(double x);  // |x|

@@ -10,6 +10,7 @@
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
 #include "core/Stream_Memory.h"
 #include "core/Value_Convert.h"
 #include "data/DS_Grid.h"
@@ -638,6 +639,7 @@ void MapAdd(int32_t map, const char* key, const ScriptValue& value) {
 
 void DS_RegisterFunctions() {
     for (const Registration& r : kFunctions) Code_Function_Add(r.name, r.routine, r.argCount, kFlag);
+    GC_AddRootProvider(DS_MarkForGC);
 }
 
 void DS_SetGridAccessors(bool checked) {

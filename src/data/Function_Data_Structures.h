@@ -5,7 +5,8 @@
 
 #include "core/Value_Script.h"
 
-// Registers every ds builtin in the builtin table, in the family's order.
+// Registers every ds builtin in the builtin table, in the family's order, and the pools as a
+// root provider of the object collector.
 void DS_RegisterFunctions();
 // Binds ds_grid_set and ds_grid_get to the checked pair (true: a bad grid or cell is reported)
 // or to the fast pair (false: a bad grid or cell is ignored without a message); also selects the
