@@ -96,15 +96,15 @@ bool ReadArray(ScriptValue& value, CStream& in, DS_ReadMode mode, int32_t depth)
     return true;
 }
 
-// Kinds an older text may name without a payload: their zero payload is a sound value. Any other
-// word (objects, accessors, marked reals) would make a value that names something it does not own.
+// Kinds an older text may name without a payload: their zero payload is a sound value, and the
+// current form writes and reads them back. Any other word (objects, accessors, marked reals)
+// would make a value that names something it does not own; it reads as undefined.
 bool IsPlainKind(uint32_t kind) {
     switch (kind) {
         case VALUE_PTR:
         case VALUE_UNDEFINED:
         case VALUE_INT32:
         case VALUE_INT64:
-        case VALUE_NULL:
         case VALUE_BOOL:
             return true;
         default:
