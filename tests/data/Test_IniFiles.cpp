@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Test_GameImage.h"
 #include "common/Test_Support.h"
 #include "core/Console.h"
 #include "data/Ini_File.h"
@@ -12,8 +13,6 @@
 #include "os/Test_OSEnv.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_Options.h"
-#include "writer/Writer_Chunks.h"
-#include "writer/Writer_Image.h"
 
 namespace fs = std::filesystem;
 
@@ -41,17 +40,7 @@ protected:
     // Writes the game file with a header that names the save folder, and reads its header as
     // start-up does.
     void LoadGame(const std::string& displayName, uint32_t infoFlags = 0) {
-        qxwriter::ImageWriter w;
-        qxwriter::HeaderInfo header;
-        header.displayName = displayName;
-        header.infoFlags = infoFlags;
-        qxwriter::AddHeaderChunk(w, header);
-        w.AddStringChunk();
-        const std::vector<uint8_t> image = w.Build();
-        qxtest::WriteFile(g_Options.gameFile, std::string(image.begin(), image.end()));
-        GameLoadRequest request;
-        request.path = g_Options.gameFile;
-        ASSERT_TRUE(RunnerLoadGame(request) && Runner_ScanGameHeader());
+        ASSERT_TRUE(qxtest::LoadHeaderImage(g_Options.gameFile, displayName, infoFlags));
     }
 
     std::string GameDir() const { return dir_.File("game"); }
