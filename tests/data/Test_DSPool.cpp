@@ -1,6 +1,8 @@
 // Index pools, existence tests, the precision and the ownership of nested lists and maps.
 #include "Test_DSSupport.h"
 
+#include "core/Object_Base.h"
+#include "data/DS_Grid.h"
 #include "data/DS_List.h"
 #include "data/DS_Map.h"
 
@@ -99,15 +101,21 @@ TEST_F(DsPool, AnOwnerHoldingItselfOrACycleIsSweptOnce) {
     EXPECT_EQ(g_DS.maps.Get(1), nullptr);
 }
 
-TEST_F(DsPool, DeepNestingIsSweptWithoutRecursion) {
+TEST_F(DsPool, DeepNestingIsCopiedAndSweptWithoutRecursion) {
     constexpr int kDepth = 100000;
     for (int i = 0; i < kDepth; ++i) Call("ds_list_create");
     for (int i = 0; i + 1 < kDepth; ++i) {
         Call("ds_list_add", {i, i + 1});
         Call("ds_list_mark_as_list", {i, 0});
     }
+    EXPECT_EQ(Real("ds_list_create"), kDepth);
+    Call("ds_list_copy", {kDepth, 0});
+    EXPECT_EQ(g_DS.lists.count, 2 * kDepth);
     Call("ds_list_destroy", {0});
     EXPECT_EQ(Real("ds_exists", {kDepth - 1, DS_TYPE_LIST}), 0);
+    EXPECT_EQ(Real("ds_exists", {2 * kDepth - 1, DS_TYPE_LIST}), 1);
+    Call("ds_list_destroy", {kDepth});
+    EXPECT_EQ(Real("ds_exists", {2 * kDepth - 1, DS_TYPE_LIST}), 0);
 }
 
 // The fault a shared nested structure caused: after a copy both lists owned map 0; clearing one
@@ -192,6 +200,25 @@ TEST_F(DsPool, ResetDestroysEverythingAndRestoresThePrecision) {
     EXPECT_EQ(g_DS.maps.count, 0);
     EXPECT_EQ(g_DS.grids.entries, nullptr);
     EXPECT_EQ(g_DS.precision, DS_DEFAULT_PRECISION);
+}
+
+TEST_F(DsPool, ObjectsHeldInAnyStructureSurviveCollection) {
+    ObjectModel_SetOn(true);
+    GlobalVariableObject = QxObjectBase_Create(1, VALUE_UNSET, false);
+    QxObjectBase* inList = QxObjectBase_Create(1, VALUE_UNSET, false);
+    QxObjectBase* inGrid = QxObjectBase_Create(1, VALUE_UNSET, false);
+    QxObjectBase* loose = QxObjectBase_Create(1, VALUE_UNSET, false);
+    ScriptValue held = ScriptValue::OfKind(VALUE_OBJECT);
+    held.obj = inList;
+    g_DS.lists.Get(DS_CreateList())->Add(held);
+    held.obj = inGrid;
+    g_DS.grids.Get(DS_CreateGrid(2, 2))->SetCell(1, 1, held);
+    QxObjectBase_CollectGarbage();
+    EXPECT_GE(inList->m_gcIndex, 0);
+    EXPECT_GE(inGrid->m_gcIndex, 0);
+    EXPECT_EQ(loose->m_gcIndex, -1);
+    DS_ResetState();
+    ObjectBase_ResetState();
 }
 
 }  // namespace
