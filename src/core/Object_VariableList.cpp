@@ -1,0 +1,208 @@
+#include "core/Object_VariableList.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/Console.h"
+#include "core/Crc32.h"
+#include "core/MemoryManager.h"
+#include "core/Object_Services.h"
+#include "core/Value_Ops.h"
+#include "core/Value_Record.h"
+
+namespace {
+// The smallest saved entry: an empty name (its NUL) and a bare s32 kind word.
+constexpr uint64_t kMinSavedEntryBytes = 1 + 4;
+
+VariableListNode* g_freeNodes = nullptr;
+
+// A node from the free list or the memory manager, unlinked and holding real 0 in key and value.
+VariableListNode* TakeNode() {
+    VariableListNode* node = g_freeNodes;
+    if (node) {
+        g_freeNodes = node->freeNext;
+    } else {
+        node = static_cast<VariableListNode*>(MM_Alloc(sizeof(VariableListNode), true));
+    }
+    *node = VariableListNode{};
+    return node;
+}
+
+VariableListNode* NewIdNode(int32_t id) {
+    VariableListNode* node = TakeNode();
+    node->key = ScriptValue::FromInt32(id);
+    node->hash = id;
+    return node;
+}
+
+bool IsIdKey(const ScriptValue& key) { return key.kind == VALUE_INT32; }
+
+void MakeUndefined(ScriptValue& v) {
+    v.FreePayload();
+    v = ScriptValue::OfKind(VALUE_UNDEFINED);
+}
+}  // namespace
+
+// ---- nodes ----
+
+VariableListNode* VariableList_NewNameNode(const char* name) {
+    VariableListNode* node = TakeNode();
+    node->key.InitString(name);
+    node->hash = int32_t(Crc32_String(name));
+    return node;
+}
+
+VariableListNode* VariableList_NewValueNode(const ScriptValue& key) {
+    VariableListNode* node = TakeNode();
+    CVariableList::InitNodeKeyValue(node, key, ScriptValue::FromReal(0.0));
+    return node;
+}
+
+void CVariableList::InitNodeKeyValue(VariableListNode* node, const ScriptValue& key, const ScriptValue& value) {
+    node->key.Assign(key);
+    node->value.Assign(value);
+    node->hash = int32_t(ScriptValue_Hash(key));
+}
+
+void VariableList_FreeNode(VariableListNode* node) {
+    MakeUndefined(node->key);
+    MakeUndefined(node->value);
+    node->bucketNext = nullptr;
+    node->freeNext = g_freeNodes;
+    g_freeNodes = node;
+}
+
+void VariableList_ResetState() {
+    while (VariableListNode* node = g_freeNodes) {
+        g_freeNodes = node->freeNext;
+        MemoryManager_Free(node);
+    }
+}
+
+// ---- the table ----
+
+void CVariableList::Link(VariableListNode* node) {
+    VariableListNode*& head = m_buckets[BucketOf(node->hash)];
+    node->bucketNext = head;
+    head = node;
+    ++m_count;
+}
+
+void CVariableList::Remove(VariableListNode* node) {
+    for (VariableListNode** link = &m_buckets[BucketOf(node->hash)]; *link; link = &(*link)->bucketNext) {
+        if (*link != node) continue;
+        *link = node->bucketNext;
+        --m_count;
+        VariableList_FreeNode(node);
+        return;
+    }
+}
+
+void CVariableList::Clear() {
+    for (VariableListNode*& head : m_buckets) {
+        while (VariableListNode* node = head) {
+            head = node->bucketNext;
+            VariableList_FreeNode(node);
+        }
+    }
+    m_count = 0;
+}
+
+void CVariableList::CopyFrom(const CVariableList& other) {
+    if (&other == this) return;
+    Clear();
+    other.ForEachNode([this](const VariableListNode& source) {
+        VariableListNode* copy = TakeNode();
+        copy->key.Assign(source.key);
+        copy->value.Assign(source.value);
+        copy->hash = source.hash;
+        Link(copy);
+    });
+}
+
+VariableListNode* CVariableList::FindById(int32_t id) const {
+    for (VariableListNode* node = m_buckets[BucketOf(id)]; node; node = node->bucketNext)
+        if (IsIdKey(node->key) && node->key.i32 == id) return node;
+    return nullptr;
+}
+
+bool CVariableList::GetById(int32_t id, int32_t arrayIndex, ScriptValue& out) const {
+    g_ArrayBoundsRecord.outOfRange = 0;
+    if (VariableListNode* node = FindById(id)) return ScriptValue_GetElement(out, node->value, arrayIndex);
+    const bool marker = ObjectServices_Get().unsetReadGivesMarker();
+    out.FreePayload();
+    out = ScriptValue::FromReal(marker ? kVariableList_UnsetMarker : 0.0);
+    return !marker;
+}
+
+bool CVariableList::SetById(int32_t id, int32_t arrayIndex, const ScriptValue& value) {
+    g_ArrayBoundsRecord.outOfRange = 0;
+    VariableListNode* node = FindById(id);
+    if (!node) {
+        node = NewIdNode(id);
+        Link(node);
+    }
+    ScriptValue_SetElement(node->value, value, arrayIndex);
+    return !g_ArrayBoundsRecord.outOfRange;
+}
+
+VariableListNode* CVariableList::FindByName(const char* name) const {
+    const int32_t hash = int32_t(Crc32_String(name));
+    for (VariableListNode* node = m_buckets[BucketOf(hash)]; node; node = node->bucketNext) {
+        if (node->hash != hash || node->key.kind != VALUE_STRING) continue;
+        const char* text = node->key.GetText();
+        if (text && name && std::strcmp(text, name) == 0) return node;
+    }
+    return nullptr;
+}
+
+VariableListNode* CVariableList::FindByValue(const ScriptValue& key) const {
+    const int32_t hash = int32_t(ScriptValue_Hash(key));
+    const double epsilon = ObjectServices_Get().compareEpsilon();
+    for (VariableListNode* node = m_buckets[BucketOf(hash)]; node; node = node->bucketNext)
+        if (node->hash == hash && ScriptValue_Compare(node->key, key, epsilon) == 0) return node;
+    return nullptr;
+}
+
+// ---- saved form ----
+
+void CVariableList::Serialise(ValueRecordWriter& out) const {
+    int32_t saved = 0;
+    ForEachNode([&saved](const VariableListNode& node) { saved += IsIdKey(node.key); });
+    out.WriteS32(saved);
+    const ObjectServices& services = ObjectServices_Get();
+    ForEachNode([&](const VariableListNode& node) {
+        if (!IsIdKey(node.key)) return;
+        const char* name = services.nameOfId(node.key.i32);
+        out.WriteString(name ? name : "");
+        node.value.WriteToBuffer(out);
+    });
+}
+
+bool CVariableList::Deserialise(ValueRecordReader& in) {
+    Clear();
+    int32_t count;
+    if (!in.ReadS32(count) || count < 0) return false;
+    // Each entry takes at least a few bytes, so a count the record cannot hold is damage, not a
+    // reason to loop for billions of entries.
+    if (uint64_t(count) > in.Remaining() / kMinSavedEntryBytes) return false;
+    const ObjectServices& services = ObjectServices_Get();
+    std::string name;
+    for (int32_t k = 0; k < count; ++k) {
+        if (!in.ReadString(name)) return false;
+        const int32_t id = services.findGlobalName(name.c_str());
+        if (id < 0) {
+            dbg_printf("WARNING: Load game failed to find variable \"%s\"\n", name.c_str());
+            ScopedValue scratch;
+            if (!scratch->ReadFromBuffer(in)) return false;
+            continue;
+        }
+        VariableListNode* node = NewIdNode(id);
+        if (!node->value.ReadFromBuffer(in)) {
+            VariableList_FreeNode(node);
+            return false;
+        }
+        Link(node);
+    }
+    return true;
+}

@@ -1,0 +1,89 @@
+// The named-property table that objects carry when the object model is on: a fixed 64-bucket
+// chained hash table whose nodes are keyed by a variable id (int32), by a name (string) or by any
+// value. Dynamically added variables, the object model's properties and the variables of a saved
+// instance all live here.
+//
+// The table never rehashes: a node sits in bucket (hash & 63) for its whole life, and new nodes go
+// to the head of their bucket, so each chain runs from the newest node to the oldest. Nodes come
+// from one free list that every table shares and never go back to the system while the game runs.
+#pragma once
+#include <cstdint>
+
+#include "core/Value_Script.h"
+
+struct VariableListNode {
+    VariableListNode* bucketNext;
+    VariableListNode* freeNext;  // while the node waits on the free list
+    ScriptValue key;             // VALUE_INT32 (variable id), VALUE_STRING (name) or any value
+    ScriptValue value;
+    int32_t hash;  // the id, Crc32_String of the name, or ScriptValue_Hash of the key
+};
+
+// The value a variable that was never set reads as when the options ask for a visible marker.
+constexpr double kVariableList_UnsetMarker = 12345678.9;
+
+class CVariableList {
+public:
+    static constexpr int32_t kBucketCount = 64;
+
+    CVariableList() = default;
+    ~CVariableList() { Clear(); }
+    CVariableList(const CVariableList&) = delete;
+    CVariableList& operator=(const CVariableList&) = delete;
+
+    static int32_t BucketOf(int32_t hash) { return hash & (kBucketCount - 1); }
+
+    // Pushes the node on its bucket's chain.
+    void Link(VariableListNode* node);
+    // Unlinks the node and frees it; a node that is not in this table is left alone.
+    void Remove(VariableListNode* node);
+    // Frees every node; the table is empty afterwards.
+    void Clear();
+    // Replaces this table's nodes with copies of the other's (each copied chain comes out reversed).
+    void CopyFrom(const CVariableList& other);
+
+    VariableListNode* FindById(int32_t id) const;
+    bool HasId(int32_t id) const { return FindById(id) != nullptr; }
+    // Element `arrayIndex` of the variable into `out` (which the caller owns). An absent variable
+    // reads as real 0 and succeeds, or as the unset marker and fails when the options ask for it.
+    bool GetById(int32_t id, int32_t arrayIndex, ScriptValue& out) const;
+    // Assigns to the variable (made on first write); false when the element index is out of range.
+    bool SetById(int32_t id, int32_t arrayIndex, const ScriptValue& value);
+
+    // Case-sensitive, byte for byte.
+    VariableListNode* FindByName(const char* name) const;
+    // Keys compare equal under ScriptValue_Compare with the runtime's comparison epsilon.
+    VariableListNode* FindByValue(const ScriptValue& key) const;
+
+    // The saved form: s32 count, then per id-keyed node its variable's name and its value record.
+    // Nodes keyed by a name or a value have no id to save and are left out.
+    void Serialise(ValueRecordWriter& out) const;
+    // Loads the saved form in place of the table's contents. Names the game does not know print a
+    // warning and their values are skipped. False for a damaged record (what was read stays).
+    bool Deserialise(ValueRecordReader& in);
+
+    // Fills a fresh node with copies of key and value (references taken), hashed by ScriptValue_Hash.
+    static void InitNodeKeyValue(VariableListNode* node, const ScriptValue& key, const ScriptValue& value);
+
+    int32_t Count() const { return m_count; }
+
+    // Every node, bucket 0 to 63, each chain from its head.
+    template <typename Visit>
+    void ForEachNode(Visit&& visit) const {
+        for (VariableListNode* head : m_buckets)
+            for (VariableListNode* node = head; node; node = node->bucketNext) visit(*node);
+    }
+
+    VariableListNode* m_buckets[kBucketCount] = {};
+    int32_t m_count = 0;
+};
+
+// A node keyed by a copy of the name, value real 0, hashed by Crc32_String. The caller links it.
+VariableListNode* VariableList_NewNameNode(const char* name);
+// A node keyed by a copy of `key` (references taken), value real 0. The caller links it.
+VariableListNode* VariableList_NewValueNode(const ScriptValue& key);
+// Releases the node's key and value (both left undefined) and puts it on the free list.
+void VariableList_FreeNode(VariableListNode* node);
+
+// Frees the nodes waiting on the free list (tables still alive keep theirs).
+void VariableList_ResetState();

@@ -1,0 +1,321 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Console.h"
+#include "core/Crc32.h"
+#include "core/Error_Runtime.h"
+#include "core/Object_Services.h"
+#include "core/Object_VariableList.h"
+#include "core/Value_Ops.h"
+#include "core/Value_Record.h"
+
+namespace {
+
+class BytesWriter : public ValueRecordWriter {
+public:
+    void Write(const void* data, uint32_t size) override {
+        const auto* p = static_cast<const uint8_t*>(data);
+        bytes.insert(bytes.end(), p, p + size);
+    }
+    std::vector<uint8_t> bytes;
+};
+
+class BytesReader : public ValueRecordReader {
+public:
+    explicit BytesReader(std::vector<uint8_t> b) : bytes_(std::move(b)) {}
+    bool Read(void* data, uint32_t size) override {
+        if (size > Remaining()) return false;
+        std::memcpy(data, bytes_.data() + at_, size);
+        at_ += size;
+        return true;
+    }
+    uint64_t Remaining() const override { return bytes_.size() - at_; }
+
+private:
+    std::vector<uint8_t> bytes_;
+    size_t at_ = 0;
+};
+
+// Catches the console's messages for the length of a test.
+class ConsoleCapture {
+public:
+    ConsoleCapture() : saved_(g_pDebugConsole) { g_pDebugConsole = &stream_; }
+    ~ConsoleCapture() { g_pDebugConsole = saved_; }
+    std::string Text() const { return stream_.Text(); }
+
+private:
+    tagIConsole* saved_;
+    TErrStreamConsole stream_;
+};
+
+// The game's name table: "alpha" is 100000, "beta" 100001, "gamma" 100002.
+const char* const kGameNames[] = {"alpha", "beta", "gamma"};
+
+const char* NameOfId(int32_t id) {
+    const int32_t k = id - 100000;
+    return k >= 0 && k < 3 ? kGameNames[k] : "<unknown variable>";
+}
+
+int32_t FindName(const char* name, bool knowsBeta) {
+    for (int32_t k = 0; k < 3; ++k)
+        if (std::strcmp(kGameNames[k], name) == 0 && (knowsBeta || k != 1)) return 100000 + k;
+    return -1;
+}
+
+class VariableListTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+    static void ResetAll() {
+        VariableList_ResetState();
+        ObjectServices_Reset();
+        Runtime_Error_Reset();
+    }
+
+    static void UseGame(bool knowsBeta) {
+        ObjectServices services = ObjectServices_Defaults();
+        services.nameOfId = NameOfId;
+        services.findGlobalName = knowsBeta ? [](const char* n) { return FindName(n, true); }
+                                            : [](const char* n) { return FindName(n, false); };
+        ObjectServices_Install(services);
+    }
+
+    static double Read(const CVariableList& table, int32_t id, int32_t index = ARRAY_INDEX_NONE) {
+        ScopedValue out;
+        EXPECT_TRUE(table.GetById(id, index, *out));
+        return out->real;
+    }
+
+    static std::string ReadText(const CVariableList& table, int32_t id) {
+        ScopedValue out;
+        table.GetById(id, ARRAY_INDEX_NONE, *out);
+        const char* text = out->GetText();
+        return text ? text : "";
+    }
+
+    static std::vector<uint8_t> Saved(const CVariableList& table) {
+        BytesWriter writer;
+        table.Serialise(writer);
+        return writer.bytes;
+    }
+};
+
+TEST_F(VariableListTest, AbsentIdReadsAsZeroOrAsTheMarkerWhenTheOptionsAskForIt) {
+    CVariableList table;
+    ScopedValue out;
+    out->SetString("old");
+    EXPECT_TRUE(table.GetById(100004, ARRAY_INDEX_NONE, *out));
+    EXPECT_EQ(out->kind, uint32_t(VALUE_REAL));
+    EXPECT_EQ(out->real, 0.0);
+
+    ObjectServices services = ObjectServices_Defaults();
+    services.unsetReadGivesMarker = [] { return true; };
+    ObjectServices_Install(services);
+    EXPECT_FALSE(table.GetById(100004, ARRAY_INDEX_NONE, *out));
+    EXPECT_EQ(out->real, 12345678.9);
+    EXPECT_FALSE(table.HasId(100004));
+}
+
+TEST_F(VariableListTest, SetAndGetByIdWithWholeValuesAndElements) {
+    CVariableList table;
+    EXPECT_TRUE(table.SetById(100001, ARRAY_INDEX_NONE, ScriptValue::FromReal(4.5)));
+    EXPECT_TRUE(table.SetById(100002, 1 * ARRAY_ROW_STRIDE + 2, ScriptValue::FromReal(7.0)));
+    EXPECT_TRUE(table.HasId(100001));
+    EXPECT_EQ(table.Count(), 2);
+    EXPECT_EQ(Read(table, 100001), 4.5);
+    EXPECT_EQ(Read(table, 100002, 1 * ARRAY_ROW_STRIDE + 2), 7.0);
+
+    // An element index out of range fails both ways and says where.
+    EXPECT_FALSE(table.SetById(100002, -1, ScriptValue::FromReal(1.0)));
+    ScopedValue out;
+    EXPECT_FALSE(table.GetById(100002, 5 * ARRAY_ROW_STRIDE, *out));
+    EXPECT_TRUE(g_ArrayBoundsRecord.outOfRange);
+    EXPECT_TRUE(table.GetById(100001, ARRAY_INDEX_NONE, *out));
+    EXPECT_FALSE(g_ArrayBoundsRecord.outOfRange);  // cleared by the next access
+}
+
+TEST_F(VariableListTest, NamesHashByCrc32IntoTheirBucket) {
+    CVariableList table;
+    VariableListNode* node = VariableList_NewNameNode("abc");
+    table.Link(node);
+    EXPECT_EQ(uint32_t(node->hash), 0xCADBBE3Du);
+    EXPECT_EQ(CVariableList::BucketOf(node->hash), 61);
+    EXPECT_EQ(table.m_buckets[61], node);
+    EXPECT_EQ(table.FindByName("abc"), node);
+    EXPECT_EQ(table.FindByName("ABC"), nullptr);
+    EXPECT_EQ(table.FindByName("ab"), nullptr);
+    EXPECT_EQ(node->value.kind, uint32_t(VALUE_REAL));
+
+    // An id whose number equals the name's hash is not the name.
+    table.SetById(int32_t(0xCADBBE3Du), ARRAY_INDEX_NONE, ScriptValue::FromReal(1.0));
+    EXPECT_EQ(table.FindByName("abc"), node);
+}
+
+TEST_F(VariableListTest, RemovingANodeInsideAChainKeepsTheOthersFindable) {
+    CVariableList table;
+    const int32_t ids[] = {100001, 100001 + 64, 100001 + 128, 100001 + 192};  // one bucket
+    for (int32_t id : ids) table.SetById(id, ARRAY_INDEX_NONE, ScriptValue::FromReal(double(id)));
+    ASSERT_EQ(table.m_buckets[CVariableList::BucketOf(ids[3])], table.FindById(ids[3]));  // newest first
+
+    for (int32_t removed : {ids[1], ids[3], ids[0]}) {
+        const int32_t before = table.Count();
+        table.Remove(table.FindById(removed));
+        EXPECT_EQ(table.Count(), before - 1);
+        EXPECT_FALSE(table.HasId(removed));
+    }
+    EXPECT_EQ(Read(table, ids[2]), double(ids[2]));
+
+    // A node of another table is not this table's to unlink.
+    CVariableList other;
+    other.SetById(ids[0], ARRAY_INDEX_NONE, ScriptValue::FromReal(1.0));
+    table.Remove(other.FindById(ids[0]));
+    EXPECT_EQ(table.Count(), 1);
+    EXPECT_TRUE(other.HasId(ids[0]));
+}
+
+TEST_F(VariableListTest, FreedNodesAreReused) {
+    CVariableList table;
+    table.SetById(100001, ARRAY_INDEX_NONE, ScriptValue::FromReal(1.0));
+    VariableListNode* node = table.FindById(100001);
+    table.Remove(node);
+    EXPECT_EQ(VariableList_NewNameNode("again"), node);
+    VariableList_FreeNode(node);
+}
+
+TEST_F(VariableListTest, ValueKeysUseTheValueHashAndTheComparisonEpsilon) {
+    CVariableList table;
+    ScopedValue name;
+    name->SetString("key");
+    table.Link(VariableList_NewValueNode(ScriptValue::FromReal(3.0)));
+    table.Link(VariableList_NewValueNode(*name));
+
+    EXPECT_NE(table.FindByValue(ScriptValue::FromReal(3.0 + 1e-12)), nullptr);
+    EXPECT_EQ(table.FindByValue(ScriptValue::FromReal(3.5)), nullptr);  // same hash, not equal
+    ScopedValue probe;
+    probe->SetString("key");
+    EXPECT_NE(table.FindByValue(*probe), nullptr);
+    EXPECT_EQ(name->str->refCount, 2);  // the key holds its own reference
+
+    ObjectServices services = ObjectServices_Defaults();
+    services.compareEpsilon = [] { return 0.0; };
+    ObjectServices_Install(services);
+    EXPECT_EQ(table.FindByValue(ScriptValue::FromReal(3.0 + 1e-12)), nullptr);
+}
+
+TEST_F(VariableListTest, ValueHashByKind) {
+    ScopedValue text;
+    text->SetString("abc");
+    struct Case {
+        ScriptValue value;
+        uint32_t hash;
+    };
+    const Case cases[] = {
+        {ScriptValue::FromReal(3.7), 3u},
+        {ScriptValue::FromReal(-3.7), uint32_t(-3)},
+        {ScriptValue::FromReal(NAN), 0x80000000u},
+        {ScriptValue::FromReal(1e20), 0x80000000u},
+        {*text, 0xCADBBE3Du},
+        {ScriptValue::OfKind(VALUE_STRING), 0u},
+        {ScriptValue::FromInt32(-1), 0xFFFFFFFFu},
+        {ScriptValue::FromInt64(0x123456789LL), 0x23456789u},
+        {ScriptValue::FromBool(true), 0u},  // the low word of the double 1.0
+        {ScriptValue::OfKind(VALUE_UNDEFINED), 0u},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ScriptValue_Hash(c.value), c.hash) << c.value.kind;
+
+    Runtime_Error_SetCapture(true);
+    ScriptValue_Hash(ScriptValue::OfKind(VALUE_UNSET));
+    EXPECT_EQ(Runtime_Error_Text(), "HASH argument is unset");
+}
+
+TEST_F(VariableListTest, CopyFromGivesTheSameLookupsWithChainsReversed) {
+    CVariableList source;
+    source.SetById(100001, ARRAY_INDEX_NONE, ScriptValue::FromReal(1.0));
+    source.SetById(100001 + 64, ARRAY_INDEX_NONE, ScriptValue::FromReal(2.0));
+    ScopedValue text;
+    text->SetString("shared");
+    source.SetById(100002, ARRAY_INDEX_NONE, *text);
+    source.Link(VariableList_NewNameNode("named"));
+
+    CVariableList copy;
+    copy.SetById(100009, ARRAY_INDEX_NONE, ScriptValue::FromReal(9.0));  // replaced by the copy
+    copy.CopyFrom(source);
+    EXPECT_EQ(copy.Count(), source.Count());
+    EXPECT_FALSE(copy.HasId(100009));
+    EXPECT_EQ(Read(copy, 100001), 1.0);
+    EXPECT_EQ(Read(copy, 100001 + 64), 2.0);
+    EXPECT_EQ(ReadText(copy, 100002), "shared");
+    EXPECT_NE(copy.FindByName("named"), nullptr);
+    EXPECT_EQ(copy.m_buckets[CVariableList::BucketOf(100001)], copy.FindById(100001));
+
+    source.Clear();
+    EXPECT_EQ(ReadText(copy, 100002), "shared");
+    copy.CopyFrom(copy);
+    EXPECT_EQ(copy.Count(), 4);
+}
+
+TEST_F(VariableListTest, SaveAndLoadKeepKnownNamesAndWarnAboutTheOthers) {
+    UseGame(true);
+    CVariableList saved;
+    ScopedValue text;
+    text->SetString("hello");
+    saved.SetById(100000, ARRAY_INDEX_NONE, *text);
+    saved.SetById(100001, ARRAY_INDEX_NONE, ScriptValue::FromReal(2.0));
+    saved.SetById(100002, 2 * ARRAY_ROW_STRIDE + 1, ScriptValue::FromReal(5.0));
+    saved.Link(VariableList_NewNameNode("not saved"));  // no id: left out of the record
+    std::vector<uint8_t> bytes = Saved(saved);
+
+    UseGame(false);
+    CVariableList loaded;
+    loaded.SetById(100000, ARRAY_INDEX_NONE, ScriptValue::FromReal(99.0));  // replaced by the load
+    BytesReader reader(bytes);
+    ConsoleCapture console;
+    ASSERT_TRUE(loaded.Deserialise(reader));
+    EXPECT_EQ(reader.Remaining(), 0u);
+    EXPECT_NE(console.Text().find("WARNING: Load game failed to find variable \"beta\"\n"), std::string::npos);
+    EXPECT_EQ(loaded.Count(), 2);
+    EXPECT_EQ(ReadText(loaded, 100000), "hello");
+    EXPECT_FALSE(loaded.HasId(100001));
+    EXPECT_EQ(Read(loaded, 100002, 2 * ARRAY_ROW_STRIDE + 1), 5.0);
+}
+
+TEST_F(VariableListTest, DamagedRecordsFailWithoutReadingPastTheirEnd) {
+    UseGame(true);
+    CVariableList source;
+    source.SetById(100000, ARRAY_INDEX_NONE, ScriptValue::FromReal(1.0));
+    source.SetById(100001, ARRAY_INDEX_NONE, ScriptValue::FromReal(2.0));
+    const std::vector<uint8_t> good = Saved(source);
+
+    auto withCount = [&](int32_t count) {
+        std::vector<uint8_t> b = good;
+        std::memcpy(b.data(), &count, 4);
+        return b;
+    };
+    const std::vector<std::vector<uint8_t>> damaged = {
+        {},                                                      // no count
+        withCount(-1),                                           // negative count
+        withCount(0x7FFFFFFF),                                   // more entries than bytes
+        withCount(3),                                            // one entry short
+        std::vector<uint8_t>(good.begin(), good.end() - 3),      // value cut off
+        std::vector<uint8_t>(good.begin(), good.begin() + 6),    // name cut off
+    };
+    for (size_t k = 0; k < damaged.size(); ++k) {
+        CVariableList table;
+        BytesReader reader(damaged[k]);
+        EXPECT_FALSE(table.Deserialise(reader)) << "case " << k;
+        EXPECT_LE(table.Count(), 2) << "case " << k;
+    }
+
+    // A count the remaining bytes cannot hold is refused before any entry is read.
+    CVariableList table;
+    BytesReader reader(withCount(0x7FFFFFFF));
+    EXPECT_FALSE(table.Deserialise(reader));
+    EXPECT_EQ(table.Count(), 0);
+    EXPECT_EQ(reader.Remaining(), good.size() - 4);
+}
+
+}  // namespace
