@@ -55,7 +55,7 @@ bool Error_Aborted();
 // start-up; a member left null keeps its default.
 struct ErrorServices {
     const char* (*describeEvent)(int32_t type, int32_t number);  // default "<Unknown Event>"
-    const char* (*timelineName)(int32_t index);                   // default "<undefined>"
+    const char* (*timelineName)(int32_t index);                  // default "<undefined>"
     void (*exitFullscreen)();
     void (*clearInput)();  // so that keys held while the dialog was up do not stay down
     bool (*debuggerConnected)();

@@ -10,7 +10,9 @@ struct FunctionLookupState {
 };
 FunctionLookupState g_lookup;
 
-bool Matches(const std::string& entry, const char* name) { return !entry.empty() && std::strcmp(entry.c_str(), name) == 0; }
+bool Matches(const std::string& entry, const char* name) {
+    return !entry.empty() && std::strcmp(entry.c_str(), name) == 0;
+}
 }  // namespace
 
 int32_t Extension_Find(const char* name) {

@@ -30,7 +30,8 @@ void AppendToActive(CInstance* instance) {
 }
 }  // namespace
 
-CInstance::CInstance(int32_t id, int32_t objectIndex) : QxObjectBase(0, VALUE_UNSET), id(id), object_index(objectIndex) {
+CInstance::CInstance(int32_t id, int32_t objectIndex)
+    : QxObjectBase(0, VALUE_UNSET), id(id), object_index(objectIndex) {
     m_gcIndex = GCObjectTable::Add(this);
     m_objectKind = OBJECT_KIND_INSTANCE;
 }

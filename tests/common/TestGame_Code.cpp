@@ -97,6 +97,15 @@ ScriptValue& vsl_Script_scr_nested(CInstance* self, CInstance* other, ScriptValu
     return result;
 }
 
+ScriptValue& vsl_Script_scr_write(CInstance*, CInstance*, ScriptValue& result, int32_t argc, ScriptValue** argv) {
+    StackTraceScope frame(g_chainHead, "vsl_Script_scr_write");
+    frame.Line(1);
+    ScriptValue* slot = Script_ArgumentSlotForWrite(Arg(argc, argv, 0)->AsInt32());
+    g_game.log.writes.push_back(slot != nullptr);
+    if (slot) slot->SetString("kept");
+    return result;
+}
+
 // Calls `script` with the string literal "boom" and the current raise mode.
 void RaiseBoom(CompiledScriptRoutine script, CInstance* self, CInstance* other) {
     ScriptValue message;
@@ -147,6 +156,7 @@ const CompiledFunctionEntry g_functions[kCodeCount] = {
     {"vsl_Script_scr_sum", vsl_Script_scr_sum, nullptr},
     {"vsl_Script_scr_noline", vsl_Script_scr_noline, nullptr},
     {"vsl_Script_scr_nested", vsl_Script_scr_nested, nullptr},
+    {"vsl_Script_scr_write", vsl_Script_scr_write, nullptr},
     {"vsl_Object_obj_test_Step_0", nullptr, vsl_Object_obj_test_Step_0},
     {"vsl_Object_obj_test_Other_11", nullptr, vsl_Object_obj_test_Other_11},
     {"vsl_Object_obj_test_Other_10", nullptr, vsl_Object_obj_test_Other_10},
@@ -204,7 +214,7 @@ Session::Session() {
     Code_Function_Add("test_raise", F_TestRaise, 2, 0);
     Script_RegisterBuiltins();
     ResolveBuiltinRefs();
-    const char* names[] = {"scr_raise", "scr_sum", "scr_noline", "scr_nested"};
+    const char* names[] = {"scr_raise", "scr_sum", "scr_noline", "scr_nested", "scr_write"};
     std::vector<ScriptRecord> records;
     for (int32_t k = 0; k < kScriptCount; ++k) records.push_back(ScriptRecord{true, names[k], k, nullptr});
     Script_LoadRecords(records);

@@ -23,12 +23,14 @@ enum Code : int32_t {
     kScrNoLine = 2,  // scr_noline(message, mode): gives no line; calls scr_raise(message, mode)
     kScrNested = 3,  // scr_nested(a, b): line 1 script_execute(scr_sum, 1, 2, 3); line 2 logs its own
                      // argument count and argument0, and returns the sum plus argument0
-    kScriptCount = 4,
-    kObjStep = 4,    // obj_test step: line 2 calls scr_raise("boom", RaiseMode())
-    kObjNoLine = 5,  // obj_test user event 1: line 7 calls scr_noline("boom", RaiseMode())
-    kObjWith = 6,    // obj_test user event 0: with (WithTarget()) logs (self, other)
-    kObjInit = 7,    // global-initialisation code: logs one run
-    kCodeCount = 8,
+    kScrWrite = 4,   // scr_write(slot): argument[slot] = "kept", as the argument variable's setter does;
+                     // logs whether the slot could be written
+    kScriptCount = 5,
+    kObjStep = 5,    // obj_test step: line 2 calls scr_raise("boom", RaiseMode())
+    kObjNoLine = 6,  // obj_test user event 1: line 7 calls scr_noline("boom", RaiseMode())
+    kObjWith = 7,    // obj_test user event 0: with (WithTarget()) logs (self, other)
+    kObjInit = 8,    // global-initialisation code: logs one run
+    kCodeCount = 9,
 };
 
 // How test_raise(message, mode) reports: a non-fatal report, a fatal report, or Runtime_Error.
@@ -42,6 +44,7 @@ struct Log {
     std::vector<int32_t> argumentCounts;                        // scr_sum's argument_count
     std::vector<ScriptValue> nestedAfter;  // scr_nested: argument_count and argument0 after the call
     int32_t initRuns = 0;
+    std::vector<bool> writes;  // scr_write: whether the slot was there
 };
 
 // The link record: no image, code entries kCodeCount, empty variable table, builtin table

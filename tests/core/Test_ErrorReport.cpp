@@ -33,7 +33,8 @@ Probe g_probe;
 
 const char* DescribeEvent(int32_t type, int32_t number) {
     static std::string text;
-    text = type == 3 ? " Step Event" + std::to_string(number) : "Other Event: User Defined " + std::to_string(number - 10);
+    text =
+        type == 3 ? " Step Event" + std::to_string(number) : "Other Event: User Defined " + std::to_string(number - 10);
     return text.c_str();
 }
 const char* TimelineName(int32_t index) { return index == 2 ? "tl_intro" : "<undefined>"; }
@@ -104,10 +105,9 @@ TEST_F(ErrorReport, FrameWithoutALinePrintsItsNameOnly) {
     g_EventContext.number = 11;
     const std::string out = RunEvent(testgame::kObjNoLine);
     EXPECT_NE(out.find("of Other Event: User Defined 1\n"), std::string::npos);
-    EXPECT_NE(out.find(kDashRule +
-                       "called from - vsl_Script_scr_raise (line 3)\n"
-                       "called from - vsl_Script_scr_noline\n"
-                       "called from - vsl_Object_obj_test_Other_11 (line 7)\n\n"),
+    EXPECT_NE(out.find(kDashRule + "called from - vsl_Script_scr_raise (line 3)\n"
+                                   "called from - vsl_Script_scr_noline\n"
+                                   "called from - vsl_Object_obj_test_Other_11 (line 7)\n\n"),
               std::string::npos);
 }
 
@@ -135,12 +135,18 @@ TEST_F(ErrorReport, LocationHeaderByEventKind) {
         const char* header;
     };
     const Case cases[] = {
-        {3, 2, 0, 0, nullptr, false, true, "FATAL ERROR in\naction number 1\nof  Step Event2\nfor object obj_test:\n\n\nmsg"},
-        {3, 0, 9, 4, nullptr, false, false, "ERROR in\naction number 5\nof  Step Event0\nfor object <undefined>:\n\n\nmsg"},
-        {100000, 30, 2, 0, nullptr, false, false, "ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\nmsg"},
-        {100000, 5, 7, 1, nullptr, false, true, "FATAL ERROR in\naction number 2\nat time step5\nof time line <undefined>:\n\n\nmsg"},
-        {-1, 0, 0, 0, "sh_glow", false, false, "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_glow\n\n\nmsg\n"},
-        {-1, 0, 0, 0, "sh_glow", true, false, "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nmsg\n"},
+        {3, 2, 0, 0, nullptr, false, true,
+         "FATAL ERROR in\naction number 1\nof  Step Event2\nfor object obj_test:\n\n\nmsg"},
+        {3, 0, 9, 4, nullptr, false, false,
+         "ERROR in\naction number 5\nof  Step Event0\nfor object <undefined>:\n\n\nmsg"},
+        {100000, 30, 2, 0, nullptr, false, false,
+         "ERROR in\naction number 1\nat time step30\nof time line tl_intro:\n\n\nmsg"},
+        {100000, 5, 7, 1, nullptr, false, true,
+         "FATAL ERROR in\naction number 2\nat time step5\nof time line <undefined>:\n\n\nmsg"},
+        {-1, 0, 0, 0, "sh_glow", false, false,
+         "FATAL ERROR in Vertex Shader compilation\n\nShaderName: sh_glow\n\n\nmsg\n"},
+        {-1, 0, 0, 0, "sh_glow", true, false,
+         "FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_glow\n\n\nmsg\n"},
     };
     for (const Case& c : cases) {
         Runtime_Error_Reset();  // a fatal case aborts the game; each case starts afresh
