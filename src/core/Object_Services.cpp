@@ -4,13 +4,12 @@ namespace {
 int32_t NoSlot(const char*) { return -1; }
 const char* UnknownName(int32_t) { return "<unknown variable>"; }
 double DefaultEpsilon() { return 1e-10; }
-bool UnsetReadsAsZero() { return false; }
 
 ObjectServices g_services = ObjectServices_Defaults();
 }  // namespace
 
 ObjectServices ObjectServices_Defaults() {
-    return ObjectServices{NoSlot, NoSlot, UnknownName, NoSlot, DefaultEpsilon, UnsetReadsAsZero};
+    return ObjectServices{NoSlot, NoSlot, UnknownName, NoSlot, DefaultEpsilon};
 }
 
 void ObjectServices_Install(const ObjectServices& services) {
@@ -22,7 +21,6 @@ void ObjectServices_Install(const ObjectServices& services) {
     if (!g_services.nameOfId) g_services.nameOfId = defaults.nameOfId;
     if (!g_services.findGlobalName) g_services.findGlobalName = defaults.findGlobalName;
     if (!g_services.compareEpsilon) g_services.compareEpsilon = defaults.compareEpsilon;
-    if (!g_services.unsetReadGivesMarker) g_services.unsetReadGivesMarker = defaults.unsetReadGivesMarker;
 }
 
 const ObjectServices& ObjectServices_Get() { return g_services; }

@@ -1,7 +1,7 @@
 // What the object base and the property tables need from modules that sit above them: the
-// variable name tables, the comparison epsilon of the math builtins and the options-chunk switch
-// for reads of variables that were never set. Each owner installs its functions at start-up; the
-// defaults (no names known, epsilon 1e-10, unset reads give 0) serve until then and in tests.
+// variable name tables and the comparison epsilon of the math builtins. Each owner installs its
+// functions at start-up; the defaults (no names known, epsilon 1e-10) serve until then and in
+// tests.
 #pragma once
 #include <cstdint>
 
@@ -15,8 +15,6 @@ struct ObjectServices {
     int32_t (*findGlobalName)(const char* name);
     // Tolerance within which reals compare equal as property keys.
     double (*compareEpsilon)();
-    // True when a variable read before it is set gives the 12345678.9 marker and fails.
-    bool (*unsetReadGivesMarker)();
 };
 
 ObjectServices ObjectServices_Defaults();

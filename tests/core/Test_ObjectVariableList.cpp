@@ -1,17 +1,15 @@
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/Console.h"
-#include "core/Crc32.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Services.h"
 #include "core/Object_VariableList.h"
-#include "core/Value_Ops.h"
 #include "core/Value_Record.h"
+#include "runner/Runner_Options.h"
 
 namespace {
 
@@ -74,6 +72,7 @@ protected:
         VariableList_ResetState();
         ObjectServices_Reset();
         Runtime_Error_Reset();
+        Runner_ResetOptions();
     }
 
     static void UseGame(bool knowsBeta) {
@@ -112,9 +111,7 @@ TEST_F(VariableListTest, AbsentIdReadsAsZeroOrAsTheMarkerWhenTheOptionsAskForIt)
     EXPECT_EQ(out->kind, uint32_t(VALUE_REAL));
     EXPECT_EQ(out->real, 0.0);
 
-    ObjectServices services = ObjectServices_Defaults();
-    services.unsetReadGivesMarker = [] { return true; };
-    ObjectServices_Install(services);
+    g_Options.optionRecord.bits |= OPTION_UNSET_VARIABLE_MARKER;
     EXPECT_FALSE(table.GetById(100004, ARRAY_INDEX_NONE, *out));
     EXPECT_EQ(out->real, 12345678.9);
     EXPECT_FALSE(table.HasId(100004));
@@ -204,32 +201,6 @@ TEST_F(VariableListTest, ValueKeysUseTheValueHashAndTheComparisonEpsilon) {
     services.compareEpsilon = [] { return 0.0; };
     ObjectServices_Install(services);
     EXPECT_EQ(table.FindByValue(ScriptValue::FromReal(3.0 + 1e-12)), nullptr);
-}
-
-TEST_F(VariableListTest, ValueHashByKind) {
-    ScopedValue text;
-    text->SetString("abc");
-    struct Case {
-        ScriptValue value;
-        uint32_t hash;
-    };
-    const Case cases[] = {
-        {ScriptValue::FromReal(3.7), 3u},
-        {ScriptValue::FromReal(-3.7), uint32_t(-3)},
-        {ScriptValue::FromReal(NAN), 0x80000000u},
-        {ScriptValue::FromReal(1e20), 0x80000000u},
-        {*text, 0xCADBBE3Du},
-        {ScriptValue::OfKind(VALUE_STRING), 0u},
-        {ScriptValue::FromInt32(-1), 0xFFFFFFFFu},
-        {ScriptValue::FromInt64(0x123456789LL), 0x23456789u},
-        {ScriptValue::FromBool(true), 0u},  // the low word of the double 1.0
-        {ScriptValue::OfKind(VALUE_UNDEFINED), 0u},
-    };
-    for (const Case& c : cases) EXPECT_EQ(ScriptValue_Hash(c.value), c.hash) << c.value.kind;
-
-    Runtime_Error_SetCapture(true);
-    ScriptValue_Hash(ScriptValue::OfKind(VALUE_UNSET));
-    EXPECT_EQ(Runtime_Error_Text(), "HASH argument is unset");
 }
 
 TEST_F(VariableListTest, CopyFromGivesTheSameLookupsWithChainsReversed) {

@@ -192,7 +192,9 @@ void DescriptionBuilder::AddField(ChunkBody& body, json_object* field, const std
         if (Member(field, "file")) return AddFile(body, field);
         auto members = Members(field);
         if (members.size() != 1) throw DescriptionError("a field has exactly one key");
-        auto [name, value] = members.front();
+        // Plain variables, not a structured binding: lambdas below capture the name.
+        const auto name = members.front().first;
+        json_object* value = members.front().second;
         if (name == "label") {
             NamedLabel& named = Named(value, "label");
             if (named.marked) throw DescriptionError("label " + Quoted(json_object_get_string(value)) + " is marked twice");

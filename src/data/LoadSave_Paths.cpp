@@ -1,0 +1,229 @@
+// Path mapping into the bundle and the save area, and the save-location whitelists.
+#include "data/LoadSave_Paths.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "core/Console.h"
+#include "os/OS_Files.h"
+
+namespace {
+struct WhitelistEntry {
+    std::string path;  // absolute and cleaned
+    bool prefix;
+};
+
+struct LoadSaveState {
+    std::string bundleDirectory;
+    std::string workingDirectory;
+    std::string savePrePend;
+    std::vector<WhitelistEntry> whitelists[2];
+};
+
+LoadSaveState& State() {
+    static LoadSaveState state;
+    return state;
+}
+
+std::vector<WhitelistEntry>& Whitelist(LoadSaveWhitelist list) {
+    return State().whitelists[list == eWhitelist_Read ? 0 : 1];
+}
+
+std::optional<std::string> CurrentDirectory() {
+    std::string buffer(4096, '\0');
+    if (!getcwd(buffer.data(), buffer.size()) || buffer[0] != '/') return std::nullopt;
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
+// Joins the parts of an absolute path, dropping empty and "." parts. A ".." part either refuses
+// the path (names from scripts) or removes the part before it (folders from the system).
+std::optional<std::string> CleanAbsolute(std::string_view path, bool allowParent) {
+    std::vector<std::string_view> parts;
+    for (size_t start = 0; start <= path.size();) {
+        size_t end = std::min(path.find('/', start), path.size());
+        std::string_view part = path.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") {
+            if (!allowParent) return std::nullopt;
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        parts.push_back(part);
+    }
+    if (parts.empty()) return std::string(1, '/');
+    std::string clean;
+    for (std::string_view part : parts) (clean += '/') += part;
+    return clean;
+}
+
+std::string WithSlashes(std::string_view text) {
+    std::string out(text);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
+
+// A folder as the mappings use it: absolute, cleaned, with a trailing '/'; empty when unusable.
+std::string FolderForm(std::string_view directory) {
+    if (directory.empty()) return {};
+    std::string path = WithSlashes(directory);
+    if (path[0] != '/') {
+        std::optional<std::string> cwd = CurrentDirectory();
+        if (!cwd) return {};
+        path = *cwd + "/" + path;
+    }
+    std::optional<std::string> clean = CleanAbsolute(path, true);
+    return *clean == "/" ? "/" : *clean + "/";
+}
+
+// The folder itself or anything below it. `root` ends with '/'.
+bool IsUnder(const std::string& root, const std::string& full) {
+    if (root.empty()) return false;
+    if (full.size() + 1 == root.size()) return root.compare(0, full.size(), full) == 0;
+    return full.compare(0, root.size(), root) == 0;
+}
+
+std::string RestAfter(const std::string& root, const std::string& full) {
+    return full.size() > root.size() ? full.substr(root.size()) : std::string();
+}
+
+bool Matches(const WhitelistEntry& entry, const std::string& full, bool prefixOnly) {
+    if (entry.prefix) return IsUnder(entry.path == "/" ? "/" : entry.path + "/", full);
+    return !prefixOnly && entry.path == full;
+}
+
+bool AnyMatch(LoadSaveWhitelist list, const std::string& full, bool prefixOnly) {
+    const std::vector<WhitelistEntry>& entries = Whitelist(list);
+    return std::any_of(entries.begin(), entries.end(),
+                       [&](const WhitelistEntry& e) { return Matches(e, full, prefixOnly); });
+}
+
+std::optional<LoadSaveMapping> Fitting(LoadSaveMapping mapping) {
+    if (mapping.root.size() + mapping.rest.size() >= LOADSAVE_MAX_PATH) return std::nullopt;
+    return mapping;
+}
+
+// Re-roots a path found under `from` into `to`.
+std::optional<LoadSaveMapping> Rerooted(const std::string& from, const std::string& to, const std::string& full) {
+    return Fitting({to, RestAfter(from, full)});
+}
+}  // namespace
+
+void LoadSave_SetBundleDirectory(std::string_view directory) { State().bundleDirectory = FolderForm(directory); }
+void LoadSave_SetWorkingDirectory(std::string_view directory) { State().workingDirectory = FolderForm(directory); }
+void LoadSave_SetSavePrePend(std::string_view directory) { State().savePrePend = FolderForm(directory); }
+
+std::string LoadSave_GetBundleDirectory() {
+    const std::string& set = State().bundleDirectory;
+    return set.empty() ? FolderForm(OS_ProgramDirectory()) : set;
+}
+
+std::string LoadSave_GetWorkingDirectory() { return State().workingDirectory; }
+
+std::string LoadSave_GetSavePrePend() {
+    const std::string& set = State().savePrePend;
+    if (!set.empty()) return set;
+    std::optional<std::string> cwd = CurrentDirectory();
+    return cwd ? FolderForm(*cwd) : std::string();
+}
+
+std::optional<std::string> LoadSave_FullPath(const char* name) {
+    if (!name || !*name) return std::nullopt;
+    std::string path = WithSlashes(name);
+    if (path[0] != '/') {
+        std::optional<std::string> cwd = CurrentDirectory();
+        if (!cwd) return std::nullopt;
+        path = *cwd + "/" + path;
+    }
+    std::optional<std::string> clean = CleanAbsolute(path, false);
+    if (!clean || clean->size() >= LOADSAVE_MAX_PATH) return std::nullopt;
+    return clean;
+}
+
+bool LoadSave_AddSaveWhitelistEntry(LoadSaveWhitelist list, const char* path, bool prefix) {
+    std::optional<std::string> full = LoadSave_FullPath(path);
+    if (!full) return false;
+    if (prefix && !IsUnder(LoadSave_GetSavePrePend(), *full)) {
+        dbg_printf("Refusing save location '%s': it lies outside the save area\n", full->c_str());
+        return false;
+    }
+    std::vector<WhitelistEntry>& entries = Whitelist(list);
+    entries.insert(entries.begin(), WhitelistEntry{*full, prefix});
+    return true;
+}
+
+bool LoadSave_IsWhitelistedSavePath(LoadSaveWhitelist list, const char* path) {
+    std::optional<std::string> full = LoadSave_FullPath(path);
+    return full && AnyMatch(list, *full, false);
+}
+
+bool LoadSave_IsWhitelistedPrefix(LoadSaveWhitelist list, const char* path) {
+    std::optional<std::string> full = LoadSave_FullPath(path);
+    return full && AnyMatch(list, *full, true);
+}
+
+std::optional<LoadSaveMapping> LoadSave_MapBundle(const char* name) {
+    std::optional<std::string> full = LoadSave_FullPath(name);
+    if (!full) return std::nullopt;
+    std::string bundle = LoadSave_GetBundleDirectory();
+    if (bundle.empty()) return std::nullopt;
+    // A path already in the bundle stays put, so a mapped path maps to itself.
+    if (IsUnder(bundle, *full)) return Rerooted(bundle, bundle, *full);
+    if (std::optional<std::string> cwd = CurrentDirectory()) {
+        std::string current = FolderForm(*cwd);
+        if (IsUnder(current, *full)) return Rerooted(current, bundle, *full);
+    }
+    const std::string& working = State().workingDirectory;
+    if (IsUnder(working, *full)) return Rerooted(working, bundle, *full);
+    if (AnyMatch(eWhitelist_Read, *full, false)) return LoadSaveMapping{*full, {}};
+    return std::nullopt;
+}
+
+std::optional<LoadSaveMapping> LoadSave_MapSave(const char* name) {
+    if (!name || !*name) return std::nullopt;
+    std::optional<std::string> full = LoadSave_FullPath(name);
+    std::string save = LoadSave_GetSavePrePend();
+    std::optional<LoadSaveMapping> mapped;
+    if (full && !save.empty()) {
+        std::optional<std::string> cwd = CurrentDirectory();
+        std::string current = cwd ? FolderForm(*cwd) : std::string();
+        const std::string& working = State().workingDirectory;
+        // The save area is tested first: it usually lies under the current directory (both under
+        // the home folder), and re-rooting a path that is already there would nest it again.
+        if (IsUnder(save, *full)) {
+            mapped = Rerooted(save, save, *full);
+        } else if (IsUnder(current, *full)) {
+            mapped = Rerooted(current, save, *full);
+        } else if (IsUnder(working, *full)) {
+            mapped = Rerooted(working, save, *full);
+        } else if (AnyMatch(eWhitelist_Save, *full, false)) {
+            return LoadSaveMapping{*full, {}};
+        }
+        if (mapped && AnyMatch(eWhitelist_Save, *full, false)) {
+            dbg_printf("Warning! Save location - redirected to: '%s'\n", mapped->Path().c_str());
+        }
+    }
+    if (!mapped) dbg_printf("Error! not allowing save with filename '%s'\n", full ? full->c_str() : name);
+    return mapped;
+}
+
+std::string LoadSave_MakeBundlePath(const char* name) {
+    std::optional<LoadSaveMapping> mapped = LoadSave_MapBundle(name);
+    return mapped ? mapped->Path() : std::string();
+}
+
+std::string LoadSave_MakeSavePath(const char* name) {
+    std::optional<LoadSaveMapping> mapped = LoadSave_MapSave(name);
+    return mapped ? mapped->Path() : std::string();
+}
+
+void LoadSave_Reset() {
+    LoadSaveState& s = State();
+    s.bundleDirectory.clear();
+    s.workingDirectory.clear();
+    s.savePrePend.clear();
+    for (std::vector<WhitelistEntry>& list : s.whitelists) list.clear();
+}
