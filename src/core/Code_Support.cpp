@@ -1,7 +1,10 @@
 #include "core/Code_Support.h"
 
+#include <vector>
+
 #include "core/Error_Runtime.h"
 #include "core/MemoryManager.h"
+#include "core/Profiler_Core.h"
 #include "runner/Function_Lookup.h"
 #include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Options.h"
@@ -40,6 +43,13 @@ void UnlinkFromList(CCode* code) {
     --g_code.listCount;
 }
 
+// The profiler's report names code regions after the listed code objects.
+std::vector<ProfilerCodeName> CodeNames() {
+    std::vector<ProfilerCodeName> names;
+    for (const CCode* code = g_code.listHead; code; code = code->m_pNext) names.push_back({code->m_index, code->m_pName});
+    return names;
+}
+
 // Grows by half; a table without capacity starts at the game's code count.
 bool EnsureCapacity() {
     if (g_code.count + 1 <= g_code.capacity) return true;
@@ -54,7 +64,10 @@ bool EnsureCapacity() {
 
 void Code_SetInterpreter(const CodeInterpreter& interpreter) { g_code.interpreter = interpreter; }
 
-void Code_SetLinkInfo(const GameCodeLinkInfo* link) { g_code.link = link; }
+void Code_SetLinkInfo(const GameCodeLinkInfo* link) {
+    g_code.link = link;
+    Profiler_SetCodeNameSource(CodeNames);
+}
 const GameCodeLinkInfo* Code_LinkInfo() { return g_code.link; }
 
 const CompiledFunctionEntry* Code_CompiledEntry(int32_t index) {
@@ -70,6 +83,7 @@ StackTraceFrame* Code_StackTraceHead() {
 void Code_SetImageCode(bool present, int32_t count) {
     g_code.imageHasCode = present;
     g_code.imageCodeCount = present && count > 0 ? count : 0;
+    Profiler_SetCodeNameSource(CodeNames);
 }
 bool Code_ImageHasCode() { return g_code.imageHasCode; }
 bool Code_GameHasCode() { return Runner_IsCompiledMode() || g_code.imageHasCode; }
@@ -122,6 +136,7 @@ bool Code_Main_Execute(CInstance* self, CInstance* other, CCode* code, ScriptVal
                 entry->script(self, other, result, 0, nullptr);
             }
         } else if (code->m_pBytecode && code->m_pBytecode->size != 0 && g_code.interpreter.run) {
+            ProfileRegion region(PROFILE_KIND_CODE, uint32_t(code->m_index));
             g_code.interpreter.run(*code, self, other, result, argument);
         }
     }

@@ -79,7 +79,8 @@ void Code_SetInterpreter(const CodeInterpreter& interpreter);
 // ---- the game's code ----
 
 // The compiled game's link record, kept from the game's load to shut-down; null for a game
-// without compiled code.
+// without compiled code. Either setter below also lets the profiler's report name code regions
+// after the listed code objects.
 void Code_SetLinkInfo(const GameCodeLinkInfo* link);
 const GameCodeLinkInfo* Code_LinkInfo();
 // The function-table entry of a code index; null outside the table or without a link record.
@@ -140,8 +141,8 @@ int32_t Code_Main_Count();
 CCode* Code_ListHead();
 int32_t Code_ListCount();
 
-// Runs the code for (self, other): its compiled routine, its bytecode, or its constant into
-// `result`. Clears the runtime error flag first; does nothing while code execution is off
+// Runs the code for (self, other): its compiled routine, its bytecode (timed as a code region
+// while profiling), or its constant into `result`. Clears the runtime error flag first; does nothing while code execution is off
 // ("-oldexec"). Always true: errors are reported where they happen.
 bool Code_Main_Execute(CInstance* self, CInstance* other, CCode* code, ScriptValue& result, int32_t argument);
 bool Code_Main_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, ScriptValue& result, int32_t argument);

@@ -5,10 +5,12 @@
 #include <string>
 
 #include "common/TestGame_Code.h"
+#include "common/Test_Support.h"
 #include "core/Code_Memory.h"
 #include "core/Code_Support.h"
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
+#include "core/Profiler_Core.h"
 #include "runner/Function_Lookup.h"
 #include "runner/Instance_Lookup.h"
 #include "runner/Runner_LinkInfo.h"
@@ -152,6 +154,31 @@ TEST_F(CodeSupport, BytecodeRunsThroughTheInterpreterUnlessEmpty) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(lastArgument, 1);
     EXPECT_EQ(result->real, 42);
+}
+
+TEST_F(CodeSupport, ProfilerTimesBytecodeUnderTheCodeObjectsName) {
+    FunctionLookup_SetCompiledMode(false);
+    Code_SetImageCode(true, 4);
+    static VMBuffer buffer{8, {0, 0}, nullptr};
+    Code_SetInterpreter({[](CCode& code) {
+                             code.m_pBytecode = &buffer;
+                             code.m_pName = "gml_Object_obj_test_Step_0";
+                         },
+                         [](CCode&, CInstance*, CInstance*, ScriptValue&, int32_t) {}});
+    CCode code(3, 0);
+    qxtest::TempDir dir;
+    const std::string path = dir.File("profile.txt");
+    g_Profiler.Start(path.c_str(), 0);
+    g_Profiler.BeginFrame();
+    ScopedValue result(ScriptValue::OfKind(VALUE_UNDEFINED));
+    Code_Main_Execute(nullptr, nullptr, &code, *result, 0);
+    g_Profiler.EndFrame();
+    testing::internal::CaptureStdout();
+    g_Profiler.Finish();
+    testing::internal::GetCapturedStdout();
+    g_Profiler.Free();
+    Profiler_SetCodeNameSource(nullptr);
+    EXPECT_NE(qxtest::ReadFile(path).find("\ngml_Object_obj_test_Step_0 "), std::string::npos);
 }
 
 TEST_F(CodeSupport, ChainHeadComesFromTheLinkRecordAndIsEmptyBetweenRoutines) {
