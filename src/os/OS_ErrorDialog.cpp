@@ -7,25 +7,12 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <string>
+
+#include "os/OS_MessageBox.h"
 
 namespace {
 enum Button { kAbort = 1, kContinue = 0, kCopy = 2 };
-
-bool IsSet(const char* name) {
-    const char* value = std::getenv(name);
-    return value && value[0] != '\0';
-}
-
-bool CanShowDialogs() {
-    const char* drivers = std::getenv("SDL_VIDEODRIVER");
-    if (drivers && drivers[0] != '\0') {
-        return std::strstr(drivers, "offscreen") == nullptr && std::strstr(drivers, "dummy") == nullptr;
-    }
-    return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
-}
 
 // The message box breaks lines at LF; the CR of each CR LF would show as a stray glyph.
 std::string WithoutCarriageReturns(const char* text) {
@@ -71,7 +58,7 @@ int RunBox(const std::string& shown, bool allowContinue) {
 
 int OS_ErrorDialog_Show(const char* text, bool allowContinue) {
     text = text ? text : "";
-    if (CanShowDialogs()) {
+    if (OS_CanShowMessageBoxes()) {
         const std::string shown = WithoutCarriageReturns(text);
         int pressed;
         while ((pressed = RunBox(shown, allowContinue)) == kCopy) CopyToClipboard(text);
