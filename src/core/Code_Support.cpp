@@ -5,7 +5,6 @@
 #include "core/Error_Runtime.h"
 #include "core/MemoryManager.h"
 #include "core/Profiler_Core.h"
-#include "runner/Function_Lookup.h"
 #include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Options.h"
 
@@ -69,6 +68,7 @@ void Code_SetLinkInfo(const GameCodeLinkInfo* link) {
     Profiler_SetCodeNameSource(CodeNames);
 }
 const GameCodeLinkInfo* Code_LinkInfo() { return g_code.link; }
+bool Runner_IsCompiledMode() { return g_code.link && g_code.link->functions; }
 
 const CompiledFunctionEntry* Code_CompiledEntry(int32_t index) {
     const GameCodeLinkInfo* link = g_code.link;

@@ -78,11 +78,14 @@ void Code_SetInterpreter(const CodeInterpreter& interpreter);
 
 // ---- the game's code ----
 
-// The compiled game's link record, kept from the game's load to shut-down; null for a game
-// without compiled code. Either setter below also lets the profiler's report name code regions
-// after the listed code objects.
+// The game's link record, which the loader hands over and keeps from the game's load to
+// shut-down; null for a game played from its file without one. Either setter below also lets the
+// profiler's report name code regions after the listed code objects.
 void Code_SetLinkInfo(const GameCodeLinkInfo* link);
 const GameCodeLinkInfo* Code_LinkInfo();
+// True when the game's code is compiled into the program: its link record has a function table.
+// False when it runs as bytecode, or has no code.
+bool Runner_IsCompiledMode();
 // The function-table entry of a code index; null outside the table or without a link record.
 const CompiledFunctionEntry* Code_CompiledEntry(int32_t index);
 // The innermost compiled routine's frame; null when none runs.

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "core/Code_Support.h"
-#include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Format_Number.h"
 #include "core/MemoryManager.h"
-#include "runner/Function_Lookup.h"
+#include "runner/Runner_ImageReader.h"
 
 namespace {
 struct ScriptState {
@@ -30,41 +30,27 @@ char* CopyText(const char* text) {
 
 // ---- reading the chunks ----
 
-uint32_t U32At(std::span<const uint8_t> bytes, size_t offset) {
-    return uint32_t(bytes[offset]) | uint32_t(bytes[offset + 1]) << 8 | uint32_t(bytes[offset + 2]) << 16 |
-           uint32_t(bytes[offset + 3]) << 24;
+// The text of a string reference; null for 0. A script is found by its name, so a reference
+// that does not lie inside the image is damage rather than no text.
+const char* TextAt(const ImageReader& record, uint32_t ref, const char* what) {
+    if (ref == 0) return nullptr;
+    const char* text = record.StringAt(ref);
+    if (!text) record.Fail(Format_Printf("script record at %u: its %s at %u lies outside the image", record.Begin(), what, ref));
+    return text;
 }
 
-// A count of u32 words after a u32 count at the body's start, when the body holds them all.
-bool ReadCount(std::span<const uint8_t> body, uint32_t& count) {
-    if (body.size() < 4) return false;
-    count = U32At(body, 0);
-    return count <= (body.size() - 4) / 4;
-}
-
-// The text of a string reference: its length is the u32 before it and a NUL follows it. Null for
-// the reference 0; false for one that does not lie inside the image.
-bool TextAt(std::span<const uint8_t> image, uint32_t ref, const char*& text) {
-    text = nullptr;
-    if (ref == 0) return true;
-    if (ref < 4 || ref >= image.size()) return false;
-    const uint32_t length = U32At(image, ref - 4);
-    if (length >= image.size() - ref || image[ref + length] != 0) return false;
-    text = reinterpret_cast<const char*>(image.data()) + ref;
-    return true;
-}
-
-bool ReadRecord(std::span<const uint8_t> image, uint32_t offset, ScriptRecord& record) {
-    if (offset == 0) return true;
-    if (offset > image.size() || image.size() - offset < 8) return false;
+// A record of two words: the name and the code index (the game has code) or the source text.
+void ReadRecord(const ImageReader& image, uint32_t offset, ScriptRecord& record) {
+    if (offset == 0) return;
+    ImageReader fields = image.View(offset, 8, "script record");
     record.present = true;
-    if (!TextAt(image, U32At(image, offset), record.name)) return false;
-    const uint32_t word = U32At(image, offset + 4);
+    record.name = TextAt(fields, fields.U32(), "name");
+    const uint32_t word = fields.U32();
     if (Code_GameHasCode()) {
         record.codeIndex = int32_t(word);
-        return true;
+    } else {
+        record.text = TextAt(fields, word, "text");
     }
-    return TextAt(image, word, record.text);
 }
 
 void FreeTable() {
@@ -79,10 +65,6 @@ void FreeTable() {
     g_scripts.count = 0;
 }
 
-bool ReportDamaged(const char* chunk) {
-    dbg_printf("The %s chunk is damaged: a count or offset lies outside the image\n", chunk);
-    return false;
-}
 }  // namespace
 
 // ---- scripts ----
@@ -125,21 +107,14 @@ bool CScript::PrepareCode() {
 
 // ---- the table ----
 
-bool Script_Load(std::span<const uint8_t> image, std::span<const uint8_t> body) {
-    uint32_t count = 0;
-    if (!ReadCount(body, count)) {
-        FreeTable();
-        return ReportDamaged("SCPT");
-    }
+void Script_Load(ImageReader& body) {
+    FreeTable();
+    const uint32_t count = body.U32();
+    if (!body.Fits(count, 4, "script records")) return;
+    const ImageReader image = body.Whole();
     std::vector<ScriptRecord> records(count);
-    for (uint32_t k = 0; k < count; ++k) {
-        if (!ReadRecord(image, U32At(body, 4 + 4 * size_t(k)), records[k])) {
-            FreeTable();
-            return ReportDamaged("SCPT");
-        }
-    }
-    Script_LoadRecords(records);
-    return true;
+    for (ScriptRecord& record : records) ReadRecord(image, body.U32(), record);
+    if (body.Ok()) Script_LoadRecords(records);
 }
 
 void Script_LoadRecords(std::span<const ScriptRecord> records) {
@@ -159,12 +134,11 @@ void Script_LoadRecords(std::span<const ScriptRecord> records) {
     }
 }
 
-bool Script_LoadGlobalInit(std::span<const uint8_t> body) {
+void Script_LoadGlobalInit(ImageReader& body) {
     g_scripts.globalInit.clear();
-    uint32_t count = 0;
-    if (!ReadCount(body, count)) return ReportDamaged("GLOB");
-    for (uint32_t k = 0; k < count; ++k) g_scripts.globalInit.push_back(int32_t(U32At(body, 4 + 4 * size_t(k))));
-    return true;
+    const uint32_t count = body.U32();
+    if (!body.Fits(count, 4, "global initialisation list")) return;
+    for (uint32_t k = 0; k < count; ++k) g_scripts.globalInit.push_back(int32_t(body.U32()));
 }
 
 void Script_Free() {

@@ -1,4 +1,4 @@
-// STAND-IN for the extension and loader lookups; see the header.
+// STAND-IN for the extension lookup; see the header.
 #include "runner/Function_Lookup.h"
 
 #include <cstring>
@@ -6,7 +6,6 @@
 namespace {
 struct FunctionLookupState {
     std::vector<std::string> extensions;
-    bool compiled = true;
 };
 FunctionLookupState g_lookup;
 
@@ -23,8 +22,6 @@ int32_t Extension_Find(const char* name) {
     return -1;
 }
 
-bool Runner_IsCompiledMode() { return g_lookup.compiled; }
-
 void FunctionLookup_SetScripts(std::vector<std::string> names) {
     std::vector<ScriptRecord> records(names.size());
     for (size_t k = 0; k < names.size(); ++k) {
@@ -35,7 +32,6 @@ void FunctionLookup_SetScripts(std::vector<std::string> names) {
 }
 
 void FunctionLookup_SetExtensions(std::vector<std::string> names) { g_lookup.extensions = std::move(names); }
-void FunctionLookup_SetCompiledMode(bool compiled) { g_lookup.compiled = compiled; }
 
 void FunctionLookup_Reset() {
     g_lookup = FunctionLookupState{};

@@ -11,7 +11,6 @@
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
 #include "core/Profiler_Core.h"
-#include "runner/Function_Lookup.h"
 #include "runner/Instance_Lookup.h"
 #include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Options.h"
@@ -47,7 +46,7 @@ TEST_F(CodeSupport, CodeObjectsTakeTheirCompiledEntryAndJoinTheListNewestFirst) 
 }
 
 TEST_F(CodeSupport, BytecodeGamesBindThroughTheInterpreterInsideTheChunkOnly) {
-    FunctionLookup_SetCompiledMode(false);
+    Code_SetLinkInfo(nullptr);  // bytecode
     Code_SetImageCode(true, 3);
     static VMBuffer buffer{16, {0, 0}, nullptr};
     Code_SetInterpreter({[](CCode& code) {
@@ -88,7 +87,7 @@ TEST_F(CodeSupport, TableOfAGameWithoutCodeStaysEmpty) {
 
     // A bytecode game's chunk sizes the table; without compiled code no object is made for a
     // slot until the interpreter binds it, but every slot is kept.
-    FunctionLookup_SetCompiledMode(false);
+    Code_SetLinkInfo(nullptr);  // bytecode
     Code_SetImageCode(true, 2);
     EXPECT_EQ(Code_Main_AddCode(0, 0), 0);
     EXPECT_EQ(Code_Main_AddCode(-1, 0), 1);
@@ -157,7 +156,7 @@ TEST_F(CodeSupport, BytecodeRunsThroughTheInterpreterUnlessEmpty) {
 }
 
 TEST_F(CodeSupport, ProfilerTimesBytecodeUnderTheCodeObjectsName) {
-    FunctionLookup_SetCompiledMode(false);
+    Code_SetLinkInfo(nullptr);  // bytecode
     Code_SetImageCode(true, 4);
     static VMBuffer buffer{8, {0, 0}, nullptr};
     Code_SetInterpreter({[](CCode& code) {

@@ -9,7 +9,7 @@
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
-#include "runner/Function_Lookup.h"
+#include "core/Code_Support.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Options.h"
 
@@ -85,7 +85,7 @@ TEST_F(ScriptBuiltins, ExecuteWithoutTheScriptIndexIsRefused) {
 }
 
 TEST_F(ScriptBuiltins, NamesExistenceAndTexts) {
-    FunctionLookup_SetCompiledMode(false);
+    Code_SetLinkInfo(nullptr);  // bytecode
     const ScriptRecord records[] = {
         {true, "scr_first", -1, "return 1;"},
         {},

@@ -8,7 +8,9 @@
 #include "common/TestGame_Code.h"
 #include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
+#include "core/Code_Support.h"
 #include "runner/Function_Lookup.h"
+#include "runner/Runner_ImageReader.h"
 #include "runner/Runner_Options.h"
 
 namespace {
@@ -33,9 +35,17 @@ public:
         for (uint32_t w : words) Word(w);
         return at;
     }
-    std::span<const uint8_t> All() const { return bytes_; }
-    std::span<const uint8_t> From(uint32_t at) const { return std::span<const uint8_t>(bytes_).subspan(at); }
     uint32_t Size() const { return uint32_t(bytes_.size()); }
+
+    // Runs a chunk reader on the body from `at` to the image's end (or `length` bytes of it), as
+    // the loader's chunk pass does; the fault it recorded, empty when none.
+    std::string Read(void (*read)(ImageReader&), uint32_t at, uint32_t length = UINT32_MAX) {
+        ImageFault fault;
+        ImageReader image(bytes_.data(), Size(), fault);
+        ImageReader body = image.View(at, length == UINT32_MAX ? Size() - at : length, "chunk");
+        read(body);
+        return fault.text;
+    }
 
 private:
     void Word(uint32_t w) {
@@ -47,14 +57,6 @@ private:
 class Scripts : public testing::Test {
 protected:
     void SetUp() override { g_Options.errorDialogs = false; }
-
-    static bool LoadQuietly(std::span<const uint8_t> image, std::span<const uint8_t> body, std::string* out = nullptr) {
-        testing::internal::CaptureStdout();
-        const bool ok = Script_Load(image, body);
-        const std::string printed = testing::internal::GetCapturedStdout();
-        if (out) *out = printed;
-        return ok;
-    }
 
     testgame::Session game_;
 };
@@ -69,7 +71,7 @@ TEST_F(Scripts, LoadKeepsNamesCodeIndicesAndEmptySlots) {
     const uint32_t r4 = image.Words({0, 1});
     const uint32_t body = image.Words({5, r0, 0, r2, r3, r4});
 
-    ASSERT_TRUE(LoadQuietly(image.All(), image.From(body)));
+    ASSERT_EQ(image.Read(Script_Load, body), "");
     EXPECT_EQ(Script_Count(), 5);
     EXPECT_TRUE(Script_Exists(0));
     EXPECT_FALSE(Script_Exists(1));
@@ -90,13 +92,13 @@ TEST_F(Scripts, LoadKeepsNamesCodeIndicesAndEmptySlots) {
 }
 
 TEST_F(Scripts, WithoutCodeEachScriptKeepsItsTextAndCannotBeBound) {
-    FunctionLookup_SetCompiledMode(false);
+    Code_SetLinkInfo(nullptr);  // bytecode
     Image image;
     const uint32_t name = image.String("scr_text");
     const uint32_t text = image.String("return argument0;");
     const uint32_t record = image.Words({name, text});
     const uint32_t body = image.Words({1, record});
-    ASSERT_TRUE(LoadQuietly(image.All(), image.From(body)));
+    ASSERT_EQ(image.Read(Script_Load, body), "");
     EXPECT_STREQ(Script_Get(0)->GetText(), "return argument0;");
     EXPECT_EQ(Script_Get(0)->m_codeIndex, -1);
 
@@ -121,42 +123,40 @@ TEST_F(Scripts, DamagedChunksAreRefusedWithAnEmptyTable) {
         const char* what;
         std::vector<uint32_t> body;
         bool compiled;
+        const char* fault;
     };
     const std::vector<Case> cases = {
-        {"count beyond the body", {3, good, good}, true},
-        {"record outside the image", {2, good, 0xFFFFFF00}, true},
-        {"record cut by the image's end", {1, nearEnd}, true},
-        {"name outside the image", {1, badName}, true},
-        {"name without its NUL", {1, shortName}, true},
-        {"text outside the image", {1, badText}, false},
+        {"count beyond the body", {3, good, good}, true, "script records: 3 records of 4 bytes"},
+        {"record outside the image", {2, good, 0xFFFFFF00}, true, "script record: 8 bytes at offset 4294967040"},
+        {"record cut by the image's end", {1, nearEnd}, true, "script record: 8 bytes at offset"},
+        {"name outside the image", {1, badName}, true, "its name at"},
+        {"name without its NUL", {1, shortName}, true, "its name at"},
+        {"text outside the image", {1, badText}, false, "its text at"},
     };
     for (const Case& c : cases) {
-        FunctionLookup_SetCompiledMode(c.compiled);
+        Code_SetLinkInfo(c.compiled ? &testgame::LinkInfo() : nullptr);
         FunctionLookup_SetScripts({"left_over"});
         Image copy = image;
-        uint32_t body = copy.Size();
+        const uint32_t body = copy.Size();
         for (uint32_t w : c.body) copy.Words({w});
-        const auto bodySpan = copy.From(body);
-        std::string printed;
-        EXPECT_FALSE(LoadQuietly(copy.All(), bodySpan, &printed)) << c.what;
-        EXPECT_EQ(printed, "The SCPT chunk is damaged: a count or offset lies outside the image\n") << c.what;
+        EXPECT_NE(copy.Read(Script_Load, body).find(c.fault), std::string::npos) << c.what;
         EXPECT_EQ(Script_Count(), 0) << c.what;
     }
-    const uint8_t tiny[3] = {1, 0, 0};
-    EXPECT_FALSE(LoadQuietly(image.All(), tiny));
+    Image tiny = image;
+    const uint32_t body = tiny.Words({1});
+    EXPECT_NE(tiny.Read(Script_Load, body, 3), "");
+    EXPECT_EQ(Script_Count(), 0);
 }
 
 TEST_F(Scripts, GlobalInitialisationCodeRunsOnceWhenPrepared) {
     Image image;
     const uint32_t body = image.Words({1, testgame::kObjInit});
-    ASSERT_TRUE(Script_LoadGlobalInit(image.From(body)));
+    ASSERT_EQ(image.Read(Script_LoadGlobalInit, body), "");
     EXPECT_TRUE(Script_Prepare());
     EXPECT_EQ(testgame::GameLog().initRuns, 1);
 
-    testing::internal::CaptureStdout();
-    EXPECT_FALSE(Script_LoadGlobalInit(image.From(body).first(7)));
-    EXPECT_EQ(testing::internal::GetCapturedStdout(),
-              "The GLOB chunk is damaged: a count or offset lies outside the image\n");
+    EXPECT_NE(image.Read(Script_LoadGlobalInit, body, 7).find("global initialisation list: 1 records of 4 bytes"),
+              std::string::npos);
     EXPECT_TRUE(Script_Prepare());
     EXPECT_EQ(testgame::GameLog().initRuns, 1);
 }
