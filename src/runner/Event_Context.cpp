@@ -1,0 +1,6 @@
+// STAND-IN for the event context; see the header.
+#include "runner/Event_Context.h"
+
+EventContext g_EventContext;
+
+void EventContext_Reset() { g_EventContext = EventContext{}; }
