@@ -57,8 +57,9 @@ TEST_F(BufferBuiltins, CreateChecksItsArguments) {
     EXPECT_EQ(Buffer_Get(int32_t(ok))->m_alignment, 1);
 
     double unknown = Create(8, 9);
-    EXPECT_TRUE(Runtime_Error_Flag());
-    EXPECT_NE(Runtime_Error_Text().find("Unknown buffer type"), std::string::npos);
+    EXPECT_EQ(CountReported("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, "
+                            "buffer_fast, buffer_vbuffer"),
+              1);
     EXPECT_EQ(Buffer_Get(int32_t(unknown)), nullptr) << "the index names nothing";
 }
 

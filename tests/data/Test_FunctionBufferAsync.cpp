@@ -140,28 +140,25 @@ TEST_F(AsyncBuffers, ATargetDeletedByOtherMeansIsNotWritten) {
 TEST_F(AsyncBuffers, MisuseRaisesTheRuntimeErrors) {
     int32_t b = BufferOf("ab");
     EXPECT_EQ(CallReal("buffer_async_group_end"), -1);
-    EXPECT_NE(Runtime_Error_Text().find("no matching buffer_group_begin"), std::string::npos);
+    EXPECT_EQ(CountReported("no matching buffer_group_begin"), 1);
     Do("buffer_async_group_begin", {"g"});
     Do("buffer_async_group_begin", {"h"});
-    EXPECT_NE(Runtime_Error_Text().find("only one buffer group at a time"), std::string::npos);
+    EXPECT_EQ(CountReported("only one buffer group at a time"), 1);
     EXPECT_EQ(CallReal("buffer_async_group_end"), -1);
-    EXPECT_NE(Runtime_Error_Text().find("no content in group to save"), std::string::npos);
+    EXPECT_EQ(CountReported("no content in group to save"), 1);
 
     for (const char* bad : {"a b", "tab\there", "up/down", "back\\slash", "line\nend"}) {
-        Runtime_Error_ClearFlag();
         Do("buffer_async_group_begin", {bad});
-        EXPECT_NE(Runtime_Error_Text().find("Group name should not contain whitespace or slash characters."),
-                  std::string::npos);
     }
+    EXPECT_EQ(CountReported("Group name should not contain whitespace or slash characters."), 5);
     EXPECT_EQ(CallReal("buffer_save_async", {77, "x.bin", 0, 1}), -1);
     EXPECT_EQ(CallReal("buffer_load_async", {77, "x.bin", 0, 1}), -1);
     EXPECT_EQ(CountReported("Illegal Buffer Index"), 2);
 
     Do("buffer_async_group_begin", {"mixed"});
     Do("buffer_save_async", {b, "s.bin", 0, 1});
-    Runtime_Error_ClearFlag();
     EXPECT_EQ(CallReal("buffer_load_async", {b, "l.bin", 0, 1}), -1);
-    EXPECT_NE(Runtime_Error_Text().find("mixing async save and loads in the same group"), std::string::npos);
+    EXPECT_EQ(CountReported("mixing async save and loads in the same group"), 1);
 }
 
 TEST_F(AsyncBuffers, LoadsMayNotMixTheBundleAndTheSaveArea) {
@@ -171,8 +168,7 @@ TEST_F(AsyncBuffers, LoadsMayNotMixTheBundleAndTheSaveArea) {
     Do("buffer_load_async", {b, "in_bundle.bin", 0, -1});
     Do("buffer_load_async", {b, "in_save.bin", 0, -1});
     EXPECT_EQ(CallReal("buffer_async_group_end"), -1);
-    EXPECT_NE(Runtime_Error_Text().find("Do not mix buffer loads from bundle and savedata in one group."),
-              std::string::npos);
+    EXPECT_EQ(CountReported("Do not mix buffer loads from bundle and savedata in one group."), 1);
     EXPECT_NE(Printed().find("LOAD: checking file in_save.bin\nLOAD: checking file in_bundle.bin\n"
                              "LOAD: numFiles 2, numBundleFiles 1\n"),
               std::string::npos);

@@ -359,8 +359,7 @@ TEST_F(FileBuiltins, PathNames) {
 
     Result r;
     Call(r, "filename_path", {5});
-    EXPECT_TRUE(Runtime_Error_Flag());
-    EXPECT_NE(Runtime_Error_Text().find("null string passed to filename_path"), std::string::npos);
+    EXPECT_EQ(CountReported("null string passed to filename_path"), 1);
 }
 
 // ---- programs, environment, parameters, temporary folder ----

@@ -1,6 +1,6 @@
 // Calling builtins by name through the builtin table, as compiled code does, inside the file
-// layer's sandbox (Test_FileFixture.h). The output console is captured too, since runtime error
-// reports print there, and fatal errors are captured instead of ending the test.
+// layer's sandbox (Test_FileFixture.h). Runtime errors are captured instead of being shown (and,
+// when fatal, ending the test); each call keeps the report it made, if any.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/Code_Builtins.h"
-#include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "data/Test_FileFixture.h"
 
@@ -59,11 +58,8 @@ protected:
         Code_Function_Free();
         Runtime_Error_Reset();
         Runtime_Error_SetCapture(true);
-        oldOutput_ = g_pOutputConsole;
-        g_pOutputConsole = &output_;
     }
     void TearDown() override {
-        g_pOutputConsole = oldOutput_;
         Runtime_Error_Reset();
         Code_Function_Free();
         FileLayerTest::TearDown();
@@ -76,6 +72,7 @@ protected:
         std::vector<ScriptValue*> pointers;
         for (const Arg& a : args) pointers.push_back(const_cast<ScriptValue*>(&a.Value()));
         Code_CallBuiltin(nullptr, nullptr, out.value, int32_t(pointers.size()), id, pointers.data());
+        KeepReport();
     }
     double CallReal(const char* name, std::initializer_list<Arg> args = {}) {
         Result r;
@@ -88,16 +85,30 @@ protected:
         return r.Text();
     }
 
-    // The error reports printed so far ("ERROR!!! :: <text>" lines), and forgetting them.
-    std::string Reported() const { return output_.Text(); }
-    int CountReported(const std::string& text) const {
+    // The last error a call reported (a call that reports twice keeps the later one).
+    void KeepReport() {
+        if (!Runtime_Error_Flag()) return;
+        reports_.push_back(Runtime_Error_Text());
+        Runtime_Error_ClearFlag();
+    }
+    // Every report so far, one after the other; empty when there was none.
+    std::string Reported() {
+        KeepReport();
+        std::string all;
+        for (const std::string& r : reports_) all += r + "\n";
+        return all;
+    }
+    // How many reports carried `text` as their message: a framed report holds it on lines of its
+    // own after the location, a fatal error of the value layer is the text itself.
+    int CountReported(const std::string& text) {
+        KeepReport();
         int n = 0;
-        const std::string line = "ERROR!!! :: " + text + "\n";
-        for (size_t at = Reported().find(line); at != std::string::npos; at = Reported().find(line, at + 1)) ++n;
+        for (const std::string& r : reports_) {
+            if (r == text || r.find(":\n\n\n" + text + "\n") != std::string::npos) ++n;
+        }
         return n;
     }
 
 private:
-    tagIConsole* oldOutput_ = nullptr;
-    TErrStreamConsole output_;
+    std::vector<std::string> reports_;
 };
