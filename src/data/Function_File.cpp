@@ -5,7 +5,6 @@
 #include "core/Code_Args.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
-#include "data/Csv_Load.h"
 #include "data/File_Binary.h"
 #include "data/File_Directory.h"
 #include "data/File_Find.h"
@@ -189,15 +188,6 @@ FILE_BUILTIN(F_JsonDecode) {
 
 FILE_BUILTIN(F_ZipUnzip) { File_SetReal(result, Zip_UnzipNamed(Arg_GetString(args, 0), Arg_GetString(args, 1))); }
 
-FILE_BUILTIN(F_LoadCsv) {
-    if (args[0].Kind() != VALUE_STRING) {
-        File_ReportError("load_csv - parameter should be a filename");
-        File_SetReal(result, -1);
-        return;
-    }
-    File_SetReal(result, Csv_LoadGrid(args[0].GetText()));
-}
-
 #undef FILE_BUILTIN
 
 constexpr FileBuiltinEntry kFiles[] = {
@@ -261,7 +251,6 @@ constexpr FileBuiltinEntry kDataFormats[] = {
     {"json_encode", F_JsonEncode, 1},
     {"json_decode", F_JsonDecode, 1},
     {"zip_unzip", F_ZipUnzip, 2},
-    {"load_csv", F_LoadCsv, 1, 1},
 };
 }  // namespace
 
