@@ -1,6 +1,7 @@
 #include "data/Function_Csv.h"
 
 #include "core/Code_Builtins.h"
+#include "core/Error_Runtime.h"
 #include "core/Function_MathSupport.h"
 #include "data/Csv_Load.h"
 #include "data/DS_Pool.h"
@@ -10,7 +11,7 @@ namespace {
 // mistake worth a report.
 void F_LoadCsv(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     if (args[0].Kind() != VALUE_STRING) {
-        DS_ReportError("load_csv - parameter should be a filename");
+        Error_ReportRuntime("load_csv - parameter should be a filename", false);
         Result_SetReal(result, -1);
         return;
     }
