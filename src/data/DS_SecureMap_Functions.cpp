@@ -22,10 +22,11 @@ void F_DsMapSecureSaveBuffer(ScriptValue& result, CInstance*, CInstance*, int32_
 }
 
 constexpr FileBuiltinEntry kSecureMaps[] = {
-    {"ds_map_secure_save", F_DsMapSecureSave, 2},
-    {"ds_map_secure_load", F_DsMapSecureLoad, 1},
-    {"ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1},
-    {"ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2},
+    // Flag 1, as every ds builtin.
+    {"ds_map_secure_save", F_DsMapSecureSave, 2, 1},
+    {"ds_map_secure_load", F_DsMapSecureLoad, 1, 1},
+    {"ds_map_secure_load_buffer", F_DsMapSecureLoadBuffer, 1, 1},
+    {"ds_map_secure_save_buffer", F_DsMapSecureSaveBuffer, 2, 1},
 };
 }  // namespace
 

@@ -5,6 +5,8 @@
 // second container own the same structure.
 #include "data/Function_Data_Structures.h"
 
+#include <cstring>
+
 #include <string>
 
 #include "core/Code_Args.h"
@@ -17,6 +19,7 @@
 #include "data/DS_List.h"
 #include "data/DS_Map.h"
 #include "data/DS_Pool.h"
+#include "data/DS_SecureMap.h"
 #include "data/DS_Sequence.h"
 
 #define DS_FN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args)
@@ -638,7 +641,11 @@ void MapAdd(int32_t map, const char* key, const ScriptValue& value) {
 }  // namespace
 
 void DS_RegisterFunctions() {
-    for (const Registration& r : kFunctions) Code_Function_Add(r.name, r.routine, r.argCount, kFlag);
+    for (const Registration& r : kFunctions) {
+        Code_Function_Add(r.name, r.routine, r.argCount, kFlag);
+        // The secure map files take their place in the family right after the text form reader.
+        if (std::strcmp(r.name, "ds_map_read") == 0) DS_SecureMap_RegisterFunctions();
+    }
     GC_AddRootProvider(DS_MarkForGC);
 }
 

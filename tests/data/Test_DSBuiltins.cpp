@@ -14,8 +14,12 @@ class DsBuiltins : public DsTest {};
 
 TEST_F(DsBuiltins, TheFamilyIsRegisteredInOrderWithFlagOne) {
     const BuiltinTable& table = Code_Function_Table();
-    ASSERT_EQ(table.count, 126);
+    ASSERT_EQ(table.count, 130);
     EXPECT_STREQ(table.entries[0].name, "ds_set_precision");
+    int32_t read;
+    ASSERT_TRUE(Code_Function_Find("ds_map_read", read));
+    EXPECT_STREQ(table.entries[read + 1].name, "ds_map_secure_save");
+    EXPECT_STREQ(table.entries[read + 4].name, "ds_map_secure_save_buffer");
     EXPECT_STREQ(table.entries[2].name, "ds_stack_create");
     EXPECT_STREQ(table.entries[table.count - 1].name, "ds_grid_sort");
     for (int32_t i = 0; i < table.count; ++i) EXPECT_EQ(table.entries[i].flag, 1) << table.entries[i].name;
@@ -32,7 +36,9 @@ TEST_F(DsBuiltins, MissingStructuresGiveTheMessageAndThePreset) {
     const BuiltinTable& table = Code_Function_Table();
     for (int32_t id = 0; id < table.count; ++id) {
         const char* name = table.entries[id].name;
-        if (std::strstr(name, "_create") || !std::strcmp(name, "ds_set_precision") || !std::strcmp(name, "ds_exists"))
+        // The secure map files name a file or a buffer, not a structure, first.
+        if (std::strstr(name, "_create") || !std::strcmp(name, "ds_set_precision") || !std::strcmp(name, "ds_exists") ||
+            std::strstr(name, "ds_map_secure_"))
             continue;
         std::string printed;
         Owned result;
