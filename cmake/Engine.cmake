@@ -79,6 +79,9 @@ if(QX_BENCH)
     target_link_libraries(bench_${name} PRIVATE engine qxwriter benchmark::benchmark)
     target_compile_definitions(bench_${name} PRIVATE QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endforeach()
+  # The call-gate benchmark sets the gate beside Lua calling a C function; only it links Lua.
+  pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
+  target_link_libraries(bench_CallGate PRIVATE PkgConfig::QX_LUA)
 endif()
 
 if(QX_FUZZ)

@@ -8,7 +8,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libvorbisidec-dev libogg-dev libzip-dev libjson-c-dev
   libsdl2-dev libepoxy-dev libcurl4-openssl-dev libbox2d-dev libffi-dev
-  googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4
+  googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4 liblua5.4-dev
   xvfb xauth libgl1-mesa-dri xdg-utils
 )
 

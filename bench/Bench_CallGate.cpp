@@ -1,0 +1,87 @@
+// Cost of calling a two-argument builtin: through the call gate by index, as compiled code does;
+// as a direct C++ call of the same routine; and, for scale, Lua 5.4 calling a C function that
+// does the same work. Each iteration makes kCalls calls, so the figures are per batch and the
+// items rate is calls per second. The Lua batch is a Lua loop, so it includes Lua's own loop
+// instructions, as compiled code's loop is included in the other two.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <cstdint>
+
+#include "core/Code_Args.h"
+#include "core/Code_Builtins.h"
+
+namespace {
+
+constexpr int32_t kCalls = 1000;
+
+// The routine under test: reads two reals, answers their sum.
+__attribute__((noinline)) void Builtin_Add2(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result.kind = VALUE_REAL;
+    result.real = Arg_GetReal(args, 0) + Arg_GetReal(args, 1);
+}
+
+int LuaAdd2(lua_State* L) {
+    lua_pushnumber(L, luaL_checknumber(L, 1) + luaL_checknumber(L, 2));
+    return 1;
+}
+
+void BM_CallGate(benchmark::State& state) {
+    Code_Function_Free();
+    const int32_t index = Code_Function_Add("add2", Builtin_Add2, 2, 0) - 1;
+    ScriptValue a = ScriptValue::FromReal(1.25);
+    ScriptValue b = ScriptValue::FromReal(0);
+    ScriptValue* args[] = {&a, &b};
+    ScriptValue result;
+    for (auto _ : state) {
+        for (int32_t k = 0; k < kCalls; ++k) {
+            b.real = k;
+            Code_CallBuiltin(nullptr, nullptr, result, 2, index, args);
+            benchmark::DoNotOptimize(result.real);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+    Code_Function_Free();
+}
+
+void BM_DirectCall(benchmark::State& state) {
+    ScriptValue args[2] = {ScriptValue::FromReal(1.25), ScriptValue::FromReal(0)};
+    ScriptValue result;
+    for (auto _ : state) {
+        for (int32_t k = 0; k < kCalls; ++k) {
+            args[1].real = k;
+            Builtin_Add2(result, nullptr, nullptr, 2, args);
+            benchmark::DoNotOptimize(result.real);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+}
+
+void BM_LuaCallsC(benchmark::State& state) {
+    lua_State* L = luaL_newstate();
+    lua_register(L, "add2", LuaAdd2);
+    const char* chunk =
+        "function batch(n) local r = 0 for k = 1, n do r = add2(1.25, k) end return r end";
+    if (luaL_dostring(L, chunk) != LUA_OK) {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    for (auto _ : state) {
+        lua_getglobal(L, "batch");
+        lua_pushinteger(L, kCalls);
+        lua_call(L, 1, 1);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kCalls);
+    lua_close(L);
+}
+
+}  // namespace
+
+BENCHMARK(BM_CallGate);
+BENCHMARK(BM_DirectCall);
+BENCHMARK(BM_LuaCallsC);
+BENCHMARK_MAIN();

@@ -1,0 +1,30 @@
+// Typed readers of builtin arguments.
+//
+// Argument i is element i of the argument array. Each reader converts between the numeric kinds
+// by its own rules; a kind it rejects is reported through Runtime_Error with the running
+// builtin's name and the argument number i + 1, and the reader then yields its default (the run
+// only goes on in error-capture mode or a chained launch). A string or object argument read as a
+// number is converted by the object model's number syntax first.
+#pragma once
+#include <cstdint>
+
+#include "core/Value_Script.h"
+
+// Pointer-sized. Reals truncate toward zero (NaN and out-of-range give INT64_MIN, the processor's
+// conversion); int32 sign-extends; int64 and pointers are taken whole. Bools, strings and objects
+// are rejected. Default -1.
+intptr_t Arg_GetIntOrPointer(const ScriptValue* args, int32_t i);
+// Reals above 0.5, bools not 0, int32 and int64 above 0 are true. Default false.
+bool Arg_GetBool(const ScriptValue* args, int32_t i);
+// NaN and infinities give 0; other reals truncate toward zero. Default 0.
+int32_t Arg_GetInt32(const ScriptValue* args, int32_t i);
+// Reals truncate to 64 bits and keep the low 32. Default 0.
+uint32_t Arg_GetUInt32(const ScriptValue* args, int32_t i);
+int64_t Arg_GetInt64(const ScriptValue* args, int32_t i);
+// Every real as it is, NaN included. Default 0.0.
+double Arg_GetReal(const ScriptValue* args, int32_t i);
+// Reals rounded to single precision, NaN and infinities 0; strings are rejected. Default 0.0.
+float Arg_GetFloat(const ScriptValue* args, int32_t i);
+// The text of a string argument, null when the string has none; an object gives null without a
+// message. Every string builtin accepts a null text. Default null.
+const char* Arg_GetString(const ScriptValue* args, int32_t i);

@@ -1,0 +1,64 @@
+// The table of builtin functions and the gate through which compiled code calls them.
+//
+// Every builtin family registers its names at start-up; the game's code resolves each name it
+// uses to an id once (Code_Function_Find) and afterwards calls by table index. Entries keep the
+// order of registration, so an entry's index is its builtin id.
+#pragma once
+#include <cstdint>
+
+#include "core/Value_Script.h"
+
+class CInstance;
+
+// Arguments arrive as borrowed bit copies: a builtin reads them, copies what it keeps and never
+// releases them. The result arrives as undefined.
+using BuiltinRoutine = void (*)(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc,
+                                ScriptValue* args);
+
+constexpr int32_t BUILTIN_NAME_SIZE = 64;  // names are at most 63 bytes
+constexpr int32_t BUILTIN_ARGS_ANY = -1;
+
+struct BuiltinFunction {
+    char name[BUILTIN_NAME_SIZE];
+    BuiltinRoutine routine;
+    int32_t argCount;  // BUILTIN_ARGS_ANY for any number
+    uint8_t flag;      // stored and handed out; nothing acts on it
+    int32_t reserved;  // always -1
+};
+
+struct BuiltinTable {
+    BuiltinFunction* entries;
+    int32_t count;
+    int32_t capacity;
+};
+
+// Ids handed out by Code_Function_Find besides builtin indices.
+constexpr int32_t FUNCTION_ID_SCRIPT = 100000;          // + script index
+constexpr int32_t FUNCTION_ID_SCRIPT_EXECUTE = 499999;  // "script_execute" when the game runs bytecode
+constexpr int32_t FUNCTION_ID_EXTENSION = 500000;       // + extension function index
+constexpr int32_t FUNCTION_ID_NONE = -1;
+
+// The entry of the builtin that is running; null outside builtin calls. The argument readers
+// name it in their messages.
+extern const BuiltinFunction* g_pCurrentBuiltin;
+
+// Appends an entry and returns the new count. A name that does not fit the entry is refused with
+// a console line (a registration mistake of ours), and the count is returned unchanged.
+int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argCount, uint8_t flag);
+// Gives the first entry of that name a new routine; a missing name changes nothing.
+void Code_Function_Replace(const char* name, BuiltinRoutine routine);
+// Scripts first, then extension functions, then (with bytecode) "script_execute", then the
+// builtins from index 0; names compare exactly. False and FUNCTION_ID_NONE when nothing matches.
+bool Code_Function_Find(const char* name, int32_t& id);
+// Fills the outputs for an index in [0, count); leaves them untouched otherwise.
+void Code_Function_GetInfo(int32_t index, const char*& name, BuiltinRoutine& routine, int32_t& argCount,
+                           uint8_t& flag);
+// Frees the table (count and capacity 0) and clears the current builtin: the module's reset.
+void Code_Function_Free();
+const BuiltinTable& Code_Function_Table();
+
+// Calls builtin `index` (trusted: it comes from the lookup) with bit copies of the pointed-to
+// arguments in one stack array. The result's old payload is released and it becomes undefined
+// before the call; the current builtin is saved and restored around it. Returns `result`.
+ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc, int32_t index,
+                              ScriptValue** args);
