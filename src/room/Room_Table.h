@@ -1,0 +1,37 @@
+// The room resources by index, their names, the room order from the data image's header, and the
+// counter from which new instance ids are handed out.
+//
+// STAND-IN: the rooms work brings the "ROOM" chunk reader, the room builtins and the rest of the
+// table. Until then rooms are made with Room_Add (as room_add does) and filled by hand, and the
+// order comes from the header. The rooms work replaces this file and keeps these names.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+class CRoom;
+
+int32_t Room_Number();
+CRoom* Room_Data(int32_t index);  // null outside the table
+bool Room_Exists(int32_t index);
+const char* Room_Name(int32_t index);  // "<undefined>" without a room
+int32_t Room_Find(const char* name);   // exact; -1 when none
+
+// The room order; -1 for the ends of an empty order.
+int32_t Room_First();
+int32_t Room_Last();
+int32_t Room_Previous(int32_t room);
+int32_t Room_Next(int32_t room);
+void Room_LoadOrder(const std::vector<uint32_t>& order);
+
+// A new empty room named "__newroom<n>" at the next index n.
+int32_t Room_Add();
+
+// The last instance id handed out; a new instance takes the next.
+extern int32_t Room_NextInstanceId;
+void Room_SetNextInstanceId(int32_t id);
+
+// Empties the tables and the order (before the chunks are read).
+void Room_Init();
+// The same at shut-down and restart.
+void Room_FreeAll();
+bool Room_Prepare();

@@ -1,0 +1,51 @@
+#include "runner/Runner_StartupChunks.h"
+
+#include <algorithm>
+#include <span>
+
+#include "core/Object_Base.h"
+#include "core/Script_Table.h"
+#include "room/Room_Table.h"
+#include "runner/Object_Resource.h"
+#include "runner/Runner_DataImage.h"
+#include "runner/Runner_ImageReader.h"
+#include "runner/Runner_LoopTiming.h"
+#include "runner/Runner_Startup.h"
+#include "runner/Runner_StartupGlobals.h"
+
+namespace {
+
+std::span<const uint8_t> Span(const ImageReader& reader) { return {reader.Bytes(), reader.Size()}; }
+
+// The header also seeds the rooms' order and instance ids, the game id and the game-speed timer.
+void ReadHeader(ImageReader& body) {
+    Runner_LoadGEN8(body);
+    if (!body.Ok()) return;
+    const GameHeader& header = Runner_Image().header;
+    Room_LoadOrder(header.roomOrder);
+    Room_SetNextInstanceId(int32_t(header.lastInstanceId));
+    g_RunnerGlobals.gameId = int32_t(header.gameId);
+    g_GameTimer.SetRate(header.hasGameSpeed ? header.gameSpeed : 0);
+}
+
+void ReadObjects(ImageReader& body) { Object_Load(body, Runner_Image().header.version); }
+
+void ReadScripts(ImageReader& body) { Script_Load(Span(body.Whole()), Span(body)); }
+
+void CreateGlobals(int32_t globalCount, int32_t instanceCount) {
+    if (GlobalVariableObject) return;
+    GlobalVariableObject = QxObjectBase_Create(std::max(globalCount, instanceCount), VALUE_UNSET, true);
+}
+
+}  // namespace
+
+void Runner_RegisterChunkOwners() {
+    for (const char* tag : {"GEN7", "GEN8", "GENL"}) Runner_SetChunkHandler(tag, {ReadHeader, nullptr});
+    Runner_SetChunkHandler("OBJT", {ReadObjects, Object_InitMap});
+    Runner_SetChunkHandler("ROOM", {nullptr, Room_Init});
+    Runner_SetChunkHandler("SCPT", {ReadScripts, Script_Free});
+    RunnerImageServices services;
+    services.initVslFunctions = InitVslFunctions;
+    services.createGlobals = CreateGlobals;
+    Runner_SetImageServices(services);
+}

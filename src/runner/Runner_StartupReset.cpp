@@ -1,0 +1,66 @@
+// Every module back to a fresh process's state: between the passes of the relaunch loop and
+// between tests. Owners of objects let go of them before the object base is reset.
+#include "assets/Asset_Services.h"
+#include "core/Code_Builtins.h"
+#include "core/Code_Support.h"
+#include "core/Console.h"
+#include "core/Error_Runtime.h"
+#include "core/MemoryManager.h"
+#include "core/Object_Base.h"
+#include "core/Object_VariableList.h"
+#include "core/Random_Crt.h"
+#include "core/Random_Well512.h"
+#include "core/Script_Table.h"
+#include "core/Value_Script.h"
+#include "data/Buffer_Table.h"
+#include "data/Ini_Open.h"
+#include "data/LoadSave_Paths.h"
+#include "input/IO_Services.h"
+#include "render/GR_Services.h"
+#include "room/Room_Table.h"
+#include "runner/Event_Perform.h"
+#include "runner/Instance_IdMap.h"
+#include "runner/Instance_List.h"
+#include "runner/Object_Resource.h"
+#include "runner/Runner_DataImage.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_LoopTiming.h"
+#include "runner/Runner_Options.h"
+#include "runner/Runner_Startup.h"
+#include "runner/Runner_StartupGlobals.h"
+
+void Runner_ResetModules() {
+    const bool returnGame = Runner_ReturnGame;
+    Runner_LoopReset();
+    Runner_ReturnGame = returnGame;
+    Room_FreeAll();
+    Instance_FreeAll();
+    InstanceLists_Reset();
+    Object_FreeAll();
+    Event_ResetState();
+    Script_Free();
+    Code_ResetState();
+    Code_Function_Free();
+    Runtime_Error_Reset();
+    Runner_FreeGameImage();
+    Runner_ResetChunkHandlers();
+    Runner_SetImageServices({});
+    Runner_FreeCaptions();
+    if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
+    GlobalVariableObject = nullptr;
+    Buffer_Reset();
+    Ini_Reset();
+    ObjectBase_ResetState();
+    VariableList_ResetState();
+    Value_ResetState();
+    LoadSave_Reset();
+    Random_Reset();
+    CRT_SRand(1);
+    Sprite_FreeAll();
+    IO_Clear();
+    GR_ResetState();
+    Timing_Reset();
+    Runner_ResetOptions();
+    Console_Reset();
+    MemoryManager_Reset();
+}
