@@ -1,0 +1,55 @@
+#include "core/Variable_BuiltIn.h"
+
+#include <cstring>
+
+#include "core/MemoryManager.h"
+#include "core/Variable_Globals.h"
+#include "os/OS_MessageBox.h"
+
+namespace {
+struct BuiltinVariableTable {
+    BuiltinVariable entries[BUILTIN_VARIABLE_MAX];
+    int32_t count;
+};
+BuiltinVariableTable g_variables{};
+
+char* CopyName(const char* name) {
+    const size_t length = std::strlen(name);
+    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
+    std::memcpy(copy, name, length + 1);
+    return copy;
+}
+}  // namespace
+
+void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
+    if (g_variables.count >= BUILTIN_VARIABLE_MAX) {
+        OS_ShowMessageBox("Error", "INTERNAL ERROR: Adding too many variables");
+        return;
+    }
+    g_variables.entries[g_variables.count++] = BuiltinVariable{CopyName(name), getter, setter, uint8_t(setter ? 1 : 0)};
+}
+
+int32_t Variable_BuiltIn_Find(const char* name) {
+    if (!name) return -1;
+    for (int32_t id = 0; id < g_variables.count; ++id) {
+        if (std::strcmp(g_variables.entries[id].name, name) == 0) return id;
+    }
+    return -1;
+}
+
+const char* Variable_BuiltIn_GetName(int32_t id) {
+    const BuiltinVariable* entry = Variable_BuiltIn_Entry(id);
+    return entry ? entry->name : "<unknown built-in variable>";
+}
+
+int32_t Variable_BuiltIn_Count() { return g_variables.count; }
+
+const BuiltinVariable* Variable_BuiltIn_Entry(int32_t id) {
+    return (id >= 0 && id < g_variables.count) ? &g_variables.entries[id] : nullptr;
+}
+
+void Variable_BuiltIn_Free() {
+    for (int32_t id = 0; id < g_variables.count; ++id) MemoryManager_Free(g_variables.entries[id].name);
+    g_variables = BuiltinVariableTable{};
+    Variable_FreeFlags();
+}
