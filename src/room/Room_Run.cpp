@@ -106,7 +106,7 @@ void CRoom::RemoveDeadInstances() {
     for (CInstance* instance = active.head; instance;) {
         CInstance* next = instance->m_pNext;
         if (instance->marked) {
-            DepthChangeList.Remove(instance);
+            InstanceArray::Remove(DepthChangeList(), instance);
             RemoveInstance(instance);
         }
         instance = next;

@@ -1,7 +1,7 @@
 // STAND-IN for the room table and order; see the header.
 #include "room/Room_Table.h"
 
-#include <cstring>
+#include <utility>
 
 #include "core/Format_Number.h"
 #include "room/Room_Run.h"
@@ -66,11 +66,15 @@ int32_t Room_Add() {
 
 void Room_SetNextInstanceId(int32_t id) { Room_NextInstanceId = id; }
 
+void Room_SetTable(std::vector<CRoom*> rooms) {
+    for (CRoom* room : g_rooms) delete room;
+    g_rooms = std::move(rooms);
+}
+
 void Room_Init() { Room_FreeAll(); }
 
 void Room_FreeAll() {
-    for (CRoom* room : g_rooms) delete room;
-    g_rooms.clear();
+    Room_SetTable({});
     g_order.clear();
 }
 

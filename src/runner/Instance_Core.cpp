@@ -128,7 +128,7 @@ void CInstance::SetSpriteIndex(int32_t sprite) {
 
 void CInstance::SetDepth(float value) {
     depth = value;
-    DepthChangeList.AddUnique(this);
+    InstanceArray::AddUnique(DepthChangeList(), this);
 }
 
 CSkeletonInstance* CInstance::GetSkeleton() {
@@ -192,14 +192,14 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool link) {
 }
 
 void CInstance::ChangeObject(int32_t objectIndex) {
-    ObjectChangeList.AddUnique(this);
+    InstanceArray::AddUnique(ObjectChangeList(), this);
     object_index = objectIndex;
     if (!previous_object) previous_object = m_pObject;
     CObject* object = Object_FindByIndex(objectIndex);
     if (!object) return;
     m_pObject = object;
     TakeObjectFields(object);
-    DepthChangeList.AddUnique(this);
+    InstanceArray::AddUnique(DepthChangeList(), this);
     RecreatePhysicsBody(Room_Current);
     MarkMoved();
 }

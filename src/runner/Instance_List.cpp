@@ -4,10 +4,17 @@
 
 #include "runner/Instance_Core.h"
 
-InstanceArray ObjectChangeList;
-InstanceArray DepthChangeList;
-InstanceArray ActivationChangeList;
 int32_t Instance_DestroyedCount = 0;
+
+namespace {
+std::vector<CInstance*> g_objectChanges;
+std::vector<CInstance*> g_depthChanges;
+std::vector<CInstance*> g_activationChanges;
+}  // namespace
+
+std::vector<CInstance*>& ObjectChangeList() { return g_objectChanges; }
+std::vector<CInstance*>& DepthChangeList() { return g_depthChanges; }
+std::vector<CInstance*>& ActivationChangeList() { return g_activationChanges; }
 
 void InstanceList::InsertByDepth(CInstance* instance) {
     CInstance* after = tail;
@@ -40,24 +47,23 @@ void InstanceList::Unlink(CInstance* instance) {
     --count;
 }
 
-int32_t InstanceArray::AddUnique(CInstance* instance) {
-    auto found = std::find(m_items.begin(), m_items.end(), instance);
-    if (found != m_items.end()) return int32_t(found - m_items.begin());
-    m_items.push_back(instance);
-    return int32_t(m_items.size() - 1);
+int32_t InstanceArray::AddUnique(std::vector<CInstance*>& list, CInstance* instance) {
+    auto found = std::find(list.begin(), list.end(), instance);
+    if (found != list.end()) return int32_t(found - list.begin());
+    list.push_back(instance);
+    return int32_t(list.size() - 1);
 }
 
-void InstanceArray::Remove(CInstance* instance) { std::erase(m_items, instance); }
+void InstanceArray::Remove(std::vector<CInstance*>& list, CInstance* instance) { std::erase(list, instance); }
 
 void InstanceLists_Forget(CInstance* instance) {
-    ObjectChangeList.Remove(instance);
-    DepthChangeList.Remove(instance);
-    ActivationChangeList.Remove(instance);
+    for (std::vector<CInstance*>* list : {&g_objectChanges, &g_depthChanges, &g_activationChanges})
+        InstanceArray::Remove(*list, instance);
 }
 
 void InstanceLists_Reset() {
-    ObjectChangeList.Clear();
-    DepthChangeList.Clear();
-    ActivationChangeList.Clear();
+    g_objectChanges.clear();
+    g_depthChanges.clear();
+    g_activationChanges.clear();
     Instance_DestroyedCount = 0;
 }

@@ -23,27 +23,19 @@ struct InstanceList {
     void Unlink(CInstance* instance);
 };
 
-// An ordered set of instances: adding one that is already present changes nothing.
-class InstanceArray {
-public:
-    // The instance's position, old or new.
-    int32_t AddUnique(CInstance* instance);
+// The change lists are ordered sets: adding an instance that is already present returns its
+// position and adds nothing.
+struct InstanceArray {
+    static int32_t AddUnique(std::vector<CInstance*>& list, CInstance* instance);
     // Takes the instance out, keeping the order of the rest; nothing when absent.
-    void Remove(CInstance* instance);
-    void Clear() { m_items.clear(); }
-    bool Empty() const { return m_items.empty(); }
-    int32_t Count() const { return int32_t(m_items.size()); }
-    const std::vector<CInstance*>& Items() const { return m_items; }
-
-private:
-    std::vector<CInstance*> m_items;
+    static void Remove(std::vector<CInstance*>& list, CInstance* instance);
 };
 
 // Filled during a stage, emptied after it (Run_ProcessDeferred): instances whose object changed,
 // whose depth changed, and that were activated or deactivated.
-extern InstanceArray ObjectChangeList;
-extern InstanceArray DepthChangeList;
-extern InstanceArray ActivationChangeList;
+std::vector<CInstance*>& ObjectChangeList();
+std::vector<CInstance*>& DepthChangeList();
+std::vector<CInstance*>& ActivationChangeList();
 
 // Instances destroyed since the last purge of the room's active list.
 extern int32_t Instance_DestroyedCount;

@@ -1,90 +1,57 @@
-// Instances, objects and the lists that variable access walks: the instance id map, each
-// object's list of its own and its descendants' instances, the current room's active list, and
-// the lists of instances waiting to move to another object or to change activation.
+// The walks over instances that variable access, the with-statement and the error report use:
+// the current room's active list, an object's instances (its own and its descendants'), and the
+// instances waiting for the end of the stage to change object or activation. Each visits in list
+// order and stops when the visitor returns true.
 //
-// STAND-IN: instances, objects and rooms are not built yet. This holds just the fields and lists
-// that variable access reads, kept in plain vectors, with InstanceLookup_ calls that tests use to
-// build a small world. The instance, object and room work replaces this file and keeps the
-// lookups (Instance_FindById, Object_FindByIndex, Object_GetName, CObject::HasAncestor) and the
-// ForEach walks, which visit in list order and stop when the visitor returns true.
+// It also builds small worlds for tests of those users: objects by index and instances linked
+// into a room of their own, on the real classes.
 #pragma once
 #include <cstdint>
-#include <string>
-#include <vector>
 
-#include "core/Object_Base.h"
-
-class CObject;
-
-class CInstance : public QxObjectBase {
-public:
-    // Slots as the instance-variable name table counts them, unset until written; a slot in the
-    // global object table; object kind "instance".
-    CInstance(int32_t id, int32_t objectIndex);
-
-    bool marked = false;       // destroyed, waiting for the purge
-    bool deactivated = false;
-    int32_t id;
-    int32_t object_index;
-    CObject* m_pObject = nullptr;  // null when the index names no object
-};
-
-class CObject {
-public:
-    CObject(int32_t index, const char* name, int32_t parentIndex) : m_index(index), m_name(name), m_parentIndex(parentIndex) {}
-
-    // Walks the parent indices from this object's parent upward; the object itself does not count.
-    bool HasAncestor(int32_t index) const;
-
-    int32_t m_index;
-    std::string m_name;
-    int32_t m_parentIndex;  // -1 none
-    std::vector<CInstance*> m_instances;  // its own and its descendants' instances, in joining order
-};
-
-CInstance* Instance_FindById(int32_t id);  // null for a negative or unknown id
-CObject* Object_FindByIndex(int32_t index);
-const char* Object_GetName(int32_t index);  // "<undefined>" when absent
+#include "room/Room_Run.h"
+#include "runner/Instance_Core.h"
+#include "runner/Instance_IdMap.h"
+#include "runner/Instance_List.h"
+#include "runner/Object_Resource.h"
+#include "runner/Runner_Loop.h"
 
 template <typename Visit>
-bool InstanceList_ForEach(const std::vector<CInstance*>& list, Visit&& visit) {
-    for (CInstance* instance : list)
+bool Room_ForEachActive(Visit&& visit) {
+    for (CInstance* instance = Room_Current ? Room_Current->active.head : nullptr; instance;) {
+        CInstance* next = instance->m_pNext;
+        if (visit(instance)) return true;
+        instance = next;
+    }
+    return false;
+}
+
+template <typename Visit>
+bool Object_ForEachInstance(const CObject* object, Visit&& visit) {
+    return object && object->m_instances.ForEach(visit);
+}
+
+template <typename Visit>
+bool ObjectChangeList_ForEach(Visit&& visit) {
+    for (CInstance* instance : ObjectChangeList())
         if (visit(instance)) return true;
     return false;
 }
 
-const std::vector<CInstance*>& InstanceLookup_RoomActive();
-const std::vector<CInstance*>& InstanceLookup_ObjectChanges();
-const std::vector<CInstance*>& InstanceLookup_ActivationChanges();
-
-// The current room's active list (none without a room).
-template <typename Visit>
-bool Room_ForEachActive(Visit&& visit) {
-    return InstanceList_ForEach(InstanceLookup_RoomActive(), visit);
-}
-// The instances of an object and of the objects below it.
-template <typename Visit>
-bool Object_ForEachInstance(const CObject* object, Visit&& visit) {
-    return object && InstanceList_ForEach(object->m_instances, visit);
-}
-// Instances whose object changed this stage, not yet relinked into their new object's lists.
-template <typename Visit>
-bool ObjectChangeList_ForEach(Visit&& visit) {
-    return InstanceList_ForEach(InstanceLookup_ObjectChanges(), visit);
-}
-// Instances whose activation changed this stage, not yet moved between the room's lists.
 template <typename Visit>
 bool ActivationChangeList_ForEach(Visit&& visit) {
-    return InstanceList_ForEach(InstanceLookup_ActivationChanges(), visit);
+    for (CInstance* instance : ActivationChangeList())
+        if (visit(instance)) return true;
+    return false;
 }
 
-// ---- stand-in world building ----
+// ---- test worlds ----
 
+// An object at `index` (replacing one there), its parent linked.
 CObject* InstanceLookup_AddObject(int32_t index, const char* name, int32_t parentIndex);
-// A new instance in the id map and, when `linked`, in its object's and its ancestors' lists and
-// at the end of the room's active list.
+// An instance at (0, 0) in the id map; when `linked`, in its object's lists and at the end of the
+// current room's active list (a room is made when there is none).
 CInstance* InstanceLookup_AddInstance(int32_t id, int32_t objectIndex, bool linked = true);
 void InstanceLookup_AddObjectChange(CInstance* instance);
 void InstanceLookup_AddActivationChange(CInstance* instance);
-// Deletes every instance and object and empties every list.
+// Deletes every instance, object and room and empties every list.
 void InstanceLookup_Reset();

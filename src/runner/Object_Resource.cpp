@@ -1,5 +1,7 @@
 #include "runner/Object_Resource.h"
 
+#include <algorithm>
+
 #include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
@@ -93,7 +95,7 @@ CObject::~CObject() {
         if (instance->m_pObject == this) instance->m_pObject = nullptr;
         return false;
     });
-    for (CInstance* instance : ObjectChangeList.Items()) {
+    for (CInstance* instance : ObjectChangeList()) {
         if (instance->m_pObject == this) instance->m_pObject = nullptr;
         if (instance->previous_object == this) instance->previous_object = nullptr;
     }
@@ -228,11 +230,14 @@ void CObject::SetParent(int32_t index) {
 }
 
 void CObject::AddInstance(CInstance* instance) {
+    RemoveInstance(instance);
     instance->m_objectNodes.push_back(NewNode(instance, m_ownInstances));
-    CObject* object = this;
-    for (int32_t steps = Object_ChainLimit(); object && steps > 0; --steps) {
+    // Each object of the chain once, even when the chain loops.
+    std::vector<CObject*> visited;
+    for (CObject* object = this; object && std::find(visited.begin(), visited.end(), object) == visited.end();
+         object = object->m_pParent) {
+        visited.push_back(object);
         instance->m_objectNodes.push_back(NewNode(instance, object->m_instances));
-        object = object->m_pParent;
     }
 }
 
@@ -283,8 +288,15 @@ int32_t Object_Add() {
     const int32_t index = Object_Count();
     auto* object = new CObject(index);
     object->m_name = Format_Printf("__newobject%d", index);
-    g_objects.push_back(object);
+    Object_Insert(object);
     return index;
+}
+
+void Object_Insert(CObject* object) {
+    const auto index = size_t(object->m_index);
+    if (index >= g_objects.size()) g_objects.resize(index + 1, nullptr);
+    delete g_objects[index];
+    g_objects[index] = object;
 }
 
 void Object_Delete(int32_t index) {
@@ -313,7 +325,7 @@ void Object_Load(ImageReader& body, int32_t version) {
         record.Seek(offset);
         const char* name = record.String();
         auto* object = new CObject(int32_t(i));
-        g_objects[i] = object;
+        Object_Insert(object);
         object->Load(record, version);
         object->SetName(name);
     }

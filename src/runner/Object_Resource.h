@@ -170,6 +170,8 @@ const char* Object_GetName(int32_t index);  // "<undefined>" when absent
 int32_t Object_Find(const char* name);
 // A new object named "__newobject<n>" at the next index n.
 int32_t Object_Add();
+// Puts the object at its index, the table growing to hold it; an object there is deleted.
+void Object_Insert(CObject* object);
 // Deletes the object at the index (the count stays).
 void Object_Delete(int32_t index);
 // Calls `visit` for every object in index order.

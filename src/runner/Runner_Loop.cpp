@@ -119,15 +119,15 @@ void CountFrame(int64_t now) {
     ++g_Loop.framesThisSecond;
 }
 
-int64_t FrameWait(int32_t speed, int64_t elapsed) {
+}  // namespace
+
+int64_t Run_FrameWait(int32_t speed, int64_t elapsed) {
     if (Version2() && g_GameTimer.GetTargetRate() <= 0) return 0;
     double wait = 1000000.0 / speed - double(elapsed);
     if (wait < 0) wait = 0;
     const float single = float(Value_RealToInt64(wait));
     return single > 1000000.0f ? 1000000 : int64_t(single);
 }
-
-}  // namespace
 
 int32_t Run_TargetSpeed() {
     if (Version2()) return g_GameTimer.GetTargetRate() > 0 ? Value_RealToInt32(g_GameTimer.GetRate()) : kDefaultSpeed;
@@ -145,7 +145,7 @@ int32_t Run_Frame() {
     if (Version2()) g_GameTimer.Update();
     g_Loop.speed = Run_TargetSpeed();
     g_Loop.currentTime = int64_t(std::time(nullptr));
-    int64_t wait = FrameWait(g_Loop.speed, frameStart - g_Loop.lastFrameEnd);
+    int64_t wait = Run_FrameWait(g_Loop.speed, frameStart - g_Loop.lastFrameEnd);
     if (g_Loop.sleepEnabled) {
         if (g_Options.manualSync) wait = 0;
         DebugOverlay_PushMarker(0xFF804040, "TimingWait");
@@ -220,15 +220,15 @@ void Run_FrameBody() {
 }
 
 void Run_ProcessDeferred() {
-    if (!ObjectChangeList.Empty()) {
+    if (!ObjectChangeList().empty()) {
         // Relinking may not add to the list it walks, but copy it all the same: the list is ours.
-        const std::vector<CInstance*> changed = ObjectChangeList.Items();
-        ObjectChangeList.Clear();
+        const std::vector<CInstance*> changed = ObjectChangeList();
+        ObjectChangeList().clear();
         for (CInstance* instance : changed) instance->RelinkObjectLists();
     }
-    if (!DepthChangeList.Empty()) {
-        const std::vector<CInstance*> moved = DepthChangeList.Items();
-        DepthChangeList.Clear();
+    if (!DepthChangeList().empty()) {
+        const std::vector<CInstance*> moved = DepthChangeList();
+        DepthChangeList().clear();
         if (Room_Current) {
             for (CInstance* instance : moved)
                 if (!instance->deactivated) Room_Current->active.Unlink(instance);
@@ -236,9 +236,9 @@ void Run_ProcessDeferred() {
                 if (!instance->deactivated) Room_Current->active.InsertByDepth(instance);
         }
     }
-    if (!ActivationChangeList.Empty()) {
+    if (!ActivationChangeList().empty()) {
         if (Room_Current) Room_Current->UpdateActiveLists();
-        ActivationChangeList.Clear();
+        ActivationChangeList().clear();
     }
 }
 

@@ -49,6 +49,9 @@ bool Run_MotionStage(bool hasPaths);
 // The frame rate the current frame aims at: the game-speed timer's, else the room speed (a
 // speed below 1 is corrected to 1 in the room), else 60.
 int32_t Run_TargetSpeed();
+// Microseconds left to wait in a frame at `speed` whose work took `elapsed`: none when late, at
+// most one second.
+int64_t Run_FrameWait(int32_t speed, int64_t elapsed);
 // Frames counted in the last whole second (the fps builtin); the game's frame counter.
 int32_t Run_Fps();
 int32_t Run_FrameCounter();
@@ -71,6 +74,8 @@ struct RoomTable {
     static void SetLength(int32_t length);
     static int32_t Length();
     static CRoom* Get(int32_t index);
+    // Puts a room into a slot inside the table; a room there is deleted.
+    static void Put(int32_t index, CRoom* room);
 };
 
 // The persistent instances of the room being left, waiting for the next room.

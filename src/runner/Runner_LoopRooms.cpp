@@ -147,6 +147,12 @@ CRoom* RoomTable::Get(int32_t index) {
     return index >= 0 && size_t(index) < g_roomTable.size() ? g_roomTable[size_t(index)] : nullptr;
 }
 
+void RoomTable::Put(int32_t index, CRoom* room) {
+    if (index < 0 || size_t(index) >= g_roomTable.size()) return;
+    if (g_roomTable[size_t(index)] != room) delete g_roomTable[size_t(index)];
+    g_roomTable[size_t(index)] = room;
+}
+
 const std::vector<CInstance*>& Run_CarriedOver() { return g_carriedOver; }
 
 // ---- starting ----
@@ -304,7 +310,7 @@ void Run_EndRoom(bool gameEnding) {
             InstanceIdMap_Remove(instance);
         }
     }
-    ActivationChangeList.Clear();
+    ActivationChangeList().clear();
 }
 
 void Run_EndGame() {

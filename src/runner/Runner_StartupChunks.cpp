@@ -42,7 +42,7 @@ void CreateGlobals(int32_t globalCount, int32_t instanceCount) {
 void Runner_RegisterChunkOwners() {
     for (const char* tag : {"GEN7", "GEN8", "GENL"}) Runner_SetChunkHandler(tag, {ReadHeader, nullptr});
     Runner_SetChunkHandler("OBJT", {ReadObjects, Object_InitMap});
-    Runner_SetChunkHandler("ROOM", {nullptr, Room_Init});
+    Runner_SetChunkHandler("ROOM", {Room_Load, Room_Init});
     Runner_SetChunkHandler("SCPT", {ReadScripts, Script_Free});
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;

@@ -43,8 +43,9 @@ bool MoveNoReplace(int fromFolder, const std::string& from, int toFolder, const 
 bool Movable(int folder, const std::string& name) {
     if (name.empty() || name[0] == '.') return false;
     struct stat info {};
-    if (fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)) return false;
-    return faccessat(folder, name.c_str(), W_OK, AT_SYMLINK_NOFOLLOW) == 0;
+    // A file without its owner's write bit is read-only, whoever runs the program.
+    return fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode) &&
+           (info.st_mode & S_IWUSR) != 0;
 }
 
 bool Unflatten(int root, const std::string& name) {

@@ -66,7 +66,8 @@ bool MakeRelaunchLine(const std::string& game, const std::string& returnPath, st
     line = Quoted(program) + " -game " + Quoted(game);
     if (!returnPath.empty()) line += " -exit " + Quoted(returnPath);
     if (line.size() > kMaxCommandLine) {
-        out_printf("Cannot launch %s: the command line would be longer than %zu bytes\n", game.c_str(), kMaxCommandLine);
+        out_printf("Cannot launch %s: the command line would be longer than %d bytes\n", game.c_str(),
+                   int32_t(kMaxCommandLine));
         return false;
     }
     return true;
