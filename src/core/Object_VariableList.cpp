@@ -9,7 +9,7 @@
 #include "core/Object_Services.h"
 #include "core/Value_Ops.h"
 #include "core/Value_Record.h"
-#include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 // The smallest saved entry: an empty name (its NUL) and a bare s32 kind word.
@@ -130,7 +130,7 @@ VariableListNode* CVariableList::FindById(int32_t id) const {
 bool CVariableList::GetById(int32_t id, int32_t arrayIndex, ScriptValue& out) const {
     g_ArrayBoundsRecord.outOfRange = 0;
     if (VariableListNode* node = FindById(id)) return ScriptValue_GetElement(out, node->value, arrayIndex);
-    const bool marker = (g_Options.optionRecord.bits & OPTION_UNSET_VARIABLE_MARKER) != 0;
+    const bool marker = (Options().bits & kOptionUnsetReadsMarker) != 0;
     out.FreePayload();
     out = ScriptValue::FromReal(marker ? kVariableList_UnsetMarker : 0.0);
     return !marker;

@@ -44,12 +44,15 @@ int32_t Text_CountLines(const char* text) {
 std::vector<char*> Text_SplitLines(char* text, int32_t count) {
     std::vector<char*> lines;
     if (!text || !*text || count <= 0) return lines;
-    lines.assign(size_t(count), nullptr);
+    // Empty lines, and lines asked for past the text, read as empty text rather than null, so a
+    // caller that walks the lines never meets a missing entry.
+    static char noText[1] = "";
+    lines.assign(size_t(count), noText);
     char* p = text;
     for (int32_t n = 0; n < count && *p; ++n) {
         char* start = p;
         while (*p && *p != '\r' && *p != '\n') ++p;
-        if (p != start) lines[size_t(n)] = start;
+        lines[size_t(n)] = start;
         bool crlf = p[0] == '\r' && p[1] == '\n';
         if (*p) *p++ = '\0';
         if (crlf) *p++ = '\0';

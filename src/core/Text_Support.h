@@ -14,7 +14,7 @@ int32_t Text_HashToNewline(char* text);
 int32_t Text_CountLines(const char* text);
 
 // Cuts the text into lines in place (break characters become zero bytes) and returns `count`
-// line starts; an empty line, and a line past the text's end, is null. Nothing for a null or
+// line starts; an empty line, and a line past the text's end, is an empty text. Nothing for a null or
 // empty text or count <= 0.
 std::vector<char*> Text_SplitLines(char* text, int32_t count);
 

@@ -7,19 +7,22 @@
 
 #include "core/Console.h"
 #include "os/OS_Files.h"
-#include "runner/Runner_ImageHeader.h"
+#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Options.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool Roaming() { return (g_ImageHeader.infoFlags & HEADER_FLAG_ROAMING_SAVES) != 0; }
+// The header chunk, as the data image's first pass read it, names the save folder.
+const GameHeader& Header() { return Runner_Image().header; }
+
+bool Roaming() { return (Header().infoFlags & kInfoRoamingSaves) != 0; }
 
 // The game's save folder (made when missing), without a trailing '/'; empty when the game has no
 // usable display name.
 std::string SaveFolder() {
-    std::string folder = OS_MakeSaveFolder(g_ImageHeader.displayName, Roaming());
+    std::string folder = OS_MakeSaveFolder(Header().displayName, Roaming());
     if (!folder.empty()) folder.pop_back();
     return folder;
 }

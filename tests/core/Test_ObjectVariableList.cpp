@@ -9,7 +9,8 @@
 #include "core/Object_Services.h"
 #include "core/Object_VariableList.h"
 #include "core/Value_Record.h"
-#include "runner/Runner_Options.h"
+#include "runner/Runner_ImageReader.h"
+#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 
@@ -72,7 +73,17 @@ protected:
         VariableList_ResetState();
         ObjectServices_Reset();
         Runtime_Error_Reset();
-        Runner_ResetOptions();
+        Option_Reset();
+    }
+
+    // Reads an options chunk whose bits ask for the marker, as the image's second pass would.
+    static void AskForTheUnsetMarker() {
+        std::vector<uint8_t> body(64, 0);
+        const uint32_t words[] = {0x80000000u, 2, kOptionUnsetReadsMarker};
+        for (size_t i = 0; i < std::size(words); ++i)
+            for (size_t b = 0; b < 4; ++b) body[4 * i + b] = uint8_t(words[i] >> (8 * b));
+        ImageFault fault;
+        ASSERT_TRUE(Option_Load(ImageReader(body.data(), uint32_t(body.size()), fault), 15, false));
     }
 
     static void UseGame(bool knowsBeta) {
@@ -111,7 +122,7 @@ TEST_F(VariableListTest, AbsentIdReadsAsZeroOrAsTheMarkerWhenTheOptionsAskForIt)
     EXPECT_EQ(out->kind, uint32_t(VALUE_REAL));
     EXPECT_EQ(out->real, 0.0);
 
-    g_Options.optionRecord.bits |= OPTION_UNSET_VARIABLE_MARKER;
+    AskForTheUnsetMarker();
     EXPECT_FALSE(table.GetById(100004, ARRAY_INDEX_NONE, *out));
     EXPECT_EQ(out->real, 12345678.9);
     EXPECT_FALSE(table.HasId(100004));

@@ -13,7 +13,8 @@
 #include "data/Buffer_Core.h"
 #include "data/LoadSave_Paths.h"
 #include "runner/Function_Lookup.h"
-#include "runner/Runner_ImageHeader.h"
+#include "common/Test_GameImage.h"
+#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Options.h"
 
 namespace {
@@ -54,7 +55,7 @@ protected:
         Code_Function_Free();
         FunctionLookup_Reset();
         Runner_ResetOptions();
-        Runner_ResetImageHeader();
+        Runner_FreeGameImage();
         LoadSave_Reset();
         Console_Reset();
     }
@@ -130,7 +131,7 @@ TEST_F(Profiler, OwnOverheadIsSubtractedAndPublishedForPacing) {
 }
 
 TEST_F(Profiler, ReportMergesPathsSortsByTimeAndNamesEveryKind) {
-    g_ImageHeader.displayName = "Typing Game";
+    ASSERT_TRUE(qxtest::LoadHeaderImage(dir_.File("data.win"), "Typing Game"));
     Code_Function_Add("alpha", Noop, 0, 0);
     Code_Function_Add("beta", Noop, 1, 0);
     Profiler_SetCodeNameSource(CodeNames);

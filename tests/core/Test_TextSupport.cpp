@@ -30,14 +30,14 @@ TEST(TextSupport, HashBecomesLineBreakUnlessEscaped) {
 TEST(TextSupport, LinesEndAtCrOrLfOrBoth) {
     struct Case {
         const char* text;
-        std::vector<const char*> lines;  // null for an empty line
+        std::vector<const char*> lines;
     };
     const Case cases[] = {
         {"x,y\r\n1,\"2,3\"\r\n", {"x,y", "1,\"2,3\""}},
         {"a\nb", {"a", "b"}},                     // a last line without a break counts
-        {"a\r\rb\n", {"a", nullptr, "b"}},        // two breaks in a row: an empty line
-        {"a\n\r\nb", {"a", nullptr, "b"}},
-        {"\n", {nullptr}},
+        {"a\r\rb\n", {"a", "", "b"}},        // two breaks in a row: an empty line
+        {"a\n\r\nb", {"a", "", "b"}},
+        {"\n", {""}},
     };
     for (const Case& c : cases) {
         std::string text = c.text;
@@ -46,11 +46,7 @@ TEST(TextSupport, LinesEndAtCrOrLfOrBoth) {
         std::vector<char*> lines = Text_SplitLines(text.data(), count);
         ASSERT_EQ(lines.size(), c.lines.size());
         for (size_t k = 0; k < lines.size(); ++k) {
-            if (c.lines[k]) {
-                EXPECT_STREQ(lines[k], c.lines[k]) << c.text << " line " << k;
-            } else {
-                EXPECT_EQ(lines[k], nullptr) << c.text << " line " << k;
-            }
+            EXPECT_STREQ(lines[k], c.lines[k]) << c.text << " line " << k;
         }
     }
     EXPECT_EQ(Text_CountLines(""), 0);
@@ -60,7 +56,7 @@ TEST(TextSupport, LinesEndAtCrOrLfOrBoth) {
     std::string one = "a\nb";
     EXPECT_TRUE(Text_SplitLines(one.data(), 0).empty());
     std::vector<char*> more = Text_SplitLines(one.data(), 3);
-    EXPECT_EQ(more[2], nullptr);  // asked past the text
+    EXPECT_STREQ(more[2], "");  // asked past the text
 }
 
 TEST(TextSupport, CsvFieldsHonourQuotes) {

@@ -4,13 +4,14 @@
 #include <filesystem>
 #include <string>
 
+#include "common/Test_GameImage.h"
 #include "common/Test_Support.h"
 #include "core/Console.h"
 #include "data/Ini_File.h"
 #include "data/Ini_Open.h"
 #include "os/OS_Files.h"
 #include "os/Test_OSEnv.h"
-#include "runner/Runner_ImageHeader.h"
+#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Options.h"
 
 namespace fs = std::filesystem;
@@ -22,18 +23,24 @@ protected:
     void SetUp() override {
         fs::create_directories(GameDir());
         Runner_ResetOptions();
-        Runner_ResetImageHeader();
-        g_ImageHeader.displayName = "Game";
+        Runner_FreeGameImage();
         g_Options.gameFile = GameDir() + "/data.win";
         Console_Reset();
         Console_SetEcho(false);
         Console_SetDebugOutputFile(dir_.File("debug.log").c_str());
+        LoadGame("Game");
     }
     void TearDown() override {
         Ini_Reset();
         Runner_ResetOptions();
-        Runner_ResetImageHeader();
+        Runner_FreeGameImage();
         Console_Reset();
+    }
+
+    // Writes the game file with a header that names the save folder, and reads its header as
+    // start-up does.
+    void LoadGame(const std::string& displayName, uint32_t infoFlags = 0) {
+        ASSERT_TRUE(qxtest::LoadHeaderImage(g_Options.gameFile, displayName, infoFlags));
     }
 
     std::string GameDir() const { return dir_.File("game"); }
@@ -97,7 +104,7 @@ TEST_F(IniFiles, NamesOutsideTheAllowedFoldersAreRefused) {
 }
 
 TEST_F(IniFiles, WritesAreRefusedWhileTheGameHasNoSaveFolder) {
-    g_ImageHeader.displayName.clear();
+    LoadGame("");
     IniFile ini;
     ini.Load("settings.ini", false);
     ini.WriteString("s", "k", "v");
@@ -108,7 +115,7 @@ TEST_F(IniFiles, WritesAreRefusedWhileTheGameHasNoSaveFolder) {
 
 TEST_F(IniFiles, RoamingGamesSaveUnderTheConfigRoot) {
     ScopedEnv configHome("XDG_CONFIG_HOME", dir_.File("config").c_str());
-    g_ImageHeader.infoFlags = HEADER_FLAG_ROAMING_SAVES;
+    LoadGame("Game", kInfoRoamingSaves);
     IniFile ini;
     ini.Load("r.ini", false);
     ini.WriteString("s", "k", "v");

@@ -1,18 +1,21 @@
-// The options chunk "OPTN" and the language chunk "LANG".
+// The options chunk "OPTN" and the language chunk "LANG", from bodies made word by word.
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <span>
 #include <string>
 #include <vector>
 
 #include "core/Console.h"
-#include "runner/Option_Chunks.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_ImageHeader.h"
+#include "runner/Runner_ImageReader.h"
+#include "runner/Runner_LanguageChunk.h"
 #include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
 
 namespace {
+
+// What the defaults switch on.
+constexpr uint32_t kDefaultBits = 0x10 | 0x200 | 0x7C00 | 0x10000 | 0x40000;
 
 // An image made of string records followed by one chunk body.
 class TestImage {
@@ -39,27 +42,43 @@ public:
         for (int i = 0; i < 4; ++i) bytes_[at + i] = uint8_t(value >> (8 * i));
     }
 
-    std::span<const uint8_t> Image() const { return bytes_; }
-    std::span<const uint8_t> Body() const { return Image().subspan(bodyStart_); }
+    // A reader over the body, as the chunk walk hands it to its reader.
+    ImageReader Body(ImageFault& fault) {
+        const ImageReader image(bytes_.data(), uint32_t(bytes_.size()), fault);
+        return image.View(uint32_t(bodyStart_), uint32_t(bytes_.size() - bodyStart_), "body");
+    }
 
 private:
     std::vector<uint8_t> bytes_;
     size_t bodyStart_ = 0;
 };
 
+// Reads the body as the second pass of a bytecode-15 image would; true when it was taken and the
+// body was sound.
+bool LoadOptions(TestImage& image, uint8_t bytecodeVersion = 15, bool inAWindow = false) {
+    ImageFault fault;
+    const bool taken = Option_Load(image.Body(fault), bytecodeVersion, inAWindow);
+    EXPECT_FALSE(taken && fault.failed);
+    return taken && !fault.failed;
+}
+
+// Reads the body; true when it was sound.
+bool LoadLanguages(TestImage& image) {
+    ImageFault fault;
+    Language_Load(image.Body(fault));
+    return !fault.failed;
+}
+
 class Chunks : public ::testing::Test {
 protected:
-    void SetUp() override {
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+    static void ResetAll() {
         Runner_ResetOptions();
-        Runner_ResetImageHeader();
+        Option_Reset();
+        Language_Reset();
         Console_Reset();
         Console_SetEcho(false);
-        g_ImageHeader.bytecodeVersion = 15;
-    }
-    void TearDown() override {
-        Runner_ResetOptions();
-        Runner_ResetImageHeader();
-        Console_Reset();
     }
 
     // A new-layout body with the given bits and constant pairs, everything else recognisable.
@@ -69,21 +88,19 @@ protected:
         image.Word(uint32_t(pairs.size() / 2));
         for (uint32_t ref : pairs) image.Word(ref);
     }
-
-    const OptionRecord& Record() const { return g_Options.optionRecord; }
 };
 
 TEST_F(Chunks, TheGamesOwnOptionsChunk) {
     TestImage image;
     image.StartBody();
     image.Words({0x80000000u, 2, 0x00CC7816, 0, uint32_t(-1), 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    ASSERT_TRUE(Option_Load(image.Image(), image.Body()));
+    ASSERT_TRUE(LoadOptions(image));
     // 0x80000 is never read.
-    EXPECT_EQ(Record().bits, 0x00C47816u);
-    EXPECT_EQ(Record().scale, -1);
-    EXPECT_EQ(Record().windowColour, 0u);
-    EXPECT_EQ(Record().option56, 0);
-    EXPECT_TRUE(Record().constantNames.empty());
+    EXPECT_EQ(Options().bits, 0x00C47816u);
+    EXPECT_EQ(Options().scale, -1);
+    EXPECT_EQ(Options().windowColour, 0u);
+    EXPECT_EQ(Options().value56, 0u);
+    EXPECT_TRUE(Options().constantNames.empty());
     EXPECT_FALSE(Option_CollisionTree());
 }
 
@@ -94,50 +111,54 @@ TEST_F(Chunks, NewLayoutFieldsAndConstants) {
     const uint32_t minor = image.Text("VersionMinor");
     const uint32_t minorValue = image.Text("14");
     const uint32_t other = image.Text("Greeting");
-    NewLayout(image, OPTION_COLLISION_TREE | OPTION_FULLSCREEN, {major, majorValue, minor, minorValue, other, 0});
-    ASSERT_TRUE(Option_Load(image.Image(), image.Body()));
-    EXPECT_EQ(Record().bits, OPTION_COLLISION_TREE | OPTION_FULLSCREEN);
+    NewLayout(image, kOptionCollisionTree | kOptionFullScreen, {major, majorValue, minor, minorValue, other, 0});
+    ASSERT_TRUE(LoadOptions(image));
+    EXPECT_EQ(Options().bits, kOptionCollisionTree | kOptionFullScreen);
     EXPECT_TRUE(Option_CollisionTree());
-    EXPECT_EQ(Record().windowColour, 0x123456u);
-    EXPECT_EQ(Record().colourDepthCode, 2u);
-    EXPECT_EQ(Record().resolutionCode, 3u);
-    EXPECT_EQ(Record().frequencyCode, 4u);
-    EXPECT_EQ(Record().stored36, 36u);
-    EXPECT_EQ(Record().stored40, 40u);
-    EXPECT_EQ(Record().imageOffset, 52u);
-    EXPECT_EQ(Record().option56, 0);
-    EXPECT_EQ(Record().constantNames, (std::vector<std::string>{"VersionMajor", "VersionMinor", "Greeting"}));
-    EXPECT_EQ(Record().constantValues, (std::vector<std::string>{"3", "14", ""}));
-    EXPECT_EQ(g_Options.gameVersionMajor, 3);
-    EXPECT_EQ(g_Options.gameVersionMinor, 14);
+    EXPECT_EQ(Options().windowColour, 0x123456u);
+    EXPECT_EQ(Options().colourDepthCode, 2u);
+    EXPECT_EQ(Options().resolutionCode, 3u);
+    EXPECT_EQ(Options().frequencyCode, 4u);
+    EXPECT_EQ(Options().stored36, 36u);
+    EXPECT_EQ(Options().stored40, 40u);
+    EXPECT_EQ(Options().imageOffset, 52u);
+    EXPECT_EQ(Options().value56, 0u);
+    EXPECT_EQ(Options().constantNames, (std::vector<std::string>{"VersionMajor", "VersionMinor", "Greeting"}));
+    EXPECT_EQ(Options().constantValues, (std::vector<std::string>{"3", "14", ""}));
+    EXPECT_EQ(Options().versionMajor, 3);
+    EXPECT_EQ(Options().versionMinor, 14);
 }
 
 TEST_F(Chunks, OtherLayoutVersionsReadNothing) {
     TestImage image;
     image.StartBody();
     image.Words({0x80000000u, 3, 0xFFFFFFFF, 0, 7, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0});
-    EXPECT_FALSE(Option_Load(image.Image(), image.Body()));
-    EXPECT_EQ(Record().bits, OptionRecord{}.bits);
-    EXPECT_EQ(Record().scale, 100);
+    EXPECT_FALSE(LoadOptions(image));
+    EXPECT_EQ(Options().bits, kDefaultBits);
+    EXPECT_EQ(Options().scale, 100);
 }
 
 TEST_F(Chunks, InAWindowClearsFullScreen) {
     Runner_ParseCommandLine("run -inawindow");
     TestImage image;
-    NewLayout(image, OPTION_FULLSCREEN | OPTION_SHOW_CURSOR);
-    ASSERT_TRUE(Option_Load(image.Image(), image.Body()));
-    EXPECT_EQ(Record().bits, OPTION_SHOW_CURSOR);
+    NewLayout(image, kOptionFullScreen | kOptionShowCursor);
+    ASSERT_TRUE(LoadOptions(image, 15, g_Options.inAWindow));
+    EXPECT_EQ(Options().bits, kOptionShowCursor);
 }
 
 TEST_F(Chunks, BytecodeFourAndBelowSkipsItsOption) {
-    g_ImageHeader.bytecodeVersion = 4;
     TestImage image;
-    NewLayout(image, OPTION_BYTECODE_ABOVE_4 | OPTION_NEW_AUDIO);
-    ASSERT_TRUE(Option_Load(image.Image(), image.Body()));
-    EXPECT_EQ(Record().bits, OPTION_NEW_AUDIO);
+    NewLayout(image, kOptionAfterVersion4 | kOptionNewAudio);
+    ASSERT_TRUE(LoadOptions(image, 4));
+    EXPECT_EQ(Options().bits, kOptionNewAudio);
 }
 
 TEST_F(Chunks, OldLayoutIsARowOfWords) {
+    // A new layout first sets the two options that the old layout has no words for.
+    TestImage first;
+    NewLayout(first, 0x1000000 | 0x2000000);
+    ASSERT_TRUE(LoadOptions(first));
+
     TestImage image;
     const uint32_t name = image.Text("VersionMinor");
     const uint32_t value = image.Text("7");
@@ -150,60 +171,79 @@ TEST_F(Chunks, OldLayoutIsARowOfWords) {
                  77, 77, 1234, 0, 0, 1, 77,  // unread, unread, image offset, 0x20000, option 56, 0x40000, unread
                  1, 1, 1, 1,        // 0x100000, 0x200000, 0x400000, 0x800000
                  1, name, value});
-    g_Options.optionRecord.bits |= 0x1000000 | 0x2000000;
-    ASSERT_TRUE(Option_Load(image.Image(), image.Body()));
-    EXPECT_EQ(Record().bits, 0x1u | 0x4 | 0x40 | 0x80 | 0x4000 | 0x8000 | 0x40000 | 0x100000 | 0x200000 | 0x400000 |
-                                 0x800000);
-    EXPECT_EQ(Record().scale, 250);
-    EXPECT_EQ(Record().windowColour, 0xABCDEFu);
-    EXPECT_EQ(Record().colourDepthCode, 2u);
-    EXPECT_EQ(Record().resolutionCode, 5u);
-    EXPECT_EQ(Record().frequencyCode, 3u);
-    EXPECT_EQ(Record().stored36, 99u);
-    EXPECT_EQ(Record().stored40, 98u);
-    EXPECT_EQ(Record().imageOffset, 1234u);
-    EXPECT_EQ(Record().option56, 0);
-    EXPECT_EQ(g_Options.gameVersionMinor, 7);
+    ASSERT_TRUE(LoadOptions(image));
+    EXPECT_EQ(Options().bits, 0x1u | 0x4 | 0x40 | 0x80 | 0x4000 | 0x8000 | 0x40000 | 0x100000 | 0x200000 | 0x400000 |
+                                  0x800000);
+    EXPECT_EQ(Options().scale, 250);
+    EXPECT_EQ(Options().windowColour, 0xABCDEFu);
+    EXPECT_EQ(Options().colourDepthCode, 2u);
+    EXPECT_EQ(Options().resolutionCode, 5u);
+    EXPECT_EQ(Options().frequencyCode, 3u);
+    EXPECT_EQ(Options().stored36, 99u);
+    EXPECT_EQ(Options().stored40, 98u);
+    EXPECT_EQ(Options().imageOffset, 1234u);
+    EXPECT_EQ(Options().value56, 0u);
+    EXPECT_EQ(Options().versionMinor, 7);
 }
 
 TEST_F(Chunks, DefaultsKeepTheStickyOptionsAndSwitchErrorDialogsOn) {
     TestImage image;
-    NewLayout(image, OPTION_NEW_AUDIO | OPTION_COLLISION_TREE | 0x1000000 | OPTION_FREEZE_ON_LOST_FOCUS);
-    ASSERT_TRUE(Option_Load(image.Image(), image.Body()));
+    NewLayout(image, kOptionNewAudio | kOptionCollisionTree | 0x1000000 | kOptionFreezeInactive);
+    ASSERT_TRUE(LoadOptions(image));
     Runner_ParseCommandLine("run -noerrors");
     EXPECT_FALSE(g_Options.errorDialogs);
 
+    // The state as the process starts leaves the command line's word standing.
+    Option_Reset();
+    EXPECT_FALSE(g_Options.errorDialogs);
+    ASSERT_TRUE(LoadOptions(image));
+
     Option_SetDefaults();
-    EXPECT_EQ(Record().bits, OptionRecord{}.bits | OPTION_NEW_AUDIO | OPTION_COLLISION_TREE | 0x1000000);
-    EXPECT_EQ(Record().imageOffset, 52u);
-    EXPECT_EQ(Record().scale, 100);
-    EXPECT_EQ(Record().windowColour, 0xFFFFFFu);
-    EXPECT_EQ(Record().option56, 255);
+    EXPECT_EQ(Options().bits, kDefaultBits | kOptionNewAudio | kOptionCollisionTree | 0x1000000);
+    EXPECT_EQ(Options().imageOffset, 52u);
+    EXPECT_EQ(Options().scale, 100);
+    EXPECT_EQ(Options().windowColour, 0xFFFFFFu);
+    EXPECT_EQ(Options().value56, 255u);
     EXPECT_TRUE(g_Options.errorDialogs);
 }
 
 TEST_F(Chunks, DamagedOptionsChunksChangeNothing) {
-    TestImage outside;
-    NewLayout(outside, OPTION_COLLISION_TREE, {0x7FFFFFF0, 0});
     TestImage countTooLarge;
-    NewLayout(countTooLarge, OPTION_COLLISION_TREE);
+    NewLayout(countTooLarge, kOptionCollisionTree);
     countTooLarge.DropLast(4);
     countTooLarge.Word(0xFFFFFFFF);
     TestImage truncated;
-    NewLayout(truncated, OPTION_COLLISION_TREE);
+    NewLayout(truncated, kOptionCollisionTree);
     truncated.DropLast(8);
     TestImage oldTruncated;
     oldTruncated.StartBody();
     oldTruncated.Words({1, 1, 1});
+    TestImage newTooShort;
+    newTooShort.StartBody();
+    newTooShort.Words({0x80000000u, 2, kOptionCollisionTree});
+
+    for (TestImage* image : {&countTooLarge, &truncated, &oldTruncated, &newTooShort}) {
+        EXPECT_FALSE(LoadOptions(*image));
+        EXPECT_EQ(Options().bits, kDefaultBits);
+        EXPECT_EQ(Options().scale, 100);
+        EXPECT_TRUE(Options().constantNames.empty());
+    }
+}
+
+TEST_F(Chunks, ConstantsWhoseTextLiesOutsideTheImageReadAsNoText) {
+    TestImage outside;
+    NewLayout(outside, kOptionCollisionTree, {0x7FFFFFF0, 0});
     TestImage lengthPastEnd;
     const uint32_t text = lengthPastEnd.Text("abc");
     lengthPastEnd.SetWord(text - 4, 0xFF);
-    NewLayout(lengthPastEnd, OPTION_COLLISION_TREE, {text, text});
+    NewLayout(lengthPastEnd, kOptionCollisionTree, {text, text});
 
-    for (const TestImage* image : {&outside, &countTooLarge, &truncated, &oldTruncated, &lengthPastEnd}) {
-        EXPECT_FALSE(Option_Load(image->Image(), image->Body()));
-        EXPECT_EQ(Record().bits, OptionRecord{}.bits);
-        EXPECT_TRUE(Record().constantNames.empty());
+    for (TestImage* image : {&outside, &lengthPastEnd}) {
+        Option_Reset();
+        ASSERT_TRUE(LoadOptions(*image));
+        EXPECT_EQ(Options().bits, kOptionCollisionTree);
+        EXPECT_EQ(Options().constantNames, (std::vector<std::string>{""}));
+        EXPECT_EQ(Options().constantValues, (std::vector<std::string>{""}));
     }
 }
 
@@ -217,10 +257,10 @@ TEST_F(Chunks, LanguageTable) {
     const uint32_t hallo = image.Text("hallo");
     image.StartBody();
     image.Words({0, 2, 2, hello, bye, en, gb, hello, bye, de, 0, hallo, 0});
-    ASSERT_TRUE(Language_Load(image.Image(), image.Body()));
-    const LanguageTable& table = g_Options.language;
+    ASSERT_TRUE(LoadLanguages(image));
+    const LanguageTable& table = Languages();
     EXPECT_EQ(table.current, 0);
-    EXPECT_EQ(table.entryNames, (std::vector<std::string>{"hello", "bye"}));
+    EXPECT_EQ(table.entries, (std::vector<std::string>{"hello", "bye"}));
     ASSERT_EQ(table.languages.size(), 2u);
     EXPECT_EQ(table.languages[0].name, "English");
     EXPECT_EQ(table.languages[0].region, "GB");
@@ -233,7 +273,7 @@ TEST_F(Chunks, LanguageTable) {
 TEST_F(Chunks, EmptyAndDamagedLanguageTables) {
     struct Case {
         std::vector<uint32_t> words;
-        bool loads;
+        bool sound;
     };
     const Case cases[] = {
         {{0, 0, 5}, true},
@@ -241,18 +281,32 @@ TEST_F(Chunks, EmptyAndDamagedLanguageTables) {
         {{0, 1}, false},
         {{0, 1, 1, 0, 0}, false},  // one language needs three more references
         {{0, 0x7FFFFFFF, 0x7FFFFFFF}, false},
-        {{0, 1, 1, 0, 0, 0, 0x7FFFFFF0}, false},
     };
     for (const Case& c : cases) {
-        g_Options.language.current = 5;
+        // A table from an earlier image, which every one of these bodies replaces.
+        TestImage earlier;
+        earlier.StartBody();
+        earlier.Words({0, 1, 1, 0, 0, 0, 0});
+        ASSERT_TRUE(LoadLanguages(earlier));
+        ASSERT_EQ(Languages().current, 0);
+
         TestImage image;
         image.StartBody();
         for (uint32_t w : c.words) image.Word(w);
-        EXPECT_EQ(Language_Load(image.Image(), image.Body()), c.loads) << c.words.size();
-        EXPECT_TRUE(g_Options.language.languages.empty());
-        EXPECT_TRUE(g_Options.language.entryNames.empty());
-        EXPECT_EQ(g_Options.language.current, -1);
+        EXPECT_EQ(LoadLanguages(image), c.sound) << c.words.size();
+        EXPECT_TRUE(Languages().languages.empty());
+        EXPECT_TRUE(Languages().entries.empty());
+        EXPECT_EQ(Languages().current, -1);
     }
+
+    // A text outside the image reads as no text; the table is sound.
+    TestImage outside;
+    outside.StartBody();
+    outside.Words({0, 1, 1, 0, 0, 0, 0x7FFFFFF0});
+    ASSERT_TRUE(LoadLanguages(outside));
+    ASSERT_EQ(Languages().languages.size(), 1u);
+    EXPECT_EQ(Languages().languages[0].texts, (std::vector<std::string>{""}));
+    EXPECT_EQ(Languages().current, 0);
 }
 
 }  // namespace
