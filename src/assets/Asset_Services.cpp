@@ -1,6 +1,7 @@
 // STAND-IN for sprites, backgrounds, fonts, particles and skeletons; see the header.
 #include "assets/Asset_Services.h"
 
+#include <cstddef>
 #include <vector>
 
 namespace {

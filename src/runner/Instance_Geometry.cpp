@@ -6,7 +6,7 @@
 #include "core/Value_Convert.h"
 #include "runner/Instance_Collision.h"
 #include "runner/Instance_Core.h"
-#include "runner/Option_Chunks.h"
+#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 

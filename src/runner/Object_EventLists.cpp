@@ -4,7 +4,7 @@
 
 #include "runner/Event_Perform.h"
 #include "runner/Object_Resource.h"
-#include "runner/Option_Chunks.h"
+#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "input/IO_Services.h"
 #include "net/Net_Services.h"
 #include "os/OS_Window.h"
+#include "physics/Physics_Services.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
 #include "room/Room_Run.h"
@@ -23,6 +24,7 @@
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_LoopTiming.h"
 #include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_Startup.h"
 
 int32_t New_Room = NEW_ROOM_NONE;
@@ -38,7 +40,6 @@ LoopState g_Loop;
 namespace {
 
 constexpr int32_t kDefaultSpeed = 60;
-constexpr uint32_t kOptionFreezeInactive = 0x8000;
 
 bool Version2() { return Runner_Image().version2; }
 
@@ -194,7 +195,7 @@ void Run_FrameBody() {
     IO_Update();
     Platform_Tick();
     DebugOverlay_PopMarker();
-    if ((g_Options.optionRecord.bits & kOptionFreezeInactive) && !GR_Window_IsActive()) return;
+    if ((Options().bits & kOptionFreezeInactive) && !GR_Window_IsActive()) return;
 
     DebugOverlay_PushMarker(0xFF0000FF, "Update");
     bool anyTimeline = false, anyPath = false;

@@ -25,6 +25,7 @@
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_LoopTiming.h"
 #include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_StartupGlobals.h"
 
 namespace {
@@ -194,8 +195,8 @@ void Run_StartFirstRoom() {
     g_RunnerGlobals.transitionKind = 0;
     g_Loop.frameCounter = 0;
     if (!Extension_RunInitFunctions()) return;
-    GR_Window_SetCursor((g_Options.optionRecord.bits & OPTION_SHOW_CURSOR) ? 0 : -1);
-    GR_State_SetInterpolation((g_Options.optionRecord.bits & kOptionInterpolate) != 0);
+    GR_Window_SetCursor((Options().bits & kOptionShowCursor) ? 0 : -1);
+    GR_State_SetInterpolation((Options().bits & kOptionInterpolate) != 0);
     RoomTable::SetLength(0);
     RoomTable::SetLength(Room_Number());
     DeleteCarriedOver();

@@ -13,6 +13,7 @@
 #include "core/Random_Crt.h"
 #include "core/Script_Table.h"
 #include "core/Thread_Lock.h"
+#include "core/Variable_Globals.h"
 #include "data/Ini_File.h"
 #include "data/LoadSave_Paths.h"
 #include "input/IO_Services.h"
@@ -31,6 +32,7 @@
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_LoopTiming.h"
 #include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
 #include "runner/Runner_StartupGlobals.h"
@@ -100,8 +102,8 @@ int32_t DisplayCode(uint32_t code, std::initializer_list<int32_t> values, int32_
 }
 
 bool Runner_StartGraphics() {
-    const OptionRecord& options = g_Options.optionRecord;
-    if (options.bits & OPTION_CHANGE_DISPLAY_MODE) {
+    const GameOptions& options = Options();
+    if (options.bits & kOptionChangeDisplayMode) {
         const int32_t depth = DisplayCode(options.colourDepthCode, {16, 32}, 255);
         const int32_t width = DisplayCode(options.resolutionCode, {320, 640, 800, 1024, 1280, 1600}, -1);
         const int32_t height = DisplayCode(options.resolutionCode, {240, 480, 600, 768, 1024, 1200}, -1);
@@ -254,6 +256,7 @@ bool PrepareGame() {
         dbg_printf("Failed to load the game\n");
         return false;
     }
+    Variable_ResetFlags();
     dbg_printf("PrepareGame()\n");
     if (!Runner_PrepareResources()) return false;
     dbg_printf("Run_Start\n");

@@ -3,9 +3,12 @@
 #include <algorithm>
 #include <span>
 
+#include "core/Code_Builtins.h"
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
+#include "core/Variable_Names.h"
 #include "room/Room_Table.h"
+#include "runner/Code_Chunks.h"
 #include "runner/Object_Resource.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_ImageReader.h"
@@ -32,6 +35,28 @@ void ReadObjects(ImageReader& body) { Object_Load(body, Runner_Image().header.ve
 
 void ReadScripts(ImageReader& body) { Script_Load(Span(body.Whole()), Span(body)); }
 
+// Names of the game's code resolve through the variable tables and the builtin registry.
+class RunnerNames final : public CodeNameResolver {
+public:
+    void AllocVariableTables(int32_t globalCount, int32_t instanceCount) override {
+        Code_Variable_AllocTables(globalCount, instanceCount);
+    }
+    int32_t DefineVariable(const char* name, int32_t scope, int32_t slot) override {
+        return Code_Variable_Define(name, scope, slot);
+    }
+    int32_t FindOrAddVariable(const char* name) override { return Code_Variable_FindOrAdd(name); }
+    int32_t FindFunction(const char* name) override {
+        int32_t id = FUNCTION_ID_NONE;
+        Code_Function_Find(name, id);
+        return id;
+    }
+    void LoadLocalScopes(ImageReader tables) override {
+        const ImageReader image = tables.Whole();
+        Code_Variable_LoadScopes(tables.Bytes(), tables.Size(), image.Bytes(), image.ImageSize());
+    }
+};
+RunnerNames g_names;
+
 void CreateGlobals(int32_t globalCount, int32_t instanceCount) {
     if (GlobalVariableObject) return;
     GlobalVariableObject = QxObjectBase_Create(std::max(globalCount, instanceCount), VALUE_UNSET, true);
@@ -48,4 +73,5 @@ void Runner_RegisterChunkOwners() {
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;
     Runner_SetImageServices(services);
+    Code_SetNameResolver(&g_names);
 }

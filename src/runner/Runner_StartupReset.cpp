@@ -12,6 +12,10 @@
 #include "core/Random_Well512.h"
 #include "core/Script_Table.h"
 #include "core/Value_Script.h"
+#include "core/Variable_Access.h"
+#include "core/Variable_BuiltIn.h"
+#include "core/Variable_Globals.h"
+#include "core/Variable_Names.h"
 #include "data/Buffer_Table.h"
 #include "data/Ini_Open.h"
 #include "data/LoadSave_Paths.h"
@@ -22,6 +26,7 @@
 #include "runner/Instance_IdMap.h"
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
+#include "runner/Code_Chunks.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopTiming.h"
@@ -45,6 +50,12 @@ void Runner_ResetModules() {
     Runner_FreeGameImage();
     Runner_ResetChunkHandlers();
     Runner_SetImageServices({});
+    Code_SetNameResolver(nullptr);
+    Code_Chunks_Reset();
+    Code_Variable_FreeTables();
+    Variable_BuiltIn_Free();
+    Variable_FreeFlags();
+    Variable_ResetAccess();
     Runner_FreeCaptions();
     if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
     GlobalVariableObject = nullptr;

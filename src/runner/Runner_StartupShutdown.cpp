@@ -11,6 +11,7 @@
 #include "core/Object_Base.h"
 #include "core/Script_Table.h"
 #include "core/Value_Script.h"
+#include "core/Variable_BuiltIn.h"
 #include "input/IO_Services.h"
 #include "net/Net_Services.h"
 #include "os/OS_Files.h"
@@ -107,6 +108,7 @@ void Runner_ShutdownAll() {
     Background_FreeNames();
     GR_Texture_FreeAll();
     Script_Free();
+    Variable_BuiltIn_Free();
     Font_Reset();
     GR_Text_Reset();
     VertexFormat_FreeTable();

@@ -1,0 +1,97 @@
+// The real `runner` program on a data image built by the writer: a headless start announces its
+// steps, runs frames at the room speed until it is asked to stop, and shuts down with code 0.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "common/Test_Support.h"
+#include "runner/Test_LoopRooms.h"
+#include "writer/Writer_Chunks.h"
+#include "writer/Writer_Image.h"
+#include "writer/Writer_Objects.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr int32_t kRoomSpeed = 30;
+
+std::vector<uint8_t> BuildImage() {
+    qxwriter::ImageWriter writer;
+    qxwriter::HeaderInfo header;
+    header.displayName = "";  // no save folder: the test leaves nothing behind
+    header.roomOrder = {0};
+    qxwriter::AddHeaderChunk(writer, header);
+    qxwriter::ObjectInfo object;
+    object.name = "obj_idle";
+    qxwriter::AddObjectChunk(writer, {object}, header.version);
+    looptest::RoomSpec room;
+    room.name = "room_first";
+    room.speed = kRoomSpeed;
+    room.instances = {{10, 10, 0, 100001, -1}};
+    looptest::AddRoomChunk(writer, {room});
+    writer.AddStringChunk();
+    return writer.Build();
+}
+
+pid_t Spawn(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = -1;
+    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+}
+
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (qxtest::ReadFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+TEST(RunnerHeadless, StartsRunsFramesAtTheRoomSpeedAndShutsDownCleanly) {
+    qxtest::TempDir dir;
+    const std::vector<uint8_t> image = BuildImage();
+    qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
+    const std::string log = dir.File("debug.log");
+    const pid_t pid = Spawn({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win"), "-headless",
+                             "-debugoutput", log, "-output", dir.File("output.log")});
+    ASSERT_GT(pid, 0);
+    const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(20));
+    if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    kill(pid, SIGTERM);  // arrives as the window system's quit
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(entered) << qxtest::ReadFile(log);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+
+    const std::string text = qxtest::ReadFile(log);
+    size_t at = 0;
+    for (const char* step :
+         {"Tarrow Games Runner v1.0(999)[r32908]", "RunnerLoadGame: ", "Get Resolution\n", "Create Window\n",
+          "Init Graphics\n", "IO Init\n", "Process Messages\n", "Start Frame\n", "Part Create Textures\n", "VM Init\n",
+          "Do The Work\n", "LoadGameData()\n", "PrepareGame()\n", "Object_Prepare() \n", "Finished PrepareGame() \n",
+          "Run_Start\n", "Entering main loop.\n", "minFPS, maxFPS, avgFPS\n"}) {
+        const size_t found = text.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << text;
+        at = found;
+    }
+    int low = -1, high = -1, average = -1;
+    ASSERT_EQ(std::sscanf(text.c_str() + at, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &low, &high, &average), 3);
+    // Paced to the room: never faster than its speed, and running at all.
+    EXPECT_LE(high, kRoomSpeed + 1);
+    EXPECT_GT(average, 0);
+}
+
+}  // namespace
