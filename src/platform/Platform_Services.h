@@ -1,7 +1,8 @@
 // What the runner uses of the platform layer, Steam and extension packages.
 //
 // STAND-IN: the platform work brings Steam, the platform builtins and extensions. Until then there
-// is no extension to prepare or call and nothing to tick: every step succeeds. The platform work
+// is no extension to prepare or call and nothing to tick: every step succeeds, and the platform
+// family registers only its digest and Base64 builtins. The platform work
 // replaces this file and keeps these names.
 #pragma once
 

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/Asset_Services.h"
+#include "core/Profiler_Core.h"
 #include "core/Value_Convert.h"
 #include "input/IO_Services.h"
 #include "render/GR_Services.h"
@@ -179,6 +180,7 @@ void Event_PerformForListed(int32_t type, int32_t subtype) {
 }
 
 void Event_Alarms() {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleAlarm);
     const uint64_t s = Event_BeginPass();
     for (int32_t i = 0; i < EVENT_ALARM_COUNT; ++i) {
         ForListed(ev_alarm, i, s, [i](CInstance* instance) {
@@ -188,7 +190,10 @@ void Event_Alarms() {
     }
 }
 
-void Event_Step(int32_t subtype) { Event_PerformForListed(ev_step, subtype); }
+void Event_Step(int32_t subtype) {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleStep);
+    Event_PerformForListed(ev_step, subtype);
+}
 
 void Event_Keyboard() {
     bool anyHeld = false, anyPressed = false, anyReleased = false;
@@ -213,6 +218,7 @@ void Event_Keyboard() {
 }
 
 void Event_Mouse() {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleMouse);
     if (!GR_Window_MouseActive) return;
     g_stage.previousMouseX = g_stage.mouseX;
     g_stage.previousMouseY = g_stage.mouseY;
@@ -291,6 +297,7 @@ void Event_Joystick() {
 }
 
 void Event_OutsideAndBoundary() {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleOther);
     if (!Room_Current) return;
     const Rect room{0, 0, double(Room_Current->width), double(Room_Current->height)};
     OutsideRoom(room);

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/Asset_Services.h"
+#include "core/Profiler_Core.h"
 #include "core/Value_Convert.h"
 #include "runner/Instance_Collision.h"
 #include "runner/Instance_Core.h"
@@ -35,6 +36,7 @@ const CSprite* CollisionSprite(const CInstance& instance) {
 }  // namespace
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_Compute_BoundingBox);
     const InstanceBox old{bbox_left, bbox_top, bbox_right, bbox_bottom};
     const CSprite* sprite = CollisionSprite(*this);
     if (!sprite) {

@@ -7,6 +7,7 @@
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
 #include "core/Object_Base.h"
+#include "core/Profiler_Core.h"
 #include "core/Random_Crt.h"
 #include "core/Value_Convert.h"
 #include "input/IO_Services.h"
@@ -141,19 +142,28 @@ int32_t Run_Fps() { return g_Loop.fps; }
 int32_t Run_FrameCounter() { return g_Loop.frameCounter; }
 
 int32_t Run_Frame() {
+    g_Profiler.BeginFrame();
     int64_t frameStart = Timing_Now();
     if (frameStart < g_Loop.lastFrameEnd) g_Loop.lastFrameEnd = frameStart;
     if (Version2()) g_GameTimer.Update();
     g_Loop.speed = Run_TargetSpeed();
     g_Loop.currentTime = int64_t(std::time(nullptr));
-    int64_t wait = Run_FrameWait(g_Loop.speed, frameStart - g_Loop.lastFrameEnd);
+    int64_t elapsed = frameStart - g_Loop.lastFrameEnd;
+    if (g_bProfile) elapsed -= int64_t(g_Profiler.LastFrameOverhead());
+    int64_t wait = Run_FrameWait(g_Loop.speed, elapsed);
     if (g_Loop.sleepEnabled) {
         if (g_Options.manualSync) wait = 0;
         DebugOverlay_PushMarker(0xFF804040, "TimingWait");
-        Timing_Sleep(wait);
+        {
+            ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_RoomSpeedSync);
+            Timing_Sleep(wait);
+        }
         DebugOverlay_PopMarker();
     }
-    if (!Run_Running) return kDefaultSpeed;
+    if (!Run_Running) {
+        g_Profiler.EndFrame();
+        return kDefaultSpeed;
+    }
 
     const int64_t now = Timing_Now();
     g_Loop.lastFrameEnd = now;
@@ -168,16 +178,20 @@ int32_t Run_Frame() {
             GR_DeviceResetCountdown = 0;
         }
         GR_D3D_BeginFrame();
+        g_Profiler.BeginStep();
         Run_FrameBody();
+        g_Profiler.EndStep();
         IO_DrawVirtualButtons();
         GR_D3D_EndFrame(New_Room < 0 && Run_AutomaticDraw);
         if (Runner_LaunchPending()) New_Room = NEW_ROOM_ABORT;
         if (New_Room == NEW_ROOM_END_GAME || New_Room == NEW_ROOM_ABORT) {
             Run_Running = false;
+            g_Profiler.EndFrame();
             return kDefaultSpeed;
         }
         ActOnNewRoom();
     }
+    g_Profiler.EndFrame();
     Debug_Tick();
     return Version2() ? Value_RealToInt32(g_GameTimer.GetRate()) : Run_TargetSpeed();
 }
@@ -221,6 +235,7 @@ void Run_FrameBody() {
 }
 
 void Run_ProcessDeferred() {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_UpdateActiveLists);
     if (!ObjectChangeList().empty()) {
         // Relinking may not add to the list it walks, but copy it all the same: the list is ours.
         const std::vector<CInstance*> changed = ObjectChangeList();
@@ -244,6 +259,7 @@ void Run_ProcessDeferred() {
 }
 
 bool Run_MotionStage(bool hasPaths) {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleInstanceMovement);
     if (Room_Current && Room_Current->physicsWorld) {
         Room_Current->physicsWorld->Update(Run_TargetSpeed(), hasPaths);
         return true;

@@ -8,6 +8,7 @@
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
+#include "core/Profiler_Core.h"
 #include "input/IO_Services.h"
 #include "os/OS_Exit.h"
 #include "platform/Platform_Services.h"
@@ -26,6 +27,7 @@
 #include "runner/Runner_LoopTiming.h"
 #include "runner/Runner_Options.h"
 #include "runner/Runner_OptionsChunk.h"
+#include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupGlobals.h"
 
 namespace {
@@ -171,6 +173,7 @@ void Run_Start() {
         Run_DebuggerWait = true;
         dbg_printf("...Waiting for debugger to connect...\n");
     }
+    Profiler_Init(g_Loop.waitForDebugger);
 }
 
 void Run_EnterMainLoop() {

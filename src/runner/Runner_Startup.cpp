@@ -9,14 +9,18 @@
 #include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
 #include "core/Console.h"
+#include "core/Error_Runtime.h"
+#include "core/Function_Math.h"
 #include "core/Object_Base.h"
 #include "core/Random_Crt.h"
 #include "core/Script_Table.h"
 #include "core/Thread_Lock.h"
 #include "core/Variable_Globals.h"
 #include "data/Ini_File.h"
+#include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
 #include "input/IO_Services.h"
+#include "net/Debug_Console.h"
 #include "net/Net_Services.h"
 #include "os/OS_Exit.h"
 #include "os/OS_Window.h"
@@ -24,12 +28,16 @@
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
 #include "room/Room_Services.h"
+#include "room/Room_Table.h"
+#include "runner/Date_Builtins.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
+#include "runner/Runner_CommandLine.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
+#include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_LoopTiming.h"
 #include "runner/Runner_Options.h"
 #include "runner/Runner_OptionsChunk.h"
@@ -156,7 +164,7 @@ struct BuiltinFamily {
 const BuiltinFamily kFamilies[] = {
     {"HighScore..", {Score_Load}},
     {"Game..", {}},
-    {"Math..", {}},
+    {"Math..", {Math_RegisterBuiltins}},
     {"Graphic..", {Graphics_RegisterBuiltins}},
     {"Action..", {}},
     {"File..", {}},
@@ -164,7 +172,7 @@ const BuiltinFamily kFamilies[] = {
     {"Interaction..", {Interaction_RegisterBuiltins}},
     {"3D..", {D3D_RegisterBuiltins}},
     {"Particle..", {Particle_RegisterBuiltins}},
-    {"Misc..", {Event_RegisterFunctions}},
+    {"Misc..", {Event_RegisterFunctions, Function_Date_Init}},
     {"DS..", {}},
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},
@@ -187,6 +195,10 @@ void InitVslFunctions() {
 }
 
 bool Runner_InitTables() {
+    ErrorServices errors{};
+    errors.clearInput = IO_Clear;
+    errors.debuggerConnected = Debug_IsConnected;
+    ErrorServices_Install(errors);
     BuiltinImages_Register();
     Timing_Init();
     IO_ClearPointerBlock();

@@ -8,6 +8,7 @@
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
+#include "core/Profiler_Core.h"
 #include "core/Random_Crt.h"
 #include "core/Random_Well512.h"
 #include "core/Script_Table.h"
@@ -57,6 +58,7 @@ void Runner_ResetModules() {
     Variable_FreeFlags();
     Variable_ResetAccess();
     Runner_FreeCaptions();
+    g_Profiler.Free();
     if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
     GlobalVariableObject = nullptr;
     Buffer_Reset();

@@ -9,6 +9,7 @@
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
+#include "core/Profiler_Core.h"
 #include "core/Script_Table.h"
 #include "core/Value_Script.h"
 #include "core/Variable_BuiltIn.h"
@@ -87,6 +88,7 @@ bool UnsafeFolderName(const std::string& name) {
 void Runner_ShutdownModules() {
     IO_CloseRecording();
     Sound_Shutdown();
+    g_Profiler.Finish();
 }
 
 void Runner_ShutdownAll() {
@@ -115,6 +117,7 @@ void Runner_ShutdownAll() {
     TimeLine_FreeAll();
     Runner_FreeGameImage();
     Sound_FreeAll();
+    g_Profiler.Free();
     GR_D3D_Shutdown();
     if (GR_Window_Exists()) GR_Window_Destroy();
     OS_Window_Shutdown();

@@ -42,12 +42,18 @@ std::vector<uint8_t> BuildImage() {
     return writer.Build();
 }
 
-pid_t Spawn(const std::vector<std::string>& arguments) {
+// Started in `folder`, which becomes its working folder.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder) {
     std::vector<char*> argv;
     for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
     pid_t pid = -1;
-    return posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) == 0 ? pid : -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
 }
 
 bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
@@ -65,7 +71,8 @@ TEST(RunnerHeadless, StartsRunsFramesAtTheRoomSpeedAndShutsDownCleanly) {
     qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
     const std::string log = dir.File("debug.log");
     const pid_t pid = Spawn({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win"), "-headless",
-                             "-debugoutput", log, "-output", dir.File("output.log")});
+                             "-debugoutput", log, "-output", dir.File("output.log")},
+                            dir.Path());
     ASSERT_GT(pid, 0);
     const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(20));
     if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));

@@ -92,6 +92,7 @@ TEST_F(InstanceTest, SpeedAndDirectionStayInStep) {
     EXPECT_EQ(i->direction, 330);
     i->SetDirection(720);
     EXPECT_EQ(i->direction, 0);
+    i->SetHSpeed(0);
     i->SetVSpeed(5);
     EXPECT_EQ(i->direction, 270);
 }

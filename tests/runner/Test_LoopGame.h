@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Console.h"
@@ -29,18 +30,25 @@ struct EventSpec {
 };
 
 struct ObjectSpec {
+    ObjectSpec(std::string name, std::vector<EventSpec> events, int32_t parent = -100, bool persistent = false,
+               int32_t depth = 0)
+        : name(std::move(name)), events(std::move(events)), parent(parent), persistent(persistent), depth(depth) {}
+
     std::string name;
     std::vector<EventSpec> events;
-    int32_t parent = -100;
-    bool persistent = false;
-    int32_t depth = 0;
+    int32_t parent;
+    bool persistent;
+    int32_t depth;
     bool visible = true;
 };
 
 struct InstanceSpec {
-    int32_t x = 0, y = 0;
+    InstanceSpec(int32_t x, int32_t y, std::string object, int32_t id, std::string code = "")
+        : x(x), y(y), object(std::move(object)), id(id), code(std::move(code)) {}
+
+    int32_t x, y;
     std::string object;
-    int32_t id = 0;
+    int32_t id;
     std::string code;  // creation code; empty: none
 };
 

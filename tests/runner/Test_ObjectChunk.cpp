@@ -147,7 +147,7 @@ TEST_F(ObjectTest, PhysicsWordsFollowTheBytecodeVersion) {
     };
     for (const Case& c : {Case{5, false, 0.2f, false, 0}, Case{8, true, 0.2f, false, 3}, Case{9, true, 0.75f, true, 3}}) {
         ASSERT_TRUE(Load({object}, c.version)) << fault_;
-        const CObject* read = Object_FindByIndex(0);
+        CObject* read = Object_FindByIndex(0);
         EXPECT_EQ(read->m_usesPhysics, c.uses) << int(c.version);
         EXPECT_EQ(read->m_friction, c.friction) << int(c.version);
         EXPECT_EQ(read->m_kinematic, c.kinematic) << int(c.version);
@@ -237,9 +237,13 @@ class ObjectBuiltins : public ObjectTest {
 protected:
     ObjectBuiltins() { Object_RegisterFunctions(); }
     double Call(const char* name, std::vector<double> args) { return looptest::CallBuiltin(name, nullptr, nullptr, args); }
+    // The message of the last captured error (inside its framed report); empty when none.
     std::string TakeError() {
-        std::string text = Runtime_Error_Flag() ? Runtime_Error_Text() : "";
+        const std::string text = Runtime_Error_Flag() ? Runtime_Error_Text() : "";
         Runtime_Error_ClearFlag();
+        for (const char* message : {"Trying to delete non-existing object.", "Creating a cycle in the parent relation.",
+                                    "Setting a non-existing parent."})
+            if (text.find(message) != std::string::npos) return message;
         return text;
     }
 };

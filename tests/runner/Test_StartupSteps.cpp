@@ -11,6 +11,8 @@
 
 #include "common/Test_Support.h"
 #include "os/OS_Files.h"
+#include "runner/Event_Perform.h"
+#include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Options.h"
 #include "runner/Runner_Startup.h"
