@@ -74,23 +74,14 @@ void CRoom::CreateFromTemplate(const CRoom* source, bool create) {
     }
 }
 
-CInstance* CRoom::PlaceNewInstance(CInstance* instance) {
+CInstance* CRoom::CreateInstance(float x, float y, int32_t object) {
+    auto* instance = new CInstance(x, y, TakeNextInstanceId(), object, true);
     instance->CreatePhysicsBody(this);
     active.InsertByDepth(instance);
     InstanceIdMap_Insert(instance);
     Layer_AddInstance(this, instance);
     CollisionTree_AddInstance(instance);
     return instance;
-}
-
-CInstance* CRoom::CreateInstance(float x, float y, int32_t object) {
-    return PlaceNewInstance(new CInstance(x, y, TakeNextInstanceId(), object, true));
-}
-
-CInstance* CRoom::CreateInstanceAtDepth(float x, float y, float depth, int32_t object) {
-    auto* instance = new CInstance(x, y, TakeNextInstanceId(), object, true);
-    instance->depth = depth;
-    return PlaceNewInstance(instance);
 }
 
 void CRoom::RemoveInstance(CInstance* instance) {

@@ -71,7 +71,6 @@ public:
     // A new instance with the next instance id, inserted by depth, entered in the id map and the
     // collision tree. No event runs.
     CInstance* CreateInstance(float x, float y, int32_t object);
-    CInstance* CreateInstanceAtDepth(float x, float y, float depth, int32_t object);
     // Takes one instance out of the room (its list and the id map) and deletes it.
     void RemoveInstance(CInstance* instance);
     // Deletes the destroyed instances of the active list.
@@ -102,7 +101,4 @@ public:
     InstanceList active;
     InstanceList deactivated;
     std::vector<RoomInstanceRecord> instanceRecords;
-
-private:
-    CInstance* PlaceNewInstance(CInstance* instance);
 };

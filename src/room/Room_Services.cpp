@@ -21,7 +21,6 @@ bool Camera_GetInvViewProjMat(int32_t, float*) { return false; }
 
 void Path_ClearList() {}
 void Path_FreeAll() {}
-bool Path_Exists(int32_t) { return false; }
 
 int32_t CTimeLine::GetTime(int32_t i) const { return i >= 0 && i < GetCount() ? moments[size_t(i)].time : 0; }
 

@@ -31,7 +31,6 @@ bool Camera_GetInvViewProjMat(int32_t camera, float matrix[16]);
 // ---- paths ----
 void Path_ClearList();
 void Path_FreeAll();
-bool Path_Exists(int32_t index);
 
 // ---- time lines ----
 // One moment: its time and its entry, a CEvent or (odd value) 2 x script index + 1.

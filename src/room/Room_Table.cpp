@@ -3,7 +3,6 @@
 
 #include <utility>
 
-#include "core/Format_Number.h"
 #include "room/Room_Run.h"
 
 int32_t Room_NextInstanceId = 0;
@@ -19,49 +18,16 @@ CRoom* Room_Data(int32_t index) {
     return index >= 0 && size_t(index) < g_rooms.size() ? g_rooms[size_t(index)] : nullptr;
 }
 
-bool Room_Exists(int32_t index) { return Room_Data(index) != nullptr; }
-
 const char* Room_Name(int32_t index) {
     const CRoom* room = Room_Data(index);
     return room ? room->name.c_str() : "<undefined>";
 }
 
-int32_t Room_Find(const char* name) {
-    for (size_t i = 0; name && i < g_rooms.size(); ++i)
-        if (g_rooms[i] && g_rooms[i]->name == name) return int32_t(i);
-    return -1;
-}
-
 int32_t Room_First() { return g_order.empty() ? -1 : g_order.front(); }
-int32_t Room_Last() { return g_order.empty() ? -1 : g_order.back(); }
-
-int32_t Room_Previous(int32_t room) {
-    const size_t n = g_order.size();
-    if (n < 2) return -1;
-    for (size_t i = 1; i < n; ++i)
-        if (g_order[i] == room) return g_order[i - 1];
-    return g_order[n - 2];
-}
-
-int32_t Room_Next(int32_t room) {
-    const size_t n = g_order.size();
-    if (n < 2) return -1;
-    for (size_t i = n - 1; i-- > 0;)
-        if (g_order[i] == room) return g_order[i + 1];
-    return g_order[1];
-}
 
 void Room_LoadOrder(const std::vector<uint32_t>& order) {
     g_order.clear();
     for (uint32_t room : order) g_order.push_back(int32_t(room));
-}
-
-int32_t Room_Add() {
-    const int32_t index = Room_Number();
-    auto* room = new CRoom();
-    room->name = Format_Printf("__newroom%d", index);
-    g_rooms.push_back(room);
-    return index;
 }
 
 void Room_SetNextInstanceId(int32_t id) { Room_NextInstanceId = id; }

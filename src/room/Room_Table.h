@@ -14,19 +14,11 @@ class ImageReader;
 
 int32_t Room_Number();
 CRoom* Room_Data(int32_t index);  // null outside the table
-bool Room_Exists(int32_t index);
 const char* Room_Name(int32_t index);  // "<undefined>" without a room
-int32_t Room_Find(const char* name);   // exact; -1 when none
 
-// The room order; -1 for the ends of an empty order.
+// The first room of the room order; -1 for an empty order.
 int32_t Room_First();
-int32_t Room_Last();
-int32_t Room_Previous(int32_t room);
-int32_t Room_Next(int32_t room);
 void Room_LoadOrder(const std::vector<uint32_t>& order);
-
-// A new empty room named "__newroom<n>" at the next index n.
-int32_t Room_Add();
 
 // "ROOM": u32 count, then u32 offsets of room records (0 leaves the index empty). A damaged chunk
 // records a fault on the reader.

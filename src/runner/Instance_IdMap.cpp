@@ -16,8 +16,6 @@ void InstanceIdMap_Remove(CInstance* instance) {
     if (entry && *entry == instance) g_map.Remove(instance->id);
 }
 
-int32_t InstanceIdMap_Count() { return g_map.Count(); }
-
 CInstance* Instance_FindById(int32_t id) {
     if (id < 0) return nullptr;
     CInstance** entry = g_map.FindValue(id);

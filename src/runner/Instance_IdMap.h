@@ -9,7 +9,6 @@ class CInstance;
 void InstanceIdMap_Insert(CInstance* instance);
 // Takes the instance's entry out; an entry that now names another instance stays.
 void InstanceIdMap_Remove(CInstance* instance);
-int32_t InstanceIdMap_Count();
 // Null for a negative id and for an id that names no instance.
 CInstance* Instance_FindById(int32_t id);
 // Deletes every instance still in the map and empties it (shut-down).

@@ -94,6 +94,29 @@ TEST(EventStages, KeyboardSubtypesFollowPressHoldAndRelease) {
     EXPECT_EQ(game.TakeLog(), (Log{"obj_k_10_65 100001", "obj_k_5_0 100001", "obj_k_9_0 100001", "obj_k_10_1 100001"}));
 }
 
+TEST(EventStages, MouseEventsUnderThePointerGlobalAndEnter) {
+    GameSpec spec;
+    std::vector<EventSpec> events;
+    for (int32_t subtype : {0, 3, 4, 7, 10, 11, 12, 13, 50, 53, 56, 60}) events.push_back({ev_mouse, subtype});
+    spec.objects = {{"obj_m", events}};
+    spec.rooms = {RoomWith({{0, 0, "obj_m", 100001}})};  // under the pointer, which stays at (0, 0)
+    LoopGame game(spec);
+    ASSERT_TRUE(game.Start());
+    game.TakeLog();
+
+    game.Frames(1);
+    EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_3 100001", "obj_m_6_10 100001"}));
+    IO_RecordMouseButton(1, true);
+    game.Frames(1);
+    EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_0 100001", "obj_m_6_50 100001", "obj_m_6_4 100001", "obj_m_6_12 100001",
+                                   "obj_m_6_53 100001"}));
+    IO_RecordMouseButton(1, false);
+    IO_RecordWheel(true);
+    game.Frames(1);
+    EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_3 100001", "obj_m_6_7 100001", "obj_m_6_13 100001", "obj_m_6_56 100001",
+                                   "obj_m_6_60 100001"}));
+}
+
 TEST(EventStages, UserEventsRunThroughEventUserAndEventPerform) {
     GameSpec spec;
     spec.objects = {{"obj_u", {{ev_step, 0}, {ev_other, ev_user0 + 3}, {ev_other, ev_user0}}}};
