@@ -2,20 +2,15 @@
 // yardstick for a dynamic-value runtime. Lua runs as a subprocess and times itself with
 // os.clock; both figures are nanoseconds per loop iteration.
 #include <benchmark/benchmark.h>
-#include <spawn.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdio>
-#include <map>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "Bench_Lua.h"
 
 #include "core/Value_Ops.h"
 #include "core/Value_Script.h"
 
-extern char** environ;
 
 namespace {
 
@@ -108,66 +103,17 @@ report("array element writes", function()
 end)
 )lua";
 
-// Runs lua5.4 with the script and collects its figures; empty when Lua cannot be run.
-std::map<std::string, double> RunLua() {
-    std::map<std::string, double> figures;
-    int fds[2];
-    if (pipe(fds) != 0) return figures;
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = "lua5.4", flag = "-e", script = kLuaScript;
-    char* argv[] = {program.data(), flag.data(), script.data(), nullptr};
-    pid_t pid = 0;
-    int spawned = posix_spawnp(&pid, "lua5.4", &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string output;
-    char chunk[512];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) output.append(chunk, size_t(n));
-    close(fds[0]);
-    if (spawned != 0) return figures;
-    int status = 0;
-    waitpid(pid, &status, 0);
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        size_t eq = line.find('=');
-        if (eq != std::string::npos) figures[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
-    }
-    return figures;
-}
-
-// Keeps each benchmark's time per iteration for the side-by-side table.
-class CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
 }  // namespace
 
 int main(int argc, char** argv) {
     for (const Loop& loop : kLoops) benchmark::RegisterBenchmark(loop.name, loop.run);
     benchmark::Initialize(&argc, argv);
-    CollectingReporter reporter;
+    Bench_CollectingReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    std::map<std::string, double> lua = RunLua();
-    std::printf("\n%-24s %14s %14s\n", "ns per iteration", "ScriptValue", "Lua 5.4");
-    for (const Loop& loop : kLoops) {
-        auto ours = reporter.nanoseconds.find(loop.name);
-        auto theirs = lua.find(loop.name);
-        std::printf("%-24s %14.2f ", loop.name, ours != reporter.nanoseconds.end() ? ours->second : 0.0);
-        if (theirs != lua.end()) {
-            std::printf("%14.2f\n", theirs->second);
-        } else {
-            std::printf("%14s\n", "n/a");
-        }
-    }
+    std::vector<std::string> names;
+    for (const Loop& loop : kLoops) names.push_back(loop.name);
+    Bench_PrintSideBySide("ns per iteration", names, reporter.nanoseconds, Bench_RunLua(kLuaScript));
     return 0;
 }

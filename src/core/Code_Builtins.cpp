@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "runner/Function_Lookup.h"

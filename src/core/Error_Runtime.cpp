@@ -1,22 +1,67 @@
-// STAND-IN for the runtime error report; see the header.
 #include "core/Error_Runtime.h"
 
 #include <cstdarg>
 
 #include "core/Console.h"
 #include "core/Format_Number.h"
+#include "core/Value_Script.h"
+#include "os/OS_ErrorDialog.h"
 #include "os/OS_Exit.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 struct ErrorState {
     bool capture = false;
     bool flag = false;
-    std::string text;
+    std::string capturedText;
+    bool aborted = false;
+    bool occurred = false;
+    ScriptString* last = nullptr;
+    ErrorDialogRecord dialog;
 };
 ErrorState g_error;
 
-// Messages are cut like the report's 1024-byte buffer.
+const char* UnknownEvent(int32_t, int32_t) { return "<Unknown Event>"; }
+const char* UndefinedName(int32_t) { return "<undefined>"; }
+void Nothing() {}
+bool NotConnected() { return false; }
+void IgnoreText(const char*) {}
+
+ErrorServices g_services = ErrorServices_Defaults();
+
+// The report's message buffer holds 1023 bytes; a cut never splits a UTF-8 character.
 constexpr size_t kMaxMessage = 1023;
+
+void CutMessage(std::string& message) {
+    if (message.size() <= kMaxMessage) return;
+    size_t cut = kMaxMessage;
+    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
+    message.resize(cut);
+}
+
+// Under a rule of underscores, each line of the message ends with CR LF: a CR or LF ends a line,
+// and one CR or LF right after it belongs to the same line end. Tabs become 7 spaces.
+std::string DialogText(const char* message) {
+    std::string text = "\r\n" + std::string(43, '_') + "\r\n";
+    for (const char* p = message; *p; ++p) {
+        if (*p == '\r' || *p == '\n') {
+            text += "\r\n";
+            if (p[1] == '\r' || p[1] == '\n') ++p;
+        } else if (*p == '\t') {
+            text.append(7, ' ');
+        } else {
+            text += *p;
+        }
+    }
+    return text;
+}
+
+void Capture(std::string text) {
+    g_error.flag = true;
+    g_error.capturedText = std::move(text);
+}
 }  // namespace
 
 void Runtime_Error(const char* format, ...) {
@@ -24,18 +69,91 @@ void Runtime_Error(const char* format, ...) {
     va_start(args, format);
     std::string message = Format_VPrintf(format, args);
     va_end(args);
-    if (message.size() > kMaxMessage) message.resize(kMaxMessage);
+    CutMessage(message);
     if (g_error.capture) {
-        g_error.flag = true;
-        g_error.text = std::move(message);
+        Capture(std::move(message));
         return;
     }
-    out_printf("ERROR!!! :: %s\n", message.c_str());
+    Error_ReportRuntime(message.c_str(), true);
+    if (Runner_ReturnGame) {
+        New_Room = NEW_ROOM_END_GAME;
+        return;
+    }
     OS_Exit(1);
 }
 
+void Error_Show(const char* text, bool fatal) {
+    if (g_error.aborted) return;
+    text = text ? text : "";
+    // A failing watch expression must leave the game as it was: no dialog, no line, no abort.
+    if (g_error.capture) {
+        Capture(text);
+        return;
+    }
+    if (Options().bits & kOptionErrorsFatal) fatal = true;
+    if (!g_Options.headless) {
+        g_services.exitFullscreen();
+        if (g_Options.errorDialogs && Error_ShowDialog(text, !fatal)) fatal = true;
+    }
+    g_services.clearInput();
+    Error_SetLast(text);
+    out_printf("ERROR!!! :: %s\n", text);
+    g_error.occurred = true;
+    if (fatal) {
+        g_error.aborted = true;
+        New_Room = NEW_ROOM_ABORT;
+        Runner_PostQuit();
+    }
+}
+
+bool Error_ShowDialog(const char* text, bool allowContinue) {
+    g_services.exitFullscreen();
+    g_error.dialog.text = DialogText(text ? text : "");
+    g_error.dialog.allowContinue = allowContinue;
+    if (g_services.debuggerConnected()) {
+        g_services.debuggerShow(g_error.dialog.text.c_str());
+        return false;
+    }
+    return g_services.showDialog(g_error.dialog.text.c_str(), allowContinue) == 1;
+}
+
+const ErrorDialogRecord& Error_DialogRecord() { return g_error.dialog; }
+
 void Runtime_Error_SetCapture(bool on) { g_error.capture = on; }
 bool Runtime_Error_Flag() { return g_error.flag; }
-const std::string& Runtime_Error_Text() { return g_error.text; }
+const std::string& Runtime_Error_Text() { return g_error.capturedText; }
 void Runtime_Error_ClearFlag() { g_error.flag = false; }
-void Runtime_Error_Reset() { g_error = ErrorState{}; }
+
+bool Error_Occurred() { return g_error.occurred; }
+void Error_SetOccurred(bool occurred) { g_error.occurred = occurred; }
+const ScriptString* Error_Last() { return g_error.last; }
+void Error_SetLast(const char* text) {
+    ScriptString_Release(g_error.last);
+    g_error.last = ScriptString::Create(text ? text : "");
+}
+bool Error_Aborted() { return g_error.aborted; }
+
+ErrorServices ErrorServices_Defaults() {
+    return ErrorServices{UnknownEvent, UndefinedName, Nothing, Nothing, NotConnected, IgnoreText, OS_ErrorDialog_Show};
+}
+
+void ErrorServices_Install(const ErrorServices& services) {
+    // A member left null keeps its default, so no call through a null pointer is possible.
+    const ErrorServices defaults = ErrorServices_Defaults();
+    g_services = services;
+    if (!g_services.describeEvent) g_services.describeEvent = defaults.describeEvent;
+    if (!g_services.timelineName) g_services.timelineName = defaults.timelineName;
+    if (!g_services.exitFullscreen) g_services.exitFullscreen = defaults.exitFullscreen;
+    if (!g_services.clearInput) g_services.clearInput = defaults.clearInput;
+    if (!g_services.debuggerConnected) g_services.debuggerConnected = defaults.debuggerConnected;
+    if (!g_services.debuggerShow) g_services.debuggerShow = defaults.debuggerShow;
+    if (!g_services.showDialog) g_services.showDialog = defaults.showDialog;
+}
+
+const ErrorServices& ErrorServices_Get() { return g_services; }
+
+void Runtime_Error_Reset() {
+    ScriptString_Release(g_error.last);
+    g_error = ErrorState{};
+    g_services = ErrorServices_Defaults();
+}

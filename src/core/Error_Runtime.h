@@ -1,19 +1,72 @@
-// Runtime errors of the value and call layers.
+// Runtime errors: the framed report of a builtin's error, the fatal error of the value and call
+// layers, the error dialog, and the last-error state that error_occurred and error_last read.
 //
-// STAND-IN: this prints the message on the output console and ends the process with code 1. The
-// full report (event location, call stack, error dialog, chained launch) replaces this file and
-// keeps the interface, so callers already use the final form.
+// Errors are reported, not thrown. A report names where the error happened (event and object,
+// time line moment or shader) and the stack of compiled routines, opens the error dialog,
+// prints "ERROR!!! :: " and the report on the output console and becomes the last error. A fatal
+// report, or the user's choice to abort, ends the game after the current frame; after the first
+// fatal error nothing is shown or printed any more.
 #pragma once
+#include <cstdint>
 #include <string>
 
-// Fatal error with a printf-style message (the format is always ours, never script text; reals
-// in the arguments format through the number formatter). Returns only in error-capture mode.
+struct ScriptString;
+
+// Fatal error of the value and call layers with a printf-style message (the format is always
+// ours, never script text; reals in the arguments format through the number formatter), cut to
+// 1023 bytes. After the fatal report the process exits with code 1, or, when the runner returns
+// to a launching game, the pending room becomes the end-game request and the call returns.
 void Runtime_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
-// Error-capture mode: an error sets the runtime error flag, keeps its text and returns, so the
-// operation goes on with its documented fallback result. Tests and watch evaluation use it.
+// Frames `text` with the current location and the compiled call stack and shows it.
+void Error_ReportRuntime(const char* text, bool fatal);
+// Shows (dialog), prints and records an error. A fatal error, or the user's choice to abort a
+// non-fatal one, sets the aborted flag, requests NEW_ROOM_ABORT and posts the quit request.
+void Error_Show(const char* text, bool fatal);
+// Lays the text out for the error dialog and shows it, or hands it to a connected debugger.
+// True when the user chose to abort.
+bool Error_ShowDialog(const char* text, bool allowContinue);
+
+// What the error dialog shows: the laid-out text (CR LF line ends, tabs as 7 spaces, under a rule
+// of underscores) and whether it offers to go on.
+struct ErrorDialogRecord {
+    std::string text;
+    bool allowContinue = false;
+};
+const ErrorDialogRecord& Error_DialogRecord();
+
+// Error-capture mode (the debugger's watch evaluation, and tests): an error sets the runtime
+// error flag and keeps its text instead of being reported, so the operation goes on with its
+// documented fallback and the game is left untouched.
 void Runtime_Error_SetCapture(bool on);
 bool Runtime_Error_Flag();
 const std::string& Runtime_Error_Text();  // the last captured message
 void Runtime_Error_ClearFlag();
-void Runtime_Error_Reset();  // capture off, flag and text cleared
+
+// The builtin variables error_occurred and error_last.
+bool Error_Occurred();
+void Error_SetOccurred(bool occurred);
+const ScriptString* Error_Last();  // null before the first error
+void Error_SetLast(const char* text);
+// Set by the first fatal error; never cleared during a run.
+bool Error_Aborted();
+
+// What the report needs from modules above the core. Each owner installs its function at
+// start-up; a member left null keeps its default.
+struct ErrorServices {
+    const char* (*describeEvent)(int32_t type, int32_t number);  // default "<Unknown Event>"
+    const char* (*timelineName)(int32_t index);                  // default "<undefined>"
+    void (*exitFullscreen)();
+    void (*clearInput)();  // so that keys held while the dialog was up do not stay down
+    bool (*debuggerConnected)();
+    // Hands the dialog text to the debugger and waits while the debugger pauses the game.
+    void (*debuggerShow)(const char* text);
+    // The modal dialog; 1 when the user chose to abort. Default: the OS layer's error dialog.
+    int (*showDialog)(const char* text, bool allowContinue);
+};
+ErrorServices ErrorServices_Defaults();
+void ErrorServices_Install(const ErrorServices& services);
+const ErrorServices& ErrorServices_Get();
+
+// The module's reset: capture off, every flag cleared, no last error, the default services.
+void Runtime_Error_Reset();

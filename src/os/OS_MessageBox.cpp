@@ -21,19 +21,19 @@ bool NamesHeadlessDriver(const char* drivers) {
     return std::strstr(drivers, "offscreen") != nullptr || std::strstr(drivers, "dummy") != nullptr;
 }
 
-bool CanShowBoxes() {
+void PrintMessage(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
+}  // namespace
+
+bool OS_CanShowMessageBoxes() {
     const char* drivers = std::getenv("SDL_VIDEODRIVER");
     if (drivers && drivers[0] != '\0') return !NamesHeadlessDriver(drivers);
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }
 
-void PrintMessage(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
-}  // namespace
-
 void OS_ShowMessageBox(const char* caption, const char* text) {
     caption = caption ? caption : "";
     text = text ? text : "";
-    bool shown = CanShowBoxes() &&
+    bool shown = OS_CanShowMessageBoxes() &&
                  SDL_ShowSimpleMessageBox(SDL_MESSAGEBOX_INFORMATION, caption, text, nullptr) == 0;
     if (!shown) PrintMessage(caption, text);
 }

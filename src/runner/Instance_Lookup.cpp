@@ -1,39 +1,50 @@
 #include "runner/Instance_Lookup.h"
 
-#include "room/Room_Table.h"
 #include "runner/Runner_LoopState.h"
 
-CObject* InstanceLookup_AddObject(int32_t index, const char* name, int32_t parentIndex) {
-    auto* object = new CObject(index);
-    object->SetName(name);
-    object->m_parentIndex = parentIndex;
-    Object_Insert(object);
-    Object_LinkParents();
-    return object;
+namespace {
+constexpr int32_t kFirstInstanceId = 100001;
+int32_t g_lastId = kFirstInstanceId - 1;
+}  // namespace
+
+const InstanceList& Room_ActiveInstances() {
+    static const InstanceList kNone;
+    return Room_Current ? Room_Current->active : kNone;
 }
 
-CInstance* InstanceLookup_AddInstance(int32_t id, int32_t objectIndex, bool linked) {
-    auto* instance = new CInstance(0, 0, id, objectIndex, linked);
+int32_t Object_StandInAdd(const char* name, int32_t parentIndex) {
+    auto* object = new CObject(Object_Count());
+    object->SetName(name);
+    object->m_parentIndex = Object_Exists(parentIndex) ? parentIndex : -1;
+    Object_Insert(object);
+    Object_LinkParents();
+    return object->m_index;
+}
+
+CInstance* Instance_StandInAdd(int32_t objectIndex, int32_t id) {
+    if (id == INSTANCE_ID_NEXT) id = g_lastId + 1;
+    if (id > g_lastId) g_lastId = id;
+    auto* instance = new CInstance(0, 0, id, objectIndex, false);
     InstanceIdMap_Insert(instance);
-    if (!linked) return instance;
+    return instance;
+}
+
+CInstance* Room_StandInAddInstance(int32_t objectIndex, int32_t id) {
+    CInstance* instance = Instance_StandInAdd(objectIndex, id);
     if (!Room_Current) {
         RoomTable::SetLength(1);
         Room_Current = new CRoom();
         RoomTable::Put(0, Room_Current);
     }
     Room_Current->active.Append(instance);
+    if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
     return instance;
 }
 
-void InstanceLookup_AddObjectChange(CInstance* instance) { InstanceArray::AddUnique(ObjectChangeList(), instance); }
-
-void InstanceLookup_AddActivationChange(CInstance* instance) {
-    InstanceArray::AddUnique(ActivationChangeList(), instance);
-}
-
-void InstanceLookup_Reset() {
+void Instance_StandInReset() {
     Run_ResetRooms();
     Instance_FreeAll();
     InstanceLists_Reset();
     Object_FreeAll();
+    g_lastId = kFirstInstanceId - 1;
 }

@@ -3,8 +3,8 @@
 // instances waiting for the end of the stage to change object or activation. Each visits in list
 // order and stops when the visitor returns true.
 //
-// It also builds small worlds for tests of those users: objects by index and instances linked
-// into a room of their own, on the real classes.
+// It also builds small worlds for the tests of those users on the real classes: objects, and
+// instances linked into a room of their own.
 #pragma once
 #include <cstdint>
 
@@ -15,9 +15,12 @@
 #include "runner/Object_Resource.h"
 #include "runner/Runner_Loop.h"
 
+// The current room's active list (an empty one without a room).
+const InstanceList& Room_ActiveInstances();
+
 template <typename Visit>
 bool Room_ForEachActive(Visit&& visit) {
-    for (CInstance* instance = Room_Current ? Room_Current->active.head : nullptr; instance;) {
+    for (CInstance* instance = Room_ActiveInstances().head; instance;) {
         CInstance* next = instance->m_pNext;
         if (visit(instance)) return true;
         instance = next;
@@ -25,9 +28,10 @@ bool Room_ForEachActive(Visit&& visit) {
     return false;
 }
 
+// The instances of an object and of the objects below it; none for a null object.
 template <typename Visit>
 bool Object_ForEachInstance(const CObject* object, Visit&& visit) {
-    return object && object->m_instances.ForEach(visit);
+    return object && object->m_descendants.ForEach(visit);
 }
 
 template <typename Visit>
@@ -46,12 +50,16 @@ bool ActivationChangeList_ForEach(Visit&& visit) {
 
 // ---- test worlds ----
 
-// An object at `index` (replacing one there), its parent linked.
-CObject* InstanceLookup_AddObject(int32_t index, const char* name, int32_t parentIndex);
-// An instance at (0, 0) in the id map; when `linked`, in its object's lists and at the end of the
-// current room's active list (a room is made when there is none).
-CInstance* InstanceLookup_AddInstance(int32_t id, int32_t objectIndex, bool linked = true);
-void InstanceLookup_AddObjectChange(CInstance* instance);
-void InstanceLookup_AddActivationChange(CInstance* instance);
-// Deletes every instance, object and room and empties every list.
-void InstanceLookup_Reset();
+// Asks the instance builders for the next id: the last one handed out plus 1, from 100001.
+constexpr int32_t INSTANCE_ID_NEXT = 0;
+
+// A new object with the next index; a parent that does not exist yet (or -1) means none.
+int32_t Object_StandInAdd(const char* name, int32_t parentIndex);
+// A new instance of the object at (0, 0) in the id map only, as one that waits on a change list
+// may be. A given id counts as handed out; the map then finds the newest instance of it.
+CInstance* Instance_StandInAdd(int32_t objectIndex, int32_t id = INSTANCE_ID_NEXT);
+// The same, then at the tail of the current room's active list (a room is made when there is
+// none) and in its object's lists.
+CInstance* Room_StandInAddInstance(int32_t objectIndex, int32_t id = INSTANCE_ID_NEXT);
+// Deletes every instance, object and room and empties every list; ids start again from 100001.
+void Instance_StandInReset();

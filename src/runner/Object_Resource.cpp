@@ -237,7 +237,7 @@ void CObject::AddInstance(CInstance* instance) {
     for (CObject* object = this; object && std::find(visited.begin(), visited.end(), object) == visited.end();
          object = object->m_pParent) {
         visited.push_back(object);
-        instance->m_objectNodes.push_back(NewNode(instance, object->m_instances));
+        instance->m_objectNodes.push_back(NewNode(instance, object->m_descendants));
     }
 }
 
@@ -251,7 +251,7 @@ void CObject::RemoveInstance(CInstance* instance) {
 
 void CObject::ClearInstanceLists() {
     ClearList(m_ownInstances);
-    ClearList(m_instances);
+    ClearList(m_descendants);
 }
 
 // ---- the object table ----

@@ -80,6 +80,23 @@ struct ObjectInstanceList {
     ObjectListNode* last = nullptr;
     int32_t count = 0;
 
+    // Walks the instances in order (for range-for); the list must not change during the walk.
+    class Iterator {
+    public:
+        explicit Iterator(const ObjectListNode* node) : node_(node) {}
+        CInstance* operator*() const { return node_->instance; }
+        Iterator& operator++() {
+            node_ = node_->next;
+            return *this;
+        }
+        bool operator!=(const Iterator& other) const { return node_ != other.node_; }
+
+    private:
+        const ObjectListNode* node_;
+    };
+    Iterator begin() const { return Iterator(first); }
+    Iterator end() const { return Iterator(nullptr); }
+
     // Visits each instance in order, taking the successor before the visit; stops when the
     // visitor returns true, and returns whether it did.
     template <typename Visit>
@@ -148,7 +165,7 @@ public:
     CObject* m_pParent = nullptr;
     ObjectEventRow m_events[EVENT_TYPE_COUNT];
     ObjectInstanceList m_ownInstances;
-    ObjectInstanceList m_instances;  // own and descendants'
+    ObjectInstanceList m_descendants;  // own and descendants'
 
 private:
     CEvent* FindEventOnChain(int32_t type, int32_t subtype, int32_t* owner);

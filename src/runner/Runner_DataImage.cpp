@@ -9,8 +9,10 @@
 #include <cstring>
 #include <utility>
 
+#include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/Format_Number.h"
+#include "core/Script_Table.h"
 #include "runner/Code_Chunks.h"
 #include "runner/Runner_ImageReader.h"
 #include "runner/Runner_LanguageChunk.h"
@@ -58,10 +60,6 @@ uint32_t ReadCountedList(ImageReader& body, uint32_t& count, const char* what) {
     return body.Fits(count, 4, what) ? body.Position() : 0;
 }
 
-void ReadGlobalInitChunk(ImageReader& body) {
-    g_image.globalInitList = ReadCountedList(body, g_image.globalInitCount, "global initialisation list");
-}
-
 // The page entries are checked here and patched when "TXTR" has made the textures.
 void KeepTexturePages(ImageReader& body) {
     uint32_t count = 0;
@@ -76,9 +74,9 @@ struct ChunkSlot {
     ChunkHandler handler;
 };
 
-// Every tag a data image may hold, with this module's own readers; the other owners register
-// theirs. "STRG" and "VARI" were read by the first pass; the rest of the readerless ones are
-// never read.
+// Every tag a data image may hold, with the readers of the chunks that start-up needs (header,
+// options, languages, scripts, code, textures); the other owners register theirs. "STRG" and
+// "VARI" were read by the first pass; the rest of the readerless ones are never read.
 constexpr std::array<ChunkSlot, 30> kBuiltTable{{
     {Tag("GEN7"), {ReadHeaderChunk}},
     {Tag("GENL"), {ReadHeaderChunk}},
@@ -91,8 +89,8 @@ constexpr std::array<ChunkSlot, 30> kBuiltTable{{
     {Tag("SPRT"), {}},
     {Tag("BGND"), {}},
     {Tag("PATH"), {}},
-    {Tag("SCPT"), {}},
-    {Tag("GLOB"), {ReadGlobalInitChunk}},
+    {Tag("SCPT"), {Script_Load, Script_Free}},
+    {Tag("GLOB"), {Script_LoadGlobalInit}},
     {Tag("SHDR"), {}},
     {Tag("FONT"), {}},
     {Tag("TMLN"), {}},
@@ -231,6 +229,7 @@ void ScanChunk(uint32_t tag, ImageReader& body) {
         dbg_printf("Code_Load()\n");
         g_image.codePresent = true;
         g_image.codeTable = ReadCountedList(body, g_image.codeCount, "code entries");
+        if (body.Ok()) Code_SetImageCode(true, int32_t(g_image.codeCount));
         break;
     case Tag("STRG"):
         dbg_printf("ID_STRG\n");
@@ -252,7 +251,7 @@ void PrepareGlobals() {
     const CodeChunkState& code = CodeChunks();
     int32_t globals = code.variablesRead ? code.globalCount : 0;
     int32_t instances = code.variablesRead ? code.instanceCount : 1;
-    if (const GameCodeLinkInfo* link = g_image.link) {
+    if (const GameCodeLinkInfo* link = Code_LinkInfo()) {
         if (link->globalVariableCount > 0) globals = link->globalVariableCount;
         if (link->instanceVariableCount > 0) instances = link->instanceVariableCount;
     }
@@ -262,7 +261,7 @@ void PrepareGlobals() {
 }
 
 void ResolveLinkNames() {
-    const GameCodeLinkInfo* link = g_image.link;
+    const GameCodeLinkInfo* link = Code_LinkInfo();
     if (!link) return;
     CodeNameResolver& names = Code_NameResolver();
     for (SymbolRef* const* ref = link->variableRefs; ref && *ref; ++ref)
@@ -346,7 +345,7 @@ void Runner_LoadDebugInfo(std::vector<uint8_t> file) {
 bool RunnerLoadGame(const GameLoadRequest& request) {
     Runner_FreeGameImage();
     Code_Chunks_Reset();
-    g_image.link = request.link;
+    Code_SetLinkInfo(request.link);
     g_image.path = request.path;
     g_image.inAWindow = request.inAWindow;
     g_image.returnGame = request.returnGame;
@@ -445,4 +444,8 @@ bool Runner_LoadTextures(ImageReader& body) {
     return true;
 }
 
-void Runner_FreeGameImage() { g_image = DataImage{}; }
+void Runner_FreeGameImage() {
+    g_image = DataImage{};
+    Code_SetLinkInfo(nullptr);
+    Code_SetImageCode(false, 0);
+}

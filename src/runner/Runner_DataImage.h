@@ -35,7 +35,8 @@ struct ChunkHandler {
 // Fills the table's slot for one of the known tags ("SPRT", "ROOM", ...). False for a tag the
 // table does not know: such a chunk is an unknown chunk and fails the pass.
 bool Runner_SetChunkHandler(const char* tag, ChunkHandler handler);
-// The table as built: this module's own readers, the other known tags without one.
+// The table as built: the readers of the chunks that start-up needs, the other known tags
+// without one.
 void Runner_ResetChunkHandlers();
 
 // Services of subsystems that register themselves when they land; unset ones are skipped.
@@ -51,8 +52,7 @@ void Runner_SetImageServices(const RunnerImageServices& services);
 
 // Image state kept while the game runs. Offsets are image offsets; 0 means none.
 struct DataImage {
-    std::vector<uint8_t> bytes;  // the runner's own copy
-    const GameCodeLinkInfo* link = nullptr;
+    std::vector<uint8_t> bytes;  // the runner's own copy; the link record is the code support's
     std::string path;
     bool inAWindow = false;
     bool returnGame = false;
@@ -70,8 +70,6 @@ struct DataImage {
     uint32_t stringTable = 0;
     uint32_t variables = 0;  // "VARI" body and its length in words
     uint32_t variableWords = 0;
-    uint32_t globalInitCount = 0;  // "GLOB": count and the list of code indices
-    uint32_t globalInitList = 0;
     uint32_t texturePages = 0;  // "TPAG" body, for "TXTR"
     uint32_t texturePagesLength = 0;
     std::vector<int32_t> textureIds;
@@ -112,5 +110,5 @@ bool Runner_LoadGEN8(ImageReader& body);
 // Creates the "TXTR" pages and points the "TPAG" entries at their textures.
 bool Runner_LoadTextures(ImageReader& body);
 
-// Forgets the image and the debug file, and everything read from them.
+// Forgets the image, its link record and the debug file, and everything read from them.
 void Runner_FreeGameImage();

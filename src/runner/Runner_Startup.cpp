@@ -90,7 +90,6 @@ bool LoadGame(const GameCodeLinkInfo* link) {
         if (!g_Options.headless) Runner_AskForGameFile();
         return NoGame("");
     }
-    Code_SetLinkInfo(link);
     if (!RunnerLoadGame(request)) return NoGame(request.path);
     if (!embedded) ReadOptionsFile(request.path);
     return true;
@@ -232,7 +231,6 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
         out_printf("Failed to load the game\n");
         return false;
     }
-    Code_SetImageCode(Runner_Image().codePresent, int32_t(Runner_Image().codeCount));
     SetFileFolders();
 
     const GameHeader& header = Runner_Image().header;

@@ -1,11 +1,9 @@
 #include "runner/Runner_StartupChunks.h"
 
 #include <algorithm>
-#include <span>
 
 #include "core/Code_Builtins.h"
 #include "core/Object_Base.h"
-#include "core/Script_Table.h"
 #include "core/Variable_Names.h"
 #include "room/Room_Table.h"
 #include "runner/Code_Chunks.h"
@@ -17,8 +15,6 @@
 #include "runner/Runner_StartupGlobals.h"
 
 namespace {
-
-std::span<const uint8_t> Span(const ImageReader& reader) { return {reader.Bytes(), reader.Size()}; }
 
 // The header also seeds the rooms' order and instance ids, the game id and the game-speed timer.
 void ReadHeader(ImageReader& body) {
@@ -32,8 +28,6 @@ void ReadHeader(ImageReader& body) {
 }
 
 void ReadObjects(ImageReader& body) { Object_Load(body, Runner_Image().header.version); }
-
-void ReadScripts(ImageReader& body) { Script_Load(Span(body.Whole()), Span(body)); }
 
 // Names of the game's code resolve through the variable tables and the builtin registry.
 class RunnerNames final : public CodeNameResolver {
@@ -68,7 +62,6 @@ void Runner_RegisterChunkOwners() {
     for (const char* tag : {"GEN7", "GEN8", "GENL"}) Runner_SetChunkHandler(tag, {ReadHeader, nullptr});
     Runner_SetChunkHandler("OBJT", {ReadObjects, Object_InitMap});
     Runner_SetChunkHandler("ROOM", {Room_Load, Room_Init});
-    Runner_SetChunkHandler("SCPT", {ReadScripts, Script_Free});
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;

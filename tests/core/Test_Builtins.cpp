@@ -6,6 +6,8 @@
 
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
+#include "common/TestGame_Code.h"
+#include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
 #include "runner/Function_Lookup.h"
 
@@ -24,6 +26,7 @@ protected:
     }
     void TearDown() override {
         Code_Function_Free();
+        Code_SetLinkInfo(nullptr);
         FunctionLookup_Reset();
         Runtime_Error_Reset();
     }
@@ -116,7 +119,7 @@ TEST_F(Builtins, LookupOrderScriptsExtensionsThenBuiltins) {
         {nullptr, true, false, -1},
     };
     for (const Case& c : cases) {
-        FunctionLookup_SetCompiledMode(c.compiled);
+        Code_SetLinkInfo(c.compiled ? &testgame::LinkInfo() : nullptr);
         int32_t id = 12345;
         EXPECT_EQ(Code_Function_Find(c.name, id), c.found) << (c.name ? c.name : "(null)");
         EXPECT_EQ(id, c.id) << (c.name ? c.name : "(null)");

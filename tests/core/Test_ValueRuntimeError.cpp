@@ -1,4 +1,4 @@
-// The stand-in runtime error: a console line, then the process ends with code 1.
+// The value layer's runtime error: the fatal report on the console, then exit code 1.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -18,7 +18,12 @@ TEST(RuntimeError, PrintsTheMessageAndExitsWithOne) {
     } catch (const qxtest::ExitCalled& e) {
         EXPECT_EQ(e.code, 1);
     }
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "ERROR!!! :: bad thing at 3\n");
+    const std::string hashRule(92, '#');
+    const std::string dashRule(92, '-');
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "ERROR!!! :: " + hashRule + "\nFATAL ERROR in\naction number 1\nof <Unknown Event>\n" +
+                  "for object <undefined>:\n\n\nbad thing at 3\n" + hashRule + "\n" + dashRule + "\n\n");
+    Runtime_Error_Reset();
 }
 
 TEST(RuntimeError, CaptureModeKeepsTheCutMessageAndReturns) {

@@ -24,25 +24,25 @@ protected:
     VariableTargets() {
         const char* names[] = {"obj_parent", "obj_child", "obj_other", "obj_empty", "obj_base", "obj_derived", "obj_back"};
         const int32_t parents[] = {-1, 0, -1, -1, -1, 4, -1};
-        for (int32_t k = 0; k < 7; ++k) InstanceLookup_AddObject(k, names[k], parents[k]);
+        for (int32_t k = 0; k < 7; ++k) Object_StandInAdd(names[k], parents[k]);
 
         Add(100004, 2)->marked = true;
         CInstance* deactivated = Add(100003, 1);
         deactivated->deactivated = true;
-        InstanceLookup_AddActivationChange(deactivated);
+        ActivationChangeList().push_back(deactivated);
         Add(100001, 0);
         Add(100002, 1);
         Add(100005, 2);
         CInstance* changed = Add(100007, 2);
         changed->object_index = 5;
-        InstanceLookup_AddObjectChange(changed);
-        CInstance* back = InstanceLookup_AddInstance(100008, 6, false);
+        ObjectChangeList().push_back(changed);
+        CInstance* back = Instance_StandInAdd(6, 100008);
         back->GetSlot(0)->Assign(Real(100008));
-        InstanceLookup_AddActivationChange(back);
+        ActivationChangeList().push_back(back);
     }
 
     static CInstance* Add(int32_t id, int32_t object) {
-        CInstance* instance = InstanceLookup_AddInstance(id, object);
+        CInstance* instance = Room_StandInAddInstance(object, id);
         *instance->GetSlot(0) = Real(id);
         return instance;
     }
@@ -159,9 +159,9 @@ TEST_F(VariableTargets, WritesTableOfCases) {
 }
 
 TEST_F(VariableTargets, AllWithoutLiveInstances) {
-    InstanceLookup_Reset();
-    InstanceLookup_AddObject(0, "obj_only", -1);
-    InstanceLookup_AddInstance(100001, 0)->marked = true;
+    Instance_StandInReset();
+    Object_StandInAdd("obj_only", -1);
+    Room_StandInAddInstance(0)->marked = true;
     ScriptValue out = Real(5);
     EXPECT_FALSE(Variable_GetOnTarget(-3, kSlotId, ARRAY_INDEX_NONE, out));
     EXPECT_EQ(g_VariableNotFound, 1);
@@ -190,7 +190,7 @@ TEST_F(VariableTargets, TargetObjectNames) {
     g_VariableNotFound = 0;
     for (const Case& c : cases) EXPECT_STREQ(Variable_TargetObjectName(c.target), c.name) << c.target;
     EXPECT_EQ(g_VariableNotFound, 0);
-    InstanceLookup_Reset();
+    Instance_StandInReset();
     EXPECT_STREQ(Variable_TargetObjectName(-3), "<unknown_object>");
     EXPECT_EQ(g_VariableNotFound, 1);
 }
@@ -211,8 +211,8 @@ bool GetNothing(CInstance*, int32_t, ScriptValue*) { return false; }
 TEST_F(VariableTest, OneInstanceBuiltinAndUserIds) {
     Variable_BuiltIn_Add("id_test", GetId, SetCounting);
     Variable_BuiltIn_Add("read_only", GetNothing, nullptr);
-    InstanceLookup_AddObject(0, "obj", -1);
-    CInstance* instance = InstanceLookup_AddInstance(100001, 0);
+    Object_StandInAdd("obj", -1);
+    CInstance* instance = Room_StandInAddInstance(0);
     g_setterCalls = 0;
 
     ScriptValue out = Real(-1);
@@ -252,8 +252,8 @@ TEST_F(VariableTest, OneInstanceBuiltinAndUserIds) {
 
 TEST_F(VariableTest, InstancesWithPropertyTablesKeepVariablesThere) {
     ObjectModel_SetOn(true);
-    InstanceLookup_AddObject(0, "obj", -1);
-    CInstance* instance = InstanceLookup_AddInstance(100001, 0);
+    Object_StandInAdd("obj", -1);
+    CInstance* instance = Room_StandInAddInstance(0);
     ASSERT_NE(instance->m_pProperties, nullptr);
     ScriptValue value = Real(4.5);
     EXPECT_TRUE(Variable_Set(instance, 100003, ARRAY_INDEX_NONE, value));

@@ -31,7 +31,7 @@ protected:
 
     static void ResetAll() {
         // Instances first: the object base's reset would otherwise delete them behind the lists.
-        InstanceLookup_Reset();
+        Instance_StandInReset();
         JS_ScopeChain_Reset();
         GlobalVariableObject = nullptr;
         ObjectBase_ResetState();

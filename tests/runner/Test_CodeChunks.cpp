@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Code_Support.h"
 #include "runner/Test_DataImageSupport.h"
 
 using qxtest::ChunkBodyAt;
@@ -226,4 +227,33 @@ TEST_F(CodeChunks, UnresolvedNamesFailTheLoadAndPatchOnWithTheNegativeId) {
     names_.variables = {{"nosuch", 1}};
     ASSERT_TRUE(LoadEmbedded(bytes));
     EXPECT_FALSE(Runner_ScanGameHeader());
+}
+
+TEST_F(CodeChunks, ScriptsAndGlobalInitialisationGoToTheScriptTableByTheImagesCode) {
+    using Script = qxwriter::ScriptInfo;
+    // With a "CODE" chunk (found by the first pass, ahead of "SCPT") records hold code indices.
+    const std::vector<uint8_t> withCode = CodeImage(15, [](ImageWriter& w) {
+        qxwriter::AddScriptChunk(w, {Script{"scr_a", 1, {}}, std::nullopt, Script{"scr_b", 0, {}}});
+        qxwriter::AddGlobalInitChunk(w, {1});
+        qxwriter::AddCodeChunk(w, {Entry("b", Words({0})), Entry("a", Words({0}))}, true);
+    });
+    ASSERT_TRUE(LoadAndRun(withCode));
+    EXPECT_TRUE(Code_ImageHasCode());
+    EXPECT_EQ(Code_GameCodeCount(), 2);
+    ASSERT_EQ(Script_Count(), 3);
+    EXPECT_STREQ(Script_GetName(0), "scr_a");
+    EXPECT_EQ(Script_Get(0)->m_codeIndex, 1);
+    EXPECT_FALSE(Script_Exists(1));
+    EXPECT_EQ(Script_Find("scr_b"), 2);
+
+    // Without one each script keeps its source text; an image without scripts empties the table.
+    const std::vector<uint8_t> withText = CodeImage(15, [](ImageWriter& w) {
+        qxwriter::AddScriptChunk(w, {Script{"scr_text", 0, "return 1;"}});
+    });
+    ASSERT_TRUE(LoadAndRun(withText));
+    EXPECT_FALSE(Code_ImageHasCode());
+    ASSERT_EQ(Script_Count(), 1);
+    EXPECT_STREQ(Script_Get(0)->GetText(), "return 1;");
+    ASSERT_TRUE(LoadAndRun(CodeImage(15, [](ImageWriter&) {})));
+    EXPECT_EQ(Script_Count(), 0);
 }

@@ -33,7 +33,8 @@ std::vector<uint8_t> BuildFullImage() {
     options.constants = {{"VersionMajor", "1"}};
     qxwriter::AddOptionsChunk(w, options);
     qxwriter::AddLanguageChunk(w, {"hi"}, {{"English", "GB", {"Hello"}}});
-    w.AddChunk("GLOB").U32(0);
+    qxwriter::AddScriptChunk(w, {qxwriter::ScriptInfo{"scr_main", 0, {}}});
+    qxwriter::AddGlobalInitChunk(w, {});
     qxwriter::TexturePageInfo page;
     qxwriter::AddTexturePageChunk(w, {page});
     qxwriter::CodeEntryInfo main;
@@ -78,6 +79,7 @@ TEST_F(DamagedImages, EachDamageEndsWithAConsoleErrorAndAFailedLoad) {
     const uint32_t variable = ChunkBodyAt(sound, "VARI") + 12;                    // the first variable
     const uint32_t function = ChunkBodyAt(sound, "FUNC") + 4;                     // the first function
     const uint32_t texture = U32At(sound, ChunkBodyAt(sound, "TXTR") + 4);        // the texture entry
+    const uint32_t script = U32At(sound, ChunkBodyAt(sound, "SCPT") + 4);         // the script record
     struct Case {
         const char* name;
         std::function<void(std::vector<uint8_t>&)> damage;
@@ -117,6 +119,10 @@ TEST_F(DamagedImages, EachDamageEndsWithAConsoleErrorAndAFailedLoad) {
              PutU32(b, ChunkBodyAt(b, "LANG") + 8, 0x7FFFFFFF);
          },
          "language table"},
+        {"a huge script count", [](auto& b) { PutU32(b, ChunkBodyAt(b, "SCPT"), 0x10000000); }, "script records"},
+        {"a script record past the end", [size](auto& b) { PutU32(b, ChunkBodyAt(b, "SCPT") + 4, size - 4); },
+         "script record: 8 bytes at offset"},
+        {"a script name outside the image", [script, size](auto& b) { PutU32(b, script, size + 100); }, "its name at"},
         {"a huge global-initialisation count", [](auto& b) { PutU32(b, ChunkBodyAt(b, "GLOB"), 0x01000000); },
          "global initialisation list"},
         {"a variable reference past the end", [variable, size](auto& b) { PutU32(b, variable + 16, size - 6); },

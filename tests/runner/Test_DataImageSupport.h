@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Console.h"
+#include "core/Script_Table.h"
 #include "runner/Code_Chunks.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_ImageReader.h"
@@ -79,6 +80,7 @@ inline void ResetImageModules() {
     Code_Chunks_Reset();
     Option_Reset();
     Language_Reset();
+    Script_Free();
 }
 
 class DataImageTest : public ::testing::Test {

@@ -23,7 +23,7 @@ class InstanceTest : public ::testing::Test {
 protected:
     InstanceTest() {
         Runner_ResetModules();
-        InstanceLookup_AddObject(0, "obj_a", -1);
+        Object_StandInAdd("obj_a", -1);
         CSprite sprite;
         sprite.m_width = sprite.m_height = 32;
         sprite.m_xOrigin = sprite.m_yOrigin = 16;
@@ -33,10 +33,9 @@ protected:
     }
     ~InstanceTest() override { Runner_ResetModules(); }
 
-    CInstance* Make() { return InstanceLookup_AddInstance(next_++, 0); }
+    CInstance* Make() { return Room_StandInAddInstance(0); }
 
     int32_t sprite_;
-    int32_t next_ = 100001;
 };
 
 struct Box {

@@ -204,15 +204,15 @@ TEST_F(ObjectTest, AParentLoopEndsEveryWalk) {
     EXPECT_FALSE(objectA->HasAncestor(2));
     EXPECT_FALSE(Object_FindByIndex(2)->HasAncestor(2));
 
-    CInstance* instance = InstanceLookup_AddInstance(100001, 0);
+    CInstance* instance = Room_StandInAddInstance(0, 100001);
     EXPECT_EQ(objectA->m_ownInstances.count, 1);
-    EXPECT_EQ(objectA->m_instances.count, 1);
-    EXPECT_EQ(Object_FindByIndex(1)->m_instances.count, 1);
+    EXPECT_EQ(objectA->m_descendants.count, 1);
+    EXPECT_EQ(Object_FindByIndex(1)->m_descendants.count, 1);
     Object_BuildEventLists();
     EXPECT_EQ(Object_EventList(ev_step, 0), (std::vector<int32_t>{0, 1}));
     CObject::RemoveInstance(instance);
-    EXPECT_EQ(objectA->m_instances.count, 0);
-    EXPECT_EQ(Object_FindByIndex(1)->m_instances.count, 0);
+    EXPECT_EQ(objectA->m_descendants.count, 0);
+    EXPECT_EQ(Object_FindByIndex(1)->m_descendants.count, 0);
 }
 
 TEST_F(ObjectTest, CollisionEventsMakeOnePairPerUnorderedPair) {

@@ -118,6 +118,36 @@ ChunkBody& AddFunctionChunk(ImageWriter& image, const std::vector<ReferenceInfo>
     return body;
 }
 
+ChunkBody& AddScriptChunk(ImageWriter& image, const std::vector<std::optional<ScriptInfo>>& scripts) {
+    ChunkBody& body = image.AddChunk("SCPT");
+    std::vector<Label> records;
+    body.U32(uint32_t(scripts.size()));
+    for (const auto& script : scripts) {
+        if (!script) {
+            body.U32(0);
+            continue;
+        }
+        records.push_back(image.NewLabel());
+        body.Ref(records.back());
+    }
+    auto label = records.begin();
+    for (const auto& script : scripts) {
+        if (!script) continue;
+        body.Mark(*label++);
+        body.StringRef(script->name);
+        if (script->text) body.StringRef(*script->text);
+        else body.U32(script->codeIndex);
+    }
+    return body;
+}
+
+ChunkBody& AddGlobalInitChunk(ImageWriter& image, const std::vector<uint32_t>& codeIndices) {
+    ChunkBody& body = image.AddChunk("GLOB");
+    body.U32(uint32_t(codeIndices.size()));
+    for (uint32_t index : codeIndices) body.U32(index);
+    return body;
+}
+
 void LinkReferenceChain(std::vector<uint8_t>& instructions, const std::vector<uint32_t>& positions, ChainKind kind) {
     const uint32_t mask = kind == ChainKind::VariableNew ? 0x0FFFFFFF : kind == ChainKind::VariableOld ? 0x1FFFFFFF : 0xFFFFFFFF;
     for (size_t i = 0; i < positions.size(); ++i) {

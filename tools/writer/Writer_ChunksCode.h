@@ -1,6 +1,7 @@
 // Builders of the code chunks: "CODE" (code entries with their instructions), "VARI" and "FUNC"
-// (names with the chain of instruction words that refer to them). The instructions are given as
-// bytes; the old format is bytecode version 14 and before, the new one 15 and later.
+// (names with the chain of instruction words that refer to them), and the scripts and
+// global-initialisation code that name code entries, "SCPT" and "GLOB". The instructions are
+// given as bytes; the old format is bytecode version 14 and before, the new one 15 and later.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -52,6 +53,17 @@ struct LocalsInfo {
 };
 ChunkBody& AddFunctionChunk(ImageWriter& image, const std::vector<ReferenceInfo>& functions, bool newFormat,
                             const std::vector<LocalsInfo>& locals = {});
+
+// One "SCPT" slot: a script's name and its code index, or, in a game without code, its source
+// text. An absent slot is written as the record offset 0.
+struct ScriptInfo {
+    std::string name;
+    uint32_t codeIndex = 0;
+    std::optional<std::string> text;  // set: the second word refers to the text
+};
+ChunkBody& AddScriptChunk(ImageWriter& image, const std::vector<std::optional<ScriptInfo>>& scripts);
+// The code indices of the global-initialisation code.
+ChunkBody& AddGlobalInitChunk(ImageWriter& image, const std::vector<uint32_t>& codeIndices);
 
 enum class ChainKind { VariableNew, VariableOld, Function };
 // Writes a chain into one instruction stream: the word 4 bytes past each position gets the

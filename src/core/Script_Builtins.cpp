@@ -1,0 +1,58 @@
+#include "core/Script_Builtins.h"
+
+#include "core/Code_Args.h"
+#include "core/Code_Builtins.h"
+#include "core/Error_Runtime.h"
+#include "core/Script_Table.h"
+
+namespace {
+// script_execute hands a script at most 15 arguments, in 16 slots it may write.
+constexpr int32_t kExecuteSlots = 16;
+
+void F_ScriptExists(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromReal(Script_Exists(Arg_GetInt32(args, 0)) ? 1.0 : 0.0);
+}
+
+void F_ScriptGetName(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result.SetString(Script_GetName(Arg_GetInt32(args, 0)));
+}
+
+void F_ScriptGetText(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    const CScript* script = Script_Get(Arg_GetInt32(args, 0));
+    result.SetString(script ? script->GetText() : "");
+}
+
+void F_ScriptExecute(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+    // Without the script index the call has nothing to read: refused like any argument of the
+    // wrong kind, and nothing past the argument array is touched.
+    if (argc < 1) {
+        const ScriptValue missing = ScriptValue::OfKind(VALUE_UNDEFINED);
+        Arg_GetInt32(&missing, 0);
+        return;
+    }
+    const int32_t index = Arg_GetInt32(args, 0);
+    if (!Script_Exists(index)) {
+        Error_ReportRuntime("Trying to execute non-existing script.", false);
+        return;
+    }
+    const int32_t count = (argc < kExecuteSlots ? argc : kExecuteSlots) - 1;
+    ScriptValue slots[kExecuteSlots];
+    for (ScriptValue& slot : slots) slot = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (int32_t k = 0; k < count; ++k) slots[k].Assign(args[k + 1]);
+
+    ScriptArguments holder{slots, count, kExecuteSlots};
+    ScopedValue scriptResult(ScriptValue::OfKind(VALUE_UNDEFINED));
+    Script_Perform(index, self, other, count, *scriptResult, &holder);
+    if (Runtime_Error_Flag()) Error_ReportRuntime(Runtime_Error_Text().c_str(), false);
+    result.Assign(*scriptResult);
+    for (ScriptValue& slot : slots) slot.FreePayload();
+}
+}  // namespace
+
+void Script_RegisterBuiltins() {
+    Code_Function_Add("script_exists", F_ScriptExists, 1, 0);
+    Code_Function_Add("script_get_name", F_ScriptGetName, 1, 0);
+    Code_Function_Add("script_name", F_ScriptGetName, 1, 0);
+    Code_Function_Add("script_get_text", F_ScriptGetText, 1, 0);
+    Code_Function_Add("script_execute", F_ScriptExecute, BUILTIN_ARGS_ANY, 0);
+}

@@ -1,0 +1,235 @@
+#include "core/Script_Table.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/Code_Support.h"
+#include "core/Error_Runtime.h"
+#include "core/Format_Number.h"
+#include "core/MemoryManager.h"
+#include "runner/Runner_ImageReader.h"
+
+namespace {
+struct ScriptState {
+    CScript** scripts = nullptr;  // `count` slots; null for an empty one
+    char** names = nullptr;       // parallel to `scripts`
+    int32_t count = 0;
+    std::vector<int32_t> globalInit;
+    ScriptArguments arguments;
+};
+ScriptState g_scripts;
+
+char* CopyText(const char* text) {
+    if (!text) return nullptr;
+    const size_t length = std::strlen(text);
+    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+// ---- reading the chunks ----
+
+// The text of a string reference; null for 0. A script is found by its name, so a reference
+// that does not lie inside the image is damage rather than no text.
+const char* TextAt(const ImageReader& record, uint32_t ref, const char* what) {
+    if (ref == 0) return nullptr;
+    const char* text = record.StringAt(ref);
+    if (!text) record.Fail(Format_Printf("script record at %u: its %s at %u lies outside the image", record.Begin(), what, ref));
+    return text;
+}
+
+// A record of two words: the name and the code index (the game has code) or the source text.
+void ReadRecord(const ImageReader& image, uint32_t offset, ScriptRecord& record) {
+    if (offset == 0) return;
+    ImageReader fields = image.View(offset, 8, "script record");
+    record.present = true;
+    record.name = TextAt(fields, fields.U32(), "name");
+    const uint32_t word = fields.U32();
+    if (Code_GameHasCode()) {
+        record.codeIndex = int32_t(word);
+    } else {
+        record.text = TextAt(fields, word, "text");
+    }
+}
+
+void FreeTable() {
+    for (int32_t k = 0; k < g_scripts.count; ++k) {
+        delete g_scripts.scripts[k];
+        MemoryManager_Free(g_scripts.names[k]);
+    }
+    MemoryManager_Free(g_scripts.scripts);
+    MemoryManager_Free(g_scripts.names);
+    g_scripts.scripts = nullptr;
+    g_scripts.names = nullptr;
+    g_scripts.count = 0;
+}
+
+}  // namespace
+
+// ---- scripts ----
+
+CScript::~CScript() {
+    delete m_pCode;
+    MemoryManager_Free(m_pText);
+    MemoryManager_Free(m_pName);
+}
+
+void CScript::LoadFromChunk(const ScriptRecord& record) {
+    MemoryManager_Free(m_pName);
+    m_pName = CopyText(record.name);
+    delete m_pCode;
+    m_pCode = nullptr;
+    m_pCompiled = nullptr;
+    MemoryManager_Free(m_pText);
+    m_pText = nullptr;
+    m_codeIndex = -1;
+    if (Code_GameHasCode()) {
+        m_codeIndex = record.codeIndex;
+    } else {
+        m_pText = CopyText(record.text);
+    }
+}
+
+bool CScript::PrepareCode() {
+    if (Runner_IsCompiledMode()) {
+        // Only a script routine can be called with arguments; an event's entry cannot bind.
+        const CompiledFunctionEntry* entry = Code_CompiledEntry(m_codeIndex);
+        if (!entry || !entry->script) return false;
+        m_pCompiled = entry;
+        return true;
+    }
+    if (!Code_ImageHasCode()) return false;
+    delete m_pCode;
+    m_pCode = new CCode(m_codeIndex, 0);
+    return true;
+}
+
+// ---- the table ----
+
+void Script_Load(ImageReader& body) {
+    FreeTable();
+    const uint32_t count = body.U32();
+    if (!body.Fits(count, 4, "script records")) return;
+    const ImageReader image = body.Whole();
+    std::vector<ScriptRecord> records(count);
+    for (ScriptRecord& record : records) ReadRecord(image, body.U32(), record);
+    if (body.Ok()) Script_LoadRecords(records);
+}
+
+void Script_LoadRecords(std::span<const ScriptRecord> records) {
+    FreeTable();
+    const auto count = int32_t(records.size());
+    if (count == 0) return;
+    g_scripts.scripts = static_cast<CScript**>(MM_Alloc(uint32_t(size_t(count) * sizeof(CScript*)), true));
+    g_scripts.names = static_cast<char**>(MM_Alloc(uint32_t(size_t(count) * sizeof(char*)), true));
+    g_scripts.count = count;
+    for (int32_t k = 0; k < count; ++k) {
+        const ScriptRecord& record = records[size_t(k)];
+        if (!record.present) continue;
+        auto* script = new CScript;
+        script->LoadFromChunk(record);
+        g_scripts.scripts[k] = script;
+        g_scripts.names[k] = CopyText(record.name);
+    }
+}
+
+void Script_LoadGlobalInit(ImageReader& body) {
+    g_scripts.globalInit.clear();
+    const uint32_t count = body.U32();
+    if (!body.Fits(count, 4, "global initialisation list")) return;
+    for (uint32_t k = 0; k < count; ++k) g_scripts.globalInit.push_back(int32_t(body.U32()));
+}
+
+void Script_Free() {
+    FreeTable();
+    g_scripts = ScriptState{};
+}
+
+int32_t Script_Count() { return g_scripts.count; }
+
+bool Script_Exists(int32_t index) { return Script_Get(index) != nullptr; }
+
+const char* Script_GetName(int32_t index) {
+    if (!Script_Exists(index)) return "<undefined>";
+    return g_scripts.names[index] ? g_scripts.names[index] : "";
+}
+
+int32_t Script_Find(const char* name) {
+    if (!name) return -1;
+    for (int32_t k = g_scripts.count - 1; k >= 0; --k) {
+        if (g_scripts.names[k] && std::strcmp(g_scripts.names[k], name) == 0) return k;
+    }
+    return -1;
+}
+
+CScript* Script_Get(int32_t index) {
+    return index >= 0 && index < g_scripts.count ? g_scripts.scripts[index] : nullptr;
+}
+
+bool Script_Prepare() {
+    for (int32_t k = 0; k < g_scripts.count; ++k) {
+        CScript* script = g_scripts.scripts[k];
+        if (!script || script->PrepareCode()) continue;
+        const ScriptString* last = Error_Last();
+        const std::string text = std::string("COMPILATION ERROR in Script: ") + Script_GetName(k) + "\n" +
+                                 (last && last->text ? last->text : "");
+        Error_Show(text.c_str(), true);
+        return false;
+    }
+    // The global object is not an instance here, so this code runs without self or other; it
+    // reaches globals through the global scope.
+    for (int32_t index : g_scripts.globalInit) {
+        CCode code(index, 0);
+        ScopedValue scratch(ScriptValue::OfKind(VALUE_UNDEFINED));
+        Code_Main_ExecuteChecked(nullptr, nullptr, &code, *scratch, 0);
+    }
+    return true;
+}
+
+// ---- calling ----
+
+const ScriptArguments& Script_CurrentArguments() { return g_scripts.arguments; }
+
+ScriptValue* Script_ArgumentSlotForWrite(int32_t slot) {
+    const ScriptArguments& arguments = g_scripts.arguments;
+    if (!arguments.values || slot < 0 || slot >= arguments.slots) {
+        Runtime_Error("illegal access of argument, argument is not provided to script");
+        return nullptr;
+    }
+    return &arguments.values[slot];
+}
+
+bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t count, ScriptValue& result,
+                    ScriptArguments* holder) {
+    const ScriptArguments caller = g_scripts.arguments;
+    CScript* script = Script_Get(index);
+    if (!script) return false;
+    CCode* code = script->m_pCode;
+    if (code && code->m_pBytecode && code->m_pBytecode->size == 0) return true;
+
+    ScriptArguments arguments;
+    if (holder && holder->values) {
+        arguments.values = holder->values;
+        arguments.slots = holder->slots > holder->count ? holder->slots : holder->count;
+    }
+    arguments.count = count < 0 ? 0 : (count < arguments.slots ? count : arguments.slots);
+    g_scripts.arguments = arguments;
+
+    if (code && code->HasBytecode()) {
+        Code_Main_ExecuteWithResult(self, other, code, result, 0);
+    } else if (script->m_pCompiled) {
+        auto** pointers = static_cast<ScriptValue**>(
+            __builtin_alloca(size_t(arguments.count > 0 ? arguments.count : 1) * sizeof(ScriptValue*)));
+        for (int32_t k = 0; k < arguments.count; ++k) pointers[k] = &arguments.values[k];
+        script->m_pCompiled->script(self, other, result, arguments.count, pointers);
+    }
+
+    // Slots past the count may have been written by the script, so all of them are released.
+    for (int32_t k = 0; k < arguments.slots; ++k) {
+        arguments.values[k].FreePayload();
+        arguments.values[k] = ScriptValue::OfKind(VALUE_UNDEFINED);
+    }
+    g_scripts.arguments = caller;
+    return true;
+}

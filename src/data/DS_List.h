@@ -1,0 +1,47 @@
+// The ds list: a growable array of script values, also the nested list a map or list can own
+// and the list the JSON reader builds for an array.
+#pragma once
+#include <cstdint>
+
+#include "core/Value_Script.h"
+
+class CStream;
+
+class CDS_List {
+public:
+    CDS_List() = default;
+    virtual ~CDS_List();
+    CDS_List(const CDS_List&) = delete;
+    CDS_List& operator=(const CDS_List&) = delete;
+
+    void Add(const ScriptValue& value);
+    void Insert(int32_t position, const ScriptValue& value);
+    // Extends the list to hold `position`; `old` (when given) receives the slot's previous
+    // content, whole. Skipped positions read as undefined.
+    void Set(int32_t position, const ScriptValue& value, ScriptValue* old = nullptr);
+    void Replace(int32_t position, const ScriptValue& value);
+    void Delete(int32_t position);
+    int32_t FindIndex(const ScriptValue& value) const;
+    // The item, whole, or null outside 0..length-1.
+    ScriptValue* GetItem(int32_t position) const;
+    int32_t Size() const { return m_length; }
+    int32_t Capacity() const { return m_capacity; }
+    void Sort(bool ascending);
+    void Shuffle();
+    // An image of the source, marks included, each marked structure deep-copied (DS_CopyScope).
+    void CopyFrom(const CDS_List& source);
+    // The nested sweep, then every item released.
+    void Clear();
+    void MarkForGC(void (*visit)(const ScriptValue&, void*), void* context) const;
+
+    // Text form 302 (reads 301 and 302). False leaves the list as it was.
+    void WriteToStream(CStream& out) const;
+    bool ReadFromText(const char* text, bool legacy);
+
+private:
+    void Reserve(int32_t capacity);
+
+    int32_t m_length = 0;
+    int32_t m_capacity = 0;
+    ScriptValue* m_items = nullptr;
+};

@@ -1,0 +1,293 @@
+#include "data/DS_Map.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/Crc32.h"
+#include "core/Stream_Memory.h"
+#include "data/DS_Text.h"
+
+uint32_t DS_HashKey(const ScriptValue& key) {
+    switch (key.Kind()) {
+        case VALUE_STRING:
+            return Crc32_String(key.GetText());
+        case VALUE_ARRAY:
+        case VALUE_PTR:
+        case VALUE_VEC3:
+        case VALUE_OBJECT:
+        case VALUE_VEC4:
+        case VALUE_MATRIX:
+        case VALUE_ACCESSOR:
+            return Crc32_Bytes(&key.i64, sizeof key.i64);
+        case VALUE_UNDEFINED:
+        case VALUE_UNSET:
+            return 0;
+        default: {
+            // int32 5, int64 5 and real 5 hash alike. The copy is bitwise: none of these kinds
+            // holds a reference, and AsReal wants a value it may touch.
+            ScriptValue number = key;
+            const double d = number.AsReal();
+            return Crc32_Bytes(&d, sizeof d);
+        }
+    }
+}
+
+namespace {
+void ReleaseEntry(DS_MapEntry& entry) {
+    entry.key.FreePayload();
+    entry.value.FreePayload();
+}
+}  // namespace
+
+CDS_Map::CDS_Map(int32_t buckets) : m_table(buckets >= 1 && buckets <= DS_MAP_MAX_BUCKETS ? buckets : DS_MAP_BUCKETS) {}
+
+CDS_Map::~CDS_Map() { Clear(); }
+
+DS_MapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
+    for (DS_MapNode* node = m_table.BucketHead(hash); node; node = node->next)
+        if (node->hash == hash && DS_Equal(node->value.key, key)) return node;
+    return nullptr;
+}
+
+DS_MapEntry* CDS_Map::Find(const ScriptValue& key) const {
+    DS_MapNode* node = FindNode(key, DS_HashKey(key));
+    return node ? &node->value : nullptr;
+}
+
+void CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value) {
+    DS_MapNode* node = m_table.Insert(hash, DS_MapEntry{});
+    node->value.key.Assign(key);
+    node->value.value.Assign(value);
+}
+
+bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
+    const uint32_t hash = DS_HashKey(key);
+    if (FindNode(key, hash)) return false;
+    Append(hash, key, value);
+    return true;
+}
+
+void CDS_Map::Set(const ScriptValue& key, const ScriptValue& value, ScriptValue* old) {
+    const uint32_t hash = DS_HashKey(key);
+    DS_MapNode* node = FindNode(key, hash);
+    if (!node) {
+        if (old) old->Assign(value);
+        Append(hash, key, value);
+        return;
+    }
+    if (old) old->Assign(node->value.value);
+    node->value.key.Assign(key);
+    node->value.value.Assign(value);
+}
+
+bool CDS_Map::Replace(const ScriptValue& key, const ScriptValue& value) {
+    const uint32_t hash = DS_HashKey(key);
+    if (DS_MapNode* node = FindNode(key, hash)) {
+        node->value.value.Assign(value);
+        return true;
+    }
+    Append(hash, key, value);
+    return false;
+}
+
+void CDS_Map::Delete(const ScriptValue& key) {
+    DS_MapNode* node = FindNode(key, DS_HashKey(key));
+    if (!node) return;
+    ReleaseEntry(node->value);
+    m_table.Remove(node);
+}
+
+const ScriptValue* CDS_Map::FindFirstKey() const {
+    const DS_MapNode* node = m_table.First();
+    return node ? &node->value.key : nullptr;
+}
+
+const ScriptValue* CDS_Map::FindLastKey() const {
+    const DS_MapNode* node = m_table.Last();
+    return node ? &node->value.key : nullptr;
+}
+
+const DS_MapNode* CDS_Map::FindByValue(const ScriptValue& key) const {
+    for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node))
+        if (DS_Equal(node->value.key, key)) return node;
+    return nullptr;
+}
+
+const ScriptValue* CDS_Map::FindNextKey(const ScriptValue& key) const {
+    const DS_MapNode* node = FindByValue(key);
+    const DS_MapNode* next = node ? m_table.Next(node) : nullptr;
+    return next ? &next->value.key : nullptr;
+}
+
+const ScriptValue* CDS_Map::FindPreviousKey(const ScriptValue& key) const {
+    const DS_MapNode* previous = nullptr;
+    for (const DS_MapNode* node = m_table.First(); node; previous = node, node = m_table.Next(node))
+        if (DS_Equal(node->value.key, key)) return previous ? &previous->value.key : nullptr;
+    return nullptr;
+}
+
+bool CDS_Map::AddPair(const char* key, double real, const char* text) {
+    ScopedValue k(ScriptValue::OfKind(VALUE_UNDEFINED));
+    k->InitString(key);
+    ScopedValue v;
+    if (text) v->InitString(text);
+    else *v = ScriptValue::FromReal(real);
+    return Add(*k, *v);
+}
+
+void CDS_Map::CopyFrom(const CDS_Map& source) {
+    if (&source == this) return;
+    ReleaseEntries();
+    DS_CopyScope scope;
+    for (const DS_MapNode* node = source.First(); node; node = source.Next(node)) {
+        DS_MapNode* copy = m_table.Insert(node->hash, DS_MapEntry{});
+        copy->value.key.Assign(node->value.key);
+        copy->value.value.Assign(node->value.value);
+        DS_CopyScope::Adopt(copy->value.value);
+    }
+}
+
+void CDS_Map::Clear() {
+    DS_SweepScope sweep(this);
+    for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) sweep.Sweep(node->value.value);
+    ReleaseEntries();
+}
+
+void CDS_Map::ReleaseEntries() { m_table.Clear(ReleaseEntry); }
+
+void CDS_Map::MarkForGC(void (*visit)(const ScriptValue&, void*), void* context) const {
+    for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) {
+        visit(node->value.key, context);
+        visit(node->value.value, context);
+    }
+}
+
+// ---- text forms ----
+
+void CDS_Map::WriteToStream(CStream& out) const {
+    out.WriteInteger(DS_HEADER_MAP);
+    out.WriteInteger(Size());
+    for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) {
+        DS_WriteValue(out, node->value.key);
+        DS_WriteValue(out, node->value.value);
+    }
+}
+
+bool CDS_Map::ReadFromText(const char* text) {
+    ReleaseEntries();
+    if (!text || !text[0]) return false;
+    if (text[1] == ':') return ReadPairText(text);
+    CStream in;
+    DS_ReadMode mode;
+    int32_t count;
+    // The map form always reads values in the current mode, whatever its header or flag says.
+    if (!DS_OpenText(in, text, DS_HEADER_MAP, false, mode) || !DS_ReadCount(in, count, 2 * DS_TEXT_MIN_VALUE_BYTES))
+        return false;
+    for (int32_t i = 0; i < count; ++i) {
+        ScopedValue key(ScriptValue::OfKind(VALUE_UNDEFINED)), value(ScriptValue::OfKind(VALUE_UNDEFINED));
+        if (!DS_ReadValue(*key, in, DS_READ_CURRENT) || !DS_ReadValue(*value, in, DS_READ_CURRENT)) {
+            ReleaseEntries();
+            return false;
+        }
+        Add(*key, *value);
+    }
+    return true;
+}
+
+// ---- the older pair text ----
+
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;  // lower case is no part of this form
+}
+
+// The run of characters from `p` to the next ':' or ',' or the end.
+size_t FieldLength(const char* p) { return std::strcspn(p, ":,"); }
+
+// Upper-case hex byte pairs; false for an odd count or a character that is not a digit.
+bool DecodeBytes(const char* p, size_t length, std::string& bytes) {
+    if (length % 2 != 0) return false;
+    bytes.clear();
+    for (size_t i = 0; i < length; i += 2) {
+        const int hi = HexDigit(p[i]), lo = HexDigit(p[i + 1]);
+        if (hi < 0 || lo < 0) return false;
+        bytes.push_back(char(hi * 16 + lo));
+    }
+    return true;
+}
+
+// A field at `p` as a string or as a double written most significant byte first; the field's
+// length goes to `length`. Malformed fields (more than 16 digits for a real) are refused.
+bool ParseField(const char* p, bool isString, ScriptValue& value, size_t& length) {
+    length = FieldLength(p);
+    std::string bytes;
+    if (!DecodeBytes(p, length, bytes)) return false;
+    if (isString) {
+        value.InitString(bytes.c_str());
+        return true;
+    }
+    if (bytes.size() > 8) return false;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < 8; ++i) bits = (bits << 8) | (i < bytes.size() ? uint8_t(bytes[i]) : 0u);
+    double d;
+    std::memcpy(&d, &bits, sizeof d);
+    value = ScriptValue::FromReal(d);
+    return true;
+}
+}  // namespace
+
+bool CDS_Map::ReadPairText(const char* text) {
+    const char* p = text;
+    while (*p) {
+        const char flag = p[0];
+        if (flag < '0' || flag > '3' || p[1] != ':') break;
+        p += 2;
+        ScopedValue key(ScriptValue::OfKind(VALUE_UNDEFINED)), value(ScriptValue::OfKind(VALUE_UNDEFINED));
+        size_t length;
+        if (!ParseField(p, (flag - '0') & 1, *key, length) || !p[length]) break;
+        p += length + 1;
+        if (!ParseField(p, (flag - '0') & 2, *value, length)) break;
+        p += length;
+        // Entries of this form go in without the duplicate test.
+        Append(DS_HashKey(*key), *key, *value);
+        if (*p) ++p;
+        if (!*p) return true;
+    }
+    ReleaseEntries();
+    return false;
+}
+
+// ---- building maps from native code ----
+
+int32_t DS_CreateMap() { return g_DS.maps.Put(new CDS_Map()); }
+
+int32_t DS_CreateMapFromPairs(const DS_MapPair* pairs, int32_t count) {
+    auto* map = new CDS_Map();
+    for (int32_t i = 0; i < count; ++i) map->AddPair(pairs[i].key, pairs[i].real, pairs[i].text);
+    return g_DS.maps.Put(map);
+}
+
+bool DS_MapInsertReal(int32_t index, const char* key, double value) {
+    CDS_Map* map = DS_GetMap(index);
+    return map && map->AddPair(key, value, nullptr);
+}
+
+bool DS_MapInsertString(int32_t index, const char* key, const char* text) {
+    CDS_Map* map = DS_GetMap(index);
+    return map && map->AddPair(key, 0.0, text ? text : "");
+}
+
+void DS_MapClear(int32_t index) {
+    if (CDS_Map* map = g_DS.maps.Get(index)) map->Clear();
+    else DS_ReportError(DS_MISSING);
+}
+
+void DS_MapDestroy(int32_t index) {
+    if (index < 0 || index >= g_DS.maps.count) {
+        DS_ReportError(DS_MISSING);
+        return;
+    }
+    delete g_DS.maps.Detach(index);
+}

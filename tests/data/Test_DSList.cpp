@@ -1,0 +1,159 @@
+// The ds list: growth, positions, search, sort, shuffle, copy.
+#include "Test_DSSupport.h"
+
+#include <vector>
+
+#include "data/DS_List.h"
+
+namespace dstest {
+namespace {
+
+class DsList : public DsTest {
+protected:
+    CDS_List list;
+    void AddReal(double d) { list.Add(ScriptValue::FromReal(d)); }
+    void AddText(const char* text) {
+        ScriptValue v = MakeString(text);
+        list.Add(v);
+        v.FreePayload();
+    }
+    // Items as text: reals as numbers, strings quoted.
+    std::string Items() const {
+        std::string out;
+        for (int32_t i = 0; i < list.Size(); ++i) {
+            const ScriptValue& v = *list.GetItem(i);
+            if (!out.empty()) out += ",";
+            if (v.Kind() == VALUE_STRING) out += std::string("'") + v.GetText() + "'";
+            else ScriptValue_AppendText(out, v);
+        }
+        return out;
+    }
+};
+
+TEST_F(DsList, AddGrowsBySixteenThenByAnEighth) {
+    std::vector<int32_t> capacities;
+    for (int i = 0; i < 200; ++i) {
+        AddReal(i);
+        if (capacities.empty() || capacities.back() != list.Capacity()) capacities.push_back(list.Capacity());
+    }
+    EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182, 204}));
+}
+
+TEST_F(DsList, PositionsOutsideTheListAreIgnored) {
+    AddReal(1);
+    list.Insert(1, ScriptValue::FromReal(2));  // at the length: appends
+    list.Insert(3, ScriptValue::FromReal(9));  // beyond: nothing
+    list.Insert(-1, ScriptValue::FromReal(9));
+    list.Replace(2, ScriptValue::FromReal(9));
+    list.Delete(2);
+    list.Delete(-1);
+    EXPECT_EQ(Items(), "1,2");
+    list.Insert(0, ScriptValue::FromReal(0));
+    EXPECT_EQ(Items(), "0,1,2");
+}
+
+TEST_F(DsList, SetExtendsAndSkippedPositionsReadUndefined) {
+    ScriptValue old = ScriptValue::FromReal(7);
+    list.Set(5, ScriptValue::FromReal(3), &old);
+    EXPECT_EQ(list.Size(), 6);
+    EXPECT_EQ(list.GetItem(5)->real, 3);
+    EXPECT_EQ(old.kind, VALUE_UNDEFINED);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(list.GetItem(i)->kind, VALUE_UNDEFINED);
+    list.Set(-1, ScriptValue::FromReal(1));
+    EXPECT_EQ(list.Size(), 6);
+}
+
+TEST_F(DsList, DeleteOfTheLastItemLeavesASlotThatAddReuses) {
+    AddText("a");
+    AddText("b");
+    list.Delete(1);
+    EXPECT_EQ(Items(), "'a'");
+    AddText("c");
+    EXPECT_EQ(Items(), "'a','c'");
+    list.Delete(0);
+    EXPECT_EQ(Items(), "'c'");
+}
+
+TEST_F(DsList, SortKeepsNearEqualRealsInOrderAndPutsRealsBelowStrings) {
+    AddReal(2);
+    AddText("b");
+    AddReal(1);
+    AddText("a");
+    AddReal(1.000000001);
+    list.Sort(true);
+    ASSERT_EQ(list.Size(), 5);
+    EXPECT_EQ(list.GetItem(0)->real, 1);
+    EXPECT_EQ(list.GetItem(1)->real, 1.000000001);
+    EXPECT_EQ(Items(), "1,1.00,2,'a','b'");
+}
+
+TEST_F(DsList, SortDescendingReversesRunsOfEqualItems) {
+    AddReal(1.0);
+    AddReal(1.000000001);
+    AddReal(1.000000002);
+    AddReal(5);
+    list.Sort(false);
+    EXPECT_EQ(list.GetItem(0)->real, 5);
+    EXPECT_EQ(list.GetItem(1)->real, 1.000000002);
+    EXPECT_EQ(list.GetItem(2)->real, 1.000000001);
+    EXPECT_EQ(list.GetItem(3)->real, 1.0);
+}
+
+// With a wide precision the comparison chains (0 ~ 1 ~ 2, yet 0 < 2) and strings without text
+// compare above everything; the sort must still finish with every item kept.
+TEST_F(DsList, SortTakesAComparisonThatIsNoStrictOrder) {
+    DS_SetPrecision(1.5);
+    for (int i = 0; i < 300; ++i) AddReal((i * 37) % 11);
+    ScriptValue nullText = ScriptValue::OfKind(VALUE_STRING);
+    for (int i = 0; i < 20; ++i) list.Add(nullText);
+    list.Sort(true);
+    list.Sort(false);
+    EXPECT_EQ(list.Size(), 320);
+    int strings = 0;
+    for (int i = 0; i < 320; ++i) strings += list.GetItem(i)->Kind() == VALUE_STRING;
+    EXPECT_EQ(strings, 20);
+}
+
+TEST_F(DsList, FindComparesAtTheDsPrecisionAndInt32InSinglePrecision) {
+    list.Add(ScriptValue::FromInt32(3));
+    AddText("x");
+    AddReal(2.000000001);
+    EXPECT_EQ(list.FindIndex(ScriptValue::FromReal(3)), 0);
+    EXPECT_EQ(list.FindIndex(ScriptValue::FromReal(2)), 2);
+    ScriptValue x = MakeString("x");
+    EXPECT_EQ(list.FindIndex(x), 1);
+    x.FreePayload();
+    EXPECT_EQ(list.FindIndex(ScriptValue::OfKind(VALUE_UNDEFINED)), -1);
+}
+
+TEST_F(DsList, ShuffleDrawsSixteenNumbersPerItemAndKeepsEveryItem) {
+    AddReal(1);
+    Random_Seed(5);
+    list.Shuffle();
+    const uint32_t after = Random_Next();
+    Random_Seed(5);
+    for (int i = 0; i < 16; ++i) Random_Next();
+    EXPECT_EQ(Random_Next(), after);
+
+    for (int i = 2; i <= 50; ++i) AddReal(i);
+    list.Shuffle();
+    double sum = 0;
+    for (int i = 0; i < 50; ++i) sum += list.GetItem(i)->real;
+    EXPECT_EQ(sum, 50 * 51 / 2);
+}
+
+TEST_F(DsList, CopyIsAnImageAndACopyOntoItselfChangesNothing) {
+    AddText("a");
+    AddReal(2);
+    CDS_List copy;
+    copy.CopyFrom(list);
+    list.Replace(0, ScriptValue::FromReal(9));
+    EXPECT_EQ(copy.Size(), 2);
+    EXPECT_STREQ(copy.GetItem(0)->GetText(), "a");
+    copy.CopyFrom(copy);
+    EXPECT_EQ(copy.Size(), 2);
+    EXPECT_STREQ(copy.GetItem(0)->GetText(), "a");
+}
+
+}  // namespace
+}  // namespace dstest

@@ -1,0 +1,128 @@
+// The ds map: hashing, iteration order, key equality, set and replace, copies, building helpers.
+#include "Test_DSSupport.h"
+
+#include <vector>
+
+#include "data/DS_Map.h"
+
+namespace dstest {
+namespace {
+
+class DsMap : public DsTest {
+protected:
+    static std::vector<std::string> Keys(const CDS_Map& map) {
+        std::vector<std::string> keys;
+        for (const DS_MapNode* n = map.First(); n; n = map.Next(n)) {
+            std::string k;
+            ScriptValue_AppendText(k, n->value.key);
+            keys.push_back(k);
+        }
+        return keys;
+    }
+    static void AddText(CDS_Map& map, const char* key, double value) {
+        ScriptValue k = MakeString(key);
+        map.Add(k, ScriptValue::FromReal(value));
+        k.FreePayload();
+    }
+};
+
+TEST_F(DsMap, IterationFollowsBucketsThenInsertion) {
+    CDS_Map big, single(1);
+    for (const char* k : {"a", "b", "c"}) {
+        AddText(big, k, 0);
+        AddText(single, k, 0);
+    }
+    EXPECT_EQ(Keys(big), (std::vector<std::string>{"b", "c", "a"}));
+    EXPECT_EQ(Keys(single), (std::vector<std::string>{"a", "b", "c"}));
+}
+
+TEST_F(DsMap, KeysHashByKindAndCompareAtThePrecision) {
+    EXPECT_EQ(DS_HashKey(ScriptValue::FromReal(5)), DS_HashKey(ScriptValue::FromInt32(5)));
+    EXPECT_EQ(DS_HashKey(ScriptValue::FromReal(5)), DS_HashKey(ScriptValue::FromInt64(5)));
+    EXPECT_EQ(DS_HashKey(ScriptValue::OfKind(VALUE_UNDEFINED)), 0u);
+    ScriptValue nullText = ScriptValue::OfKind(VALUE_STRING);
+    EXPECT_EQ(DS_HashKey(nullText), 0xFFFFFFFFu);
+
+    CDS_Map map;
+    EXPECT_TRUE(map.Add(ScriptValue::FromReal(1), ScriptValue::FromReal(10)));
+    EXPECT_FALSE(map.Add(ScriptValue::FromInt32(1), ScriptValue::FromReal(20)));  // equal, same hash
+    EXPECT_TRUE(map.Add(ScriptValue::FromReal(1.000000001), ScriptValue::FromReal(30)));  // other hash
+    EXPECT_EQ(map.Size(), 2);
+    EXPECT_EQ(map.Find(ScriptValue::FromReal(1))->value.real, 10);
+}
+
+TEST_F(DsMap, SetReplacesKeyAndValueAndReplaceTellsWhetherTheKeyWasThere) {
+    CDS_Map map;
+    map.Add(ScriptValue::FromReal(1), ScriptValue::FromReal(10));
+    ScriptValue old;
+    map.Set(ScriptValue::FromInt32(1), ScriptValue::FromReal(11), &old);
+    EXPECT_EQ(old.real, 10);
+    ASSERT_EQ(map.Size(), 1);
+    EXPECT_EQ(map.First()->value.key.kind, VALUE_INT32);
+    map.Set(ScriptValue::FromReal(2), ScriptValue::FromReal(12), &old);
+    EXPECT_EQ(old.real, 12);  // absent: the value given
+    EXPECT_FALSE(map.Replace(ScriptValue::FromReal(3), ScriptValue::FromReal(13)));
+    EXPECT_TRUE(map.Replace(ScriptValue::FromReal(3), ScriptValue::FromReal(14)));
+    EXPECT_EQ(map.Find(ScriptValue::FromReal(3))->value.real, 14);
+    map.Delete(ScriptValue::FromReal(3));
+    map.Delete(ScriptValue::FromReal(99));
+    EXPECT_EQ(map.Size(), 2);
+}
+
+TEST_F(DsMap, NextAndPreviousStopAtTheEndsAndAtAbsentKeys) {
+    CDS_Map map(1);
+    for (double k : {1.0, 2.0, 3.0}) map.Add(ScriptValue::FromReal(k), ScriptValue::FromReal(0));
+    EXPECT_EQ(map.FindFirstKey()->real, 1);
+    EXPECT_EQ(map.FindLastKey()->real, 3);
+    EXPECT_EQ(map.FindNextKey(ScriptValue::FromInt32(1))->real, 2);  // found by comparison alone
+    EXPECT_EQ(map.FindPreviousKey(ScriptValue::FromReal(2))->real, 1);
+    EXPECT_EQ(map.FindNextKey(ScriptValue::FromReal(3)), nullptr);
+    EXPECT_EQ(map.FindPreviousKey(ScriptValue::FromReal(1)), nullptr);
+    EXPECT_EQ(map.FindNextKey(ScriptValue::FromReal(7)), nullptr);
+    CDS_Map empty;
+    EXPECT_EQ(empty.FindFirstKey(), nullptr);
+    EXPECT_EQ(empty.FindLastKey(), nullptr);
+}
+
+TEST_F(DsMap, CopyKeepsEveryEntryInTheDestinationsBucketOrder) {
+    CDS_Map source, destination(16);
+    for (int i = 0; i < 100; ++i) source.Add(ScriptValue::FromReal(i), ScriptValue::FromReal(i * 2));
+    AddText(destination, "old", 1);
+    destination.CopyFrom(source);
+    EXPECT_EQ(destination.Size(), 100);
+    EXPECT_EQ(destination.BucketCount(), 16);
+    uint32_t previousBucket = 0;
+    for (const DS_MapNode* n = destination.First(); n; n = destination.Next(n)) {
+        EXPECT_GE(n->hash & 15, previousBucket);
+        previousBucket = n->hash & 15;
+        EXPECT_EQ(destination.Find(n->value.key)->value.real, n->value.key.real * 2);
+    }
+    destination.CopyFrom(destination);
+    EXPECT_EQ(destination.Size(), 100);
+}
+
+TEST_F(DsMap, BucketCountsOutsideTheSupportedRangeTakeTheDefault) {
+    for (int32_t count : {0, -5, DS_MAP_MAX_BUCKETS + 1}) EXPECT_EQ(CDS_Map(count).BucketCount(), DS_MAP_BUCKETS);
+    EXPECT_EQ(CDS_Map(6).BucketCount(), 6);
+    CDS_Map odd(6);  // mask 5: buckets 0, 1, 4, 5
+    for (int i = 0; i < 50; ++i) odd.Add(ScriptValue::FromReal(i), ScriptValue::FromReal(i));
+    EXPECT_EQ(odd.Size(), 50);
+    for (int i = 0; i < 50; ++i) EXPECT_TRUE(odd.Exists(ScriptValue::FromReal(i)));
+}
+
+TEST_F(DsMap, MapsFromPairsKeepTheFirstValueOfARepeatedKey) {
+    const int32_t index = DS_CreateMapFromPairs({{"id", 4, nullptr}, {"id", 5, nullptr}, {"name", 0, "x"}});
+    CDS_Map* map = DS_GetMap(index);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->BucketCount(), 4096);
+    EXPECT_EQ(Real("ds_map_find_value", {index, "id"}), 4);
+    EXPECT_EQ(Call("ds_map_find_value", {index, "name"}).Text(), "x");
+    EXPECT_TRUE(DS_MapInsertReal(index, "r", 2.5));
+    EXPECT_FALSE(DS_MapInsertString(index, "r", "again"));
+    EXPECT_FALSE(DS_MapInsertReal(99, "r", 1));
+    DS_MapDestroy(index);
+    EXPECT_EQ(DS_GetMap(index), nullptr);
+}
+
+}  // namespace
+}  // namespace dstest
