@@ -5,6 +5,7 @@
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "runner/Object_Resource.h"
+#include "runner/Runner_DataImage.h"
 
 namespace {
 
@@ -115,37 +116,42 @@ struct Entry {
     const char* name;
     Routine routine;
     int32_t args;
+    uint8_t flag;  // 1 for the builtins that change something
+    bool depth;    // object_get_depth and object_set_depth: older images only
 };
 
 constexpr Entry kBuiltins[] = {
-    {"object_exists", F_ObjectExists, 1},
-    {"object_get_name", F_ObjectGetName, 1},
-    {"object_name", F_ObjectGetName, 1},
-    {"object_add", F_ObjectAdd, 0},
-    {"object_delete", F_ObjectDelete, 1},
-    {"object_event_add", F_ObjectEventAdd, 4},
-    {"object_event_clear", F_ObjectEventClear, 3},
-    {"object_get_sprite", GetInt<&CObject::m_spriteIndex>, 1},
-    {"object_get_solid", GetFlag<OBJECT_FLAG_SOLID>, 1},
-    {"object_get_visible", GetFlag<OBJECT_FLAG_VISIBLE>, 1},
-    {"object_get_depth", GetInt<&CObject::m_depth>, 1},
-    {"object_get_persistent", GetFlag<OBJECT_FLAG_PERSISTENT>, 1},
-    {"object_get_mask", GetInt<&CObject::m_maskIndex>, 1},
-    {"object_get_parent", GetInt<&CObject::m_parentIndex>, 1},
-    {"object_get_physics", F_ObjectGetPhysics, 1},
-    {"object_is_ancestor", F_ObjectIsAncestor, 2},
-    {"object_set_sprite", SetInt<&CObject::m_spriteIndex>, 2},
-    {"object_set_solid", SetFlag<OBJECT_FLAG_SOLID>, 2},
-    {"object_set_visible", SetFlag<OBJECT_FLAG_VISIBLE>, 2},
-    {"object_set_depth", SetInt<&CObject::m_depth>, 2},
-    {"object_set_persistent", SetFlag<OBJECT_FLAG_PERSISTENT>, 2},
-    {"object_set_mask", SetInt<&CObject::m_maskIndex>, 2},
-    {"object_set_collisions", SetFlag<OBJECT_FLAG_COLLISIONS>, 2},
-    {"object_set_parent", F_ObjectSetParent, 2},
+    {"object_name", F_ObjectGetName, 1, 0, false},
+    {"object_exists", F_ObjectExists, 1, 0, false},
+    {"object_get_name", F_ObjectGetName, 1, 0, false},
+    {"object_get_sprite", GetInt<&CObject::m_spriteIndex>, 1, 0, false},
+    {"object_get_solid", GetFlag<OBJECT_FLAG_SOLID>, 1, 0, false},
+    {"object_get_visible", GetFlag<OBJECT_FLAG_VISIBLE>, 1, 0, false},
+    {"object_get_depth", GetInt<&CObject::m_depth>, 1, 0, true},
+    {"object_set_depth", SetInt<&CObject::m_depth>, 2, 1, true},
+    {"object_get_persistent", GetFlag<OBJECT_FLAG_PERSISTENT>, 1, 0, false},
+    {"object_get_mask", GetInt<&CObject::m_maskIndex>, 1, 0, false},
+    {"object_get_parent", GetInt<&CObject::m_parentIndex>, 1, 0, false},
+    {"object_get_physics", F_ObjectGetPhysics, 1, 0, false},
+    {"object_is_ancestor", F_ObjectIsAncestor, 2, 0, false},
+    {"object_set_sprite", SetInt<&CObject::m_spriteIndex>, 2, 1, false},
+    {"object_set_solid", SetFlag<OBJECT_FLAG_SOLID>, 2, 1, false},
+    {"object_set_visible", SetFlag<OBJECT_FLAG_VISIBLE>, 2, 1, false},
+    {"object_set_persistent", SetFlag<OBJECT_FLAG_PERSISTENT>, 2, 1, false},
+    {"object_set_mask", SetInt<&CObject::m_maskIndex>, 2, 1, false},
+    {"object_set_parent", F_ObjectSetParent, 2, 1, false},
+    {"object_set_collisions", SetFlag<OBJECT_FLAG_COLLISIONS>, 2, 1, false},
+    {"object_add", F_ObjectAdd, 0, 1, false},
+    {"object_delete", F_ObjectDelete, 1, 1, false},
+    {"object_event_clear", F_ObjectEventClear, 3, 1, false},
+    {"object_event_add", F_ObjectEventAdd, 4, 1, false},
 };
 
 }  // namespace
 
 void Object_RegisterFunctions() {
-    for (const Entry& entry : kBuiltins) Code_Function_Add(entry.name, entry.routine, entry.args, 0);
+    // Newer images set depths through layers, so the depth pair exists only for older ones.
+    const bool newerFormat = Runner_Image().version2;
+    for (const Entry& entry : kBuiltins)
+        if (!entry.depth || !newerFormat) Code_Function_Add(entry.name, entry.routine, entry.args, entry.flag);
 }

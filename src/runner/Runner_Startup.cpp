@@ -11,11 +11,16 @@
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Math.h"
+#include "core/Math_State.h"
 #include "core/Object_Base.h"
+#include "core/Object_Services.h"
 #include "core/Random_Crt.h"
+#include "core/Script_Builtins.h"
 #include "core/Script_Table.h"
 #include "core/Thread_Lock.h"
 #include "core/Variable_Globals.h"
+#include "core/Variable_Names.h"
+#include "data/Function_Data_Structures.h"
 #include "data/Ini_File.h"
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
@@ -167,12 +172,12 @@ const BuiltinFamily kFamilies[] = {
     {"Graphic..", {Graphics_RegisterBuiltins}},
     {"Action..", {}},
     {"File..", {}},
-    {"Resource..", {Object_RegisterFunctions}},
+    {"Resource..", {Script_RegisterBuiltins, Object_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterBuiltins}},
     {"3D..", {D3D_RegisterBuiltins}},
     {"Particle..", {Particle_RegisterBuiltins}},
     {"Misc..", {Event_RegisterFunctions, Function_Date_Init}},
-    {"DS..", {}},
+    {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},
     {"Gamepad..", {Gamepad_RegisterBuiltins}},
@@ -198,6 +203,12 @@ bool Runner_InitTables() {
     errors.clearInput = IO_Clear;
     errors.debuggerConnected = Debug_IsConnected;
     ErrorServices_Install(errors);
+    ObjectServices objects{};
+    objects.findGlobalSlot = Code_Variable_FindGlobalSlot;
+    objects.findInstanceSlot = Code_Variable_FindInstanceSlot;
+    objects.findGlobalName = Code_Variable_FindGlobalName;
+    objects.compareEpsilon = Math_GetEpsilon;
+    ObjectServices_Install(objects);
     BuiltinImages_Register();
     Timing_Init();
     IO_ClearPointerBlock();

@@ -6,7 +6,9 @@
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/MemoryManager.h"
+#include "core/Math_State.h"
 #include "core/Object_Base.h"
+#include "core/Object_Services.h"
 #include "core/Object_VariableList.h"
 #include "core/Profiler_Core.h"
 #include "core/Random_Crt.h"
@@ -18,20 +20,25 @@
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
 #include "data/Buffer_Table.h"
+#include "data/DS_Pool.h"
 #include "data/Ini_Open.h"
 #include "data/LoadSave_Paths.h"
 #include "input/IO_Services.h"
 #include "render/GR_Services.h"
+#include "script/JS_Scope.h"
 #include "room/Room_Table.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_IdMap.h"
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
 #include "runner/Code_Chunks.h"
+#include "runner/Date_Time.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
+#include "runner/Runner_LanguageChunk.h"
 #include "runner/Runner_LoopTiming.h"
 #include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupGlobals.h"
 
@@ -61,6 +68,7 @@ void Runner_ResetModules() {
     g_Profiler.Free();
     if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
     GlobalVariableObject = nullptr;
+    DS_ResetState();
     Buffer_Reset();
     Ini_Reset();
     ObjectBase_ResetState();
@@ -68,6 +76,12 @@ void Runner_ResetModules() {
     Value_ResetState();
     LoadSave_Reset();
     Random_Reset();
+    Math_Reset();
+    Date_ResetState();
+    JS_ScopeChain_Reset();
+    ObjectServices_Reset();
+    Option_Reset();
+    Language_Reset();
     CRT_SRand(1);
     Sprite_FreeAll();
     IO_Clear();
