@@ -97,8 +97,6 @@ bool RunEventStages(bool anyTimeline, bool anyPath) {
 void ActOnNewRoom() {
     switch (New_Room) {
         case NEW_ROOM_NONE: break;
-        case NEW_ROOM_END_GAME:
-        case NEW_ROOM_ABORT: Run_Running = false; break;
         case NEW_ROOM_LOAD_GAME: Run_LoadGame(); break;
         case NEW_ROOM_RESTART_GAME:
             Run_EndGame();
@@ -125,10 +123,11 @@ void CountFrame(int64_t now) {
 
 int64_t Run_FrameWait(int32_t speed, int64_t elapsed) {
     if (Version2() && g_GameTimer.GetTargetRate() <= 0) return 0;
-    double wait = 1000000.0 / speed - double(elapsed);
-    if (wait < 0) wait = 0;
-    const float single = float(Value_RealToInt64(wait));
-    return single > 1000000.0f ? 1000000 : int64_t(single);
+    // A speed below 1 (a game-speed rate under one frame a second) waits the longest.
+    const double wait = 1000000.0 / speed - double(elapsed);
+    if (!(wait > 0)) return 0;
+    if (wait >= 1000000.0) return 1000000;
+    return int64_t(float(int64_t(wait)));
 }
 
 int32_t Run_TargetSpeed() {
@@ -236,22 +235,16 @@ void Run_FrameBody() {
 
 void Run_ProcessDeferred() {
     ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_UpdateActiveLists);
-    if (!ObjectChangeList().empty()) {
-        // Relinking may not add to the list it walks, but copy it all the same: the list is ours.
-        const std::vector<CInstance*> changed = ObjectChangeList();
-        ObjectChangeList().clear();
-        for (CInstance* instance : changed) instance->RelinkObjectLists();
+    for (CInstance* instance : ObjectChangeList()) instance->RelinkObjectLists();
+    ObjectChangeList().clear();
+    // All out first, then each back in by depth, so no instance is placed against a stale one.
+    if (Room_Current) {
+        for (CInstance* instance : DepthChangeList())
+            if (!instance->deactivated) Room_Current->active.Unlink(instance);
+        for (CInstance* instance : DepthChangeList())
+            if (!instance->deactivated) Room_Current->active.InsertByDepth(instance);
     }
-    if (!DepthChangeList().empty()) {
-        const std::vector<CInstance*> moved = DepthChangeList();
-        DepthChangeList().clear();
-        if (Room_Current) {
-            for (CInstance* instance : moved)
-                if (!instance->deactivated) Room_Current->active.Unlink(instance);
-            for (CInstance* instance : moved)
-                if (!instance->deactivated) Room_Current->active.InsertByDepth(instance);
-        }
-    }
+    DepthChangeList().clear();
     if (!ActivationChangeList().empty()) {
         if (Room_Current) Room_Current->UpdateActiveLists();
         ActivationChangeList().clear();

@@ -38,6 +38,7 @@ bool g_roomCodeRan = false;  // "-headless" ends the process after the first roo
 
 // Room indices come from the image and from scripts; a room index is below this bound.
 constexpr int32_t kMaxRoomIndex = 100000;
+// The options chunk's bit that turns texture interpolation on.
 constexpr uint32_t kOptionInterpolate = 0x2;
 
 void RemoveDead() {
@@ -299,7 +300,8 @@ void Run_EndRoom(bool gameEnding) {
     CarryOverPersistent(room);
     RemoveDead();
     if (!room.persistent) {
-        g_roomTable[size_t(Room_CurrentIndex)] = nullptr;
+        for (CRoom*& slot : g_roomTable)
+            if (slot == &room) slot = nullptr;
         Room_Current = nullptr;
         delete &room;
     } else {

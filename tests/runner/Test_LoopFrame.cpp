@@ -202,7 +202,8 @@ TEST(LoopTiming, TheFrameWaitIsTheRestOfTheFrameAtMostOneSecond) {
         int64_t elapsed;
         int64_t wait;
     };
-    const Case cases[] = {{30, 10000, 23333}, {60, 0, 16666}, {60, 20000, 0}, {1, 0, 1000000}, {1, -5000000, 1000000}};
+    const Case cases[] = {{30, 10000, 23333}, {60, 0, 16666}, {60, 20000, 0},
+                          {1, 0, 1000000}, {1, -5000000, 1000000}, {0, 0, 1000000}};
     for (const Case& c : cases) EXPECT_EQ(Run_FrameWait(c.speed, c.elapsed), c.wait) << c.speed << " " << c.elapsed;
 }
 
