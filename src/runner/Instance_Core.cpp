@@ -52,29 +52,17 @@ void CInstance::SetPosition(float newX, float newY) {
     MarkMoved();
 }
 
-void CInstance::SetImageXScale(float value) {
-    if (value == image_xscale) return;
-    image_xscale = value;
+template <typename T>
+void CInstance::SetAndMark(T& field, T value) {
+    if (field == value) return;
+    field = value;
     MarkMoved();
 }
 
-void CInstance::SetImageYScale(float value) {
-    if (value == image_yscale) return;
-    image_yscale = value;
-    MarkMoved();
-}
-
-void CInstance::SetImageAngle(float value) {
-    if (value == image_angle) return;
-    image_angle = value;
-    MarkMoved();
-}
-
-void CInstance::SetMaskIndex(int32_t value) {
-    if (value == mask_index) return;
-    mask_index = value;
-    MarkMoved();
-}
+void CInstance::SetImageXScale(float value) { SetAndMark(image_xscale, value); }
+void CInstance::SetImageYScale(float value) { SetAndMark(image_yscale, value); }
+void CInstance::SetImageAngle(float value) { SetAndMark(image_angle, value); }
+void CInstance::SetMaskIndex(int32_t value) { SetAndMark(mask_index, value); }
 
 void CInstance::SetDirection(float degrees) {
     float wrapped = std::fmod(degrees, 360.0f);

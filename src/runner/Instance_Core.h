@@ -168,6 +168,9 @@ public:
 
 private:
     void MarkMoved();
+    // Sets a field the box depends on; a change marks the box stale.
+    template <typename T>
+    void SetAndMark(T& field, T value);
     void TakeObjectFields(CObject* object);
     void DestroyPhysicsBody(CRoom* room);
 };

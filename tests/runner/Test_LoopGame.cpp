@@ -54,15 +54,6 @@ void RunCode(int32_t code, CInstance* self, CInstance* other) {
     if (g_game) g_game->Run(code, self, other);
 }
 
-ConsoleText::ConsoleText() : debug_(g_pDebugConsole), output_(g_pOutputConsole) {
-    g_pDebugConsole = g_pOutputConsole = &text_;
-}
-
-ConsoleText::~ConsoleText() {
-    g_pDebugConsole = debug_;
-    g_pOutputConsole = output_;
-}
-
 struct LoopGame::Impl {
     std::vector<std::string> codeNames;
     std::vector<CompiledFunctionEntry> functions;

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/Console.h"
+#include "runner/Test_DataImageSupport.h"
 #include "core/Value_Script.h"
 #include "runner/Test_LoopRooms.h"
 
@@ -73,21 +73,6 @@ using Hook = std::function<void(CInstance* self, CInstance* other)>;
 // What every compiled routine of the game calls: logs the code and runs its hook.
 void RunCode(int32_t code, CInstance* self, CInstance* other);
 
-// Both consoles into one text while alive.
-class ConsoleText {
-public:
-    ConsoleText();
-    ~ConsoleText();
-    ConsoleText(const ConsoleText&) = delete;
-    ConsoleText& operator=(const ConsoleText&) = delete;
-    std::string Text() const { return text_.Text(); }
-
-private:
-    TErrStreamConsole text_;
-    tagIConsole* debug_;
-    tagIConsole* output_;
-};
-
 class LoopGame {
 public:
     explicit LoopGame(GameSpec spec);
@@ -119,7 +104,7 @@ private:
     std::map<std::string, Hook> hooks_;
     std::vector<std::string> log_;
     std::unique_ptr<Impl> impl_;
-    ConsoleText console_;
+    qxtest::ConsoleCapture console_;
 };
 
 // Calls a builtin through the call gate, as compiled code does; the result is released.

@@ -292,7 +292,7 @@ TEST_F(ObjectBuiltins, SetParentRefusesCyclesAndMissingParents) {
 
 TEST_F(ObjectTest, PreparingNamesEveryObject) {
     ASSERT_TRUE(Load({Named("obj_a"), std::nullopt, Named("obj_c")}));
-    looptest::ConsoleText console;
+    qxtest::ConsoleCapture console;
     EXPECT_TRUE(Object_Prepare());
     EXPECT_EQ(console.Text(), "Preparing 3 objects:\n\tObjects 0: obj_a\n\tObjects 2: obj_c\n");
 }

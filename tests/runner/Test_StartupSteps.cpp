@@ -88,7 +88,7 @@ TEST(StartupSteps, WithoutAnImageTheProcessEndsWithCode1) {
     qxtest::WriteFile(dir.File("damaged.win"), "FORM\x10\0\0\0short");
     for (const std::string& game : {std::string(), dir.File("missing.win"), dir.File("damaged.win")}) {
         qxtest::ExitTrap trap;
-        ConsoleText console;
+        qxtest::ConsoleCapture console;
         Runner_ResetModules();
         Runner_ParseCommandLine(("runner -headless -game \"" + game + "\"").c_str());
         Runner_InitTables();
@@ -137,7 +137,7 @@ protected:
         Runner_ResetPassState();
         Runner_ResetModules();
     }
-    ConsoleText console_;
+    qxtest::ConsoleCapture console_;
 };
 
 TEST_F(Relaunch, ALaunchedGameGetsACommandLineNamingItAndTheGameToReturnTo) {
