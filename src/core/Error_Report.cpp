@@ -57,6 +57,8 @@ std::string LocationHeader(const char* message, bool fatal) {
 void Error_ReportRuntime(const char* text, bool fatal) {
     if (Error_Aborted()) return;
     const char* message = OrEmpty(text);
+    // A captured error keeps the builtin's own words: the frame is for people reading a report.
+    if (Runtime_Error_CaptureReport(message, fatal)) return;
     const std::string report = Rule('#') + LocationHeader(message, fatal) + "\n" + Rule('#') + StackText();
     Error_Show(report.c_str(), fatal);
 }

@@ -15,6 +15,7 @@ namespace {
 struct ErrorState {
     bool capture = false;
     bool flag = false;
+    bool capturedFatal = false;
     std::string capturedText;
     bool aborted = false;
     bool occurred = false;
@@ -58,11 +59,18 @@ std::string DialogText(const char* message) {
     return text;
 }
 
-void Capture(std::string text) {
+void Capture(std::string text, bool fatal) {
     g_error.flag = true;
+    g_error.capturedFatal = fatal;
     g_error.capturedText = std::move(text);
 }
 }  // namespace
+
+bool Runtime_Error_CaptureReport(const char* text, bool fatal) {
+    if (!g_error.capture) return false;
+    Capture(text ? text : "", fatal);
+    return true;
+}
 
 void Runtime_Error(const char* format, ...) {
     va_list args;
@@ -71,7 +79,7 @@ void Runtime_Error(const char* format, ...) {
     va_end(args);
     CutMessage(message);
     if (g_error.capture) {
-        Capture(std::move(message));
+        Capture(std::move(message), true);
         return;
     }
     Error_ReportRuntime(message.c_str(), true);
@@ -87,7 +95,7 @@ void Error_Show(const char* text, bool fatal) {
     text = text ? text : "";
     // A failing watch expression must leave the game as it was: no dialog, no line, no abort.
     if (g_error.capture) {
-        Capture(text);
+        Capture(text, fatal);
         return;
     }
     if (Options().bits & kOptionErrorsFatal) fatal = true;
@@ -121,6 +129,7 @@ const ErrorDialogRecord& Error_DialogRecord() { return g_error.dialog; }
 
 void Runtime_Error_SetCapture(bool on) { g_error.capture = on; }
 bool Runtime_Error_Flag() { return g_error.flag; }
+bool Runtime_Error_CapturedFatal() { return g_error.capturedFatal; }
 const std::string& Runtime_Error_Text() { return g_error.capturedText; }
 void Runtime_Error_ClearFlag() { g_error.flag = false; }
 

@@ -41,7 +41,10 @@ const ErrorDialogRecord& Error_DialogRecord();
 void Runtime_Error_SetCapture(bool on);
 bool Runtime_Error_Flag();
 const std::string& Runtime_Error_Text();  // the last captured message
+bool Runtime_Error_CapturedFatal();        // whether that message was a fatal error
 void Runtime_Error_ClearFlag();
+// Captures a report (unframed) when capture mode is on; false, doing nothing, when it is off.
+bool Runtime_Error_CaptureReport(const char* text, bool fatal);
 
 // The builtin variables error_occurred and error_last.
 bool Error_Occurred();

@@ -1,5 +1,6 @@
-// The Base64 and digest builtins of the platform family: argument reading only; the coders are
-// Base64.cpp and Digest_*.cpp, the files come through the file layer.
+// The Base64, digest and network-state builtins of the platform family: argument reading only;
+// the coders are Base64.cpp and Digest_*.cpp, the files come through the file layer, and the
+// network state from net/Net_Status.
 #include "core/Function_Digest.h"
 
 #include <cstring>
@@ -11,7 +12,9 @@
 #include "core/Function_MathSupport.h"
 #include "core/MemoryManager.h"
 #include "core/String_Text.h"
+#include "data/Function_Csv.h"
 #include "data/LoadSave_Files.h"
+#include "net/Net_Status.h"
 
 namespace {
 
@@ -80,6 +83,10 @@ void F_DigestFile(ScriptValue& result, CInstance*, CInstance*, int32_t, Args arg
         result.SetString(nullptr);
 }
 
+void F_OsIsNetworkConnected(ScriptValue& result, CInstance*, CInstance*, int32_t, Args) {
+    Result_SetReal(result, Net_IsConnected() ? 1.0 : 0.0);
+}
+
 const FunctionEntry kDigestBuiltins[] = {
     {"base64_encode", F_Base64Encode, 1, 0},
     {"base64_decode", F_Base64Decode, 1, 0},
@@ -89,8 +96,12 @@ const FunctionEntry kDigestBuiltins[] = {
     {"sha1_string_unicode", F_DigestUnicode<Sha1_HexOfBytes>, 1, 0},
     {"sha1_string_utf8", F_DigestUtf8<Sha1_HexOfBytes>, 1, 0},
     {"sha1_file", F_DigestFile<Sha1_HexOfBytes>, 1, 0},
+    {"os_is_network_connected", F_OsIsNetworkConnected, 0, 0},
 };
 
 }  // namespace
 
-void Function_Digest_Init() { Function_AddAll(kDigestBuiltins); }
+void Function_Digest_Init() {
+    Function_AddAll(kDigestBuiltins);
+    Function_Csv_Init();
+}

@@ -13,7 +13,7 @@
 #include "core/Math_Convert.h"
 #include "core/Math_Random.h"
 #include "core/Math_Real.h"
-#include "core/Math_Report.h"
+#include "core/Error_Runtime.h"
 #include "core/Math_State.h"
 #include "core/Math_Trig.h"
 #include "core/Random_Well512.h"
@@ -176,7 +176,7 @@ void F_Sqrt(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
     if (x >= 0.0) {
         Result_SetReal(result, std::sqrt(x));
     } else {  // NaN comes here too
-        Math_ReportError("Cannot apply sqrt to negative number.");
+        Error_ReportRuntime("Cannot apply sqrt to negative number.", false);
         Result_SetReal(result, 0.0);
     }
 }
@@ -213,7 +213,7 @@ void F_TrigInverse(ScriptValue& result, CInstance*, CInstance*, int32_t, Args ar
     if (Math_InTrigDomain(x)) {
         Result_SetReal(result, F(x));
     } else {
-        Math_ReportError(Error);
+        Error_ReportRuntime(Error, false);
         Result_SetReal(result, 0.0);
     }
 }

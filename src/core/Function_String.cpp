@@ -7,7 +7,7 @@
 
 #include "core/Code_Args.h"
 #include "core/Function_MathSupport.h"
-#include "core/Math_Report.h"
+#include "core/Error_Runtime.h"
 #include "core/String_Case.h"
 #include "core/String_Format.h"
 #include "core/String_Text.h"
@@ -84,7 +84,7 @@ void F_StringSetByteAt(ScriptValue& result, CInstance*, CInstance*, int32_t, Arg
     const int32_t index = Arg_GetInt32(args, 1);
     const int32_t byte = Arg_GetInt32(args, 2);
     std::string copy = text ? text : "";
-    if (!String_SetByteAt(copy, index, byte)) Math_ReportError("string_set_byte_at : index beyond end of string");
+    if (!String_SetByteAt(copy, index, byte)) Error_ReportRuntime("string_set_byte_at : index beyond end of string", false);
     Result_SetText(result, copy);
 }
 

@@ -1,3 +1,4 @@
+#include "core/Error_Runtime.h"
 #include "data/DS_Map.h"
 
 #include <cstring>
@@ -281,12 +282,12 @@ bool DS_MapInsertString(int32_t index, const char* key, const char* text) {
 
 void DS_MapClear(int32_t index) {
     if (CDS_Map* map = g_DS.maps.Get(index)) map->Clear();
-    else DS_ReportError(DS_MISSING);
+    else Error_ReportRuntime(DS_MISSING, false);
 }
 
 void DS_MapDestroy(int32_t index) {
     if (index < 0 || index >= g_DS.maps.count) {
-        DS_ReportError(DS_MISSING);
+        Error_ReportRuntime(DS_MISSING, false);
         return;
     }
     delete g_DS.maps.Detach(index);

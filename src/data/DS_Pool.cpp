@@ -1,3 +1,4 @@
+#include "core/Error_Runtime.h"
 #include "data/DS_Pool.h"
 
 #include <algorithm>
@@ -98,10 +99,6 @@ void DS_ResetState() {
     DestroyPool(g_DS.priorities);
     g_DS.precision = DS_DEFAULT_PRECISION;
 }
-
-// STAND-IN until the framed runtime error report lands: the console line that report prints for
-// a non-fatal error. The game goes on either way.
-void DS_ReportError(const char* text) { out_printf("ERROR!!! :: %s\n", text); }
 
 void DS_MarkForGC(uint8_t* marks, int32_t length) {
     GcMarks gc{marks, length};

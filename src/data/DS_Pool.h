@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 
+#include "core/Error_Runtime.h"
 #include "core/MemoryManager.h"
 #include "core/Value_Script.h"
 
@@ -91,8 +92,6 @@ extern DS_State g_DS;
 // restart and tests.
 void DS_ResetState();
 
-// The report of a missing structure or a bad nested index: a non-fatal runtime error.
-void DS_ReportError(const char* text);
 inline constexpr const char* DS_MISSING = "Data structure with index does not exist.";
 
 // Pool access for other subsystems. DS_GetMap is null for a free or unknown index.

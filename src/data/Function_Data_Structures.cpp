@@ -66,7 +66,7 @@ void SetText(ScriptValue& result, const CStream& stream) { result.SetString(stre
 template <typename T>
 T* Lookup(DS_Pool<T>& pool, int32_t index) {
     T* structure = pool.Get(index);
-    if (!structure) DS_ReportError(DS_MISSING);
+    if (!structure) Error_ReportRuntime(DS_MISSING, false);
     return structure;
 }
 
@@ -91,7 +91,7 @@ DS_FN(F_Destroy) {
     const int32_t index = ARG_INT(0);
     T* structure = pool.Get(index);
     if (!structure && !(kSilentOnFree && index >= 0 && index < pool.count)) {
-        DS_ReportError(DS_MISSING);
+        Error_ReportRuntime(DS_MISSING, false);
         return;
     }
     pool.Detach(index);
@@ -275,7 +275,7 @@ bool NestedArgument(const ScriptValue& arg, int32_t kind, ScriptValue& marked) {
     const bool isMap = kind == DS_TYPE_MAP;
     const int32_t index = arg.kind == VALUE_REAL ? Value_RealToInt32(arg.real) : -1;
     if (arg.kind != VALUE_REAL || !DS_Exists(index, kind)) {
-        DS_ReportError(isMap ? "Invalid map index for value" : "Invalid list index for value");
+        Error_ReportRuntime(isMap ? "Invalid map index for value" : "Invalid list index for value", false);
         return false;
     }
     marked = ScriptValue::FromReal(arg.real);

@@ -83,17 +83,22 @@ protected:
     }
 
     // What the non-fatal reports printed since the last call, then starts collecting anew.
+    // What non-fatal reports said since the last call, as the output console would print them.
     std::string TakeReports() {
         std::string text = reports_ ? reports_->Text() : "";
         reports_ = std::make_unique<TErrStreamConsole>();
         g_pOutputConsole = reports_.get();
+        if (Runtime_Error_Flag() && !Runtime_Error_CapturedFatal()) {
+            text += "ERROR!!! :: " + Runtime_Error_Text() + "\n";
+            Runtime_Error_ClearFlag();
+        }
         return text;
     }
     // The message of the last fatal (captured) error, then clears it; "" when there was none.
     static std::string TakeFatal() {
-        std::string text = Runtime_Error_Flag() ? Runtime_Error_Text() : "";
+        if (!Runtime_Error_Flag() || !Runtime_Error_CapturedFatal()) return "";
         Runtime_Error_ClearFlag();
-        return text;
+        return Runtime_Error_Text();
     }
 
     ScriptValue Keep(const ScriptValue& v) {

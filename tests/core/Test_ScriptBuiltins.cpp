@@ -60,7 +60,7 @@ TEST_F(ScriptBuiltins, ExecuteGivesTheScriptSixteenSlotsAndTakesThemBack) {
         EXPECT_EQ(testgame::GameLog().writes, std::vector<bool>{slot < 16}) << slot;
     }
     // The refused write was captured inside the script; script_execute reports it afterwards.
-    EXPECT_NE(Runtime_Error_Text().find("ERROR in\n"), std::string::npos);
+    EXPECT_TRUE(Runtime_Error_Flag());
     EXPECT_NE(Runtime_Error_Text().find("illegal access of argument, argument is not provided to script"),
               std::string::npos);
 }

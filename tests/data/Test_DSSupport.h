@@ -91,12 +91,18 @@ protected:
     }
     static double Real(const char* name, std::initializer_list<Arg> args = {}) { return Call(name, args).Real(); }
 
-    // What `f` prints on standard output (the consoles).
+    // What `f` prints on standard output (the consoles), with the non-fatal error it reported.
     template <typename F>
     static std::string Printed(F f) {
+        Runtime_Error_ClearFlag();
         testing::internal::CaptureStdout();
         f();
-        return testing::internal::GetCapturedStdout();
+        std::string text = testing::internal::GetCapturedStdout();
+        if (Runtime_Error_Flag() && !Runtime_Error_CapturedFatal()) {
+            text += "ERROR!!! :: " + Runtime_Error_Text() + "\n";
+            Runtime_Error_ClearFlag();
+        }
+        return text;
     }
     static bool ReportsMissing(const std::string& printed) {
         return printed.find("Data structure with index does not exist.") != std::string::npos;
