@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -65,25 +66,37 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
     return false;
 }
 
-TEST(RunnerHeadless, StartsRunsFramesAtTheRoomSpeedAndShutsDownCleanly) {
-    qxtest::TempDir dir;
-    const std::vector<uint8_t> image = BuildImage();
-    qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
-    const std::string log = dir.File("debug.log");
-    const pid_t pid = Spawn({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win"), "-headless",
-                             "-debugoutput", log, "-output", dir.File("output.log")},
-                            dir.Path());
-    ASSERT_GT(pid, 0);
+// Runs the program in `folder` until it has run frames for a while, then asks it to stop (a
+// SIGTERM, which arrives as the window system's quit). The debug console's log.
+std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder) {
+    const std::string log = folder + "/debug.log";
+    std::vector<std::string> argv = arguments;
+    for (const char* option : {"-headless", "-debugoutput"}) argv.push_back(option);
+    argv.push_back(log);
+    const pid_t pid = Spawn(argv, folder);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return "";
     const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(20));
     if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    kill(pid, SIGTERM);  // arrives as the window system's quit
+    kill(pid, SIGTERM);
     int status = 0;
-    ASSERT_EQ(waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(entered) << qxtest::ReadFile(log);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(entered) << qxtest::ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
+    return qxtest::ReadFile(log);
+}
 
-    const std::string text = qxtest::ReadFile(log);
+void WriteImage(const std::string& path) {
+    const std::vector<uint8_t> image = BuildImage();
+    qxtest::WriteFile(path, std::string(image.begin(), image.end()));
+}
+
+TEST(RunnerHeadless, StartsRunsFramesAtTheRoomSpeedAndShutsDownCleanly) {
+    qxtest::TempDir dir;
+    WriteImage(dir.File("game.win"));
+    const std::string text = RunAndStop({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")}, dir.Path());
+
     size_t at = 0;
     for (const char* step :
          {"Tarrow Games Runner v1.0(999)[r32908]", "RunnerLoadGame: ", "Get Resolution\n", "Create Window\n",
@@ -99,6 +112,16 @@ TEST(RunnerHeadless, StartsRunsFramesAtTheRoomSpeedAndShutsDownCleanly) {
     // Paced to the room: never faster than its speed, and running at all.
     EXPECT_LE(high, kRoomSpeed + 1);
     EXPECT_GT(average, 0);
+}
+
+TEST(RunnerHeadless, PlaysDataWinBesideTheProgramWithoutGame) {
+    qxtest::TempDir dir;
+    const std::string program = dir.File("runner");
+    std::filesystem::copy_file(qxtest::BinaryDir() + "/runner", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    WriteImage(dir.File("data.win"));
+    const std::string text = RunAndStop({program}, dir.Path());
+    EXPECT_NE(text.find("RunnerLoadGame() - " + dir.File("data.win") + "\n"), std::string::npos) << text;
 }
 
 }  // namespace
