@@ -7,13 +7,13 @@
 #include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
 #include "core/MemoryManager.h"
+#include "room/Room_Run.h"
 #include "runner/Event_Context.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_Core.h"
 #include "runner/Instance_List.h"
-#include "runner/Runner_Loop.h"
-#include "room/Room_Run.h"
 #include "runner/Runner_ImageReader.h"
+#include "runner/Runner_Loop.h"
 
 namespace {
 
