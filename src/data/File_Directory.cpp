@@ -2,10 +2,13 @@
 #include "data/File_Directory.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <string>
+
+#include "os/OS_Files.h"
 
 namespace {
 std::string WithSlashes(const char* path) {
@@ -47,4 +50,32 @@ bool File_CreateDirectoryTree(const char* path) {
         if (end == std::string::npos) break;
     }
     return IsDirectory(dir);
+}
+
+bool File_DeleteDirectoryTree(const std::string& root, const std::string& rest) {
+    if (root.empty() || rest.empty()) return false;
+    std::string path = root;
+    std::string clean = WithSlashes(rest.c_str());
+    // Each part is checked with lstat before the next is entered, so no link on the way is
+    // followed out of the root.
+    for (size_t start = 0; start < clean.size();) {
+        size_t end = std::min(clean.find('/', start), clean.size());
+        std::string part = clean.substr(start, end - start);
+        start = end + 1;
+        if (part.empty() || part == ".") continue;
+        if (part == "..") return false;
+        if (path.back() != '/') path += '/';
+        path += part;
+        struct stat st{};
+        if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
+    }
+    if (path.size() <= root.size()) return false;
+    return OS_RemoveTree(path);
+}
+
+std::string File_GetCurrentDirectory() {
+    std::string buffer(4096, '\0');
+    if (!getcwd(buffer.data(), buffer.size())) return {};
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
 }

@@ -1,5 +1,6 @@
-// Existence tests and directory creation on real paths ('\' is read as '/').
+// Existence tests, directory creation and removal on real paths ('\' is read as '/').
 #pragma once
+#include <string>
 
 // True for an existing regular file (not a directory, device, pipe or socket).
 bool File_Exists(const char* path);
@@ -11,3 +12,12 @@ bool File_CreateDirectoryForPath(const char* path);
 // Makes a directory and every missing parent; true when it exists afterwards. False for an
 // empty or absent path.
 bool File_CreateDirectoryTree(const char* path);
+
+// Removes the directory root + rest with everything in it. `root` is a folder the caller trusts
+// (the save area) with a trailing '/'; `rest` is the part below it. Refused, with nothing removed:
+// an empty rest (the folder itself), a rest with a ".." part, a part of rest that is a symbolic
+// link (it could lead anywhere), and a rest that names no directory. Links found inside are
+// removed as links. True when the directory is gone.
+bool File_DeleteDirectoryTree(const std::string& root, const std::string& rest);
+// The process's current directory; empty when it cannot be read.
+std::string File_GetCurrentDirectory();

@@ -4,7 +4,8 @@
 #include <unordered_map>
 
 #include "core/Console.h"
-#include "data/Ini_Places.h"
+#include "core/MemoryManager.h"
+#include "data/LoadSave_Files.h"
 
 namespace {
 
@@ -18,6 +19,34 @@ bool IsSpaceOrTab(char c) { return c == ' ' || c == '\t'; }
 std::string_view TrimTrailing(std::string_view text, bool (*cut)(char)) {
     while (!text.empty() && cut(text.back())) text.remove_suffix(1);
     return text;
+}
+
+// File names go to the file layer as C texts; a name with a NUL inside would name another file.
+std::optional<std::string> FileName(std::string_view name) {
+    if (name.find('\0') != std::string_view::npos) return std::nullopt;
+    return std::string(name);
+}
+
+// The save-area copy when there is one, else the game's own.
+std::optional<std::string> ReadNamedFile(std::string_view name) {
+    std::optional<std::string> file = FileName(name);
+    if (!file) return std::nullopt;
+    int32_t size = 0;
+    uint8_t* bytes = LoadSave_ReadSaveFile(file->c_str(), &size);
+    if (!bytes) bytes = LoadSave_ReadBundleFile(file->c_str(), &size);
+    if (!bytes) return std::nullopt;
+    std::string text(reinterpret_cast<const char*>(bytes), size_t(size));
+    MemoryManager_Free(bytes);
+    return text;
+}
+
+bool WriteNamedFile(std::string_view name, const std::string& text) {
+    std::optional<std::string> file = FileName(name);
+    if (!file) {
+        dbg_printf("Error! not allowing save with filename '%s'\n", std::string(name.substr(0, name.find('\0'))).c_str());
+        return false;
+    }
+    return text.size() <= size_t(INT32_MAX) && LoadSave_WriteFile(file->c_str(), text.data(), int32_t(text.size()));
 }
 
 bool IsKeyTail(char c) { return IsBlank(c) || IsCommentStart(c); }
@@ -188,8 +217,7 @@ void IniFile::Parse(std::string_view text) { Parser(text, m_sections).Run(); }
 bool IniFile::Load(std::string_view name, bool log) {
     Clear();
     m_name.emplace(name);
-    std::optional<std::string> text = IniPlaces_ReadSaveFile(name);
-    if (!text) text = IniPlaces_ReadBundleFile(name);
+    std::optional<std::string> text = ReadNamedFile(name);
     if (!text) return false;
     if (log) dbg_printf("%s file contents: %s\n", m_name->c_str(), text->c_str());
     Parse(*text);
@@ -276,7 +304,7 @@ std::string IniFile::Save() {
             text.append("\r\n");
         }
     }
-    if (m_dirty && m_name && IniPlaces_WriteFile(*m_name, text)) m_dirty = false;
+    if (m_dirty && m_name && WriteNamedFile(*m_name, text)) m_dirty = false;
     return text;
 }
 

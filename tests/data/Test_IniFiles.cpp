@@ -9,6 +9,7 @@
 #include "core/Console.h"
 #include "data/Ini_File.h"
 #include "data/Ini_Open.h"
+#include "data/LoadSave_Paths.h"
 #include "os/OS_Files.h"
 #include "os/Test_OSEnv.h"
 #include "runner/Runner_DataImage.h"
@@ -25,6 +26,11 @@ protected:
         Runner_ResetOptions();
         Runner_FreeGameImage();
         g_Options.gameFile = GameDir() + "/data.win";
+        // The folders as start-up and the game loader set them: the game's folder is both the
+        // bundle and the working directory, the save area is named after the display name.
+        LoadSave_Reset();
+        LoadSave_SetBundleDirectory(GameDir());
+        LoadSave_SetWorkingDirectory(GameDir());
         Console_Reset();
         Console_SetEcho(false);
         Console_SetDebugOutputFile(dir_.File("debug.log").c_str());
@@ -32,15 +38,18 @@ protected:
     }
     void TearDown() override {
         Ini_Reset();
+        LoadSave_Reset();
         Runner_ResetOptions();
         Runner_FreeGameImage();
         Console_Reset();
     }
 
-    // Writes the game file with a header that names the save folder, and reads its header as
-    // start-up does.
+    // Writes the game file with a header that names the save folder, reads its header as start-up
+    // does, and takes the save area that the header names.
     void LoadGame(const std::string& displayName, uint32_t infoFlags = 0) {
         ASSERT_TRUE(qxtest::LoadHeaderImage(g_Options.gameFile, displayName, infoFlags));
+        const GameHeader& header = Runner_Image().header;
+        LoadSave_SetSavePrePend(OS_MakeSaveFolder(header.displayName, (header.infoFlags & kInfoRoamingSaves) != 0));
     }
 
     std::string GameDir() const { return dir_.File("game"); }
@@ -103,13 +112,19 @@ TEST_F(IniFiles, NamesOutsideTheAllowedFoldersAreRefused) {
     EXPECT_NE(DebugLog().find("Error! not allowing save with filename '../outside.ini'\n"), std::string::npos);
 }
 
-TEST_F(IniFiles, WritesAreRefusedWhileTheGameHasNoSaveFolder) {
+TEST_F(IniFiles, WithoutASaveFolderWritesLandInTheCurrentDirectory) {
     LoadGame("");
+    const std::string here = dir_.File("here");
+    fs::create_directories(here);
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(here);
     IniFile ini;
     ini.Load("settings.ini", false);
     ini.WriteString("s", "k", "v");
     ini.Save();
-    EXPECT_TRUE(ini.IsDirty());
+    fs::current_path(oldCwd);
+    EXPECT_FALSE(ini.IsDirty());
+    EXPECT_EQ(qxtest::ReadFile(here + "/settings.ini"), "[s]\r\nk=\"v\"\r\n");
     EXPECT_FALSE(fs::exists(dir_.File("data/settings.ini")));
 }
 
