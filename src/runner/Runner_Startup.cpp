@@ -17,7 +17,10 @@
 #include "core/Thread_Lock.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
+#include "data/File_Temp.h"
+#include "data/Function_Buffer.h"
 #include "data/Function_Data_Structures.h"
+#include "data/Function_File.h"
 #include "data/Ini_File.h"
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
@@ -168,7 +171,7 @@ const BuiltinFamily kFamilies[] = {
     {"Math..", {Math_RegisterBuiltins}},
     {"Graphic..", {Graphics_RegisterBuiltins}},
     {"Action..", {}},
-    {"File..", {}},
+    {"File..", {File_RegisterFunctions}},
     {"Resource..", {Script_RegisterBuiltins, Object_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterBuiltins}},
     {"3D..", {D3D_RegisterBuiltins}},
@@ -178,7 +181,7 @@ const BuiltinFamily kFamilies[] = {
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},
     {"Gamepad..", {Gamepad_RegisterBuiltins}},
-    {"Buffers..", {}},
+    {"Buffers..", {Buffer_RegisterFunctions}},
     {"Networking..", {InitNetworkingFunctions}},
     {"Shaders..", {InitSteamFunctions, InitPushFunctions}},
     {"Tarrow..", {InitTarrowFunctions, InitWin8Functions, Layer_InitFunctions}},
@@ -209,6 +212,7 @@ bool Runner_InitTables() {
     BuiltinImages_Register();
     Timing_Init();
     IO_ClearPointerBlock();
+    File_InitTempDirectory();
     GR_Draw_InitCirclePrecision();
     GR_Window_ResetState();
     Particle_FreeAll();

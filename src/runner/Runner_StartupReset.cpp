@@ -19,8 +19,10 @@
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
+#include "data/Buffer_Async.h"
 #include "data/Buffer_Table.h"
 #include "data/DS_Pool.h"
+#include "data/Function_File.h"
 #include "data/Ini_Open.h"
 #include "data/LoadSave_Paths.h"
 #include "input/IO_Services.h"
@@ -68,6 +70,8 @@ void Runner_ResetModules() {
     g_Profiler.Free();
     if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
     GlobalVariableObject = nullptr;
+    File_ResetState();
+    BufferAsync_Reset();
     DS_ResetState();
     Buffer_Reset();
     Ini_Reset();

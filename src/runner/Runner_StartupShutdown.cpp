@@ -13,6 +13,8 @@
 #include "core/Script_Table.h"
 #include "core/Value_Script.h"
 #include "core/Variable_BuiltIn.h"
+#include "data/File_Binary.h"
+#include "data/File_Temp.h"
 #include "input/IO_Services.h"
 #include "net/Net_Services.h"
 #include "os/OS_Files.h"
@@ -105,6 +107,7 @@ void Runner_ShutdownAll() {
     Object_FreeAll();
     Particle_Shutdown();
     Sprite_FreeAll();
+    File_DeleteTempDirectory();
     VertexBuffer_FreeAll();
     GR_Display_PrintFrameRates();
     Background_FreeNames();
@@ -114,6 +117,7 @@ void Runner_ShutdownAll() {
     Font_Reset();
     GR_Text_Reset();
     VertexFormat_FreeTable();
+    File_CloseAll();
     TimeLine_FreeAll();
     Runner_FreeGameImage();
     Sound_FreeAll();
