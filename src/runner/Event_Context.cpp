@@ -1,4 +1,3 @@
-// STAND-IN for the event context; see the header.
 #include "runner/Event_Context.h"
 
 EventContext g_EventContext;

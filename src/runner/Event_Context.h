@@ -1,7 +1,5 @@
-// The event now running, as the error report names it in its location header.
-//
-// STAND-IN: event dispatch, which keeps this record, is not built yet; it keeps these names when
-// it replaces this file.
+// The event now running: what the builtin variables event_type, event_number and event_object
+// read, and what the error report names in its location header.
 #pragma once
 #include <cstdint>
 

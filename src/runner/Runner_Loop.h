@@ -1,10 +1,12 @@
-// The main loop's pending-room request, the quit request and the return-game flag, as far as
-// the error report uses them.
-//
-// STAND-IN: the main loop and the start-up sequence that own these are not built yet. They keep
-// the names below when they replace this file.
+// The game once it runs: one frame per turn of the main loop, paced to the room speed or the
+// game-speed timer; the fixed order of frame stages; the pending-room request acted on after
+// each frame (end, restart, load, switch room); entering and leaving rooms.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+class CInstance;
+class CRoom;
 
 inline constexpr int32_t NEW_ROOM_NONE = -1;
 inline constexpr int32_t NEW_ROOM_END_GAME = -100;
@@ -12,16 +14,76 @@ inline constexpr int32_t NEW_ROOM_RESTART_GAME = -200;
 inline constexpr int32_t NEW_ROOM_LOAD_GAME = -300;
 inline constexpr int32_t NEW_ROOM_ABORT = -400;
 
-// The pending room request, read after every frame stage.
+// The pending room request, read after every frame stage: NEW_ROOM_NONE, a room index or one of
+// the negative requests above.
 extern int32_t New_Room;
 
 // Set when this pass was launched by a game that the runner returns to ("-exit"): fatal errors
 // then end this game instead of the process.
 extern bool Runner_ReturnGame;
 
-// Asks the main loop to end after the current frame (the window system's quit message).
+// The main loop runs while this is set.
+extern bool Run_Running;
+
+// The current run-time room (none before the first room) and its index.
+extern CRoom* Room_Current;
+extern int32_t Room_CurrentIndex;
+
+// Asks the main loop to end: a quit request that the next message pump delivers.
 void Runner_PostQuit();
 bool Runner_QuitPosted();
 
-// No room pending, no quit posted, no game to return to.
+// ---- one frame ----
+
+// One turn of the main loop: pace, run the frame body, act on the pending room. The frame rate
+// the frame ran at.
+int32_t Run_Frame();
+// The stages, each followed by the deferred changes; ends early once a room change is pending.
+void Run_FrameBody();
+// Relinks instances whose object changed, re-sorts those whose depth changed and moves those
+// whose activation changed.
+void Run_ProcessDeferred();
+// Physics world or friction, gravity, paths and positions. True when a physics world stepped.
+bool Run_MotionStage(bool hasPaths);
+
+// The frame rate the current frame aims at: the game-speed timer's, else the room speed (a
+// speed below 1 is corrected to 1 in the room), else 60.
+int32_t Run_TargetSpeed();
+// Microseconds left to wait in a frame at `speed` whose work took `elapsed`: none when late, at
+// most one second.
+int64_t Run_FrameWait(int32_t speed, int64_t elapsed);
+// Frames counted in the last whole second (the fps builtin); the game's frame counter.
+int32_t Run_Fps();
+int32_t Run_FrameCounter();
+
+// ---- rooms ----
+
+void Run_Start();
+void Run_StartFirstRoom();
+void Run_EnterMainLoop();
+void SwitchRoom(int32_t index);
+void Run_EnterRoom(int32_t index, bool first);
+void Run_EndRoom(bool gameEnding);
+void Run_EndGame();
+void Run_LoadGame();
+
+// The run-time rooms by index; a slot stays empty until its room is entered, and stays filled
+// while a persistent room keeps its state.
+struct RoomTable {
+    // Grows or shrinks the table; 0 deletes every room in it.
+    static void SetLength(int32_t length);
+    static int32_t Length();
+    // Puts a room into a slot inside the table; a room there is deleted.
+    static void Put(int32_t index, CRoom* room);
+};
+
+// The persistent instances of the room being left, waiting for the next room.
+const std::vector<CInstance*>& Run_CarriedOver();
+
+// Drawing happens while set (the automatic-draw flag).
+extern bool Run_AutomaticDraw;
+// Frames do no game work while set (the remote debugger holds the game).
+extern bool Run_DebuggerWait;
+
+// Everything as before the first game: no rooms, nothing pending, not running, no quit posted.
 void Runner_LoopReset();

@@ -1,12 +1,72 @@
-// Until start-up lands, the entry only reports that there is no game to play.
+// The process entry of both programs: the loop of passes, each of which parses the command line,
+// starts the game, runs frames until the game ends and shuts everything down; a launched game, or
+// the return to the game that launched it, makes another pass.
 #include "runner/Runner_Main.h"
 
-#include <cstdio>
+#include <filesystem>
+#include <system_error>
 
+#include "input/IO_Services.h"
 #include "os/OS_Exit.h"
+#include "os/OS_Files.h"
+#include "os/OS_Window.h"
+#include "runner/Runner_CommandLine.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_Options.h"
+#include "runner/Runner_Startup.h"
+#include "runner/Runner_StartupFiles.h"
 
-int Runner_Main(int, char**, const GameCodeLinkInfo*) {
-    std::printf("No game is present to run.\n");
+namespace {
+
+// "data.win" beside the program, when it can be read.
+std::string DataWinBesideProgram() {
+    const std::string folder = OS_ProgramDirectory();
+    if (folder.empty()) return "";
+    const std::string path = folder + (folder.back() == '/' ? "" : "/") + "data.win";
+    std::FILE* file = std::fopen(path.c_str(), "rb");
+    if (!file) return "";
+    std::fclose(file);
+    return path;
+}
+
+std::string FullPath(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::path full = std::filesystem::absolute(path, error);
+    return error ? path : full.lexically_normal().string();
+}
+
+// One pass: true when another is to follow.
+bool RunPass(const GameCodeLinkInfo* link) {
+    g_Options.gameFile = DataWinBesideProgram();
+    Runner_ParseCommandLine(Runner_CommandLine().c_str());
+    if (!g_Options.gameFile.empty()) g_Options.gameFile = FullPath(g_Options.gameFile);
+    if (!Runner_InitTables()) return false;
+    Runner_StartUp(link);
+    while (Run_Running) {
+        IO_CopyPointerBlock();
+        Run_Frame();
+        Runner_ProcessMessages();
+    }
+    Run_EndGame();
+    Runner_ShutdownModules();
+    Runner_PostQuit();
+    Runner_ShutdownAll();
+    const bool again = Runner_RelaunchForGameChange();
+    Runner_FreeStartupStrings();
+    Runner_ClearRestarted();
+    return again;
+}
+
+}  // namespace
+
+int Runner_Main(int argc, char** argv, const GameCodeLinkInfo* link) {
+    Runner_SetCommandLine(Runner_CommandLineFromArgs(argc, argv));
+    Runner_UnflattenAtNames(".");
+    while (RunPass(link)) {
+        // The quit posted at the end of the pass belongs to the game that ended.
+        OS_Window_FlushQuit();
+        Runner_ResetModules();
+    }
     OS_FlushAtExit();
     return 0;
 }

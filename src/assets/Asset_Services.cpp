@@ -1,0 +1,43 @@
+// STAND-IN for sprites, backgrounds, fonts, particles and skeletons; see the header.
+#include "assets/Asset_Services.h"
+
+#include <cstddef>
+#include <vector>
+
+namespace {
+std::vector<CSprite> g_sprites;
+}  // namespace
+
+bool CSprite::CollidePoint(int32_t, const CInstance&, float, float) const { return true; }
+
+bool Sprite_IsValid(int32_t index) { return index >= 0 && size_t(index) < g_sprites.size(); }
+
+const CSprite* Sprite_Get(int32_t index) { return Sprite_IsValid(index) ? &g_sprites[size_t(index)] : nullptr; }
+
+int32_t Sprite_StandInAdd(const CSprite& sprite) {
+    g_sprites.push_back(sprite);
+    return int32_t(g_sprites.size() - 1);
+}
+
+void Sprite_FreeAll() { g_sprites.clear(); }
+void Sprite_InitTextures() {}
+
+CSkeletonInstance* CSkeletonInstance::Create(const CSprite*) { return new CSkeletonInstance(); }
+CSkeletonInstance* CSkeletonInstance::Clone() const { return new CSkeletonInstance(*this); }
+
+void Background_InitTextures() {}
+void Background_FreeNames() {}
+void Font_InitTextures() {}
+void Font_Reset() {}
+
+void Particle_FreeAll() {}
+void Particle_InitShapes() {}
+void Particle_UpdateAll() {}
+void Particle_Shutdown() {}
+void ParticleSystem_AttachLayers() {}
+void ParticleSystem_DetachLayers() {}
+void Effect_Clear() {}
+
+void Graphics_RegisterBuiltins() {}
+void D3D_RegisterBuiltins() {}
+void Particle_RegisterBuiltins() {}

@@ -1,0 +1,66 @@
+// What the runner uses of sprites, backgrounds, fonts, particles and skeleton animation.
+//
+// STAND-IN: the graphic-assets work brings the "SPRT", "BGND" and "FONT" readers, collision
+// masks, particle systems and skeletons. Until then the sprite table is empty unless a test puts
+// sprites in it (Sprite_StandInAdd), a precise point test is the box test, and the remaining
+// operations do nothing. The assets work replaces this file and keeps these names.
+#pragma once
+#include <cstdint>
+
+class CInstance;
+
+constexpr int32_t SPRITE_KIND_SKELETON = 2;
+
+class CSprite {
+public:
+    // Whether (px, py) hits frame `frame` of the mask placed for the instance. (Stand-in: the
+    // mask fills its box.)
+    bool CollidePoint(int32_t frame, const CInstance& instance, float px, float py) const;
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+    int32_t m_xOrigin = 0;
+    int32_t m_yOrigin = 0;
+    // The collision box, inclusive, in sprite pixels.
+    int32_t m_bboxLeft = 0;
+    int32_t m_bboxTop = 0;
+    int32_t m_bboxRight = 0;
+    int32_t m_bboxBottom = 0;
+    int32_t m_numb = 1;  // frames
+    bool m_preciseCollision = false;
+    int32_t m_kind = 0;
+    float m_playbackSpeed = 1;  // frames per second on newer images
+};
+
+bool Sprite_IsValid(int32_t index);
+const CSprite* Sprite_Get(int32_t index);  // null when not valid
+// Appends a sprite to the table; its index.
+int32_t Sprite_StandInAdd(const CSprite& sprite);
+void Sprite_FreeAll();
+void Sprite_InitTextures();
+
+// The skeleton state of an instance whose sprite is a skeleton sprite.
+class CSkeletonInstance {
+public:
+    static CSkeletonInstance* Create(const CSprite* sprite);
+    CSkeletonInstance* Clone() const;
+    // Seconds of the current animation.
+    double AnimationDuration() const { return 0; }
+};
+
+void Background_InitTextures();
+void Background_FreeNames();
+void Font_InitTextures();
+void Font_Reset();
+
+void Particle_FreeAll();
+void Particle_InitShapes();
+void Particle_UpdateAll();
+void Particle_Shutdown();
+void ParticleSystem_AttachLayers();
+void ParticleSystem_DetachLayers();
+void Effect_Clear();
+
+void Graphics_RegisterBuiltins();
+void D3D_RegisterBuiltins();
+void Particle_RegisterBuiltins();

@@ -1,0 +1,49 @@
+// What the runner uses of keyboard, mouse and joystick input, virtual buttons, input recording and
+// the highscore table.
+//
+// STAND-IN: the input work brings devices, recording and playback, virtual buttons and
+// "hiscore.dat". Until then input comes only from what is recorded here (IO_Record*, as the
+// window procedure will call them) and IO_Update latches it once a frame: a key recorded down is
+// held and, in the frame it went down, pressed; a key recorded up is released in the frame it
+// went up. No joystick answers. The input work replaces this file and keeps these names.
+#pragma once
+#include <cstdint>
+
+// ---- the window procedure's side ----
+void IO_RecordKeyDown(int32_t key);
+void IO_RecordKeyUp(int32_t key);
+void IO_RecordMouseButton(int32_t button, bool down);  // 1 left, 2 right, 3 middle
+void IO_RecordWheel(bool up);
+
+// ---- the frame's side ----
+void IO_Update();
+// Keys 0-255 (others are never held).
+bool IO_KeyHeld(int32_t key);
+bool IO_KeyPressed(int32_t key);
+bool IO_KeyReleased(int32_t key);
+bool IO_MouseButtonHeld(int32_t button, int32_t device);
+bool IO_MouseButtonPressed(int32_t button, int32_t device);
+bool IO_MouseButtonReleased(int32_t button, int32_t device);
+bool IO_WheelUp(int32_t device);
+bool IO_WheelDown(int32_t device);
+// Empties every key, button and wheel state, latched and recorded (also the module's reset).
+void IO_Clear();
+// The legacy joystick's position (0..65535 each axis) and buttons; false when it does not answer.
+bool IO_LegacyJoystickPosition(int32_t joystick, int32_t& x, int32_t& y, uint32_t& buttons);
+
+// ---- the input pointer block ----
+void IO_ClearPointerBlock();
+// The main loop copies the block to its previous-frame copy before each frame.
+void IO_CopyPointerBlock();
+
+// ---- start-up and shut-down ----
+void IO_Init();
+void IO_CloseRecording();
+void IO_DrawVirtualButtons();
+void IO_DeleteAllVirtualButtons();
+void Score_Load();
+void Score_Save();
+void Score_Reset();
+void Gamepad_AnnounceAll();
+void Interaction_RegisterBuiltins();
+void Gamepad_RegisterBuiltins();

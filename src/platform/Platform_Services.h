@@ -1,0 +1,19 @@
+// What the runner uses of the platform layer, Steam and extension packages.
+//
+// STAND-IN: the platform work brings Steam, the platform builtins and extensions. Until then there
+// is no extension to prepare or call and nothing to tick: every step succeeds, and the platform
+// family registers only its digest and Base64 builtins. The platform work
+// replaces this file and keeps these names.
+#pragma once
+
+void Platform_Tick();
+void Platform_Shutdown();
+void Steam_Update();
+void Steam_Shutdown();
+bool Extension_Prepare();
+bool Extension_RunInitFunctions();
+bool Extension_RunFinalFunctions();
+void InitSteamFunctions();
+void InitPushFunctions();
+void InitTarrowFunctions();
+void InitWin8Functions();

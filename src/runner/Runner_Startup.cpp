@@ -1,0 +1,299 @@
+// The start-up steps of one pass, from the banner to the first room, and the preparation of the
+// game's resources.
+#include "runner/Runner_Startup.h"
+
+#include <ctime>
+
+#include "assets/Asset_Services.h"
+#include "audio/Audio_Services.h"
+#include "core/Console.h"
+#include "core/Error_Runtime.h"
+#include "core/Function_Math.h"
+#include "core/Math_State.h"
+#include "core/Object_Services.h"
+#include "core/Random_Crt.h"
+#include "core/Script_Builtins.h"
+#include "core/Script_Table.h"
+#include "core/Thread_Lock.h"
+#include "core/Variable_Globals.h"
+#include "core/Variable_Names.h"
+#include "data/File_Temp.h"
+#include "data/Function_Buffer.h"
+#include "data/Function_Data_Structures.h"
+#include "data/Function_File.h"
+#include "data/Ini_File.h"
+#include "data/LoadSave_Files.h"
+#include "data/LoadSave_Paths.h"
+#include "input/IO_Services.h"
+#include "net/Debug_Console.h"
+#include "net/Net_Services.h"
+#include "os/OS_Exit.h"
+#include "os/OS_Window.h"
+#include "physics/Physics_Services.h"
+#include "platform/Platform_Services.h"
+#include "render/GR_Services.h"
+#include "room/Room_Services.h"
+#include "room/Room_Table.h"
+#include "runner/Date_Builtins.h"
+#include "runner/Event_Perform.h"
+#include "runner/Instance_List.h"
+#include "runner/Object_Resource.h"
+#include "runner/Runner_CommandLine.h"
+#include "runner/Runner_DataImage.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_LinkInfo.h"
+#include "runner/Runner_LoopState.h"
+#include "runner/Runner_LoopTiming.h"
+#include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
+#include "runner/Runner_OptionsIni.h"
+#include "runner/Runner_StartupChunks.h"
+#include "runner/Runner_StartupGlobals.h"
+#include "vm/VM_Services.h"
+
+namespace {
+
+constexpr int32_t kVersionMajor = 1;
+constexpr int32_t kVersionMinor = 0;
+constexpr int32_t kVersionBuild = 999;
+constexpr int32_t kVersionRevision = 32908;
+
+// ---- RunnerLoadGame: the image, "options.ini" and the debug file ----
+
+// "options.ini" beside the game file.
+void ReadOptionsFile(const std::string& gamePath) {
+    const size_t slash = gamePath.rfind('/');
+    if (slash == std::string::npos) return;
+    const std::string name = gamePath.substr(0, slash) + "/options.ini";
+    dbg_printf("Checking if INIFile %s Exists\n", name.c_str());
+    if (!LoadSave_FileExists(name.c_str())) {
+        dbg_printf("!!!!No INI File %s\n", name.c_str());
+        return;
+    }
+    IniFile ini;
+    ini.Load(name, false);
+    Runner_ReadOptionsIni(ini);
+}
+
+// No image to play: the process ends, or, for a game launched by another, the game does.
+bool NoGame(const std::string& path) {
+    GR_ShowMessage(("Unable to find game!!: " + path).c_str());
+    if (!Runner_ReturnGame) OS_Exit(1);
+    New_Room = NEW_ROOM_END_GAME;
+    return false;
+}
+
+bool LoadGame(const GameCodeLinkInfo* link) {
+    const bool embedded = link && link->image;
+    GameLoadRequest request;
+    request.link = link;
+    request.inAWindow = g_Options.inAWindow;
+    request.returnGame = Runner_ReturnGame;
+    request.path = embedded ? Runner_GetExePath() : g_Options.gameFile;
+    if (!embedded && request.path.empty()) {
+        // There is no file dialog: without a game file there is nothing to ask for.
+        if (!g_Options.headless) Runner_AskForGameFile();
+        return NoGame("");
+    }
+    if (!RunnerLoadGame(request)) return NoGame(request.path);
+    if (!embedded) ReadOptionsFile(request.path);
+    return true;
+}
+
+// The file layer's folders once the header named the game.
+void SetFileFolders() {
+    LoadSave_SetBundleDirectory(Runner_GetGameDirectory());
+    LoadSave_SetWorkingDirectory(Runner_GetGameDirectory());
+    LoadSave_SetSavePrePend(Runner_GetSavePrePend());
+}
+
+// ---- Init Graphics ----
+
+int32_t DisplayCode(uint32_t code, std::initializer_list<int32_t> values, int32_t unchanged) {
+    return code >= 1 && code <= values.size() ? values.begin()[code - 1] : unchanged;
+}
+
+bool Runner_StartGraphics() {
+    const GameOptions& options = Options();
+    if (options.bits & kOptionChangeDisplayMode) {
+        const int32_t depth = DisplayCode(options.colourDepthCode, {16, 32}, 255);
+        const int32_t width = DisplayCode(options.resolutionCode, {320, 640, 800, 1024, 1280, 1600}, -1);
+        const int32_t height = DisplayCode(options.resolutionCode, {240, 480, 600, 768, 1024, 1200}, -1);
+        const int32_t frequency = DisplayCode(options.frequencyCode, {60, 70, 85, 100, 120}, 255);
+        GR_Display_SetMode(width, height, frequency, depth);
+    }
+    const GameHeader& header = Runner_Image().header;
+    dbg_printf("GR_D3D_Init()\n");
+    if (!GR_D3D_Init(int32_t(header.width), int32_t(header.height), header.infoFlags)) return false;
+    dbg_printf("Background_InitTextures()\n");
+    Background_InitTextures();
+    dbg_printf("Sprite_InitTextures()\n");
+    Sprite_InitTextures();
+    dbg_printf("Font_InitTextures()\n");
+    Font_InitTextures();
+    return true;
+}
+
+// ---- preparation ----
+
+struct PreparationStep {
+    const char* announce;
+    bool (*run)();
+    const char* failure;
+};
+
+bool PrepareSounds() {
+    Sound_InitHardware();
+    const bool prepared = Sound_PrepareAll();
+    Audio_PrepareSounds();
+    return prepared;
+}
+
+const PreparationStep kPreparation[] = {
+    {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+    {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
+    {"TimeLine_Prepare() \n", TimeLine_PrepareAll, "Failed to compile the actions in the time lines."},
+    {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
+    {"Room_Prepare() \n", Room_Prepare, nullptr},
+    {"Sound_Prepare() \n", PrepareSounds, "Failed to prepare the sounds."},
+};
+
+// ---- the builtin families ----
+
+struct BuiltinFamily {
+    const char* label;
+    void (*registrars[4])();
+};
+
+const BuiltinFamily kFamilies[] = {
+    {"HighScore..", {Score_Load}},
+    {"Game..", {}},
+    {"Math..", {Math_RegisterBuiltins}},
+    {"Graphic..", {Graphics_RegisterBuiltins}},
+    {"Action..", {}},
+    {"File..", {File_RegisterFunctions}},
+    {"Resource..", {Script_RegisterBuiltins, Object_RegisterFunctions}},
+    {"Interaction..", {Interaction_RegisterBuiltins}},
+    {"3D..", {D3D_RegisterBuiltins}},
+    {"Particle..", {Particle_RegisterBuiltins}},
+    {"Misc..", {Event_RegisterFunctions, Function_Date_Init}},
+    {"DS..", {DS_RegisterFunctions}},
+    {"Sound..", {Audio_RegisterFunctions}},
+    {"Physics..", {Physics_RegisterFunctions}},
+    {"Gamepad..", {Gamepad_RegisterBuiltins}},
+    {"Buffers..", {Buffer_RegisterFunctions}},
+    {"Networking..", {InitNetworkingFunctions}},
+    {"Shaders..", {InitSteamFunctions, InitPushFunctions}},
+    {"Tarrow..", {InitTarrowFunctions, InitWin8Functions, Layer_InitFunctions}},
+};
+
+}  // namespace
+
+void InitVslFunctions() {
+    for (const BuiltinFamily& family : kFamilies) {
+        dbg_printf("%s", family.label);
+        for (void (*registrar)() : family.registrars)
+            if (registrar) registrar();
+    }
+    dbg_printf("Fini\n");
+}
+
+bool Runner_InitTables() {
+    ErrorServices errors{};
+    errors.clearInput = IO_Clear;
+    errors.debuggerConnected = Debug_IsConnected;
+    ErrorServices_Install(errors);
+    ObjectServices objects{};
+    objects.findGlobalSlot = Code_Variable_FindGlobalSlot;
+    objects.findInstanceSlot = Code_Variable_FindInstanceSlot;
+    objects.findGlobalName = Code_Variable_FindGlobalName;
+    objects.compareEpsilon = Math_GetEpsilon;
+    ObjectServices_Install(objects);
+    BuiltinImages_Register();
+    Timing_Init();
+    IO_ClearPointerBlock();
+    File_InitTempDirectory();
+    GR_Draw_InitCirclePrecision();
+    GR_Window_ResetState();
+    Particle_FreeAll();
+    Runner_ResetGlobals();
+    Run_Running = false;
+    Run_DebuggerWait = false;
+    Run_AutomaticDraw = true;
+    g_Loop.frameCounter = 0;
+    Path_ClearList();
+    Score_Reset();
+    InstanceLists_Reset();
+    Camera_InitFunctions();
+    Runner_ProcessMessages();
+    return true;
+}
+
+bool Runner_StartUp(const GameCodeLinkInfo* link) {
+    dbg_printf("\n***************************************\n*     Tarrow Games Runner v%d.%d(%d)[r%d]    *\n"
+               "***************************************\t \n",
+               kVersionMajor, kVersionMinor, kVersionBuild, kVersionRevision);
+    Thread_MarkMainThread();
+    if (!LoadGame(link)) return false;
+    g_RunnerGlobals.startTime = int64_t(std::time(nullptr));
+
+    dbg_printf("Get Resolution\n");
+    Runner_RegisterChunkOwners();
+    if (!Runner_ScanGameHeader()) {
+        out_printf("Failed to load the game\n");
+        return false;
+    }
+    SetFileFolders();
+
+    const GameHeader& header = Runner_Image().header;
+    dbg_printf("Create Window\n");
+    OS_Window_InitEvents();
+    GR_Window_Create(int32_t(header.width), int32_t(header.height));
+    dbg_printf("Init Graphics\n");
+    if (!Runner_StartGraphics()) return false;
+    dbg_printf("IO Init\n");
+    IO_Init();
+    dbg_printf("Process Messages\n");
+    Runner_ProcessMessages();
+    dbg_printf("Splash!\n");
+    dbg_printf("Start Frame\n");
+    GR_D3D_BeginFrame();
+    dbg_printf("Part Create Textures\n");
+    Particle_InitShapes();
+    dbg_printf("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
+    dbg_printf("VM Init\n");
+    VM_Init();
+    dbg_printf("Create Score Form\n");
+    dbg_printf("Create Load Form\n");
+    dbg_printf("Create Error Form\n");
+    dbg_printf("Do The Work\n");
+    PrepareGame();
+    return true;
+}
+
+bool PrepareGame() {
+    CRT_SRand(kCrtSeed);
+    if (!LoadGameData()) {
+        dbg_printf("Failed to load the game\n");
+        return false;
+    }
+    Variable_ResetFlags();
+    dbg_printf("PrepareGame()\n");
+    if (!Runner_PrepareResources()) return false;
+    dbg_printf("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+bool Runner_PrepareResources() {
+    for (const PreparationStep& step : kPreparation) {
+        dbg_printf("%s", step.announce);
+        if (step.run() || !step.failure) continue;
+        GR_ShowMessage(step.failure);
+        return false;
+    }
+    dbg_printf("InitGraphics() \n");
+    dbg_printf("Finished PrepareGame() \n");
+    return true;
+}

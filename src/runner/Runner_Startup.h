@@ -1,0 +1,72 @@
+// Start-up and shut-down of one pass of the runner: the fixed order of start-up steps that ends in
+// the first room, the preparation of the game's resources, the fixed order of shut-down, the
+// relaunch that starts another pass for a launched game, and the small process-wide services
+// used everywhere (game folder, save prefix, program path, message pump).
+#pragma once
+#include <cstdint>
+#include <string>
+
+struct GameCodeLinkInfo;
+
+// ---- one pass ----
+
+// Tables built before the image is read; always true.
+bool Runner_InitTables();
+// The start-up steps, each announced on the console, up to and including PrepareGame. False when
+// start-up stopped early (no image, graphics failed); the pass then ends the game and shuts down.
+bool Runner_StartUp(const GameCodeLinkInfo* link);
+// Second chunk pass, preparation of the resources, Run_Start.
+bool PrepareGame();
+bool Runner_PrepareResources();
+// Registers every builtin family, announcing each.
+void InitVslFunctions();
+
+void Runner_ShutdownModules();
+void Runner_ShutdownAll();
+// Makes the command line of the next pass for a launched game, or for the game to return to.
+// True when another pass is to run.
+bool Runner_RelaunchForGameChange();
+void Runner_FreeStartupStrings();
+
+// ---- process-wide services ----
+
+// The game file's folder with a trailing separator; empty without a game file.
+const std::string& Runner_GetGameDirectory();
+// The save area's folder for the game's display name, made on first use; empty when the display
+// name is empty or unsafe as a folder name.
+const std::string& Runner_GetSavePrePend();
+const std::string& Runner_GetExePath();
+// Drains the window messages; a quit clears the running flag.
+void Runner_ProcessMessages();
+
+// The launch request of zez_player_run: the game to start, the game to come back to, and the
+// launched game's save prefix.
+struct LaunchRequest {
+    std::string gamePath;
+    std::string returnPath;
+    std::string savePrefix;
+};
+void Runner_SetLaunchRequest(const LaunchRequest& request);
+bool Runner_LaunchPending();
+
+// The command line of the current pass (argv joined, or the relaunch's own line).
+const std::string& Runner_CommandLine();
+void Runner_SetCommandLine(const std::string& line);
+// Set until the first pass ends (zez_player_restarted reads it).
+bool Runner_Restarted();
+void Runner_ClearRestarted();
+
+// The display routines behind the splash and show builtins: they show nothing.
+bool Show_ReportSuccess();
+bool Show_ReportSuccessImage();
+bool Show_ReportSuccessText();
+
+// vsl_release_mode: 1 checked (the start value), 0 fast.
+void Runner_SetReleaseMode(bool checked);
+bool Runner_ReleaseChecks();
+
+// Every module's state back to a fresh process's, between passes and in tests. What a relaunch
+// carries into the next pass (its command line and save prefix) stays.
+void Runner_ResetModules();
+// What passes carry, too: the command line, the launch request, the caches, the restarted flag.
+void Runner_ResetPassState();

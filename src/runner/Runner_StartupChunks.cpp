@@ -1,0 +1,70 @@
+#include "runner/Runner_StartupChunks.h"
+
+#include <algorithm>
+
+#include "core/Code_Builtins.h"
+#include "core/Object_Base.h"
+#include "core/Variable_Names.h"
+#include "room/Room_Table.h"
+#include "runner/Code_Chunks.h"
+#include "runner/Object_Resource.h"
+#include "runner/Runner_DataImage.h"
+#include "runner/Runner_ImageReader.h"
+#include "runner/Runner_LoopTiming.h"
+#include "runner/Runner_Startup.h"
+#include "runner/Runner_StartupGlobals.h"
+
+namespace {
+
+// The header also seeds the rooms' order and instance ids, the game id and the game-speed timer.
+void ReadHeader(ImageReader& body) {
+    Runner_LoadGEN8(body);
+    if (!body.Ok()) return;
+    const GameHeader& header = Runner_Image().header;
+    Room_LoadOrder(header.roomOrder);
+    Room_SetNextInstanceId(int32_t(header.lastInstanceId));
+    g_RunnerGlobals.gameId = int32_t(header.gameId);
+    g_GameTimer.SetRate(header.hasGameSpeed ? header.gameSpeed : 0);
+}
+
+void ReadObjects(ImageReader& body) { Object_Load(body, Runner_Image().header.version); }
+
+// Names of the game's code resolve through the variable tables and the builtin registry.
+class RunnerNames final : public CodeNameResolver {
+public:
+    void AllocVariableTables(int32_t globalCount, int32_t instanceCount) override {
+        Code_Variable_AllocTables(globalCount, instanceCount);
+    }
+    int32_t DefineVariable(const char* name, int32_t scope, int32_t slot) override {
+        return Code_Variable_Define(name, scope, slot);
+    }
+    int32_t FindOrAddVariable(const char* name) override { return Code_Variable_FindOrAdd(name); }
+    int32_t FindFunction(const char* name) override {
+        int32_t id = FUNCTION_ID_NONE;
+        Code_Function_Find(name, id);
+        return id;
+    }
+    void LoadLocalScopes(ImageReader tables) override {
+        const ImageReader image = tables.Whole();
+        Code_Variable_LoadScopes(tables.Bytes(), tables.Size(), image.Bytes(), image.ImageSize());
+    }
+};
+RunnerNames g_names;
+
+void CreateGlobals(int32_t globalCount, int32_t instanceCount) {
+    if (GlobalVariableObject) return;
+    GlobalVariableObject = QxObjectBase_Create(std::max(globalCount, instanceCount), VALUE_UNSET, true);
+}
+
+}  // namespace
+
+void Runner_RegisterChunkOwners() {
+    for (const char* tag : {"GEN7", "GEN8", "GENL"}) Runner_SetChunkHandler(tag, {ReadHeader, nullptr});
+    Runner_SetChunkHandler("OBJT", {ReadObjects, Object_InitMap});
+    Runner_SetChunkHandler("ROOM", {Room_Load, Room_Init});
+    RunnerImageServices services;
+    services.initVslFunctions = InitVslFunctions;
+    services.createGlobals = CreateGlobals;
+    Runner_SetImageServices(services);
+    Code_SetNameResolver(&g_names);
+}

@@ -1,0 +1,97 @@
+// Every module back to a fresh process's state: between the passes of the relaunch loop and
+// between tests. Owners of objects let go of them before the object base is reset.
+#include "assets/Asset_Services.h"
+#include "core/Code_Builtins.h"
+#include "core/Code_Support.h"
+#include "core/Console.h"
+#include "core/Error_Runtime.h"
+#include "core/MemoryManager.h"
+#include "core/Math_State.h"
+#include "core/Object_Base.h"
+#include "core/Object_Services.h"
+#include "core/Object_VariableList.h"
+#include "core/Profiler_Core.h"
+#include "core/Random_Crt.h"
+#include "core/Random_Well512.h"
+#include "core/Script_Table.h"
+#include "core/Value_Script.h"
+#include "core/Variable_Access.h"
+#include "core/Variable_BuiltIn.h"
+#include "core/Variable_Globals.h"
+#include "core/Variable_Names.h"
+#include "data/Buffer_Async.h"
+#include "data/Buffer_Table.h"
+#include "data/DS_Pool.h"
+#include "data/Function_File.h"
+#include "data/Ini_Open.h"
+#include "data/LoadSave_Paths.h"
+#include "input/IO_Services.h"
+#include "render/GR_Services.h"
+#include "script/JS_Scope.h"
+#include "room/Room_Table.h"
+#include "runner/Event_Perform.h"
+#include "runner/Instance_IdMap.h"
+#include "runner/Instance_List.h"
+#include "runner/Object_Resource.h"
+#include "runner/Code_Chunks.h"
+#include "runner/Date_Time.h"
+#include "runner/Runner_DataImage.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_LanguageChunk.h"
+#include "runner/Runner_LoopTiming.h"
+#include "runner/Runner_Options.h"
+#include "runner/Runner_OptionsChunk.h"
+#include "runner/Runner_Startup.h"
+#include "runner/Runner_StartupGlobals.h"
+
+void Runner_ResetModules() {
+    const bool returnGame = Runner_ReturnGame;
+    Runner_LoopReset();
+    Runner_ReturnGame = returnGame;
+    Room_FreeAll();
+    Instance_FreeAll();
+    InstanceLists_Reset();
+    Object_FreeAll();
+    Event_ResetState();
+    Script_Free();
+    Code_ResetState();
+    Code_Function_Free();
+    Runtime_Error_Reset();
+    Runner_FreeGameImage();
+    Runner_ResetChunkHandlers();
+    Runner_SetImageServices({});
+    Code_SetNameResolver(nullptr);
+    Code_Chunks_Reset();
+    Code_Variable_FreeTables();
+    Variable_BuiltIn_Free();
+    Variable_FreeFlags();
+    Variable_ResetAccess();
+    Runner_FreeCaptions();
+    g_Profiler.Free();
+    if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
+    GlobalVariableObject = nullptr;
+    File_ResetState();
+    BufferAsync_Reset();
+    DS_ResetState();
+    Buffer_Reset();
+    Ini_Reset();
+    ObjectBase_ResetState();
+    VariableList_ResetState();
+    Value_ResetState();
+    LoadSave_Reset();
+    Random_Reset();
+    Math_Reset();
+    Date_ResetState();
+    JS_ScopeChain_Reset();
+    ObjectServices_Reset();
+    Option_Reset();
+    Language_Reset();
+    CRT_SRand(1);
+    Sprite_FreeAll();
+    IO_Clear();
+    GR_ResetState();
+    Timing_Reset();
+    Runner_ResetOptions();
+    Console_Reset();
+    MemoryManager_Reset();
+}

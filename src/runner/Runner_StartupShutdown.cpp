@@ -1,0 +1,246 @@
+// The shut-down of one pass, the relaunch for a launched game, and the small process-wide services
+// (game folder, save prefix, program path, message pump, captions).
+#include <unistd.h>
+
+#include "assets/Asset_Services.h"
+#include "audio/Audio_Services.h"
+#include "core/Code_Builtins.h"
+#include "core/Code_Support.h"
+#include "core/Console.h"
+#include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
+#include "core/Profiler_Core.h"
+#include "core/Script_Table.h"
+#include "core/Value_Script.h"
+#include "core/Variable_BuiltIn.h"
+#include "data/File_Binary.h"
+#include "data/File_Temp.h"
+#include "input/IO_Services.h"
+#include "net/Net_Services.h"
+#include "os/OS_Files.h"
+#include "os/OS_Window.h"
+#include "platform/Platform_Services.h"
+#include "render/GR_Services.h"
+#include "room/Room_Services.h"
+#include "room/Room_Table.h"
+#include "runner/Instance_Core.h"
+#include "runner/Instance_IdMap.h"
+#include "runner/Object_Resource.h"
+#include "runner/Runner_DataImage.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_LoopState.h"
+#include "runner/Runner_Options.h"
+#include "runner/Runner_Startup.h"
+#include "runner/Runner_StartupGlobals.h"
+
+RunnerGlobals g_RunnerGlobals;
+
+namespace {
+
+// What lives from one pass to the next: the command line the next pass parses, the launch
+// request and the save prefix it carries, and the restarted flag.
+struct PassState {
+    std::string commandLine;
+    LaunchRequest launch;
+    bool restarted = true;
+    std::string gameDirectory;  // caches, rebuilt on first use in each pass
+    std::string savePrePend;
+    std::string exePath;
+    bool releaseChecks = true;
+};
+PassState g_pass;
+
+// A relaunched command line may hold at most this many bytes.
+constexpr size_t kMaxCommandLine = 4096;
+
+// A path goes into the command line between double quotes, which the tokenizer cannot escape: a
+// path holding one cannot be passed on.
+bool Quotable(const std::string& path) { return path.find('"') == std::string::npos; }
+
+std::string Quoted(const std::string& path) { return "\"" + path + "\""; }
+
+// The next pass's command line: the program, then the options. None when a path cannot be
+// quoted or the line is too long, with a console line saying so.
+bool MakeRelaunchLine(const std::string& game, const std::string& returnPath, std::string& line) {
+    const std::string& program = Runner_GetExePath();
+    if (!Quotable(program) || !Quotable(game) || !Quotable(returnPath)) {
+        out_printf("Cannot launch %s: a path holds a double quote\n", game.c_str());
+        return false;
+    }
+    line = Quoted(program) + " -game " + Quoted(game);
+    if (!returnPath.empty()) line += " -exit " + Quoted(returnPath);
+    if (line.size() > kMaxCommandLine) {
+        out_printf("Cannot launch %s: the command line would be longer than %d bytes\n", game.c_str(),
+                   int32_t(kMaxCommandLine));
+        return false;
+    }
+    return true;
+}
+
+// Refused as a save folder: a name that would lead out of the save area or into a folder of it.
+bool UnsafeFolderName(const std::string& name) {
+    return name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+           name.find("..") != std::string::npos;
+}
+
+}  // namespace
+
+// ---- shut-down ----
+
+void Runner_ShutdownModules() {
+    IO_CloseRecording();
+    Sound_Shutdown();
+    g_Profiler.Finish();
+}
+
+void Runner_ShutdownAll() {
+    Platform_Shutdown();
+    Network_Shutdown();
+    Steam_Shutdown();
+    Score_Save();
+    Code_Function_Free();
+    MotionGrid_FreeAll();
+    Run_ResetRooms();
+    Room_FreeAll();
+    Instance_FreeAll();
+    VertexFormat_FreeAll();
+    Object_FreeAll();
+    Particle_Shutdown();
+    Sprite_FreeAll();
+    File_DeleteTempDirectory();
+    VertexBuffer_FreeAll();
+    GR_Display_PrintFrameRates();
+    Background_FreeNames();
+    GR_Texture_FreeAll();
+    Script_Free();
+    Variable_BuiltIn_Free();
+    Font_Reset();
+    GR_Text_Reset();
+    VertexFormat_FreeTable();
+    File_CloseAll();
+    TimeLine_FreeAll();
+    Runner_FreeGameImage();
+    Sound_FreeAll();
+    g_Profiler.Free();
+    GR_D3D_Shutdown();
+    if (GR_Window_Exists()) GR_Window_Destroy();
+    OS_Window_Shutdown();
+}
+
+bool Runner_RelaunchForGameChange() {
+    if (!g_pass.launch.gamePath.empty()) {
+        std::string line;
+        const bool made = MakeRelaunchLine(g_pass.launch.gamePath, g_pass.launch.returnPath, line);
+        const bool returns = !g_pass.launch.returnPath.empty();
+        const std::string prefix = g_pass.launch.savePrefix;
+        g_pass.launch = LaunchRequest{};
+        if (!made) return false;
+        if (returns) {
+            std::printf("%s\n", line.c_str());
+            Runner_ReturnGame = true;
+        }
+        g_pass.commandLine = line;
+        g_pass.savePrePend = prefix;
+        return true;
+    }
+    if (g_Options.returnPath.empty()) return false;
+    std::string line;
+    const bool made = MakeRelaunchLine(g_Options.returnPath, "", line);
+    g_Options.returnPath.clear();
+    Runner_ReturnGame = false;
+    if (!made) return false;
+    Runtime_Error_Reset();
+    g_pass.commandLine = line;
+    g_pass.savePrePend.clear();
+    return true;
+}
+
+void Runner_FreeStartupStrings() {
+    Runner_FreeCaptions();
+    g_Options.gameFile.clear();
+    g_pass.gameDirectory.clear();
+    g_RunnerGlobals.gameId = 0;
+    GR_ResetApplicationSurface();
+    if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
+    GlobalVariableObject = nullptr;
+    QxObjectBase_FreeRecycled();
+}
+
+// ---- process-wide services ----
+
+const std::string& Runner_GetGameDirectory() {
+    if (g_pass.gameDirectory.empty() && !g_Options.gameFile.empty()) {
+        const std::string& file = g_Options.gameFile;
+        const size_t slash = file.rfind('/');
+        g_pass.gameDirectory = slash == std::string::npos ? "./" : file.substr(0, slash + 1);
+    }
+    return g_pass.gameDirectory;
+}
+
+const std::string& Runner_GetSavePrePend() {
+    const std::string& name = Runner_Image().header.displayName;
+    if (!g_pass.savePrePend.empty() || name.empty()) return g_pass.savePrePend;
+    if (UnsafeFolderName(name)) {
+        out_printf("The game's name \"%s\" cannot name a save folder: the game has none\n", name.c_str());
+        return g_pass.savePrePend;
+    }
+    const bool roaming = (Runner_Image().header.infoFlags & kInfoRoamingSaves) != 0;
+    g_pass.savePrePend = OS_MakeSaveFolder(name, roaming);
+    if (!g_pass.savePrePend.empty()) dbg_printf("SavePrePend = %s\n", g_pass.savePrePend.c_str());
+    return g_pass.savePrePend;
+}
+
+const std::string& Runner_GetExePath() {
+    if (g_pass.exePath.empty()) {
+        char path[4096];
+        const ssize_t length = readlink("/proc/self/exe", path, sizeof(path) - 1);
+        if (length > 0) g_pass.exePath.assign(path, size_t(length));
+    }
+    return g_pass.exePath;
+}
+
+void Runner_ProcessMessages() {
+    for (;;) {
+        const OS_WindowMessage message = OS_Window_NextMessage();
+        if (message == OS_WindowMessage::None) return;
+        if (message == OS_WindowMessage::Quit) {
+            Run_Running = false;
+            return;
+        }
+    }
+}
+
+void Runner_PostQuit() { OS_Window_PostQuit(); }
+bool Runner_QuitPosted() { return OS_Window_QuitPending(); }
+
+void Runner_SetLaunchRequest(const LaunchRequest& request) { g_pass.launch = request; }
+bool Runner_LaunchPending() { return !g_pass.launch.gamePath.empty(); }
+
+const std::string& Runner_CommandLine() { return g_pass.commandLine; }
+void Runner_SetCommandLine(const std::string& line) { g_pass.commandLine = line; }
+bool Runner_Restarted() { return g_pass.restarted; }
+void Runner_ClearRestarted() { g_pass.restarted = false; }
+
+bool Show_ReportSuccess() { return true; }
+bool Show_ReportSuccessImage() { return true; }
+bool Show_ReportSuccessText() { return true; }
+
+void Runner_SetReleaseMode(bool checked) { g_pass.releaseChecks = checked; }
+bool Runner_ReleaseChecks() { return g_pass.releaseChecks; }
+
+// ---- globals ----
+
+void Runner_FreeCaptions() {
+    for (ScriptString** caption :
+         {&g_RunnerGlobals.captionScore, &g_RunnerGlobals.captionLives, &g_RunnerGlobals.captionHealth})
+        *caption = ScriptString_Release(*caption);
+}
+
+void Runner_ResetGlobals() {
+    Runner_FreeCaptions();
+    g_RunnerGlobals = RunnerGlobals{};
+    g_RunnerGlobals.captionHealth = ScriptString::Create("Health: ");
+    GR_ResetApplicationSurface();
+}
+
+void Runner_ResetPassState() { g_pass = PassState{}; }

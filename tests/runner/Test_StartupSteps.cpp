@@ -1,0 +1,205 @@
+// Start-up and shut-down of a pass: the announced steps, "-headless", a missing or damaged image,
+// the save prefix, the relaunch line, and the '@' names of the working folder.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/Test_Support.h"
+#include "os/OS_Files.h"
+#include "runner/Event_Perform.h"
+#include "runner/Runner_CommandLine.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_Options.h"
+#include "runner/Runner_Startup.h"
+#include "runner/Runner_StartupFiles.h"
+#include "runner/Test_LoopGame.h"
+
+namespace {
+
+using namespace looptest;
+
+GameSpec OneRoomGame(std::string roomCode = "") {
+    GameSpec spec;
+    spec.objects = {{"obj_a", {{ev_create, 0}}}};
+    RoomSpecNamed room;
+    room.name = "room0";
+    room.code = std::move(roomCode);
+    room.instances = {{0, 0, "obj_a", 100001}};
+    spec.rooms = {room};
+    return spec;
+}
+
+// Each text appears, in this order.
+void ExpectInOrder(const std::string& console, const std::vector<std::string>& texts) {
+    size_t at = 0;
+    for (const std::string& text : texts) {
+        const size_t found = console.find(text, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << text;
+        at = found + text.size();
+    }
+}
+
+TEST(StartupSteps, EveryStepIsAnnouncedInOrder) {
+    LoopGame game(OneRoomGame());
+    ASSERT_TRUE(game.Start());
+    ExpectInOrder(game.Console(),
+                  {"*     Tarrow Games Runner v1.0(999)[r32908]    *", "RunnerLoadGame: ", "Get Resolution\n",
+                   "Get Header Information\n", "InitVSLFunctions\n", "HighScore..Game..Math..", "Tarrow..Fini\n",
+                   "Create Window\n", "Init Graphics\n", "GR_D3D_Init()\n", "Background_InitTextures()\n",
+                   "Sprite_InitTextures()\n", "Font_InitTextures()\n", "IO Init\n", "Process Messages\n", "Splash!\n",
+                   "Start Frame\n", "Part Create Textures\n", "Debug Init Remote Interface\n", "VM Init\n",
+                   "Create Score Form\n", "Create Load Form\n", "Create Error Form\n", "Do The Work\n",
+                   "LoadGameData()\n", "initialise everything!\n", "Process Chunk: OBJT", "PrepareGame()\n",
+                   "Extension_Prepare() \n", "Script_Prepare() \n", "TimeLine_Prepare() \n", "Object_Prepare() \n",
+                   "Preparing 1 objects:\n\tObjects 0: obj_a\n", "Room_Prepare() \n", "Sound_Prepare() \n",
+                   "InitGraphics() \n", "Finished PrepareGame() \n", "Run_Start\n",
+                   "**********************************.\nEntering main loop.\n**********************************.\n"});
+    EXPECT_TRUE(Run_Running);
+}
+
+TEST(StartupSteps, HeadlessEndsTheProcessOnceTheFirstRoomCodeHasRun) {
+    qxtest::ExitTrap trap;
+    {
+        GameSpec spec = OneRoomGame("room_code");
+        spec.commandLine = "runner -headless";
+        LoopGame game(spec);
+        try {
+            game.Start();
+            FAIL() << "no exit";
+        } catch (const qxtest::ExitCalled& exit) {
+            EXPECT_EQ(exit.code, 0);
+        }
+        EXPECT_EQ(game.TakeLog(), (std::vector<std::string>{"obj_a_0_0 100001", "room_code 0"}));
+    }
+    GameSpec spec = OneRoomGame();
+    spec.commandLine = "runner -headless";
+    LoopGame game(spec);
+    EXPECT_TRUE(game.Start());  // no creation code: the game runs on
+    EXPECT_EQ(game.Frames(3), 3);
+}
+
+TEST(StartupSteps, WithoutAnImageTheProcessEndsWithCode1) {
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.File("damaged.win"), "FORM\x10\0\0\0short");
+    for (const std::string& game : {std::string(), dir.File("missing.win"), dir.File("damaged.win")}) {
+        qxtest::ExitTrap trap;
+        qxtest::ConsoleCapture console;
+        Runner_ResetModules();
+        Runner_ParseCommandLine(("runner -headless -game \"" + game + "\"").c_str());
+        Runner_InitTables();
+        try {
+            Runner_StartUp(nullptr);
+            ADD_FAILURE() << "no exit for " << game;
+        } catch (const qxtest::ExitCalled& exit) {
+            EXPECT_EQ(exit.code, 1) << game;
+        }
+        Runner_ResetModules();
+    }
+}
+
+TEST(StartupSteps, TheSavePrefixRefusesNamesThatLeaveTheSaveArea) {
+    qxtest::TempDir home;
+    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
+    for (const char* name : {"a/b", "..", "up..there", "back\\slash"}) {
+        OS_Files_Reset();
+        GameSpec spec = OneRoomGame();
+        spec.displayName = name;
+        LoopGame game(spec);
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(Runner_GetSavePrePend(), "") << name;
+        EXPECT_NE(game.Console().find("cannot name a save folder"), std::string::npos) << name;
+        EXPECT_EQ(game.Console().find("SavePrePend = "), std::string::npos) << name;
+    }
+    OS_Files_Reset();
+    GameSpec spec = OneRoomGame();
+    spec.displayName = "Type Words";
+    LoopGame game(spec);
+    ASSERT_TRUE(game.Start());
+    EXPECT_EQ(Runner_GetSavePrePend(), home.Path() + "/Type Words/");
+    EXPECT_NE(game.Console().find("SavePrePend = " + home.Path() + "/Type Words/\n"), std::string::npos);
+    EXPECT_TRUE(std::filesystem::is_directory(home.Path() + "/Type Words"));
+    unsetenv("XDG_DATA_HOME");
+    OS_Files_Reset();
+}
+
+class Relaunch : public ::testing::Test {
+protected:
+    Relaunch() {
+        Runner_ResetModules();
+        Runner_ResetPassState();
+    }
+    ~Relaunch() override {
+        Runner_ResetPassState();
+        Runner_ResetModules();
+    }
+    qxtest::ConsoleCapture console_;
+};
+
+TEST_F(Relaunch, ALaunchedGameGetsACommandLineNamingItAndTheGameToReturnTo) {
+    Runner_SetLaunchRequest({"/games/second game.win", "/games/first.win", "/saves/second/"});
+    ASSERT_TRUE(Runner_RelaunchForGameChange());
+    const std::string program = "\"" + Runner_GetExePath() + "\"";
+    EXPECT_EQ(Runner_CommandLine(), program + " -game \"/games/second game.win\" -exit \"/games/first.win\"");
+    EXPECT_TRUE(Runner_ReturnGame);
+    EXPECT_FALSE(Runner_LaunchPending());
+
+    // The launched game ends: the next pass returns to the first game, with only "-game".
+    Runner_ParseCommandLine(Runner_CommandLine().c_str());
+    EXPECT_EQ(g_Options.gameFile, "/games/second game.win");
+    ASSERT_TRUE(Runner_RelaunchForGameChange());
+    EXPECT_EQ(Runner_CommandLine(), program + " -game \"/games/first.win\"");
+    EXPECT_FALSE(Runner_ReturnGame);
+    Runner_ParseCommandLine(Runner_CommandLine().c_str());
+    EXPECT_FALSE(Runner_RelaunchForGameChange());  // nothing more to run
+}
+
+TEST_F(Relaunch, PathsThatCannotBeQuotedAndOverlongLinesAreRefused) {
+    Runner_SetLaunchRequest({"/games/a\"b.win", "", ""});
+    EXPECT_FALSE(Runner_RelaunchForGameChange());
+    EXPECT_NE(console_.Text().find("a path holds a double quote"), std::string::npos);
+    Runner_SetLaunchRequest({"/games/" + std::string(4100, 'x') + ".win", "", ""});
+    EXPECT_FALSE(Runner_RelaunchForGameChange());
+    EXPECT_NE(console_.Text().find("longer than 4096 bytes"), std::string::npos);
+    Runner_SetLaunchRequest({"/games/ok.win", "/games/back\".win", ""});
+    EXPECT_FALSE(Runner_RelaunchForGameChange());
+    EXPECT_FALSE(Runner_ReturnGame);
+    EXPECT_FALSE(Runner_LaunchPending());
+}
+
+TEST(StartupFiles, AtNamesMoveIntoTheFoldersTheySpellAndNothingElseMoves) {
+    qxtest::TempDir dir;
+    const auto file = [&dir](const std::string& name, const std::string& text = "x") {
+        qxtest::WriteFile(dir.File(name), text);
+    };
+    file("maps@level1");
+    file("a@b@c");
+    file("plain");
+    file(".hidden@x");
+    file("ro@x");
+    chmod(dir.File("ro@x").c_str(), 0444);
+    for (const char* bad : {"@lead", "trail@", "a@@b", "a@.@b", "up@..@x"}) file(bad);
+    std::filesystem::create_directory(dir.File("kept"));
+    file("kept/there", "old");
+    file("kept@there", "new");
+    std::filesystem::create_directory(dir.File("dir@name"));
+    std::filesystem::create_directory(dir.File("outside"));
+    std::filesystem::create_directory_symlink(dir.File("outside"), dir.File("link"));
+    file("link@escape");
+
+    EXPECT_EQ(Runner_UnflattenAtNames(dir.Path()), 2);
+    EXPECT_EQ(qxtest::ReadFile(dir.File("maps/level1")), "x");
+    EXPECT_EQ(qxtest::ReadFile(dir.File("a/b/c")), "x");
+    for (const char* stays : {"plain", ".hidden@x", "ro@x", "@lead", "trail@", "a@@b", "a@.@b", "up@..@x", "kept@there",
+                              "link@escape"})
+        EXPECT_TRUE(std::filesystem::exists(dir.File(stays))) << stays;
+    EXPECT_EQ(qxtest::ReadFile(dir.File("kept/there")), "old");
+    EXPECT_TRUE(std::filesystem::is_directory(dir.File("dir@name")));
+    EXPECT_FALSE(std::filesystem::exists(dir.File("outside/escape")));
+}
+
+}  // namespace
