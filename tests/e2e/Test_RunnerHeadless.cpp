@@ -125,3 +125,56 @@ TEST(RunnerHeadless, PlaysDataWinBesideTheProgramWithoutGame) {
 }
 
 }  // namespace
+
+// Damaged game files are outside input: each ends the program with a console error and an
+// ordinary failing exit, never a signal.
+TEST(RunnerHeadless, DamagedImagesEndWithAnErrorAndANormalExit) {
+    const std::vector<uint8_t> good = BuildImage();
+    auto patched = [&](size_t at, uint32_t value) {
+        std::vector<uint8_t> bytes = good;
+        for (int i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = uint8_t(value >> (8 * i));
+        return bytes;
+    };
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Case> cases = {
+        {"truncated in the header", std::vector<uint8_t>(good.begin(), good.begin() + 6)},
+        {"truncated in a chunk", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
+        {"FORM length too large", patched(4, 0x7FFFFFF0)},
+        {"first chunk overruns the image", patched(12, 0x7FFFFFF0)},
+        {"first chunk length cut short (overlap)", patched(12, 4)},
+    };
+    qxtest::TempDir dir;
+    const std::string runner = qxtest::BinaryDir() + "/runner";
+    for (const Case& c : cases) {
+        const std::string game = dir.File("broken.win");
+        const std::string out = dir.File("out.log");
+        const std::string debug = dir.File("debug.log");
+        qxtest::WriteFile(game, std::string(c.bytes.begin(), c.bytes.end()));
+        std::filesystem::remove(out);
+        std::filesystem::remove(debug);
+        const pid_t pid = Spawn({runner, "-game", game, "-headless", "-output", out, "-debugoutput", debug}, dir.Path());
+        ASSERT_GT(pid, 0) << c.what;
+        int status = 0;
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        pid_t done = 0;
+        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        if (done == 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &status, 0);
+            ADD_FAILURE() << c.what << ": still running";
+            continue;
+        }
+        EXPECT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);
+        const std::string logs = qxtest::ReadFile(out) + qxtest::ReadFile(debug);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            // An image the loader could still make sense of must at least not have started.
+            EXPECT_EQ(logs.find("Entering main loop."), std::string::npos) << c.what << "\n" << logs;
+        } else {
+            EXPECT_FALSE(logs.empty()) << c.what << ": no console error";
+        }
+    }
+}
