@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <string>
 
+#include "Test_BuiltinFiles.h"
 #include "Test_MathCall.h"
 #include "common/Test_Support.h"
 #include "core/Digest_Text.h"
@@ -82,32 +83,7 @@ TEST_F(FunctionDigest, MissingTextsDigestNothing) {
     EXPECT_EQ(CallText("base64_decode", {none}), "");
 }
 
-// A program folder and a save area, with the current directory at home as the file layer
-// expects it.
-class FunctionDigestFile : public BuiltinCallTest {
-protected:
-    void SetUp() override {
-        BuiltinCallTest::SetUp();
-        const std::string root = std::filesystem::canonical(tmp_.Path()).string();
-        bundle_ = root + "/bundle/";
-        save_ = root + "/home/.local/share/Game/";
-        std::filesystem::create_directories(bundle_);
-        std::filesystem::create_directories(save_);
-        oldCwd_ = std::filesystem::current_path().string();
-        ASSERT_EQ(chdir((root + "/home").c_str()), 0);
-        LoadSave_Reset();
-        LoadSave_SetBundleDirectory(bundle_);
-        LoadSave_SetSavePrePend(save_);
-    }
-    void TearDown() override {
-        LoadSave_Reset();
-        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
-        BuiltinCallTest::TearDown();
-    }
-
-    qxtest::TempDir tmp_;
-    std::string bundle_, save_, oldCwd_;
-};
+class FunctionDigestFile : public BuiltinFileTest {};
 
 TEST_F(FunctionDigestFile, DigestsTheSaveAreasCopyFirst) {
     qxtest::WriteFile(bundle_ + "both.txt", "abc");

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "Test_BuiltinFiles.h"
 #include "Test_MathCall.h"
 #include "common/Test_Support.h"
 #include "core/Text_Support.h"
@@ -18,27 +19,15 @@
 namespace {
 
 // load_csv through the gate, with a program folder and a save area to read from.
-class LoadCsv : public BuiltinCallTest {
+class LoadCsv : public BuiltinFileTest {
 protected:
     void SetUp() override {
-        BuiltinCallTest::SetUp();
+        BuiltinFileTest::SetUp();
         DS_ResetState();
-        const std::string root = std::filesystem::canonical(tmp_.Path()).string();
-        bundle_ = root + "/bundle/";
-        save_ = root + "/home/.local/share/Game/";
-        std::filesystem::create_directories(bundle_);
-        std::filesystem::create_directories(save_);
-        oldCwd_ = std::filesystem::current_path().string();
-        ASSERT_EQ(chdir((root + "/home").c_str()), 0);
-        LoadSave_Reset();
-        LoadSave_SetBundleDirectory(bundle_);
-        LoadSave_SetSavePrePend(save_);
     }
     void TearDown() override {
-        LoadSave_Reset();
-        ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
         DS_ResetState();
-        BuiltinCallTest::TearDown();
+        BuiltinFileTest::TearDown();
     }
 
     // The grid's cells row by row: a string cell as its text, any other cell as "<kind N>".
@@ -52,9 +41,6 @@ protected:
         }
         return rows;
     }
-
-    qxtest::TempDir tmp_;
-    std::string bundle_, save_, oldCwd_;
 };
 
 using Rows = std::vector<std::vector<std::string>>;
