@@ -23,7 +23,27 @@ const char* Room_Name(int32_t index) {
     return room ? room->name.c_str() : "<undefined>";
 }
 
+bool Room_Exists(int32_t index) { return Room_Data(index) != nullptr; }
+
 int32_t Room_First() { return g_order.empty() ? -1 : g_order.front(); }
+
+int32_t Room_Last() { return g_order.empty() ? -1 : g_order.back(); }
+
+int32_t Room_Previous(int32_t room) {
+    const size_t n = g_order.size();
+    if (n < 2) return -1;
+    for (size_t i = 1; i < n; ++i)
+        if (g_order[i] == room) return g_order[i - 1];
+    return g_order[n - 2];
+}
+
+int32_t Room_Next(int32_t room) {
+    const size_t n = g_order.size();
+    if (n < 2) return -1;
+    for (size_t i = n - 1; i-- > 0;)
+        if (g_order[i] == room) return g_order[i + 1];
+    return g_order[1];
+}
 
 void Room_LoadOrder(const std::vector<uint32_t>& order) {
     g_order.clear();

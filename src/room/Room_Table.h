@@ -14,10 +14,16 @@ class ImageReader;
 
 int32_t Room_Number();
 CRoom* Room_Data(int32_t index);  // null outside the table
+bool Room_Exists(int32_t index);
 const char* Room_Name(int32_t index);  // "<undefined>" without a room
 
-// The first room of the room order; -1 for an empty order.
+// The first and last rooms of the room order; -1 for an empty order.
 int32_t Room_First();
+int32_t Room_Last();
+// The room before (after) `room` in the order; -1 with fewer than two rooms. A room missing from
+// the order gives the second-to-last (second) entry. Callers test for the ends first.
+int32_t Room_Previous(int32_t room);
+int32_t Room_Next(int32_t room);
 void Room_LoadOrder(const std::vector<uint32_t>& order);
 
 // "ROOM": u32 count, then u32 offsets of room records (0 leaves the index empty). A damaged chunk

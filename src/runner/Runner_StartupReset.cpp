@@ -34,6 +34,7 @@
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
 #include "runner/Code_Chunks.h"
+#include "runner/Command_Room.h"
 #include "runner/Date_Time.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
@@ -47,6 +48,7 @@
 void Runner_ResetModules() {
     const bool returnGame = Runner_ReturnGame;
     Runner_LoopReset();
+    Command_RoomReset();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
     Instance_FreeAll();

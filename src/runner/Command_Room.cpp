@@ -1,0 +1,50 @@
+#include "runner/Command_Room.h"
+
+#include <string>
+
+#include "core/Error_Runtime.h"
+#include "room/Room_Table.h"
+#include "runner/Runner_Loop.h"
+
+int32_t Transition_Kind = 0;
+
+namespace {
+
+void Abort(const std::string& message) {
+    Error_ReportRuntime(message.c_str(), true);
+    New_Room = NEW_ROOM_ABORT;
+}
+
+}  // namespace
+
+void Command_RoomGoto(int32_t room) {
+    New_Room = room;
+    Transition_Kind = 0;
+    if (!Room_Exists(room)) Abort("Unexisting room number: " + std::to_string(room));
+}
+
+void Command_RoomGotoPrevious() {
+    if (Room_CurrentIndex == Room_First())
+        Abort("Moving to previous room before the first room.");
+    else
+        Command_RoomGoto(Room_Previous(Room_CurrentIndex));
+}
+
+void Command_RoomGotoNext() {
+    if (Room_CurrentIndex == Room_Last())
+        Abort("Moving to next room after the last room.");
+    else
+        Command_RoomGoto(Room_Next(Room_CurrentIndex));
+}
+
+void Command_RoomRestart() { Command_RoomGoto(Room_CurrentIndex); }
+
+void Run_RequestGameEnd() { New_Room = NEW_ROOM_END_GAME; }
+
+void Run_RequestGameRestart() { New_Room = NEW_ROOM_RESTART_GAME; }
+
+void Command_GameEnd() { Run_RequestGameEnd(); }
+
+void Command_GameRestart() { Run_RequestGameRestart(); }
+
+void Command_RoomReset() { Transition_Kind = 0; }
