@@ -18,10 +18,6 @@ protected:
         Buffer_Reset();
         BuiltinTest::TearDown();
     }
-    void Do(const char* name, std::initializer_list<Arg> args = {}) {
-        Result ignored;
-        Call(ignored, name, args);
-    }
     double Create(int size, int type, int alignment = 1) {
         return CallReal("buffer_create", {size, type, alignment});
     }

@@ -49,10 +49,6 @@ protected:
         Buffer_Reset();
         BuiltinTest::TearDown();
     }
-    void Do(const char* name, std::initializer_list<Arg> args = {}) {
-        Result ignored;
-        Call(ignored, name, args);
-    }
     static std::string Bytes(double index) {
         const IBuffer* b = Buffer_Get(int32_t(index));
         return b ? std::string(reinterpret_cast<const char*>(b->m_pData), size_t(b->m_size)) : "<none>";

@@ -16,20 +16,8 @@
 namespace fs = std::filesystem;
 
 namespace {
-class FileBuiltins : public BuiltinTest {
+class FileBuiltins : public FileFamilyTest {
 protected:
-    void SetUp() override {
-        BuiltinTest::SetUp();
-        File_RegisterFunctions();
-    }
-    void TearDown() override {
-        File_ResetState();
-        BuiltinTest::TearDown();
-    }
-    void Do(const char* name, std::initializer_list<Arg> args = {}) {
-        Result ignored;
-        Call(ignored, name, args);
-    }
     std::string Saved(const std::string& name) const { return qxtest::ReadFile(save_ + "/" + name); }
     std::string InBundle(const std::string& name) const { return qxtest::ReadFile(bundle_ + "/" + name); }
 };

@@ -3,21 +3,7 @@
 #include "data/Test_FunctionSupport.h"
 
 namespace {
-class IniBuiltins : public BuiltinTest {
-protected:
-    void SetUp() override {
-        BuiltinTest::SetUp();
-        File_RegisterFunctions();
-    }
-    void TearDown() override {
-        File_ResetState();
-        BuiltinTest::TearDown();
-    }
-    void Do(const char* name, std::initializer_list<Arg> args = {}) {
-        Result ignored;
-        Call(ignored, name, args);
-    }
-};
+using IniBuiltins = FileFamilyTest;
 
 TEST_F(IniBuiltins, WrittenIniLandsInTheSaveAreaAndIsFoundAgain) {
     Put(bundle_ + "/cfg/settings.ini", "[video]\nwidth=640\n");

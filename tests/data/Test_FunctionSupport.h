@@ -10,6 +10,7 @@
 
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
+#include "data/Function_File.h"
 #include "data/Test_FileFixture.h"
 
 // One argument: a real, a string (copied) or any prepared value.
@@ -109,6 +110,25 @@ protected:
         return n;
     }
 
+    // Calls for the effect only.
+    void Do(const char* name, std::initializer_list<Arg> args = {}) {
+        Result ignored;
+        Call(ignored, name, args);
+    }
+
 private:
     std::vector<std::string> reports_;
+};
+
+// The file family registered, and its open files closed after each test.
+class FileFamilyTest : public BuiltinTest {
+protected:
+    void SetUp() override {
+        BuiltinTest::SetUp();
+        File_RegisterFunctions();
+    }
+    void TearDown() override {
+        File_ResetState();
+        BuiltinTest::TearDown();
+    }
 };
