@@ -150,9 +150,7 @@ bool GV_TempDirectory(CInstance*, int32_t, ScriptValue* out) {
     return Variable_PutText(out, File_GetTempDirectory().c_str());
 }
 bool GV_ProgramDirectory(CInstance*, int32_t, ScriptValue* out) {
-    std::string folder = OS_ProgramDirectory();
-    while (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    return Variable_PutText(out, folder.c_str());
+    return Variable_PutText(out, OS_ProgramDirectory().c_str());
 }
 
 bool GV_InstanceCount(CInstance*, int32_t, ScriptValue* out) {

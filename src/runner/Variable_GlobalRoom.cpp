@@ -38,7 +38,8 @@ bool SV_RoomField(CInstance*, int32_t, ScriptValue* value) {
 template <auto Slots, auto Member>
 bool GV_SlotField(CInstance*, int32_t index, ScriptValue* out) {
     if (!Room_Current) return false;
-    return Variable_PutReal(out, Variable_FieldReal((Room_Current->*Slots)[Variable_Slot(index, ROOM_SLOT_COUNT)].*Member));
+    const auto& slot = (Room_Current->*Slots)[Variable_Slot(index, ROOM_SLOT_COUNT)];
+    return Variable_PutReal(out, Variable_FieldReal(slot.*Member));
 }
 template <auto Slots, auto Member>
 bool SV_SlotField(CInstance*, int32_t index, ScriptValue* value) {

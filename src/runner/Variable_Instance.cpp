@@ -124,7 +124,9 @@ bool SV_ImageSingle(CInstance* self, int32_t, ScriptValue* value) {
     }
     return true;
 }
-bool GV_ImageNumber(CInstance* self, int32_t, ScriptValue* out) { return Variable_PutReal(out, self->GetImageNumber()); }
+bool GV_ImageNumber(CInstance* self, int32_t, ScriptValue* out) {
+    return Variable_PutReal(out, self->GetImageNumber());
+}
 
 // The sprite's size or origin on one axis, times the instance's scale on that axis.
 template <int32_t CSprite::*Measure, float CInstance::*Scale>

@@ -65,8 +65,12 @@ void SetAngularVelocity(const Body& b, double v) { b.object->SetAngularVelocity(
 
 double VelocityX(const Body& b) { return b.object->m_vx / b.scale; }
 double VelocityY(const Body& b) { return b.object->m_vy / b.scale; }
-void SetVelocityX(const Body& b, double v) { b.object->SetLinearVelocity(Value_RealToFloat(v * b.scale), b.object->m_vy); }
-void SetVelocityY(const Body& b, double v) { b.object->SetLinearVelocity(b.object->m_vx, Value_RealToFloat(v * b.scale)); }
+void SetVelocityX(const Body& b, double v) {
+    b.object->SetLinearVelocity(Value_RealToFloat(v * b.scale), b.object->m_vy);
+}
+void SetVelocityY(const Body& b, double v) {
+    b.object->SetLinearVelocity(b.object->m_vx, Value_RealToFloat(v * b.scale));
+}
 
 double SpeedX(const Body& b) { return VelocityX(b) / b.rate; }
 double SpeedY(const Body& b) { return VelocityY(b) / b.rate; }
