@@ -2,6 +2,7 @@
 #include "assets/Asset_Services.h"
 
 #include <cstddef>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -14,6 +15,17 @@ bool Sprite_IsValid(int32_t index) { return index >= 0 && size_t(index) < g_spri
 
 const CSprite* Sprite_Get(int32_t index) { return Sprite_IsValid(index) ? &g_sprites[size_t(index)] : nullptr; }
 
+int32_t Sprite_FindByName(const char* name) {
+    for (size_t i = 0; name && i < g_sprites.size(); ++i)
+        if (g_sprites[i].m_pName && std::strcmp(g_sprites[i].m_pName, name) == 0) return int32_t(i);
+    return -1;
+}
+
+const char* Sprite_GetName(int32_t index) {
+    const CSprite* sprite = Sprite_Get(index);
+    return sprite && sprite->m_pName ? sprite->m_pName : "<undefined>";
+}
+
 int32_t Sprite_StandInAdd(const CSprite& sprite) {
     g_sprites.push_back(sprite);
     return int32_t(g_sprites.size() - 1);
@@ -25,8 +37,15 @@ void Sprite_InitTextures() {}
 CSkeletonInstance* CSkeletonInstance::Create(const CSprite*) { return new CSkeletonInstance(); }
 CSkeletonInstance* CSkeletonInstance::Clone() const { return new CSkeletonInstance(*this); }
 
+bool Background_IsValid(int32_t) { return false; }
+const CBackground* Background_Get(int32_t) { return nullptr; }
+int32_t Background_FindByName(const char*) { return -1; }
+const char* Background_GetName(int32_t) { return "<undefined>"; }
 void Background_InitTextures() {}
 void Background_FreeNames() {}
+bool Font_IsValid(int32_t) { return false; }
+int32_t Font_FindByName(const char*) { return -1; }
+const char* Font_GetName(int32_t) { return "<undefined>"; }
 void Font_InitTextures() {}
 void Font_Reset() {}
 

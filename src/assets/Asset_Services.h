@@ -30,10 +30,14 @@ public:
     bool m_preciseCollision = false;
     int32_t m_kind = 0;
     float m_playbackSpeed = 1;  // frames per second on newer images
+    const char* m_pName = nullptr;  // not owned
 };
 
 bool Sprite_IsValid(int32_t index);
 const CSprite* Sprite_Get(int32_t index);  // null when not valid
+// The first sprite of exactly that name; -1 when none.
+int32_t Sprite_FindByName(const char* name);
+const char* Sprite_GetName(int32_t index);  // "<undefined>" without a sprite
 // Appends a sprite to the table; its index.
 int32_t Sprite_StandInAdd(const CSprite& sprite);
 void Sprite_FreeAll();
@@ -48,8 +52,26 @@ public:
     double AnimationDuration() const { return 0; }
 };
 
+// A background resource. (Stand-in: the table is empty.)
+class CBackground {
+public:
+    int32_t GetWidth() const { return m_width; }
+    int32_t GetHeight() const { return m_height; }
+
+    int32_t m_width = 0;
+    int32_t m_height = 0;
+};
+bool Background_IsValid(int32_t index);
+const CBackground* Background_Get(int32_t index);  // null when not valid
+int32_t Background_FindByName(const char* name);   // -1 when none
+const char* Background_GetName(int32_t index);     // "<undefined>" without a background
 void Background_InitTextures();
 void Background_FreeNames();
+
+// Fonts. (Stand-in: the table is empty.)
+bool Font_IsValid(int32_t index);
+int32_t Font_FindByName(const char* name);  // -1 when none
+const char* Font_GetName(int32_t index);    // "<undefined>" without a font
 void Font_InitTextures();
 void Font_Reset();
 

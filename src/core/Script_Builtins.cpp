@@ -50,9 +50,9 @@ void F_ScriptExecute(ScriptValue& result, CInstance* self, CInstance* other, int
 }  // namespace
 
 void Script_RegisterBuiltins() {
+    Code_Function_Add("script_name", F_ScriptGetName, 1, 0);
     Code_Function_Add("script_exists", F_ScriptExists, 1, 0);
     Code_Function_Add("script_get_name", F_ScriptGetName, 1, 0);
-    Code_Function_Add("script_name", F_ScriptGetName, 1, 0);
     Code_Function_Add("script_get_text", F_ScriptGetText, 1, 0);
     Code_Function_Add("script_execute", F_ScriptExecute, BUILTIN_ARGS_ANY, 0);
 }

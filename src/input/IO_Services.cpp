@@ -2,11 +2,16 @@
 #include "input/IO_Services.h"
 
 #include <bitset>
+#include <string>
+
+#include "core/UTF8_Text.h"
 
 namespace {
 
 constexpr int32_t kKeys = 256;
 constexpr int32_t kButtons = 4;  // 1..3 used
+constexpr int32_t kMouseDevices = 10;
+constexpr int32_t kKeyboardStringChars = 1024;
 
 struct InputState {
     // What the window procedure recorded since the last latch.
@@ -17,6 +22,13 @@ struct InputState {
     std::bitset<kKeys> held, pressed, released;
     std::bitset<kButtons> buttonHeld, buttonPressed, buttonReleased;
     bool latchedWheelUp = false, latchedWheelDown = false;
+    // What the builtin variables see.
+    int32_t button[kMouseDevices] = {};
+    int32_t lastButton[kMouseDevices] = {};
+    int32_t key = 0;
+    int32_t lastKey = 0;
+    uint16_t lastChar = 0;
+    std::string keyboardString;
 };
 InputState g_input;
 
@@ -73,6 +85,39 @@ bool IO_WheelUp(int32_t device) { return device == 0 && g_input.latchedWheelUp; 
 bool IO_WheelDown(int32_t device) { return device == 0 && g_input.latchedWheelDown; }
 
 void IO_Clear() { g_input = InputState{}; }
+
+namespace {
+bool IsDevice(int32_t device) { return device >= 0 && device < kMouseDevices; }
+bool IsSettableButton(int32_t button, int32_t device) { return button >= 1 && button <= 3 && IsDevice(device); }
+}  // namespace
+
+int32_t IO_GetButton(int32_t device) { return IsDevice(device) ? g_input.button[device] : 0; }
+int32_t IO_GetLastButton(int32_t device) { return IsDevice(device) ? g_input.lastButton[device] : 0; }
+void IO_SetButton(int32_t button, int32_t device) {
+    if (IsSettableButton(button, device)) g_input.button[device] = button;
+}
+void IO_SetLastButton(int32_t button, int32_t device) {
+    if (IsSettableButton(button, device)) g_input.lastButton[device] = button;
+}
+int32_t IO_GetKey() { return g_input.key; }
+int32_t IO_GetLastKey() { return g_input.lastKey; }
+void IO_SetKey(int32_t code) {
+    if (IsKey(code)) g_input.key = code;
+}
+void IO_SetLastKey(int32_t code) { g_input.lastKey = code; }
+uint16_t IO_GetLastChar() { return g_input.lastChar; }
+void IO_SetLastChar(uint16_t character) { g_input.lastChar = character; }
+const char* IO_GetKeyboardString() { return g_input.keyboardString.c_str(); }
+void IO_SetKeyboardString(const char* text) {
+    g_input.keyboardString.clear();
+    const char* cursor = text;
+    for (int32_t n = 0; cursor && *cursor && n < kKeyboardStringChars; ++n) {
+        char bytes[3];
+        char* end = bytes;
+        UTF8_EncodeChar(end, UTF8_DecodeChar(cursor));
+        g_input.keyboardString.append(bytes, size_t(end - bytes));
+    }
+}
 
 bool IO_LegacyJoystickPosition(int32_t, int32_t&, int32_t&, uint32_t&) { return false; }
 

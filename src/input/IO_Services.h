@@ -31,6 +31,25 @@ void IO_Clear();
 // The legacy joystick's position (0..65535 each axis) and buttons; false when it does not answer.
 bool IO_LegacyJoystickPosition(int32_t joystick, int32_t& x, int32_t& y, uint32_t& buttons);
 
+// ---- the state the builtin variables read and write ----
+// Button held and last button of mouse device 0..9 (0 for other devices); setting ignores buttons
+// outside 1..3 and devices outside 0..9.
+int32_t IO_GetButton(int32_t device);
+int32_t IO_GetLastButton(int32_t device);
+void IO_SetButton(int32_t button, int32_t device);
+void IO_SetLastButton(int32_t button, int32_t device);
+// Key held (codes outside 0..255 are ignored when set) and last key.
+int32_t IO_GetKey();
+int32_t IO_GetLastKey();
+void IO_SetKey(int32_t code);
+void IO_SetLastKey(int32_t code);
+// The last character typed, a 16-bit code point.
+uint16_t IO_GetLastChar();
+void IO_SetLastChar(uint16_t character);
+// The typed-text buffer as UTF-8; setting keeps at most 1024 characters, and null empties it.
+const char* IO_GetKeyboardString();
+void IO_SetKeyboardString(const char* text);
+
 // ---- the input pointer block ----
 void IO_ClearPointerBlock();
 // The main loop copies the block to its previous-frame copy before each frame.

@@ -22,5 +22,34 @@ void PhysicsFixture_Delete(int32_t id) { g_fixtures.erase(id); }
 void CPhysicsWorld::BindFixture(CPhysicsFixture*, CInstance*, float, float) {}
 void CPhysicsWorld::DestroyBody(CPhysicsObject*) {}
 void CPhysicsWorld::Update(int32_t, bool) {}
+int32_t CPhysicsWorld::GetContactPointCount(const CInstance*) const { return 0; }
+bool CPhysicsWorld::GetContactPoint(const CInstance*, int32_t, float&, float&) const { return false; }
+bool CPhysicsWorld::GetContactNormal(const CInstance*, int32_t, float&, float&) const { return false; }
+
+namespace {
+constexpr float kPi = 3.1415927410125732f;
+}  // namespace
+
+void CPhysicsObject::SetRotation(float degrees) {
+    m_angle = degrees * kPi / 180.0f;
+    m_awake = true;
+}
+
+void CPhysicsObject::SetPosition(float x, float y) {
+    m_x = x;
+    m_y = y;
+    m_awake = true;
+}
+
+void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
+    m_angularVelocity = degreesPerSecond * kPi / 180.0f;
+    if (m_angularVelocity != 0) m_awake = true;
+}
+
+void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
+    m_vx = vx;
+    m_vy = vy;
+    if (vx != 0 || vy != 0) m_awake = true;
+}
 
 void Physics_RegisterFunctions() {}

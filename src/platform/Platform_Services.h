@@ -16,4 +16,11 @@ bool Extension_RunFinalFunctions();
 void InitSteamFunctions();
 void InitPushFunctions();
 void InitTarrowFunctions();
+// The platform's real constants (os_, device_, browser_, asset_, ds_type_, ...), added at the end
+// of the builtin constants.
+void Platform_RegisterConstants();
+// The platform's read-only builtin variables (os_type, os_device, os_version, os_browser,
+// browser_width, browser_height), added at the end of the global list. (Stand-in: the OS version
+// and the display size are not known and read -1 and 0.)
+void Platform_RegisterVariables();
 void InitWin8Functions();

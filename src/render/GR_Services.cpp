@@ -80,6 +80,9 @@ void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}
 void GR_ResetApplicationSurface() {}
+int32_t GR_AntiAliasLevels() { return 0; }
+int32_t GR_ApplicationSurfaceId() { return int32_t(0xFEEEDEADu); }
+int32_t Shader_FindByName(const char*) { return -1; }
 
 int32_t GR_ShowMessage(const char* text) {
     OS_ShowMessageBox("", text);

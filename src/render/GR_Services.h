@@ -46,6 +46,14 @@ void VertexBuffer_FreeAll();
 // The application surface's records back to "no surface yet".
 void GR_ResetApplicationSurface();
 
+// The multisample counts the device accepted, as a sum of 2, 4, 8 and 16 (display_aa). (Stand-in:
+// none.)
+int32_t GR_AntiAliasLevels();
+// The application surface's id; the marker 0xFEEEDEAD while none exists. (Stand-in: none exists.)
+int32_t GR_ApplicationSurfaceId();
+// The shader of exactly that name; -1 when none. (Stand-in: there are no shaders.)
+int32_t Shader_FindByName(const char* name);
+
 // A synchronous message box with the game's caption.
 int32_t GR_ShowMessage(const char* text);
 

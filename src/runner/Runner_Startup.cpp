@@ -6,13 +6,13 @@
 
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
+#include "core/Code_Constant.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Math.h"
 #include "core/Math_State.h"
 #include "core/Object_Services.h"
 #include "core/Random_Crt.h"
-#include "core/Script_Builtins.h"
 #include "core/Script_Table.h"
 #include "core/Thread_Lock.h"
 #include "core/Variable_Globals.h"
@@ -49,6 +49,8 @@
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
 #include "runner/Runner_StartupGlobals.h"
+#include "runner/Function_Resource.h"
+#include "runner/Variable_Lists.h"
 #include "vm/VM_Services.h"
 
 namespace {
@@ -96,6 +98,7 @@ bool LoadGame(const GameCodeLinkInfo* link) {
         return NoGame("");
     }
     if (!RunnerLoadGame(request)) return NoGame(request.path);
+    Variable_SetWorkingDirectory(request.path.c_str());
     if (!embedded) ReadOptionsFile(request.path);
     return true;
 }
@@ -151,6 +154,7 @@ bool PrepareSounds() {
 
 const PreparationStep kPreparation[] = {
     {"Extension_Prepare() \n", Extension_Prepare, "Failed to prepare extension packages."},
+    {"Code_Constant_Prepare() \n", Code_Constant_Prepare, "Failed to define the constants."},
     {"Script_Prepare() \n", Script_Prepare, "Failed to compile the scripts."},
     {"TimeLine_Prepare() \n", TimeLine_PrepareAll, "Failed to compile the actions in the time lines."},
     {"Object_Prepare() \n", Object_Prepare, "Failed to compile the actions in the objects."},
@@ -172,7 +176,7 @@ const BuiltinFamily kFamilies[] = {
     {"Graphic..", {Graphics_RegisterBuiltins}},
     {"Action..", {}},
     {"File..", {File_RegisterFunctions}},
-    {"Resource..", {Script_RegisterBuiltins, Object_RegisterFunctions}},
+    {"Resource..", {Resource_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterBuiltins}},
     {"3D..", {D3D_RegisterBuiltins}},
     {"Particle..", {Particle_RegisterBuiltins}},
@@ -214,9 +218,11 @@ bool Runner_InitTables() {
     IO_ClearPointerBlock();
     File_InitTempDirectory();
     GR_Draw_InitCirclePrecision();
+    Code_Constant_Init();
     GR_Window_ResetState();
     Particle_FreeAll();
     Runner_ResetGlobals();
+    Variable_BuiltIn_Init();
     Run_Running = false;
     Run_DebuggerWait = false;
     Run_AutomaticDraw = true;
