@@ -11,7 +11,6 @@
 #include "runner/Command_Instance.h"
 #include "runner/Command_InstanceBuiltins.h"
 #include "runner/Event_Perform.h"
-#include "runner/Instance_IdMap.h"
 #include "runner/Test_LoopGame.h"
 
 namespace {
@@ -24,30 +23,19 @@ using Ids_ = std::vector<int32_t>;
 constexpr int32_t kObjA = 0, kObjChild = 2;
 
 // obj_a (0) and obj_b (1) with step events, obj_b with an end step too; obj_child (2) below
-// obj_a. Instances at (10, 10), (20, 20), (30, 30) and (40, 40).
+// obj_a.
 GameSpec Spec() {
     GameSpec spec;
     spec.objects = {{"obj_a", {{ev_step, ev_step_normal}}},
                     {"obj_b", {{ev_step, ev_step_normal}, {ev_step, ev_step_end}}},
                     {"obj_child", {}, 0}};
-    RoomSpecNamed room;
-    room.name = "room0";
-    room.instances = {{10, 10, "obj_a", 100001}, {20, 20, "obj_a", 100002}, {30, 30, "obj_child", 100003},
-                      {40, 40, "obj_b", 100004}};
-    spec.rooms = {room};
+    spec.rooms = {commandtest::RoomOfFour()};
     return spec;
 }
 
-class ActivationCommands : public ::testing::Test {
+class ActivationCommands : public commandtest::GameTest {
 protected:
-    ActivationCommands() : game_(Spec()) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(game_.Start());
-        game_.TakeLog();
-    }
-
-    static CInstance* Find(int32_t id) { return Instance_FindById(id); }
+    ActivationCommands() : GameTest(Spec()) {}
 
     // The ids whose deactivated flag is set, in id order.
     static Ids_ Deactivated() {
@@ -62,8 +50,6 @@ protected:
         Instance_ActivateAll();
         Run_ProcessDeferred();
     }
-
-    LoopGame game_;
 };
 
 TEST_F(ActivationCommands, ADeactivatedInstanceIsGoneAtOnceAndLeavesTheActiveListAfterTheStage) {

@@ -1,15 +1,20 @@
 // Calling the instance builtins directly, as the call gate would, and reading what the compiled
 // test game's room holds.
 #pragma once
+#include <gtest/gtest.h>
+
 #include <string>
 #include <type_traits>
 #include <vector>
 
 #include "core/Code_Builtins.h"
+#include "core/Error_Runtime.h"
 #include "core/Value_Script.h"
 #include "room/Room_Run.h"
 #include "runner/Instance_Core.h"
+#include "runner/Instance_IdMap.h"
 #include "runner/Runner_Loop.h"
+#include "runner/Test_LoopGame.h"
 
 namespace commandtest {
 
@@ -51,5 +56,31 @@ inline int32_t CountOf(const std::string& text, const std::string& line) {
     for (size_t at = text.find(line); at != std::string::npos; at = text.find(line, at + line.size())) ++count;
     return count;
 }
+
+// The room both fixtures play in: obj_a at (10, 10) and (20, 20), obj_child at (30, 30) and
+// obj_b at (40, 40), ids 100001 to 100004.
+inline looptest::RoomSpecNamed RoomOfFour() {
+    looptest::RoomSpecNamed room;
+    room.name = "room0";
+    room.instances = {{10, 10, "obj_a", 100001}, {20, 20, "obj_a", 100002}, {30, 30, "obj_child", 100003},
+                      {40, 40, "obj_b", 100004}};
+    return room;
+}
+
+// The game started, its start-up log taken, runtime errors captured.
+class GameTest : public ::testing::Test {
+protected:
+    explicit GameTest(looptest::GameSpec spec) : game_(std::move(spec)) {}
+
+    void SetUp() override {
+        ASSERT_TRUE(game_.Start());
+        game_.TakeLog();
+        Runtime_Error_SetCapture(true);
+    }
+
+    static CInstance* Find(int32_t id) { return Instance_FindById(id); }
+
+    looptest::LoopGame game_;
+};
 
 }  // namespace commandtest

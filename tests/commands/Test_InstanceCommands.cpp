@@ -9,10 +9,10 @@
 #include "assets/Asset_Services.h"
 #include "commands/Test_CommandSupport.h"
 #include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
 #include "runner/Command_Instance.h"
 #include "runner/Command_InstanceBuiltins.h"
 #include "runner/Event_Perform.h"
-#include "runner/Instance_IdMap.h"
 #include "runner/Instance_List.h"
 #include "runner/Test_LoopGame.h"
 
@@ -26,29 +26,19 @@ using Log = std::vector<std::string>;
 const std::vector<EventSpec> kLifeEvents = {{ev_create, 0}, {ev_destroy, 0}, {ev_step, ev_step_normal}};
 
 // obj_a (0) and obj_b (1) with create, destroy and step events; obj_child (2) below obj_a; obj_c
-// (3) with no events. One room with two obj_a, one obj_child and one obj_b.
+// (3) with no events.
 GameSpec Spec() {
     GameSpec spec;
     spec.objects = {{"obj_a", kLifeEvents}, {"obj_b", kLifeEvents}, {"obj_child", {}, 0}, {"obj_c", {}}};
-    RoomSpecNamed room;
-    room.name = "room0";
-    room.instances = {{10, 10, "obj_a", 100001}, {20, 20, "obj_a", 100002}, {30, 30, "obj_child", 100003},
-                      {40, 40, "obj_b", 100004}};
-    spec.rooms = {room};
+    spec.rooms = {commandtest::RoomOfFour()};
     return spec;
 }
 
 constexpr int32_t kObjA = 0, kObjB = 1, kObjChild = 2, kObjC = 3;
 
-class InstanceCommands : public ::testing::Test {
+class InstanceCommands : public commandtest::GameTest {
 protected:
-    InstanceCommands() : game_(Spec()) {}
-
-    void SetUp() override {
-        ASSERT_TRUE(game_.Start());
-        game_.TakeLog();
-        Runtime_Error_SetCapture(true);
-    }
+    InstanceCommands() : GameTest(Spec()) {}
 
     // Runs `hook` in obj_b's step event of the next frame.
     void InStep(Hook hook) {
@@ -61,10 +51,6 @@ protected:
         Runtime_Error_ClearFlag();
         return text;
     }
-
-    static CInstance* Find(int32_t id) { return Instance_FindById(id); }
-
-    LoopGame game_;
 };
 
 TEST_F(InstanceCommands, DestroyTwicePerformsTheDestroyEventOnceAndThePurgeFollowsTheFrame) {
@@ -205,6 +191,28 @@ TEST_F(InstanceCommands, CopyTakesTheStateUnderANewIdWithTheCreateEventWhenAsked
     EXPECT_FALSE(copy->create_performed);
     EXPECT_TRUE(Find(100006)->create_performed);
     EXPECT_EQ(Instance_Count(kObjA), 5);
+}
+
+TEST_F(InstanceCommands, WithTheObjectModelInstancesAreAnsweredAsObjects) {
+    ObjectModel_SetOn(true);
+    auto answer = [](BuiltinRoutine routine, std::vector<ScriptValue> args) {
+        ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+        routine(result, nullptr, nullptr, int32_t(args.size()), args.data());
+        return result;
+    };
+    const ScriptValue made = answer(F_InstanceCreate, {ScriptValue::FromReal(0), ScriptValue::FromReal(0),
+                                                       ScriptValue::FromReal(kObjC)});
+    ASSERT_EQ(made.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(made.obj, Find(100005));
+    EXPECT_EQ(answer(F_InstanceCreate, {ScriptValue::FromReal(0), ScriptValue::FromReal(0), ScriptValue::FromReal(42)})
+                  .Kind(),
+              VALUE_NULL);
+    const ScriptValue found = answer(F_InstanceFind, {ScriptValue::FromReal(kObjB), ScriptValue::FromReal(0)});
+    ASSERT_EQ(found.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(found.obj, Find(100004));
+    const ScriptValue last = answer(F_InstanceFind, {ScriptValue::FromReal(kObjC), ScriptValue::FromReal(5)});
+    EXPECT_EQ(last.obj, made.obj);  // past the end: the last of obj_c
+    EXPECT_EQ(answer(F_InstanceFind, {ScriptValue::FromReal(99), ScriptValue::FromReal(0)}).real, TARGET_NOONE);
 }
 
 TEST_F(InstanceCommands, SpriteSetNeedsAnExistingSprite) {
