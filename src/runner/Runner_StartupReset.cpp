@@ -34,6 +34,7 @@
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
 #include "runner/Code_Chunks.h"
+#include "runner/Command_Instance.h"
 #include "runner/Command_Room.h"
 #include "runner/Date_Time.h"
 #include "runner/Runner_DataImage.h"
@@ -59,6 +60,7 @@ void Runner_ResetModules() {
     Code_ResetState();
     Code_Function_Free();
     Runtime_Error_Reset();
+    Command_InstanceReset();
     Runner_FreeGameImage();
     Runner_ResetChunkHandlers();
     Runner_SetImageServices({});
