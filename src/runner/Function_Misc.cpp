@@ -45,9 +45,8 @@ void SetReal(ScriptValue& result, double value) { result = ScriptValue::FromReal
 // ---- events ----
 
 void F_EventInherited(ScriptValue&, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
-    const CObject* object = Object_FindByIndex(g_EventContext.objectIndex);
-    if (!object || !Object_Exists(g_EventContext.objectIndex)) return;
-    const int32_t parent = object->m_parentIndex;
+    if (!Object_Exists(g_EventContext.objectIndex)) return;
+    const int32_t parent = Object_FindByIndex(g_EventContext.objectIndex)->m_parentIndex;
     if (!Object_Exists(parent)) return;
     Event_PerformObject(self, other, parent, g_EventContext.type, g_EventContext.number);
 }
