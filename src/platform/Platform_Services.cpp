@@ -2,6 +2,7 @@
 #include "platform/Platform_Services.h"
 
 #include "core/Code_Constant.h"
+#include "core/Console.h"
 #include "core/Function_Digest.h"
 #include "core/Variable_BuiltIn.h"
 
@@ -139,3 +140,14 @@ void Platform_RegisterVariables() {
     Variable_BuiltIn_Add("browser_width", GV_PlatformValue<0>, nullptr);
     Variable_BuiltIn_Add("browser_height", GV_PlatformValue<0>, nullptr);
 }
+
+void External_Define(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    dbg_printf("Error defining an external function.\n");
+    result = ScriptValue::FromReal(-1);
+}
+
+void External_Call(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    result = ScriptValue::FromReal(0);
+}
+
+void External_Free(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}

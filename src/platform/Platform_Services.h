@@ -24,3 +24,17 @@ void Platform_RegisterConstants();
 // and the display size are not known and read -1 and 0.)
 void Platform_RegisterVariables();
 void InitWin8Functions();
+
+// ---- external (native library) functions ----
+// STAND-IN: no native library can be bound on this platform. The define builtins fail as a
+// definition that finds no library does (the console line "Error defining an external function."
+// and -1); calls give the real 0 and free does nothing, as for a released library.
+#include <cstdint>
+
+#include "core/Value_Script.h"
+
+class CInstance;
+
+void External_Define(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void External_Call(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void External_Free(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);

@@ -2,6 +2,7 @@
 #include "render/GR_Services.h"
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 #include "core/Console.h"
@@ -94,3 +95,12 @@ void GR_ResetState() {
     GR_Window_MouseActive = true;
     GR_DeviceResetCountdown = 0;
 }
+
+namespace {
+std::string g_caption;
+}  // namespace
+
+void* GR_Window_Handle() { return nullptr; }
+void* GR_Device_Handle() { return nullptr; }
+void GR_Window_SetCaption(const char* text) { g_caption = text ? text : ""; }
+const char* GR_Window_Caption() { return g_caption.c_str(); }

@@ -59,3 +59,12 @@ int32_t GR_ShowMessage(const char* text);
 
 // Every record of this module back to its start (the tests' reset).
 void GR_ResetState();
+
+// ---- handles and caption handed to scripts ----
+// The window's and the device's handles as scripts receive them; null while there is none (the
+// stand-in has neither).
+void* GR_Window_Handle();
+void* GR_Device_Handle();
+// The main window's caption, UTF-8. The stand-in keeps it for the window that comes later.
+void GR_Window_SetCaption(const char* text);
+const char* GR_Window_Caption();

@@ -34,8 +34,8 @@
 #include "render/GR_Services.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Date_Builtins.h"
 #include "runner/Event_Perform.h"
+#include "runner/Function_Misc.h"
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
 #include "runner/Runner_CommandLine.h"
@@ -180,7 +180,7 @@ const BuiltinFamily kFamilies[] = {
     {"Interaction..", {Interaction_RegisterBuiltins}},
     {"3D..", {D3D_RegisterBuiltins}},
     {"Particle..", {Particle_RegisterBuiltins}},
-    {"Misc..", {Event_RegisterFunctions, Function_Date_Init}},
+    {"Misc..", {Misc_RegisterBuiltins}},
     {"DS..", {DS_RegisterFunctions}},
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},

@@ -1,0 +1,240 @@
+// The "Misc.." builtin family. The event, date and external-function routines live with their own
+// modules; this file reads arguments for the rest and registers the whole family in order.
+#include "runner/Function_Misc.h"
+
+#include <cstring>
+#include <string>
+
+#include "core/Code_Args.h"
+#include "core/Code_Builtins.h"
+#include "core/Console.h"
+#include "core/Error_Runtime.h"
+#include "core/MemoryManager.h"
+#include "core/Value_Ops.h"
+#include "os/OS_Clipboard.h"
+#include "os/OS_Priority.h"
+#include "platform/Platform_Services.h"
+#include "render/GR_Services.h"
+#include "runner/Date_Builtins.h"
+#include "runner/Event_Context.h"
+#include "runner/Event_Perform.h"
+#include "runner/Instance_Core.h"
+#include "runner/Object_Resource.h"
+#include "runner/Runner_LoopTiming.h"
+#include "runner/Runner_Options.h"
+
+namespace {
+
+constexpr uint8_t kFlagPlain = 0;
+constexpr uint8_t kFlagMarked = 1;  // the external-function names and the game speed
+
+struct MiscBuiltin {
+    const char* name;
+    BuiltinRoutine routine;
+    int32_t argCount;
+    uint8_t flag;
+};
+
+template <size_t N>
+void AddAll(const MiscBuiltin (&table)[N]) {
+    for (const MiscBuiltin& b : table) Code_Function_Add(b.name, b.routine, b.argCount, b.flag);
+}
+
+void SetReal(ScriptValue& result, double value) { result = ScriptValue::FromReal(value); }
+
+// ---- events ----
+
+void F_EventInherited(ScriptValue&, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
+    if (!Object_Exists(g_EventContext.objectIndex)) return;
+    const int32_t parent = Object_FindByIndex(g_EventContext.objectIndex)->m_parentIndex;
+    if (!Object_Exists(parent)) return;
+    Event_PerformObject(self, other, parent, g_EventContext.type, g_EventContext.number);
+}
+
+// ---- window and debug helpers ----
+
+void F_WindowHandle(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    result = ScriptValue::FromPointer(GR_Window_Handle());
+}
+
+void F_WindowDevice(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    result = ScriptValue::FromPointer(GR_Device_Handle());
+}
+
+void F_ShowDebugMessage(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Debug_PrintValue(args[0]);
+}
+
+void F_ShowDebugOverlay(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    if (Arg_GetBool(args, 0)) {
+        g_Options.debugOverlayFlags |= DEBUG_OVERLAY_TIMING;
+    } else {
+        g_Options.debugOverlayFlags &= ~DEBUG_OVERLAY_TIMING;
+    }
+}
+
+void F_DebugEvent(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    const char* text = Arg_GetString(args, 0);
+    if (!text) text = "";
+    MemLog_Event("%s", text);
+    // Only the first six characters decide, so "DumpMem..." variants dump as well.
+    if (std::strncmp(text, "DumpMemory", 6) == 0) MemoryManager_PrintTotal();
+}
+
+void F_SetProgramPriority(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    // A refusal (no right to raise the priority) keeps the old one: nothing to tell the game.
+    OS_SetThreadNice(Misc_PriorityNice(Arg_GetInt32(args, 0)));
+}
+
+void F_SetApplicationTitle(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    const char* text = Arg_GetString(args, 0);
+    GR_Window_SetCaption(text ? text : "");
+}
+
+// ---- alarms ----
+
+void F_AlarmSet(ScriptValue&, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
+    if (self) self->SetAlarm(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
+}
+
+void F_AlarmGet(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
+    SetReal(result, self ? self->GetAlarm(Arg_GetInt32(args, 0)) : -1);
+}
+
+// ---- clipboard ----
+
+void F_ClipboardHasText(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    SetReal(result, OS_Clipboard_HasText() ? 1 : 0);
+}
+
+void F_ClipboardSetText(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    const char* text = Arg_GetString(args, 0);
+    if (!text) {
+        SetReal(result, 0);
+        return;
+    }
+    OS_Clipboard_SetText(text);
+}
+
+void F_ClipboardGetText(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    std::string text;
+    result.InitString(OS_Clipboard_GetText(text) ? text.c_str() : nullptr);
+}
+
+// ---- game speed ----
+
+void F_GameSetSpeed(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Game_SetSpeed(Arg_GetReal(args, 0), Arg_GetInt32(args, 1));
+}
+
+void F_GameGetSpeed(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    SetReal(result, Game_GetSpeed(Arg_GetInt32(args, 0)));
+}
+
+constexpr MiscBuiltin kExternalBuiltins[] = {
+    {"external_define", External_Define, BUILTIN_ARGS_ANY, kFlagMarked},
+    {"external_call", External_Call, BUILTIN_ARGS_ANY, kFlagMarked},
+    {"external_free", External_Free, 1, kFlagMarked},
+    {"external_define0", External_Define, 3, kFlagMarked},
+    {"external_define1", External_Define, 4, kFlagMarked},
+    {"external_define2", External_Define, 5, kFlagMarked},
+    {"external_define3", External_Define, 6, kFlagMarked},
+    {"external_define4", External_Define, 7, kFlagMarked},
+    {"external_define5", External_Define, 3, kFlagMarked},
+    {"external_define6", External_Define, 3, kFlagMarked},
+    {"external_define7", External_Define, 3, kFlagMarked},
+    {"external_define8", External_Define, 3, kFlagMarked},
+    {"external_call0", External_Call, 1, kFlagMarked},
+    {"external_call1", External_Call, 2, kFlagMarked},
+    {"external_call2", External_Call, 3, kFlagMarked},
+    {"external_call3", External_Call, 4, kFlagMarked},
+    {"external_call4", External_Call, 5, kFlagMarked},
+    {"external_call5", External_Call, 6, kFlagMarked},
+    {"external_call6", External_Call, 7, kFlagMarked},
+    {"external_call7", External_Call, 8, kFlagMarked},
+    {"external_call8", External_Call, 9, kFlagMarked},
+};
+
+constexpr MiscBuiltin kWindowAndDebugBuiltins[] = {
+    {"window_handle", F_WindowHandle, 0, kFlagPlain},
+    {"window_device", F_WindowDevice, 0, kFlagPlain},
+    {"show_debug_message", F_ShowDebugMessage, 1, kFlagPlain},
+    {"show_debug_overlay", F_ShowDebugOverlay, 1, kFlagPlain},
+    {"debug_event", F_DebugEvent, 1, kFlagPlain},
+    {"set_program_priority", F_SetProgramPriority, 1, kFlagPlain},
+    {"set_application_title", F_SetApplicationTitle, 1, kFlagPlain},
+    {"alarm_set", F_AlarmSet, 2, kFlagPlain},
+    {"alarm_get", F_AlarmGet, 1, kFlagPlain},
+};
+
+constexpr MiscBuiltin kClipboardBuiltins[] = {
+    {"clipboard_has_text", F_ClipboardHasText, 0, kFlagPlain},
+    {"clipboard_set_text", F_ClipboardSetText, 1, kFlagPlain},
+    {"clipboard_get_text", F_ClipboardGetText, 0, kFlagPlain},
+};
+
+constexpr MiscBuiltin kSpeedBuiltins[] = {
+    {"game_set_speed", F_GameSetSpeed, 2, kFlagMarked},
+    {"game_get_speed", F_GameGetSpeed, 2, kFlagMarked},
+};
+
+}  // namespace
+
+void Misc_RegisterBuiltins() {
+    Code_Function_Add("event_inherited", F_EventInherited, 0, kFlagPlain);
+    Event_RegisterFunctions();
+    if (!g_Options.noExternalCalls) AddAll(kExternalBuiltins);
+    AddAll(kWindowAndDebugBuiltins);
+    Misc_RegisterVariableBuiltins();
+    AddAll(kClipboardBuiltins);
+    Function_Date_Init();
+    AddAll(kSpeedBuiltins);
+}
+
+void Debug_PrintValue(const ScriptValue& value) {
+    // Only the exact string kind prints its text as it is; everything else gets its text form.
+    if (value.kind == VALUE_STRING) {
+        const char* text = value.GetText();
+        out_printf("%s\n", text ? text : "");
+        return;
+    }
+    std::string text;
+    ScriptValue_AppendText(text, value);
+    out_printf("%s\n", text.c_str());
+}
+
+bool Window_HasFocus() { return GR_Window_Exists() && GR_Window_IsActive(); }
+
+int32_t Misc_PriorityNice(int32_t priority) {
+    // The thread's nice value that matches each priority class and thread priority pair; higher
+    // priorities are lower nice values.
+    switch (priority) {
+        case 3: return -20;
+        case 2: return -10;
+        case 1: return -5;
+        case -1: return 5;
+        case -2: return 10;
+        case -3: return 19;
+        default: return 0;
+    }
+}
+
+void Game_SetSpeed(double value, int32_t type) {
+    if (value < 0) {
+        Error_Show("game_set_speed() - game time can't run backwards", false);
+        return;
+    }
+    if (value == 0) {
+        g_GameTimer.SetRate(0);
+    } else if (type == 0) {
+        g_GameTimer.SetRate(value);
+    } else if (type == 1) {
+        g_GameTimer.SetRate(1000000.0 / value);
+    }
+}
+
+double Game_GetSpeed(int32_t type) {
+    const double rate = g_GameTimer.GetTargetRate();
+    if (!(rate > 0)) return 0;
+    return type == 0 ? rate : 1000000.0 / rate;
+}
