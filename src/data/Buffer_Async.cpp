@@ -142,7 +142,11 @@ int32_t BufferAsyncRequest::Result(int32_t id, int32_t& mapIndex) const {
     return ASYNC_SAVE_LOAD;
 }
 
-void BufferAsync_SetSubmitter(BufferAsyncSubmit submit) { State().submit = submit; }
+BufferAsyncSubmit BufferAsync_SetSubmitter(BufferAsyncSubmit submit) {
+    BufferAsyncSubmit previous = State().submit;
+    State().submit = submit;
+    return previous;
+}
 
 void BufferAsync_GroupBegin(const char* name) {
     AsyncState& s = State();

@@ -6,19 +6,18 @@
 // bytes at the call, loads fill their target then. A load target is held (its use count raised)
 // from the call until the request is done, so the game cannot delete it in between.
 //
-// The request list takes requests through the submit hook (BufferAsync_SetSubmitter). Until one
-// is installed, a request is worked at once, its id comes from a counter of this module, and no
-// event is delivered. Main thread only.
+// The request list takes requests through the submit hook (BufferAsync_SetSubmitter), which it
+// installs when the runner is part of the program. Without it (this module's own tests), a
+// request is worked at once, its id comes from a counter of this module, and no event is
+// delivered. Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "core/Async_EventKind.h"
 #include "data/Buffer_Core.h"
-
-// The event subtype of a finished save or load request.
-constexpr int32_t ASYNC_SAVE_LOAD = 72;
 
 // One buffer_save_async or buffer_load_async call.
 struct BufferAsyncEntry {
@@ -68,8 +67,8 @@ private:
 
 // Takes a new request onto the request list and returns its id.
 using BufferAsyncSubmit = int32_t (*)(std::unique_ptr<BufferAsyncRequest> request);
-// Null restores the stand-in behaviour (worked at once, no event).
-void BufferAsync_SetSubmitter(BufferAsyncSubmit submit);
+// Null restores the stand-in behaviour (worked at once, no event). Returns the hook it replaces.
+BufferAsyncSubmit BufferAsync_SetSubmitter(BufferAsyncSubmit submit);
 
 // The builtins' work; errors that the game must not go past are raised through Runtime_Error.
 // buffer_async_group_begin: opens a group (one at a time; no blanks, tabs, line ends or slashes).

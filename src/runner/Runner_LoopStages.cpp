@@ -1,7 +1,6 @@
 // STAND-IN for the asynchronous and collision stages; see the header.
 #include "runner/Runner_LoopStages.h"
 
-void Async_ProcessRequests() {}
 void Event_Collisions() {}
 void Run_QueueSavedGameLoad() {}
 void Run_ApplyQueuedLoad() {}

@@ -1,5 +1,5 @@
-// Asynchronous buffer saves and loads through their builtins, with the request list stood in for
-// by a submitter that keeps the requests.
+// Asynchronous buffer saves and loads through their builtins, with the request list replaced by a
+// submitter that keeps the requests, so each can be worked and its result read on its own.
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -27,13 +27,13 @@ protected:
         Buffer_Reset();
         BufferAsync_Reset();
         g_submitted.clear();
-        BufferAsync_SetSubmitter(KeepRequest);
+        previous_ = BufferAsync_SetSubmitter(KeepRequest);
         Buffer_RegisterFunctions();
     }
     void TearDown() override {
         g_submitted.clear();
         BufferAsync_Reset();
-        BufferAsync_SetSubmitter(nullptr);
+        BufferAsync_SetSubmitter(previous_);
         Buffer_Reset();
         DS_ResetState();
         BuiltinTest::TearDown();
@@ -66,6 +66,8 @@ protected:
         const DS_MapEntry* entry = DS_GetMap(map)->Find(*k);
         return entry ? entry->value.real : -99;
     }
+
+    BufferAsyncSubmit previous_ = nullptr;  // the request list's hook, when the runner is linked in
 };
 
 TEST_F(AsyncBuffers, ALoneSaveGoesIntoTheDefaultFolder) {
