@@ -1,4 +1,4 @@
-// STAND-IN for the asynchronous and collision stages; see the header.
+// STAND-IN for the collision and saved-game stages; see the header.
 #include "runner/Runner_LoopStages.h"
 
 void Event_Collisions() {}

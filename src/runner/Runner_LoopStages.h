@@ -1,8 +1,9 @@
 // Frame stages whose work is built elsewhere: the asynchronous request list, the collision events
 // and loading a saved game.
 //
-// STAND-IN: the asynchronous-request, collision and game-save work replace this file, keeping the
-// names. Until then there are no requests to reap, no collision events and no saved game to load.
+// The asynchronous stage lives with the request list (Async_Requests.cpp).
+// STAND-IN: the collision and game-save work replace the rest, keeping the names. Until then
+// there are no collision events and no saved game to load.
 #pragma once
 
 void Async_ProcessRequests();

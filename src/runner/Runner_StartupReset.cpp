@@ -2,6 +2,7 @@
 // between tests. Owners of objects let go of them before the object base is reset.
 #include "assets/Asset_Services.h"
 #include "core/Code_Builtins.h"
+#include "core/Code_Constant.h"
 #include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
@@ -33,6 +34,7 @@
 #include "runner/Instance_IdMap.h"
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
+#include "runner/Async_Requests.h"
 #include "runner/Code_Chunks.h"
 #include "runner/Command_Instance.h"
 #include "runner/Command_Room.h"
@@ -58,6 +60,7 @@ void Runner_ResetModules() {
     Event_ResetState();
     Script_Free();
     Code_ResetState();
+    Code_Constant_Free();
     Code_Function_Free();
     Runtime_Error_Reset();
     Command_InstanceReset();
@@ -75,6 +78,7 @@ void Runner_ResetModules() {
     if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
     GlobalVariableObject = nullptr;
     File_ResetState();
+    Async_Reset();
     BufferAsync_Reset();
     DS_ResetState();
     Buffer_Reset();

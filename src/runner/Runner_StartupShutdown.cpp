@@ -5,6 +5,7 @@
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Builtins.h"
+#include "core/Code_Constant.h"
 #include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
@@ -17,6 +18,7 @@
 #include "data/File_Temp.h"
 #include "input/IO_Services.h"
 #include "net/Net_Services.h"
+#include "os/OS_Clipboard.h"
 #include "os/OS_Files.h"
 #include "os/OS_Window.h"
 #include "platform/Platform_Services.h"
@@ -98,6 +100,7 @@ void Runner_ShutdownAll() {
     Network_Shutdown();
     Steam_Shutdown();
     Score_Save();
+    Code_Constant_Free();
     Code_Function_Free();
     MotionGrid_FreeAll();
     Run_ResetRooms();
@@ -110,6 +113,7 @@ void Runner_ShutdownAll() {
     File_DeleteTempDirectory();
     VertexBuffer_FreeAll();
     GR_Display_PrintFrameRates();
+    OS_Clipboard_Shutdown();
     Background_FreeNames();
     GR_Texture_FreeAll();
     Script_Free();

@@ -7,16 +7,13 @@
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "runner/Instance_Core.h"
+#include "runner/Async_Requests.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Variable_Lists.h"
 #include "runner/Variable_Support.h"
 
 namespace {
-// STAND-IN: the asynchronous request list keeps the map of the event being performed; until it
-// lands no asynchronous event runs, so async_load reads -1.
-int32_t AsyncLoadMap() { return -1; }
-
 float Single(ScriptValue* value) { return Value_RealToFloat(Variable_Real(value)); }
 
 // ---- plain fields ----
@@ -142,7 +139,7 @@ bool SV_ImageBlend(CInstance* self, int32_t, ScriptValue* value) {
 
 // ---- values that do not depend on the instance ----
 
-bool GV_AsyncLoad(CInstance*, int32_t, ScriptValue* out) { return Variable_PutReal(out, AsyncLoadMap()); }
+bool GV_AsyncLoad(CInstance*, int32_t, ScriptValue* out) { return Variable_PutReal(out, Async_LoadMap()); }
 bool GV_DisplayAa(CInstance*, int32_t, ScriptValue* out) { return Variable_PutReal(out, GR_AntiAliasLevels()); }
 bool GV_DeltaTime(CInstance*, int32_t, ScriptValue* out) { return Variable_PutReal(out, double(g_Loop.deltaTime)); }
 bool GV_WebglEnabled(CInstance*, int32_t, ScriptValue* out) { return Variable_PutReal(out, 1); }

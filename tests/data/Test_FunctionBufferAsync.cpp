@@ -38,10 +38,6 @@ protected:
         DS_ResetState();
         BuiltinTest::TearDown();
     }
-    void Do(const char* name, std::initializer_list<Arg> args = {}) {
-        Result ignored;
-        Call(ignored, name, args);
-    }
     int32_t BufferOf(const std::string& bytes, int32_t type = buffer_fixed) {
         int32_t b = Buffer_Create(int32_t(bytes.size()), type, 1);
         std::memcpy(Buffer_Get(b)->GetData(), bytes.data(), bytes.size());
