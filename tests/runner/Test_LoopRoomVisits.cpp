@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "room/Room_Run.h"
+#include "room/Room_Table.h"
 #include "runner/Command_Room.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_Core.h"
@@ -54,6 +55,8 @@ TEST(LoopRoomVisits, AKeptRoomReturnsWithItsListsAndTheEndOfTheOrderStopsTheGame
     });
     ASSERT_TRUE(game.Start());
     game.TakeLog();
+    EXPECT_EQ(Room_Find("room_passing"), 1);
+    EXPECT_EQ(Room_NextTileId, 10000000);  // seeded by the header
 
     game.Frames(1);
     EXPECT_EQ(Room_CurrentIndex, 1);
