@@ -1,76 +1,217 @@
-// STAND-IN for the "ROOM" reader: the fields the runner uses. See room/Room_Table.h.
+// The "ROOM" chunk reader. Every record, list and list entry is a view inside the chunk's body
+// and every count is checked against the bytes that could hold it, so a damaged chunk fails the
+// load with the reader's fault instead of reading elsewhere.
+#include <memory>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "core/Code_Support.h"
+#include "core/Format_Number.h"
+#include "core/Value_Convert.h"
+#include "physics/Physics_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
+#include "runner/Runner_DataImage.h"
 #include "runner/Runner_ImageReader.h"
 
 namespace {
 
+// Record layout: the fields every version has, the physics words from version 6 on, and the
+// layer-list offset of the newer format.
+constexpr uint32_t kRecordBaseSize = 56;
+constexpr uint32_t kRecordPhysicsSize = 88;
+constexpr uint32_t kRecordLayersSize = 92;
 constexpr uint32_t kInstanceListAt = 48;
-constexpr uint32_t kInstanceRecordSize = 36;
+constexpr uint32_t kPhysicsAt = 56;
+constexpr uint32_t kGravityAt = 76;
+constexpr uint8_t kPhysicsVersion = 6;
+constexpr int16_t kLayerFormat = 2;
 
-// The instance records of a room: at the list's offset a count and the records' offsets.
-void ReadInstances(CRoom& room, ImageReader record, uint32_t listOffset) {
-    if (listOffset == 0) return;
-    ImageReader list = record.Whole();
-    list.Seek(listOffset);
+constexpr uint32_t kBackgroundRecordSize = 40;
+constexpr uint32_t kViewRecordSize = 56;
+constexpr uint32_t kInstanceRecordSize = 36;
+constexpr uint32_t kTileRecordSize = 48;
+
+constexpr uint16_t kFlagViewsEnabled = 0x1;
+constexpr uint16_t kFlagClearViewBackground = 0x2;
+constexpr uint16_t kFlagKeepDisplay = 0x4;
+
+// The entries of a list at `listOffset` (0: none): a u32 count, then count u32 offsets of
+// entries of `entrySize` bytes, all inside the chunk. At most `maxCount` entries.
+std::vector<ImageReader> ReadList(const ImageReader& body, uint32_t listOffset, uint32_t entrySize, uint32_t maxCount,
+                                  const char* what) {
+    std::vector<ImageReader> entries;
+    if (listOffset == 0) return entries;
+    ImageReader list = body.View(listOffset, body.End() - listOffset, what);
     const uint32_t count = list.U32();
-    if (!list.Fits(count, 4, "room instances")) return;
-    for (uint32_t i = 0; i < count && list.Ok(); ++i) {
-        ImageReader entry = list.View(list.U32(), kInstanceRecordSize, "room instance");
-        RoomInstanceRecord instance;
-        instance.x = float(entry.I32());
-        instance.y = float(entry.I32());
-        instance.object = entry.I32();
-        instance.id = entry.I32();
-        const int32_t code = entry.I32();
-        instance.xscale = entry.F32();
-        instance.yscale = entry.F32();
-        instance.colour = entry.U32();
-        instance.rotation = entry.F32();
-        if (!entry.Ok()) return;
-        instance.creationCode = code == -1 ? -1 : Code_Main_AddCode(code, 0);
-        room.instanceRecords.push_back(instance);
+    if (!list.Fits(count, 4, what)) return entries;
+    if (count > maxCount) {
+        list.Fail(Format_Printf("%s: %u entries, at most %u", what, count, maxCount));
+        return entries;
     }
+    for (uint32_t i = 0; i < count && list.Ok(); ++i) entries.push_back(body.View(list.U32(), entrySize, what));
+    return entries;
 }
 
-void ReadRoom(CRoom& room, ImageReader record, uint32_t offset) {
-    const char* name = record.String();
-    const char* caption = record.String();
-    room.name = name ? name : "";
-    room.caption = caption ? caption : "";
-    room.width = record.I32();
-    room.height = record.I32();
-    room.speed = record.I32();
-    room.persistent = record.U32() != 0;
-    room.colour = record.U32();
-    room.showColour = record.U32() != 0;
-    const int32_t code = record.I32();
-    room.viewsEnabled = (record.U16() & 1) != 0;
+bool Flag(ImageReader& entry) { return entry.U32() != 0; }
+
+void ReadBackground(ImageReader entry, const CRoom& room, RoomBackground& slot) {
+    slot.visible = Flag(entry);
+    slot.foreground = Flag(entry);
+    slot.index = entry.I32();
+    slot.x = float(entry.I32());
+    slot.y = float(entry.I32());
+    slot.htiled = Flag(entry);
+    slot.vtiled = Flag(entry);
+    slot.hspeed = float(entry.I32());
+    slot.vspeed = float(entry.I32());
+    const bool stretch = Flag(entry);
+    slot.blend = 0xFFFFFF;
+    slot.alpha = 1;
+    int32_t width = 0, height = 0;
+    if (!stretch || !Room_BackgroundSize(slot.index, width, height)) return;
+    if (width > 0) slot.xscale = float(double(room.width) / double(width));
+    if (height > 0) slot.yscale = float(double(room.height) / double(height));
+}
+
+void ReadView(ImageReader entry, RoomView& slot) {
+    slot.visible = Flag(entry);
+    slot.xview = float(entry.I32());
+    slot.yview = float(entry.I32());
+    slot.wview = float(entry.I32());
+    slot.hview = float(entry.I32());
+    slot.xport = entry.I32();
+    slot.yport = entry.I32();
+    slot.wport = entry.I32();
+    slot.hport = entry.I32();
+    slot.hborder = entry.I32();
+    slot.vborder = entry.I32();
+    slot.hspeed = entry.I32();
+    slot.vspeed = entry.I32();
+    slot.object = entry.I32();
+    slot.angle = 0;
+}
+
+RoomInstanceRecord ReadInstanceRecord(ImageReader entry) {
+    RoomInstanceRecord record;
+    record.x = entry.I32();
+    record.y = entry.I32();
+    record.object = entry.I32();
+    record.id = entry.I32();
+    const int32_t code = entry.I32();
+    record.xscale = entry.F32();
+    record.yscale = entry.F32();
+    record.colour = entry.U32();
+    record.rotation = entry.F32();
+    if (entry.Ok()) record.creationCode = Code_Main_AddCode(code, 0);
+    return record;
+}
+
+RoomTileRecord ReadTileRecord(ImageReader entry) {
+    RoomTileRecord record;
+    record.x = entry.I32();
+    record.y = entry.I32();
+    record.background = entry.I32();
+    record.left = entry.I32();
+    record.top = entry.I32();
+    record.width = entry.I32();
+    record.height = entry.I32();
+    record.depth = entry.I32();
+    record.id = entry.I32();
+    record.xscale = entry.F32();
+    record.yscale = entry.F32();
+    record.colour = entry.U32();
+    return record;
+}
+
+// The stand-in world keeps only its scale; its gravity and step rate come with the physics work.
+void ReadPhysics(ImageReader record, uint32_t offset, CRoom& room) {
+    record.Seek(offset + kPhysicsAt);
+    room.physics = record.U32() != 0;
+    record.Seek(offset + kGravityAt);
+    room.gravityX = Value_RealToInt32(record.F32());
+    room.gravityY = Value_RealToInt32(record.F32());
+    room.pixelsToMetres = record.F32();
+    if (!room.physics || !record.Ok()) return;
+    room.physicsWorld = new CPhysicsWorld();
+    room.physicsWorld->m_pixelToMetre = room.pixelsToMetres;
+}
+
+// The lists of a record: backgrounds, views, instances and tiles.
+void ReadLists(const ImageReader& body, ImageReader record, uint32_t offset, CRoom& room) {
+    record.Seek(offset + 40);
+    const uint32_t backgroundList = record.U32();
+    const uint32_t viewList = record.U32();
+    const uint32_t instanceList = record.U32();
+    const uint32_t tileList = record.U32();
     if (!record.Ok()) return;
-    if (code != -1 && Code_GameHasCode()) {
-        room.creationCode = new CCode(code, 0);
-        room.ownsCreationCode = true;
+    const auto backgrounds = ReadList(body, backgroundList, kBackgroundRecordSize, ROOM_SLOT_COUNT, "room backgrounds");
+    for (size_t k = 0; k < backgrounds.size(); ++k) ReadBackground(backgrounds[k], room, room.backgrounds[k]);
+    const auto views = ReadList(body, viewList, kViewRecordSize, ROOM_SLOT_COUNT, "room views");
+    for (size_t k = 0; k < views.size(); ++k) ReadView(views[k], room.views[k]);
+    for (const ImageReader& entry : ReadList(body, instanceList, kInstanceRecordSize, UINT32_MAX, "room instances"))
+        room.instanceRecords.push_back(ReadInstanceRecord(entry));
+    // An empty instance list is dropped, in the record as well.
+    if (instanceList != 0 && room.instanceRecords.empty()) record.PutU32At(offset + kInstanceListAt, 0);
+    room.hasTileList = tileList != 0;
+    for (const ImageReader& entry : ReadList(body, tileList, kTileRecordSize, UINT32_MAX, "room tiles"))
+        room.tileRecords.push_back(ReadTileRecord(entry));
+}
+
+// One record into a new room; its name goes to `name`.
+std::unique_ptr<CRoom> ReadRoom(const ImageReader& body, uint32_t offset, const RoomImageFormat& format,
+                                std::string& name) {
+    ImageReader header = body.View(offset, kRecordBaseSize, "room record");
+    header.Skip(38);
+    const bool layers = header.I16() >= kLayerFormat;
+    uint32_t size = format.version >= kPhysicsVersion ? kRecordPhysicsSize : kRecordBaseSize;
+    if (layers) size = kRecordLayersSize;
+    ImageReader record = body.View(offset, size, "room record");
+    auto room = std::make_unique<CRoom>();
+    room->hasRecord = true;
+    const char* text = record.String();
+    const char* caption = record.String();
+    name = text ? text : "";
+    room->name = name;
+    room->caption = caption ? caption : "";
+    room->width = record.I32();
+    room->height = record.I32();
+    room->speed = record.I32();
+    room->persistent = Flag(record);
+    room->colour = record.U32();
+    room->showColour = Flag(record);
+    const int32_t code = record.I32();
+    const uint16_t flags = record.U16();
+    if (!record.Ok()) return room;
+    if (Code_GameHasCode() && code != -1) {
+        room->creationCode = new CCode(code, 0);
+        room->ownsCreationCode = true;
     }
-    ReadInstances(room, record, record.U32At(offset + kInstanceListAt));
+    room->viewsEnabled = (flags & kFlagViewsEnabled) != 0;
+    room->clearViewBackground = (flags & kFlagClearViewBackground) != 0;
+    room->clearDisplay = (flags & kFlagKeepDisplay) == 0;
+    if (format.version >= kPhysicsVersion) ReadPhysics(record, offset, *room);
+    ReadLists(body, record, offset, *room);
+    return room;
 }
 
 }  // namespace
 
-void Room_Load(ImageReader& body) {
+void Room_LoadChunk(ImageReader& body, const RoomImageFormat& format) {
     const uint32_t count = body.U32();
     if (!body.Fits(count, 4, "rooms")) return;
-    std::vector<CRoom*> rooms(count, nullptr);
+    std::vector<std::unique_ptr<CRoom>> rooms(count);
+    std::vector<std::string> names(count);
     for (uint32_t i = 0; i < count && body.Ok(); ++i) {
         const uint32_t offset = body.U32();
-        if (offset == 0) continue;
-        rooms[i] = new CRoom();
-        ImageReader record = body.Whole();
-        record.Seek(offset);
-        ReadRoom(*rooms[i], record, offset);
+        if (offset != 0) rooms[i] = ReadRoom(body, offset, format, names[i]);
     }
-    Room_SetTable(std::move(rooms));
+    if (!body.Ok()) return;
+    Room_SetTable(std::move(rooms), std::move(names));
+}
+
+void Room_Load(ImageReader& body) {
+    const DataImage& image = Runner_Image();
+    Room_LoadChunk(body, {image.header.version, image.version2, image.header.gameSpeed});
 }

@@ -1,8 +1,10 @@
-// STAND-IN for run-time rooms; see the header.
+// Run-time rooms: filling a room from its template, making instances into it, purging destroyed
+// ones, moving instances between the active and deactivated lists, and scrolling backgrounds.
 #include "room/Room_Run.h"
 
 #include "core/Code_Support.h"
 #include "core/Value_Convert.h"
+#include "physics/Physics_Services.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Event_Context.h"
@@ -13,7 +15,9 @@
 
 namespace {
 
-int32_t TakeNextInstanceId() { return Room_NextInstanceId = Value_WrapAdd32(Room_NextInstanceId, 1); }
+// More destroyed instances than this since the last purge: the collision tree is dropped and
+// rebuilt instead of losing them one by one.
+constexpr int32_t kPurgeRebuildAbove = 250;
 
 // Deletes every instance of a list, each off its layer and out of the id map.
 void DeleteList(CRoom* room, InstanceList& list) {
@@ -27,43 +31,137 @@ void DeleteList(CRoom* room, InstanceList& list) {
     list = InstanceList{};
 }
 
+// Blend and alpha of a record colour: low 24 bits and the top byte.
+uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFF; }
+float AlphaOf(uint32_t colour) { return float(colour >> 24) / 255.0f; }
+
+RoomTile TileFromRecord(const RoomTileRecord& record) {
+    RoomTile tile;
+    tile.x = float(record.x);
+    tile.y = float(record.y);
+    tile.background = record.background;
+    tile.left = record.left;
+    tile.top = record.top;
+    tile.width = record.width;
+    tile.height = record.height;
+    tile.depth = float(record.depth);
+    tile.id = record.id;
+    tile.xscale = record.xscale;
+    tile.yscale = record.yscale;
+    tile.blend = BlendOf(record.colour);
+    tile.alpha = AlphaOf(record.colour);
+    tile.visible = true;
+    return tile;
+}
+
+// The views' settings without the slot's own surface and camera.
+void CopyViewSettings(RoomView& to, const RoomView& from) {
+    const int32_t surface = to.surfaceId;
+    const int32_t camera = to.camera;
+    to = from;
+    to.surfaceId = surface;
+    to.camera = camera;
+}
+
 }  // namespace
 
 CRoom::~CRoom() {
+    Clear();
+    delete physicsWorld;
+    if (ownsCreationCode) delete creationCode;
+}
+
+void CRoom::Clear() {
+    hasRecord = false;
+    hasTileList = false;
+    instanceRecords.clear();
+    tileRecords.clear();
+    caption.clear();
+    creationCodeText.clear();
+    width = 640;
+    height = 480;
+    speed = 30;
+    persistent = false;
+    colour = 0xC0C0C0;
+    showColour = true;
+    physics = false;
+    for (RoomBackground& background : backgrounds) background = RoomBackground{};
+    viewsEnabled = false;
+    clearViewBackground = false;
+    clearDisplay = false;
+    for (RoomView& view : views) CopyViewSettings(view, RoomView{});
     ClearActive();
     ClearDeactivated();
-    if (ownsCreationCode) delete creationCode;
+    creationIds.clear();
+    tiles.clear();
+}
+
+void CRoom::MakeEmptyRecord() {
+    hasRecord = true;
+    ownsRecord = true;
+    hasTileList = true;
+    instanceRecords.clear();
+    tileRecords.clear();
 }
 
 void CRoom::ClearActive() { DeleteList(this, active); }
 void CRoom::ClearDeactivated() { DeleteList(this, deactivated); }
 
 void CRoom::CreateFromTemplate(const CRoom* source, bool create) {
+    Clear();
     if (!source) return;
     caption = source->caption;
-    speed = source->speed;
     width = source->width;
     height = source->height;
+    speed = source->speed;
     persistent = source->persistent;
     colour = source->colour;
     showColour = source->showColour;
+    creationCodeText = source->creationCodeText;
     creationCode = source->creationCode;
+    physics = source->physics;
+    gravityX = source->gravityX;
+    gravityY = source->gravityY;
+    pixelsToMetres = source->pixelsToMetres;
     for (int32_t i = 0; i < ROOM_SLOT_COUNT; ++i) {
         backgrounds[i] = source->backgrounds[i];
-        const int32_t surface = views[i].surfaceId;
-        views[i] = source->views[i];
-        views[i].surfaceId = surface;
+        CopyViewSettings(views[i], source->views[i]);
     }
     viewsEnabled = source->viewsEnabled;
-    if (!create) return;
-    for (const RoomInstanceRecord& record : source->instanceRecords) {
+    clearViewBackground = source->clearViewBackground;
+    clearDisplay = source->clearDisplay;
+    if (source->physicsWorld) {
+        delete physicsWorld;
+        physicsWorld = new CPhysicsWorld(*source->physicsWorld);
+    }
+    hasRecord = source->hasRecord;
+    if (ownsRecord) {
+        hasRecord = true;
+        hasTileList = true;
+        instanceRecords = source->instanceRecords;
+        tileRecords = source->tileRecords;
+    }
+    if (create && source->hasRecord) {
+        CreateRecordInstances(*source);
+        if (source->hasTileList)
+            for (const RoomTileRecord& record : source->tileRecords) tiles.push_back(TileFromRecord(record));
+    } else if (!ownsRecord) {
+        tiles = source->tiles;
+    }
+    CopyTemplateInstances(*source);
+}
+
+// The template's instance records become live instances with the records' own ids.
+void CRoom::CreateRecordInstances(const CRoom& source) {
+    creationIds.reserve(source.instanceRecords.size());
+    for (const RoomInstanceRecord& record : source.instanceRecords) {
         if (record.object < 0) continue;
-        auto* instance = new CInstance(record.x, record.y, record.id, record.object, true);
+        auto* instance = new CInstance(float(record.x), float(record.y), record.id, record.object, true);
         instance->creation_code = Code_Main_GetCode(record.creationCode);
         instance->SetImageXScale(record.xscale);
         instance->SetImageYScale(record.yscale);
-        instance->image_blend = record.colour & 0xFFFFFF;
-        instance->image_alpha = float(record.colour >> 24) / 255.0f;
+        instance->image_blend = BlendOf(record.colour);
+        instance->image_alpha = AlphaOf(record.colour);
         instance->SetImageAngle(record.rotation);
         g_EventContext.objectIndex = record.object;
         instance->CreatePhysicsBody(this);
@@ -74,14 +172,39 @@ void CRoom::CreateFromTemplate(const CRoom* source, bool create) {
     }
 }
 
-CInstance* CRoom::CreateInstance(float x, float y, int32_t object) {
-    auto* instance = new CInstance(x, y, TakeNextInstanceId(), object, true);
+// A template that holds live instances hands copies of them over.
+void CRoom::CopyTemplateInstances(const CRoom& source) {
+    for (CInstance* from = source.active.head; from; from = from->m_pNext) {
+        auto* copy = new CInstance(from->x, from->y, from->id, from->object_index, false);
+        copy->CopyFrom(*from, true);
+        active.InsertByDepth(copy);
+        InstanceIdMap_Insert(copy);
+    }
+    for (CInstance* from = source.deactivated.head; from; from = from->m_pNext) {
+        auto* copy = new CInstance(from->x, from->y, from->id, from->object_index, false);
+        copy->CopyFrom(*from, false);
+        deactivated.Append(copy);
+        InstanceIdMap_Insert(copy);
+    }
+}
+
+CInstance* CRoom::PlaceNewInstance(CInstance* instance) {
     instance->CreatePhysicsBody(this);
     active.InsertByDepth(instance);
     InstanceIdMap_Insert(instance);
     Layer_AddInstance(this, instance);
     CollisionTree_AddInstance(instance);
     return instance;
+}
+
+CInstance* CRoom::CreateInstance(float x, float y, int32_t object) {
+    return PlaceNewInstance(new CInstance(x, y, Room_TakeNextInstanceId(), object, true));
+}
+
+CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t object) {
+    auto* instance = new CInstance(x, y, Room_TakeNextInstanceId(), object, true);
+    instance->depth = float(depth);
+    return PlaceNewInstance(instance);
 }
 
 void CRoom::RemoveInstance(CInstance* instance) {
@@ -92,7 +215,7 @@ void CRoom::RemoveInstance(CInstance* instance) {
 }
 
 void CRoom::RemoveDeadInstances() {
-    const bool rebuild = CollisionTree_InUse() && Instance_DestroyedCount > 250;
+    const bool rebuild = CollisionTree_InUse() && Instance_DestroyedCount > kPurgeRebuildAbove;
     if (rebuild) CollisionTree_Delete();
     for (CInstance* instance = active.head; instance;) {
         CInstance* next = instance->m_pNext;
@@ -138,10 +261,20 @@ void CRoom::ScrollBackgrounds() {
 
 int32_t CRoom::AddInstanceRecord(float x, float y, int32_t object) {
     RoomInstanceRecord record;
-    record.x = float(Value_RealToInt32(x));
-    record.y = float(Value_RealToInt32(y));
+    record.x = Value_RealToInt32(x);
+    record.y = Value_RealToInt32(y);
     record.object = object;
-    record.id = TakeNextInstanceId();
+    record.id = Room_TakeNextInstanceId();
     instanceRecords.push_back(record);
+    hasRecord = true;
+    return record.id;
+}
+
+int32_t CRoom::AddTileRecord(const RoomTileRecord& tile) {
+    RoomTileRecord record = tile;
+    record.id = Room_TakeNextTileId();
+    tileRecords.push_back(record);
+    hasRecord = true;
+    hasTileList = true;
     return record.id;
 }

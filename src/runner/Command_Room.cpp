@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/Code_Args.h"
 #include "core/Error_Runtime.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Loop.h"
@@ -48,3 +49,36 @@ void Command_GameEnd() { Run_RequestGameEnd(); }
 void Command_GameRestart() { Run_RequestGameRestart(); }
 
 void Command_RoomReset() { Transition_Kind = 0; }
+
+// ---- the builtins ----
+
+namespace {
+
+// The neighbour of a room in the order, or -1 for a missing room and at the end `edge`.
+int32_t OrderNeighbour(int32_t room, int32_t edge, int32_t (*neighbour)(int32_t)) {
+    return Room_Exists(room) && room != edge ? neighbour(room) : -1;
+}
+
+}  // namespace
+
+void F_RoomGoto(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Command_RoomGoto(Arg_GetInt32(args, 0));
+}
+
+void F_RoomGotoPrevious(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) { Command_RoomGotoPrevious(); }
+
+void F_RoomGotoNext(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) { Command_RoomGotoNext(); }
+
+void F_RoomRestart(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) { Command_RoomRestart(); }
+
+void F_RoomPrevious(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromReal(OrderNeighbour(Arg_GetInt32(args, 0), Room_First(), Room_Previous));
+}
+
+void F_RoomNext(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromReal(OrderNeighbour(Arg_GetInt32(args, 0), Room_Last(), Room_Next));
+}
+
+void F_GameEnd(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) { Command_GameEnd(); }
+
+void F_GameRestart(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) { Command_GameRestart(); }

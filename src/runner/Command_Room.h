@@ -3,6 +3,9 @@
 #pragma once
 #include <cstdint>
 
+struct ScriptValue;
+class CInstance;
+
 // The kind of transition the next room change draws (0: none).
 extern int32_t Transition_Kind;
 
@@ -19,3 +22,16 @@ void Run_RequestGameEnd();
 void Run_RequestGameRestart();
 
 void Command_RoomReset();
+
+// The builtins over these requests, registered with the instance family in its order:
+// room_goto (room), room_goto_previous, room_goto_next, room_restart, game_end, game_restart,
+// and the order queries room_previous (room) and room_next (room), which answer -1 for a room
+// that does not exist or is already the first (last).
+void F_RoomGoto(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_RoomGotoPrevious(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_RoomGotoNext(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_RoomRestart(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_RoomPrevious(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_RoomNext(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_GameEnd(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_GameRestart(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);

@@ -23,6 +23,7 @@ void ReadHeader(ImageReader& body) {
     const GameHeader& header = Runner_Image().header;
     Room_LoadOrder(header.roomOrder);
     Room_SetNextInstanceId(int32_t(header.lastInstanceId));
+    Room_SetNextTileId(int32_t(header.lastTileId));
     g_RunnerGlobals.gameId = int32_t(header.gameId);
     g_GameTimer.SetRate(header.hasGameSpeed ? header.gameSpeed : 0);
 }

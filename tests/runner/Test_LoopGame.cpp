@@ -112,7 +112,7 @@ struct LoopGame::Impl {
                     {instance.x, instance.y, ObjectIndex(spec, instance.object), instance.id, CodeOrNone(instance.code)});
             rooms.push_back(room);
         }
-        AddRoomChunk(writer, rooms);
+        AddRoomChunk(writer, rooms, header.version);
         writer.AddStringChunk();
         image = writer.Build();
 

@@ -1,0 +1,112 @@
+#include "writer/Writer_Room.h"
+
+namespace qxwriter {
+
+namespace {
+
+constexpr uint8_t kPhysicsVersion = 6;
+
+void Flag(ChunkBody& body, bool value) { body.U32(value ? 1 : 0); }
+
+// u32 count, then a label reference per entry; the labels for the entries to mark.
+std::vector<Label> References(ImageWriter& image, ChunkBody& body, size_t count) {
+    std::vector<Label> labels;
+    body.U32(uint32_t(count));
+    for (size_t i = 0; i < count; ++i) {
+        labels.push_back(image.NewLabel());
+        body.Ref(labels.back());
+    }
+    return labels;
+}
+
+void WriteBackground(ChunkBody& body, const RoomBackgroundInfo& b) {
+    Flag(body, b.visible);
+    Flag(body, b.foreground);
+    for (int32_t v : {b.index, b.x, b.y}) body.I32(v);
+    Flag(body, b.htiled);
+    Flag(body, b.vtiled);
+    body.I32(b.hspeed);
+    body.I32(b.vspeed);
+    Flag(body, b.stretch);
+}
+
+void WriteView(ChunkBody& body, const RoomViewInfo& v) {
+    Flag(body, v.visible);
+    for (int32_t w : {v.xview, v.yview, v.wview, v.hview, v.xport, v.yport, v.wport, v.hport, v.hborder, v.vborder,
+                      v.hspeed, v.vspeed, v.object})
+        body.I32(w);
+}
+
+void WriteInstance(ChunkBody& body, const RoomInstanceInfo& i) {
+    for (int32_t v : {i.x, i.y, i.object, i.id, i.creationCode}) body.I32(v);
+    body.F32(i.xscale);
+    body.F32(i.yscale);
+    body.U32(i.colour);
+    body.F32(i.rotation);
+}
+
+void WriteTile(ChunkBody& body, const RoomTileInfo& t) {
+    for (int32_t v : {t.x, t.y, t.background, t.left, t.top, t.width, t.height, t.depth, t.id}) body.I32(v);
+    body.F32(t.xscale);
+    body.F32(t.yscale);
+    body.U32(t.colour);
+}
+
+// A list of entries, each written by `write`, at the label `at`.
+template <typename Entry, typename Write>
+void WriteList(ImageWriter& image, ChunkBody& body, Label at, const std::vector<Entry>& entries, Write write) {
+    body.Mark(at);
+    const std::vector<Label> labels = References(image, body, entries.size());
+    for (size_t k = 0; k < entries.size(); ++k) {
+        body.Mark(labels[k]);
+        write(body, entries[k]);
+    }
+}
+
+void WriteRoom(ImageWriter& image, ChunkBody& body, const RoomInfo& room, uint8_t version) {
+    const Label backgrounds = image.NewLabel(), views = image.NewLabel(), instances = image.NewLabel(),
+                tiles = image.NewLabel();
+    body.StringRef(room.name);
+    if (room.caption.empty()) body.NoString();
+    else body.StringRef(room.caption);
+    for (int32_t v : {room.width, room.height, room.speed}) body.I32(v);
+    Flag(body, room.persistent);
+    body.U32(room.colour);
+    Flag(body, room.showColour);
+    body.I32(room.creationCode);
+    body.U16(room.flags);
+    body.I16(0);  // legacy format: no layers
+    for (Label list : {backgrounds, views, instances, tiles}) body.Ref(list);
+    if (version >= kPhysicsVersion) {
+        Flag(body, room.physics);
+        for (int word = 0; word < 4; ++word) body.U32(0);
+        body.F32(room.gravityX);
+        body.F32(room.gravityY);
+        body.F32(room.pixelsToMetres);
+    }
+    WriteList(image, body, backgrounds, room.backgrounds, WriteBackground);
+    WriteList(image, body, views, room.views, WriteView);
+    WriteList(image, body, instances, room.instances, WriteInstance);
+    WriteList(image, body, tiles, room.tiles, WriteTile);
+}
+
+}  // namespace
+
+ChunkBody& AddRoomChunk(ImageWriter& image, const std::vector<std::optional<RoomInfo>>& rooms, uint8_t version) {
+    ChunkBody& body = image.AddChunk("ROOM");
+    std::vector<Label> labels;
+    body.U32(uint32_t(rooms.size()));
+    for (const std::optional<RoomInfo>& room : rooms) {
+        labels.push_back(image.NewLabel());
+        if (room) body.Ref(labels.back());
+        else body.U32(0);
+    }
+    for (size_t i = 0; i < rooms.size(); ++i) {
+        if (!rooms[i]) continue;
+        body.Mark(labels[i]);
+        WriteRoom(image, body, *rooms[i], version);
+    }
+    return body;
+}
+
+}  // namespace qxwriter

@@ -1,0 +1,75 @@
+// The builder of the rooms chunk "ROOM": per room its settings, background and view slots, the
+// instances and tiles it builds on entry, and (bytecode version 6 and later) its physics words.
+// Layer records are not written: every room is in the legacy format.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "writer/Writer_Image.h"
+
+namespace qxwriter {
+
+struct RoomBackgroundInfo {
+    bool visible = false;
+    bool foreground = false;
+    int32_t index = -1;
+    int32_t x = 0, y = 0;
+    bool htiled = true, vtiled = true;
+    int32_t hspeed = 0, vspeed = 0;
+    bool stretch = false;
+};
+
+struct RoomViewInfo {
+    bool visible = false;
+    int32_t xview = 0, yview = 0, wview = 640, hview = 480;
+    int32_t xport = 0, yport = 0, wport = 640, hport = 480;
+    int32_t hborder = 32, vborder = 32;
+    int32_t hspeed = -1, vspeed = -1;
+    int32_t object = -1;
+};
+
+struct RoomInstanceInfo {
+    int32_t x = 0, y = 0;
+    int32_t object = 0;
+    int32_t id = 0;
+    int32_t creationCode = -1;  // code index, -1 none
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+    float rotation = 0;
+};
+
+struct RoomTileInfo {
+    int32_t x = 0, y = 0;
+    int32_t background = 0;
+    int32_t left = 0, top = 0, width = 16, height = 16;
+    int32_t depth = 0;
+    int32_t id = 0;
+    float xscale = 1, yscale = 1;
+    uint32_t colour = 0xFFFFFFFF;
+};
+
+struct RoomInfo {
+    std::string name;
+    std::string caption;  // empty: no caption
+    int32_t width = 640, height = 480;
+    int32_t speed = 30;
+    bool persistent = false;
+    uint32_t colour = 0xC0C0C0;
+    bool showColour = true;
+    int32_t creationCode = -1;
+    uint16_t flags = 0;  // bit 0 views enabled, bit 1 clear view background, bit 2 keep the display
+    std::vector<RoomBackgroundInfo> backgrounds;  // at most 8 are read
+    std::vector<RoomViewInfo> views;
+    std::vector<RoomInstanceInfo> instances;
+    std::vector<RoomTileInfo> tiles;
+    bool physics = false;
+    float gravityX = 0, gravityY = 10;
+    float pixelsToMetres = 0.1f;
+};
+
+// A missing room leaves its index empty (offset 0). `version` is the header's bytecode version.
+ChunkBody& AddRoomChunk(ImageWriter& image, const std::vector<std::optional<RoomInfo>>& rooms, uint8_t version);
+
+}  // namespace qxwriter
