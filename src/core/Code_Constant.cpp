@@ -9,8 +9,9 @@
 #include "core/Script_Table.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
+#include "room/Room_Services.h"
+#include "room/Room_Table.h"
 #include "runner/Object_Resource.h"
-#include "runner/Resource_Find.h"
 #include "runner/Runner_OptionsChunk.h"
 
 namespace {
@@ -124,8 +125,8 @@ bool Code_Constant_LookupAsset(const char* name, ScriptValue& out) {
     if (!name) return false;
     int32_t (*const kinds[])(const char*) = {
         Sprite_FindByName, Sound_FindByName,     Object_Find,           Audio_FindSoundByName,
-        Background_FindByName, Resource_FindPath, Font_FindByName,      Resource_FindTimeLine,
-        Script_Find,           Resource_FindRoom, Shader_FindByName,
+        Background_FindByName, Path_Find, Font_FindByName,      TimeLine_Find,
+        Script_Find,           Room_Find, Shader_FindByName,
     };
     for (int32_t (*find)(const char*) : kinds) {
         const int32_t index = find(name);

@@ -21,6 +21,7 @@ bool Camera_GetInvViewProjMat(int32_t, float*) { return false; }
 
 void Path_ClearList() {}
 void Path_FreeAll() {}
+int32_t Path_Find(const char*) { return -1; }
 
 int32_t CTimeLine::GetTime(int32_t i) const { return i >= 0 && i < GetCount() ? moments[size_t(i)].time : 0; }
 
@@ -40,6 +41,7 @@ int32_t CTimeLine::FindLastAtOrBefore(double t) const {
 
 CTimeLine* TimeLine_Data(int32_t) { return nullptr; }
 const char* TimeLine_Name(int32_t) { return "<undefined>"; }
+int32_t TimeLine_Find(const char*) { return -1; }
 bool TimeLine_PrepareAll() { return true; }
 void TimeLine_FreeAll() {}
 

@@ -31,6 +31,8 @@ bool Camera_GetInvViewProjMat(int32_t camera, float matrix[16]);
 // ---- paths ----
 void Path_ClearList();
 void Path_FreeAll();
+// The first path of exactly that name; -1 when none (no paths yet).
+int32_t Path_Find(const char* name);
 
 // ---- time lines ----
 // One moment: its time and its entry, a CEvent or (odd value) 2 x script index + 1.
@@ -52,6 +54,7 @@ public:
 };
 CTimeLine* TimeLine_Data(int32_t index);  // null: no time lines yet
 const char* TimeLine_Name(int32_t index);
+int32_t TimeLine_Find(const char* name);  // -1: no time lines yet
 bool TimeLine_PrepareAll();
 void TimeLine_FreeAll();
 

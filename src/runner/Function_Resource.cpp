@@ -12,8 +12,8 @@
 #include "render/GR_Services.h"
 #include "room/Function_Room.h"
 #include "room/Room_Services.h"
+#include "room/Room_Table.h"
 #include "runner/Object_Resource.h"
-#include "runner/Resource_Find.h"
 #include "runner/Runner_DataImage.h"
 
 namespace {
@@ -276,11 +276,11 @@ int32_t Resource_AssetType(const char* name) {
         {Sprite_FindByName, kAssetSprite},
         {FindSound, kAssetSound},
         {Background_FindByName, kAssetBackground},
-        {Resource_FindPath, kAssetPath},
+        {Path_Find, kAssetPath},
         {Font_FindByName, kAssetFont},
-        {Resource_FindTimeLine, kAssetTimeline},
+        {TimeLine_Find, kAssetTimeline},
         {Script_Find, kAssetScript},
-        {Resource_FindRoom, kAssetRoom},
+        {Room_Find, kAssetRoom},
         {Shader_FindByName, kAssetShader},
     };
     for (const AssetFinder& finder : kFinders)

@@ -1,5 +1,6 @@
 // The builtin variables on one instance in one room: registration order and settable flags, a
 // table of writes and what reads back, and the variables with rules of their own.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -229,7 +230,9 @@ TEST_F(BuiltinVariables, DepthChangesAloneListTheInstance) {
 }
 
 TEST_F(BuiltinVariables, RoomAssignmentAsksForTheRoomChange) {
-    Room_SetTable({new CRoom(), new CRoom(), new CRoom()});
+    std::vector<std::unique_ptr<CRoom>> rooms;
+    for (int i = 0; i < 3; ++i) rooms.push_back(std::make_unique<CRoom>());
+    Room_SetTable(std::move(rooms), {"a", "b", "c"});
     Transition_Kind = 3;
     EXPECT_TRUE(Set("room", 1.5));
     EXPECT_EQ(New_Room, 2);

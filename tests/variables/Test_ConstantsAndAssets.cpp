@@ -1,5 +1,6 @@
 // The constant table (builtin constants, game macros, the two lookups) and the resource family:
 // its registration order and the asset lookups by name across every resource kind.
+#include <memory>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -208,11 +209,10 @@ TEST_F(Resources, AssetLookupsFindEveryKindInTheirOwnOrders) {
     Object_StandInAdd("thing", -1);  // object 1
     const ScriptRecord scripts[] = {{true, "scr_a", -1, nullptr}, {true, "c_red", -1, nullptr}};
     Script_LoadRecords(scripts);
-    auto* room = new CRoom();
-    room->name = "rm_main";
-    auto* other = new CRoom();
-    other->name = "spr_b";
-    Room_SetTable({room, other});
+    std::vector<std::unique_ptr<CRoom>> rooms;
+    rooms.push_back(std::make_unique<CRoom>());
+    rooms.push_back(std::make_unique<CRoom>());
+    Room_SetTable(std::move(rooms), {"rm_main", "spr_b"});
 
     struct Case {
         const char* name;
