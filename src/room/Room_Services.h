@@ -62,3 +62,33 @@ void MotionGrid_FreeAll();
 // Draws the current room through its views; nothing is drawn yet.
 void DrawRoom();
 void Room_UpdateWindowSize();
+
+// ---- paths and their table ----
+// STAND-IN: straight paths through their points, in a table that tests fill. The rooms work
+// brings the "PATH" reader, smooth paths and the path builtins, keeping these names.
+struct PathPoint {
+    float x, y, speed;
+};
+class CPath {
+public:
+    // The length in pixels along the points (back to the first when closed).
+    float GetLength() const;
+    // The point and its speed factor (percent) at fraction t of the length, t clamped to [0, 1];
+    // (0, 0, 100) for a path without points.
+    void GetPosition(float t, float& x, float& y, float& speed) const;
+    float GetX(float t) const;
+    float GetY(float t) const;
+    void Clear() { points.clear(); }
+    void SetKind(int32_t value) { kind = value; }
+    void SetClosed(bool value) { closed = value; }
+    void AddPoint(float x, float y, float speed) { points.push_back({x, y, speed}); }
+
+    int32_t kind = 0;  // 0 straight
+    bool closed = false;
+    std::vector<PathPoint> points;
+};
+bool Path_Exists(int32_t index);
+CPath* Path_Data(int32_t index);  // null when the index holds no path
+// A new empty path; its index.
+int32_t Path_StandInAdd();
+void Path_StandInReset();

@@ -2,6 +2,5 @@
 #include "runner/Runner_LoopStages.h"
 
 void Async_ProcessRequests() {}
-void Event_Collisions() {}
 void Run_QueueSavedGameLoad() {}
 void Run_ApplyQueuedLoad() {}
