@@ -119,3 +119,18 @@ int32_t Path_StandInAdd() {
 }
 
 void Path_StandInReset() { g_paths.clear(); }
+
+// ---- motion-planning grids (stand-in: none is made) ----
+
+int32_t Grid_Create(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
+void Grid_Destroy(int32_t) {}
+void Grid_ClearAll(int32_t) {}
+void Grid_ClearCell(int32_t, int32_t, int32_t) {}
+void Grid_AddCell(int32_t, int32_t, int32_t) {}
+int32_t Grid_GetCell(int32_t, int32_t, int32_t) { return -1; }
+void Grid_ClearRectangle(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void Grid_AddRectangle(int32_t, int32_t, int32_t, int32_t, int32_t) {}
+void Grid_AddInstances(int32_t, CInstance*, bool) {}
+bool Grid_FindPath(int32_t, CPath*, int32_t, int32_t, int32_t, int32_t, bool) { return false; }
+void Grid_Draw(int32_t) {}
+void Grid_ToDsGrid(int32_t, int32_t) {}

@@ -5,6 +5,7 @@
 #include "room/Room_Services.h"
 #include "runner/Collision_Query.h"
 #include "runner/Instance_Core.h"
+#include "runner/Instance_Lookup.h"
 #include "runner/Motion_Move.h"
 
 namespace {
@@ -23,15 +24,15 @@ void Step(ScriptValue& result, CInstance* self, ScriptValue* args, StepRoutine s
 }
 
 // The path the planners write into; a missing one is reported and the result left undefined.
-CPath* RoutePath(const ScriptValue* args) {
-    CPath* path = Path_Data(Arg_GetInt32(args, 0));
+CPath* RoutePath(const ScriptValue* args, int32_t i) {
+    CPath* path = Path_Data(Arg_GetInt32(args, i));
     if (!path) Error_ReportRuntime("Trying to assign to a non-existing path.", false);
     return path;
 }
 
 // (path, xg, yg, stepsize, checkall | obj).
 void LinearPath(ScriptValue& result, CInstance* self, ScriptValue* args, bool againstObject) {
-    CPath* path = RoutePath(args);
+    CPath* path = RoutePath(args, 0);
     if (!path || !self) return;
     const int32_t target = againstObject ? Arg_GetInt32(args, 4) : TARGET_ALL;
     const bool checkAll = againstObject ? false : Arg_GetBool(args, 4);
@@ -40,7 +41,7 @@ void LinearPath(ScriptValue& result, CInstance* self, ScriptValue* args, bool ag
 
 // (path, xg, yg, stepsize, factor, checkall | obj).
 void PotentialPath(ScriptValue& result, CInstance* self, ScriptValue* args, bool againstObject) {
-    CPath* path = RoutePath(args);
+    CPath* path = RoutePath(args, 0);
     if (!path || !self) return;
     const int32_t target = againstObject ? Arg_GetInt32(args, 5) : TARGET_ALL;
     const bool checkAll = againstObject ? false : Arg_GetBool(args, 5);
@@ -145,4 +146,75 @@ void F_MpPotentialPathObject(ScriptValue& result, CInstance* self, CInstance*, i
 
 void F_MpPotentialSettings(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     Motion_SetPotentialSettings(F(args, 0), F(args, 1), F(args, 2), Arg_GetBool(args, 3));
+}
+
+// ---- motion-planning grids ----
+
+namespace {
+
+int32_t I(const ScriptValue* args, int32_t i) { return Arg_GetInt32(args, i); }
+
+}  // namespace
+
+void F_MpGridCreate(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromReal(Grid_Create(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4), I(args, 5)));
+}
+
+void F_MpGridDestroy(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) { Grid_Destroy(I(args, 0)); }
+
+void F_MpGridClearAll(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) { Grid_ClearAll(I(args, 0)); }
+
+void F_MpGridDraw(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) { Grid_Draw(I(args, 0)); }
+
+void F_MpGridClearCell(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Grid_ClearCell(I(args, 0), I(args, 1), I(args, 2));
+}
+
+void F_MpGridAddCell(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Grid_AddCell(I(args, 0), I(args, 1), I(args, 2));
+}
+
+void F_MpGridGetCell(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromReal(Grid_GetCell(I(args, 0), I(args, 1), I(args, 2)));
+}
+
+void F_MpGridClearRectangle(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Grid_ClearRectangle(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4));
+}
+
+void F_MpGridAddRectangle(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Grid_AddRectangle(I(args, 0), I(args, 1), I(args, 2), I(args, 3), I(args, 4));
+}
+
+// Every member of the room's list for `all` (destroyed and deactivated ones too), a live
+// instance by id, or an object's instances; -1 and -2 are the caller and the other.
+void F_MpGridAddInstances(ScriptValue&, CInstance* self, CInstance* other, int32_t, ScriptValue* args) {
+    const int32_t grid = I(args, 0), target = I(args, 1);
+    const bool precise = Arg_GetBool(args, 2);
+    auto add = [&](CInstance* instance) {
+        Grid_AddInstances(grid, instance, precise);
+        return false;
+    };
+    if (target == TARGET_SELF || target == TARGET_OTHER) {
+        if (CInstance* one = target == TARGET_SELF ? self : other) add(one);
+    } else if (target == TARGET_ALL) {
+        Room_ForEachActive(add);
+    } else if (target >= INSTANCE_ID_FIRST) {
+        CInstance* one = Instance_FindById(target);
+        if (one && !one->marked && !one->deactivated) add(one);
+    } else if (target >= 0) {
+        Object_ForEachInstance(Object_FindByIndex(target), add);
+    }
+}
+
+void F_MpGridPath(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    CPath* path = RoutePath(args, 1);
+    if (!path) return;
+    const bool found =
+        Grid_FindPath(I(args, 0), path, I(args, 2), I(args, 3), I(args, 4), I(args, 5), Arg_GetBool(args, 6));
+    Yes(result, found);
+}
+
+void F_MpGridToDsGrid(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    Grid_ToDsGrid(I(args, 0), I(args, 1));
 }

@@ -1,5 +1,6 @@
 // The motion builtins: each reads its arguments and moves the calling instance, or plans its route.
-// Each is a BuiltinRoutine; move_bounce and move_bounce_solid share F_MoveBounceSolid.
+// Each is a BuiltinRoutine; move_bounce and move_bounce_solid share F_MoveBounceSolid. The
+// mp_grid_* routines read their arguments and hand them to the motion-planning grids.
 #pragma once
 #include <cstdint>
 
@@ -29,3 +30,15 @@ void F_MpPotentialStep(ScriptValue& result, CInstance* self, CInstance* other, i
 void F_MpPotentialPath(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void F_MpPotentialStepObject(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 void F_MpPotentialPathObject(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridCreate(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridDestroy(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridClearAll(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridDraw(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridClearCell(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridAddCell(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridGetCell(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridClearRectangle(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridAddRectangle(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridAddInstances(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridPath(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void F_MpGridToDsGrid(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);

@@ -11,6 +11,8 @@
 #include "core/Value_Script.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
+#include "room/Room_Table.h"
+#include "runner/Collision_Query.h"
 #include "runner/Instance_Collision.h"
 #include "runner/Instance_Core.h"
 #include "runner/Instance_Lookup.h"
@@ -63,6 +65,7 @@ protected:
         RoomTable::Put(0, Room_Current);
         Room_Current->width = 640;
         Room_Current->height = 480;
+        Room_SetNextInstanceId(INSTANCE_ID_FIRST);  // ids from 100001, as a game's header gives them
         sprite16_ = BoxSprite(16);
     }
     ~World() override { ResetAll(); }

@@ -249,6 +249,10 @@ TEST_P(Motion, LinearPathLaysTheRouteAndLeavesTheInstance) {
     const ScriptValue none = Call(F_MpLinearPath, me_, {Real(99), Real(10), Real(10), Real(1), Real(0)});
     EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Runtime_Error_Text(), "Trying to assign to a non-existing path.");
+    Runtime_Error_ClearFlag();
+    const ScriptValue grid = Call(F_MpGridPath, me_, {Real(0), Real(99), Real(0), Real(0), Real(5), Real(5), Real(1)});
+    EXPECT_EQ(grid.Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(Runtime_Error_Flag());
     Runtime_Error_SetCapture(false);
 }
 
