@@ -43,6 +43,9 @@ void ResolvePair(CInstance* a, CInstance* b, bool tree) {
 
 bool Live(const CInstance* instance) { return !instance->marked && !instance->deactivated; }
 
+// A live instance of the current room (tree entries may belong to a persistent room left behind).
+bool LiveInRoom(const CInstance* instance) { return Live(instance) && Instance_InRoomLists(*instance); }
+
 bool HasCollisionEvent(const CInstance* a, const CInstance* b) {
     return Event_Find(a->object_index, ev_collision, b->object_index, nullptr) ||
            Event_Find(b->object_index, ev_collision, a->object_index, nullptr);
@@ -56,7 +59,7 @@ struct SearchContext {
 bool RecordPair(CInstance* found, void* context) {
     auto* search = static_cast<SearchContext*>(context);
     CInstance* searcher = search->searcher;
-    if (found != searcher && Live(found) && found->collision_pass_stamp != search->state->pass &&
+    if (found != searcher && LiveInRoom(found) && found->collision_pass_stamp != search->state->pass &&
         HasCollisionEvent(searcher, found))
         search->state->pairs.emplace_back(searcher, found);
     return true;
@@ -77,7 +80,7 @@ void TreePass(CollisionState& state) {
     CollisionTree_Flush();
     std::vector<CInstance*> again;
     while (CInstance* searcher = state.check.PopFront()) {
-        if (!Live(searcher)) continue;
+        if (!LiveInRoom(searcher)) continue;
         searcher->EnsureBoundingBox();
         SearchContext context{searcher, &state};
         state.tree->Search(CollisionTree_BoxRect(*searcher), RecordPair, &context);

@@ -62,6 +62,8 @@ bool Ellipse_ContainsPoint(int32_t minX, int32_t minY, int32_t maxX, int32_t max
     return AxisTerm(px - double(cx), double(rx)) + AxisTerm(py - double(cy), double(ry)) <= 1;
 }
 
+bool Instance_InRoomLists(const CInstance& instance) { return !instance.m_objectNodes.empty(); }
+
 void CInstance::RefreshCollisionBox() {
     int32_t box[4];
     if (m_pSkeleton && m_pSkeleton->GetBoundingBox(SkeletonPoseOf(*this), box)) {

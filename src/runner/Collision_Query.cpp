@@ -60,10 +60,6 @@ bool OfObject(const CInstance* instance, const CObject* object) {
            (instance->m_pObject && instance->m_pObject->HasAncestor(object->m_index));
 }
 
-// Entries of instances that are not in the room's object lists (kept in a persistent room that
-// was left) are no longer the room's.
-bool InRoom(const CInstance* instance) { return !instance->m_objectNodes.empty(); }
-
 template <typename Test>
 struct TreeSearch {
     const CObject* object;  // null: any object
@@ -73,7 +69,7 @@ struct TreeSearch {
 
     static bool Visit(CInstance* instance, void* context) {
         auto* search = static_cast<TreeSearch*>(context);
-        if (!Live(instance) || !InRoom(instance) || instance == search->skip) return true;
+        if (!Live(instance) || !Instance_InRoomLists(*instance) || instance == search->skip) return true;
         if (instance->m_objectKind != OBJECT_KIND_INSTANCE) return true;
         if (search->object && !OfObject(instance, search->object)) return true;
         if (!(*search->test)(instance)) return true;

@@ -17,6 +17,10 @@ const CSprite* Instance_CollisionSprite(const CInstance& instance);
 // A collision sprite that exists and has frames.
 bool Instance_HasCollisionFrames(const CInstance& instance);
 
+// Whether the instance is in its objects' lists, as every instance of the current room is. A tree
+// entry can outlive that: instances kept in a persistent room that was left stay in the tree.
+bool Instance_InRoomLists(const CInstance& instance);
+
 // Whether (px, py) lies inside the ellipse inscribed in the integer rectangle; centre and radii
 // by integer division.
 bool Ellipse_ContainsPoint(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, double px, double py);

@@ -151,6 +151,16 @@ TEST_P(Queries, DestroyedAndDeactivatedInstancesAreSkipped) {
     EXPECT_EQ(CallReal(F_PlaceFree, me_, {100, 100}), 1);
 }
 
+TEST_P(Queries, InstancesOfARoomLeftBehindAreNotFound) {
+    // As a persistent room keeps its instances when left: out of the lists, still alive.
+    CInstance* wall = named_["wall"];
+    CObject::RemoveInstance(wall);
+    Room_Current->active.Unlink(wall);
+    EXPECT_EQ(CallReal(F_CollisionRectangle, me_, {90, 90, 120, 120, kWall, 0, 0}), TARGET_NOONE);
+    EXPECT_EQ(CallReal(F_PlaceFree, me_, {100, 100}), 1);
+    EXPECT_EQ(CallReal(F_PositionMeeting, me_, {100, 100, kWall}), 0);
+}
+
 TEST_P(Queries, NearestKeepsTheEarlierOnATie) {
     const int32_t pair = Object("obj_pair", sprite16_);
     CInstance* first = Make(pair, 400, 300);
