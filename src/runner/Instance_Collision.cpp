@@ -140,8 +140,6 @@ bool CollisionCheckList_Contains(const CInstance* instance) {
     return instance->m_collisionCheckLink.owner == &S().check;
 }
 
-bool BBoxDirtyList_Contains(const CInstance* instance) { return instance->m_bboxDirtyLink.owner == &S().dirty; }
-
 void Collision_ResetState() {
     CollisionTree_Delete();
     S().dirty.Clear();

@@ -46,7 +46,6 @@ RTreeRect CollisionTree_BoxRect(const CInstance& instance);
 // The instance searches at the next collision pass.
 void CollisionCheckList_PushFront(CInstance* instance);
 bool CollisionCheckList_Contains(const CInstance* instance);
-bool BBoxDirtyList_Contains(const CInstance* instance);
 
 // No tree, empty lists, pass 0: the module's reset.
 void Collision_ResetState();
