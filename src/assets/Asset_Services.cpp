@@ -9,7 +9,11 @@ namespace {
 std::vector<CSprite> g_sprites;
 }  // namespace
 
-bool CSprite::CollidePoint(int32_t, const CInstance&, float, float) const { return true; }
+bool CSprite::CollidePoint(const SpritePose&, int32_t, int32_t) const { return true; }
+bool CSprite::CollideRectangle(const SpritePose&, int32_t, int32_t, int32_t, int32_t) const { return true; }
+bool CSprite::CollideEllipse(const SpritePose&, int32_t, int32_t, int32_t, int32_t) const { return true; }
+bool CSprite::CollideLine(const SpritePose&, int32_t, int32_t, int32_t, int32_t) const { return true; }
+bool CSprite::PreciseCollision(const SpritePose&, const CSprite&, const SpritePose&) const { return true; }
 
 bool Sprite_IsValid(int32_t index) { return index >= 0 && size_t(index) < g_sprites.size(); }
 
@@ -36,6 +40,15 @@ void Sprite_InitTextures() {}
 
 CSkeletonInstance* CSkeletonInstance::Create(const CSprite*) { return new CSkeletonInstance(); }
 CSkeletonInstance* CSkeletonInstance::Clone() const { return new CSkeletonInstance(*this); }
+bool CSkeletonInstance::GetBoundingBox(const SkeletonPose&, int32_t*) const { return false; }
+bool CSkeletonInstance::CollidePoint(const SkeletonPose&, double, double) const { return true; }
+bool CSkeletonInstance::CollideRectangle(const SkeletonPose&, double, double, double, double) const { return true; }
+bool CSkeletonInstance::CollideEllipse(const SkeletonPose&, double, double, double, double) const { return true; }
+bool CSkeletonInstance::CollideLine(const SkeletonPose&, double, double, double, double) const { return true; }
+bool CSkeletonInstance::CollideInstance(const SkeletonPose&, const CSkeletonInstance&, const SkeletonPose&) const {
+    return true;
+}
+bool CSkeletonInstance::CollideSprite(const SkeletonPose&, const CSprite&, const SpritePose&) const { return true; }
 
 bool Background_IsValid(int32_t) { return false; }
 const CBackground* Background_Get(int32_t) { return nullptr; }

@@ -2,7 +2,7 @@
 //
 // STAND-IN: the graphic-assets work brings the "SPRT", "BGND" and "FONT" readers, collision
 // masks, particle systems and skeletons. Until then the sprite table is empty unless a test puts
-// sprites in it (Sprite_StandInAdd), a precise point test is the box test, and the remaining
+// sprites in it (Sprite_StandInAdd), precise collision tests are box tests, and the remaining
 // operations do nothing. The assets work replaces this file and keeps these names.
 #pragma once
 #include <cstdint>
@@ -11,11 +11,32 @@ class CInstance;
 
 constexpr int32_t SPRITE_KIND_SKELETON = 2;
 
+// Where a mask is placed for a precise test: the frame, the instance's box, its position in whole
+// pixels, and its scales and angle.
+struct SpritePose {
+    int32_t frame;
+    int32_t left, top, right, bottom;
+    int32_t x, y;
+    float xscale, yscale, angle;
+};
+
+// How a skeleton is posed for a test: its frame, position, scales and angle.
+struct SkeletonPose {
+    int32_t frame;
+    float x, y, xscale, yscale, angle;
+};
+
 class CSprite {
 public:
-    // Whether (px, py) hits frame `frame` of the mask placed for the instance. (Stand-in: the
-    // mask fills its box.)
-    bool CollidePoint(int32_t frame, const CInstance& instance, float px, float py) const;
+    // Precise tests against the mask of a posed frame, in room pixels. The callers have already
+    // found the boxes meeting. (Stand-in: the mask fills its box, so each answers true.)
+    bool CollidePoint(const SpritePose& pose, int32_t px, int32_t py) const;
+    bool CollideRectangle(const SpritePose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    // The ellipse inscribed in the rectangle.
+    bool CollideEllipse(const SpritePose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    bool CollideLine(const SpritePose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
+    // Whether this posed mask and the other's overlap.
+    bool PreciseCollision(const SpritePose& pose, const CSprite& other, const SpritePose& otherPose) const;
 
     int32_t m_width = 0;
     int32_t m_height = 0;
@@ -48,6 +69,17 @@ class CSkeletonInstance {
 public:
     static CSkeletonInstance* Create(const CSprite* sprite);
     CSkeletonInstance* Clone() const;
+    // The posed skeleton's box (left, top, right, bottom, rounded), when its bounding-box
+    // attachments supply one. (Stand-in: never, so instances keep their sprite boxes.)
+    bool GetBoundingBox(const SkeletonPose& pose, int32_t box[4]) const;
+    // Whether a shape touches the posed skeleton's bounding-box attachments, or they touch the
+    // other skeleton's or a posed sprite mask. (Stand-in: the box test the callers made decides.)
+    bool CollidePoint(const SkeletonPose& pose, double px, double py) const;
+    bool CollideRectangle(const SkeletonPose& pose, double x1, double y1, double x2, double y2) const;
+    bool CollideEllipse(const SkeletonPose& pose, double x1, double y1, double x2, double y2) const;
+    bool CollideLine(const SkeletonPose& pose, double x1, double y1, double x2, double y2) const;
+    bool CollideInstance(const SkeletonPose& pose, const CSkeletonInstance& other, const SkeletonPose& otherPose) const;
+    bool CollideSprite(const SkeletonPose& pose, const CSprite& other, const SpritePose& otherPose) const;
     // Seconds of the current animation.
     double AnimationDuration() const { return 0; }
 };

@@ -65,3 +65,52 @@ void MotionGrid_FreeAll();
 // Draws the current room through its views; nothing is drawn yet.
 void DrawRoom();
 void Room_UpdateWindowSize();
+
+// ---- paths and their table ----
+// STAND-IN: straight paths through their points, in a table that tests fill. The rooms work
+// brings the "PATH" reader, smooth paths and the path builtins, keeping these names.
+struct PathPoint {
+    float x, y, speed;
+};
+class CPath {
+public:
+    // The length in pixels along the points (back to the first when closed).
+    float GetLength() const;
+    // The point and its speed factor (percent) at fraction t of the length, t clamped to [0, 1];
+    // (0, 0, 100) for a path without points.
+    void GetPosition(float t, float& x, float& y, float& speed) const;
+    float GetX(float t) const;
+    float GetY(float t) const;
+    void Clear() { points.clear(); }
+    void SetKind(int32_t value) { kind = value; }
+    void SetClosed(bool value) { closed = value; }
+    void AddPoint(float x, float y, float speed) { points.push_back({x, y, speed}); }
+
+    int32_t kind = 0;  // 0 straight
+    bool closed = false;
+    std::vector<PathPoint> points;
+};
+bool Path_Exists(int32_t index);
+CPath* Path_Data(int32_t index);  // null when the index holds no path
+// A new empty path; its index.
+int32_t Path_StandInAdd();
+void Path_StandInReset();
+
+// ---- motion-planning grids ----
+// STAND-IN: no grid is ever made (Grid_Create answers -1), so every index is outside the table:
+// the operations do nothing, Grid_GetCell answers -1 and Grid_FindPath false. The rooms work
+// brings the grids, keeping these names.
+int32_t Grid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight);
+void Grid_Destroy(int32_t index);
+void Grid_ClearAll(int32_t index);
+void Grid_ClearCell(int32_t index, int32_t h, int32_t v);
+void Grid_AddCell(int32_t index, int32_t h, int32_t v);
+int32_t Grid_GetCell(int32_t index, int32_t h, int32_t v);
+void Grid_ClearRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+void Grid_AddRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// The instance's box blocks the cells it covers (its mask, when `precise`).
+void Grid_AddInstances(int32_t index, CInstance* instance, bool precise);
+bool Grid_FindPath(int32_t index, CPath* path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal,
+                   bool allowDiagonal);
+void Grid_Draw(int32_t index);
+void Grid_ToDsGrid(int32_t index, int32_t dsGrid);

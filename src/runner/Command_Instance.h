@@ -1,19 +1,14 @@
 // The commands that make, destroy, change, copy, count and find instances, as the builtins and
 // the game's compiled code call them.
 //
-// Targets follow one convention: -1 self, -2 other, -3 every instance, -4 none, 0 to 99999 an
-// object (itself or any object below it), 100000 and up an instance id. Destroying and changing
+// Targets as in Instance_Target.h. Destroying and changing
 // take effect on the flags and fields at once; the room's lists follow after the frame stage.
 #pragma once
 #include <cstdint>
 
-class CInstance;
+#include "runner/Instance_Target.h"
 
-inline constexpr int32_t TARGET_SELF = -1;
-inline constexpr int32_t TARGET_OTHER = -2;
-inline constexpr int32_t TARGET_ALL = -3;
-inline constexpr int32_t TARGET_NOONE = -4;
-inline constexpr int32_t TARGET_FIRST_ID = 100000;
+class CInstance;
 
 // What creating on a layer takes of the layer.
 struct InstanceLayer {

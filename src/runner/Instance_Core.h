@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/Object_Base.h"
+#include "runner/Instance_Collision.h"
 
 class CCode;
 class CObject;
@@ -66,8 +67,20 @@ public:
     void EnsureBoundingBox() {
         if (bbox_dirty) ComputeBoundingBox(true);
     }
-    // Box test, then the sprite's mask when `precise` is asked and the mask is precise.
-    bool CollisionPoint(float px, float py, bool precise);
+    // ---- collision tests ----
+    // Each first lets a skeleton supply the box, then recomputes a stale one. `precise` asks for
+    // the mask test where the collision sprite has per-pixel masks; without it the box decides.
+    bool CollisionPoint(double px, double py, bool precise);
+    bool CollisionRectangle(double x1, double y1, double x2, double y2, bool precise);
+    // The ellipse inscribed in the rectangle.
+    bool CollisionEllipse(double x1, double y1, double x2, double y2, bool precise);
+    bool CollisionLine(double x1, double y1, double x2, double y2, bool precise);
+    // Two different live instances whose boxes (and, when asked, masks) overlap.
+    bool CollideWith(CInstance* other, bool precise);
+    // The same when this instance has skeleton state.
+    bool CollideSkeleton(CInstance* other, bool precise);
+    // The box a collision test uses: the skeleton's when it supplies one, else the recomputed one.
+    void RefreshCollisionBox();
 
     // ---- object, physics, copying ----
     // Joins another object at once (fields, not lists): `link` decides whether its lists are
@@ -89,6 +102,9 @@ public:
     void AddMotion(float degrees, float length);
     // One step along the instance's path; true when it reached the end with a non-zero speed.
     bool StepPath();
+    // Follows `path` from its start (or its end for a negative speed); a negative path only
+    // clears path_index. Relative paths start where the instance is; absolute ones move it.
+    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
 
     // ---- saved games ----
     void Serialise(ValueRecordWriter& out);
@@ -157,6 +173,10 @@ public:
     float depth = 0;
     float list_depth = 0;
     int32_t collision_pass_stamp = -1;
+    // Membership of the collision module's lists: instances to search with at the next collision
+    // pass, and instances whose tree entry waits for their new box.
+    InstanceLink m_collisionCheckLink;
+    InstanceLink m_bboxDirtyLink;
     // Placed in this room as a persistent instance's copy; its create event does not run again.
     bool m_carried = false;
 

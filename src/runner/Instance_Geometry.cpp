@@ -5,6 +5,7 @@
 #include "assets/Asset_Services.h"
 #include "core/Profiler_Core.h"
 #include "core/Value_Convert.h"
+#include "runner/Collision_Support.h"
 #include "runner/Instance_Collision.h"
 #include "runner/Instance_Core.h"
 #include "runner/Runner_OptionsChunk.h"
@@ -28,17 +29,22 @@ int32_t BoxCoordinate(double v) {
     return Value_RealToInt32(Option_CollisionTree() ? v : std::nearbyint(v));
 }
 
-const CSprite* CollisionSprite(const CInstance& instance) {
+}  // namespace
+
+const CSprite* Instance_CollisionSprite(const CInstance& instance) {
     const int32_t index = instance.mask_index >= 0 ? instance.mask_index : instance.sprite_index;
     return Sprite_IsValid(index) ? Sprite_Get(index) : nullptr;
 }
 
-}  // namespace
+bool Instance_HasCollisionFrames(const CInstance& instance) {
+    const CSprite* sprite = Instance_CollisionSprite(instance);
+    return sprite && sprite->m_numb > 0;
+}
 
 void CInstance::ComputeBoundingBox(bool updateTree) {
     ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_Compute_BoundingBox);
     const InstanceBox old{bbox_left, bbox_top, bbox_right, bbox_bottom};
-    const CSprite* sprite = CollisionSprite(*this);
+    const CSprite* sprite = Instance_CollisionSprite(*this);
     if (!sprite) {
         bbox_left = bbox_right = Value_RealToInt32(x);
         bbox_top = bbox_bottom = Value_RealToInt32(y);
@@ -92,13 +98,4 @@ void CInstance::ComputeHVSpeed() {
     hspeed = Snap(speed * float(std::cos(double(r))));
     vspeed = Snap(-speed * float(std::sin(double(r))));
     MarkMoved();
-}
-
-bool CInstance::CollisionPoint(float px, float py, bool precise) {
-    EnsureBoundingBox();
-    if (px < float(bbox_left) || px >= float(bbox_right) + 1 || py < float(bbox_top) || py >= float(bbox_bottom) + 1)
-        return false;
-    if (!precise || !precise_mask) return true;
-    const CSprite* sprite = CollisionSprite(*this);
-    return !sprite || sprite->CollidePoint(Value_RealToInt32(image_index), *this, px, py);
 }

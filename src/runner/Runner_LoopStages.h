@@ -1,9 +1,10 @@
 // Frame stages whose work is built elsewhere: the asynchronous request list, the collision events
 // and loading a saved game.
 //
-// The asynchronous stage lives with the request list (Async_Requests.cpp).
-// STAND-IN: the collision and game-save work replace the rest, keeping the names. Until then
-// there are no collision events and no saved game to load.
+// The asynchronous stage lives with the request list (Async_Requests.cpp), the collision stage
+// with the collision events (Collision_Events.cpp).
+// STAND-IN: the game-save work replaces the rest, keeping the names. Until then there is no saved
+// game to load.
 #pragma once
 
 void Async_ProcessRequests();

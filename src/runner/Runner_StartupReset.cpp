@@ -29,10 +29,13 @@
 #include "input/IO_Services.h"
 #include "render/GR_Services.h"
 #include "script/JS_Scope.h"
+#include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Event_Perform.h"
+#include "runner/Instance_Collision.h"
 #include "runner/Instance_IdMap.h"
 #include "runner/Instance_List.h"
+#include "runner/Motion_Move.h"
 #include "runner/Object_Resource.h"
 #include "runner/Async_Requests.h"
 #include "runner/Code_Chunks.h"
@@ -52,6 +55,9 @@ void Runner_ResetModules() {
     const bool returnGame = Runner_ReturnGame;
     Runner_LoopReset();
     Command_RoomReset();
+    Collision_ResetState();
+    Motion_ResetState();
+    Path_StandInReset();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
     Instance_FreeAll();

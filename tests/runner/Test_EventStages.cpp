@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/Asset_Services.h"
 #include "input/IO_Services.h"
 #include "room/Room_Run.h"
 #include "runner/Event_Perform.h"
@@ -103,6 +104,11 @@ TEST(EventStages, MouseEventsUnderThePointerGlobalAndEnter) {
     LoopGame game(spec);
     ASSERT_TRUE(game.Start());
     game.TakeLog();
+    // Only an instance with a collision sprite can be under the pointer.
+    CSprite sprite;
+    sprite.m_width = sprite.m_height = 16;
+    sprite.m_bboxRight = sprite.m_bboxBottom = 15;
+    Instance_FindById(100001)->SetSpriteIndex(Sprite_StandInAdd(sprite));
 
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_3 100001", "obj_m_6_10 100001"}));

@@ -1,0 +1,112 @@
+#include "Test_CollisionGame.h"
+
+#include <array>
+#include <utility>
+
+#include "assets/Asset_Services.h"
+#include "core/Code_Support.h"
+#include "room/Room_Run.h"
+#include "runner/Event_Perform.h"
+#include "runner/Instance_Collision.h"
+#include "runner/Instance_Core.h"
+#include "runner/Runner_CommandLine.h"
+#include "runner/Runner_LinkInfo.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_LoopState.h"
+#include "runner/Runner_OptionsChunk.h"
+#include "runner/Runner_Startup.h"
+#include "writer/Writer_Chunks.h"
+#include "writer/Writer_Image.h"
+#include "writer/Writer_Objects.h"
+
+namespace collisiontest {
+
+namespace {
+
+constexpr int32_t kMaxEvents = 16;
+
+// What each code index logs as: "<object>><other object>".
+std::array<std::string, kMaxEvents> g_codeNames;
+std::vector<std::string> g_log;
+
+template <int32_t Code>
+void Logged(CInstance* self, CInstance* other) {
+    g_log.push_back(g_codeNames[Code] + " " + std::to_string(self->id) + " " +
+                    std::to_string(other ? other->id : -4));
+}
+
+template <size_t... Codes>
+constexpr std::array<CompiledFunctionEntry, kMaxEvents> MakeFunctions(std::index_sequence<Codes...>) {
+    return {CompiledFunctionEntry{"collision_event", nullptr, Logged<int32_t(Codes)>}...};
+}
+const std::array<CompiledFunctionEntry, kMaxEvents> kFunctions = MakeFunctions(std::make_index_sequence<kMaxEvents>());
+SymbolRef* const kNoRefs[] = {nullptr};
+StackTraceFrame* g_chainHead = nullptr;
+GameCodeLinkInfo g_link;
+
+std::vector<uint8_t> BuildImage(const std::vector<GameObject>& objects, bool tree) {
+    qxwriter::ImageWriter writer;
+    qxwriter::HeaderInfo header;
+    header.displayName = "";
+    header.roomOrder = {0};
+    qxwriter::AddHeaderChunk(writer, header);
+    qxwriter::OptionsInfo options;
+    options.bits = tree ? kOptionCollisionTree : 0;
+    qxwriter::AddOptionsChunk(writer, options);
+    std::vector<std::optional<qxwriter::ObjectInfo>> infos;
+    int32_t code = 0;
+    for (const GameObject& object : objects) {
+        qxwriter::ObjectInfo info;
+        info.name = object.name;
+        info.solid = object.solid;
+        info.parent = object.parent;
+        for (int32_t other : object.collidesWith) {
+            g_codeNames[size_t(code)] = object.name + ">" + objects[size_t(other)].name;
+            info.events[ev_collision].push_back({uint32_t(other), {code++}});
+        }
+        infos.push_back(info);
+    }
+    qxwriter::AddObjectChunk(writer, infos, header.version);
+    writer.AddStringChunk();
+    return writer.Build();
+}
+
+}  // namespace
+
+CollisionGame::CollisionGame(std::vector<GameObject> objects, bool tree) {
+    g_log.clear();
+    image_ = BuildImage(objects, tree);
+    g_link = {image_.data(), uint32_t(image_.size()), 0, 0, kMaxEvents, kNoRefs, kNoRefs, kFunctions.data(), &g_chainHead};
+    Runner_ResetModules();
+    Runner_ParseCommandLine("collisions -headless");
+    Runner_InitTables();
+    started_ = Runner_StartUp(&g_link) && Room_Current && Option_CollisionTree() == tree;
+    g_Loop.sleepEnabled = false;
+    CSprite sprite;
+    sprite.m_width = sprite.m_height = 16;
+    sprite.m_bboxRight = sprite.m_bboxBottom = 15;
+    sprite_ = Sprite_StandInAdd(sprite);
+}
+
+CollisionGame::~CollisionGame() {
+    Run_EndGame();
+    Runner_ShutdownModules();
+    Runner_ShutdownAll();
+    Runner_FreeStartupStrings();
+    Runner_ResetModules();
+    Collision_ResetState();
+}
+
+CInstance* CollisionGame::Make(int32_t object, float x, float y) {
+    CInstance* instance = Room_Current->CreateInstance(x, y, object);
+    instance->SetSpriteIndex(sprite_);
+    return instance;
+}
+
+std::vector<std::string> CollisionGame::TakeLog() { return std::exchange(g_log, {}); }
+
+void CollisionGame::Frames(int32_t count) {
+    for (int32_t i = 0; i < count && Run_Running; ++i) Run_Frame();
+}
+
+}  // namespace collisiontest

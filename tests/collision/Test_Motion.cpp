@@ -1,0 +1,302 @@
+// Motion: friction and gravity, the move_* builtins against a solid wall, paths, and the planners,
+// with and without the collision tree.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/Error_Runtime.h"
+#include "runner/Function_Collision.h"
+#include "runner/Function_Motion.h"
+#include "Test_CollisionWorld.h"
+
+namespace {
+
+using namespace collisiontest;
+
+enum : int32_t { kMe, kWall };
+
+// Me (16 pixels square) at (0, 100) and a solid wall covering 100..115 on both axes.
+class Motion : public World {
+protected:
+    Motion() {
+        Object("obj_me", sprite16_);
+        Object("obj_wall", sprite16_, true);
+        me_ = Make(kMe, 0, 100);
+        wall_ = Make(kWall, 100, 100);
+    }
+    void Place(float x, float y) {
+        me_->SetPosition(x, y);
+        me_->xprevious = x;
+        me_->yprevious = y;
+    }
+    int32_t StraightPath(std::vector<PathPoint> points) {
+        const int32_t index = Path_StandInAdd();
+        for (const PathPoint& p : points) Path_Data(index)->AddPoint(p.x, p.y, p.speed);
+        return index;
+    }
+
+    CInstance* me_ = nullptr;
+    CInstance* wall_ = nullptr;
+};
+
+TEST_P(Motion, MoveContactAndOutsideStopAtTheWall) {
+    struct Case {
+        const char* what;
+        Routine routine;
+        float startX;
+        std::vector<double> args;
+        float endX;
+    };
+    const Case cases[] = {
+        {"contact moves until the next pixel is blocked", F_MoveContactSolid, 0, {0, 0}, 84},
+        {"contact stops after the distance", F_MoveContactSolid, 0, {0, 10}, 10},
+        {"contact does not move from inside", F_MoveContactSolid, 95, {0, 0}, 95},
+        {"contact with everything counts non-solid too", F_MoveContactAll, 0, {0, 0}, 84},
+        {"outside moves until free", F_MoveOutsideSolid, 95, {180, 0}, 84},
+        {"outside from a free place does not move", F_MoveOutsideAll, 50, {180, 0}, 50},
+        {"outside stops after the distance", F_MoveOutsideSolid, 110, {0, 3}, 113},
+        {"move_contact moves into contact when free", F_MoveContact, 0, {0}, 84},
+        {"move_contact moves out when blocked", F_MoveContact, 95, {180}, 84},
+    };
+    for (const Case& c : cases) {
+        Place(c.startX, 100);
+        CallReal(c.routine, me_, c.args);
+        EXPECT_FLOAT_EQ(me_->x, c.endX) << c.what;
+        EXPECT_FLOAT_EQ(me_->y, 100) << c.what;
+    }
+}
+
+TEST_P(Motion, BounceReversesTheBlockedComponents) {
+    struct Case {
+        const char* what;
+        float x, y, hspeed, vspeed;
+        float endH, endV;
+    };
+    const Case cases[] = {
+        {"wall to the right", 84, 100, 3, 0, -3, 0},
+        {"wall below", 100, 84, 0, 2, 0, -2},
+        {"corner only", 84, 84, 2, 2, -2, -2},
+        {"free way", 0, 0, 2, 1, 2, 1},
+    };
+    for (const Case& c : cases) {
+        Place(c.x, c.y);
+        me_->SetHSpeed(c.hspeed);
+        me_->SetVSpeed(c.vspeed);
+        CallReal(F_MoveBounceSolid, me_, {0});
+        EXPECT_FLOAT_EQ(me_->hspeed, c.endH) << c.what;
+        EXPECT_FLOAT_EQ(me_->vspeed, c.endV) << c.what;
+    }
+}
+
+TEST_P(Motion, AdvancedBounceTurnsAwayFromTheWall) {
+    Place(84, 100);
+    me_->SetDirection(0);
+    me_->SetSpeed(3);
+    CallReal(F_MoveBounceSolid, me_, {1});
+    EXPECT_GT(me_->direction, 90);
+    EXPECT_LT(me_->direction, 270);
+    Place(0, 0);
+    me_->SetDirection(0);
+    CallReal(F_MoveBounceAll, me_, {1});
+    EXPECT_EQ(me_->direction, 0);  // nothing in the way: no change
+}
+
+TEST_P(Motion, SnapWrapTowardsAndMotion) {
+    Place(21, 40);
+    CallReal(F_MoveSnap, me_, {16, 16});
+    EXPECT_EQ(me_->x, 16);
+    EXPECT_EQ(me_->y, 32);  // 2.5 rounds to the even 2
+
+    Place(-5, 490);
+    CallReal(F_MoveWrap, me_, {1, 1, 0});
+    EXPECT_EQ(me_->x, 635);
+    EXPECT_EQ(me_->y, 10);
+    Place(-5, 490);
+    CallReal(F_MoveWrap, me_, {0, 1, 20});
+    EXPECT_EQ(me_->x, -5);
+    EXPECT_EQ(me_->y, 490);  // within the margin
+
+    Place(0, 100);
+    CallReal(F_MoveTowardsPoint, me_, {3, 96, 10});
+    EXPECT_FLOAT_EQ(me_->hspeed, 6);
+    EXPECT_FLOAT_EQ(me_->vspeed, -8);
+    CallReal(F_MoveTowardsPoint, me_, {0, 100, 10});
+    EXPECT_EQ(me_->direction, 0);
+
+    CallReal(F_MotionSet, me_, {90, 2});
+    EXPECT_EQ(me_->hspeed, 0);
+    EXPECT_EQ(me_->vspeed, -2);
+    CallReal(F_MotionAdd, me_, {0, 2});
+    EXPECT_FLOAT_EQ(me_->direction, 45);
+    EXPECT_FLOAT_EQ(me_->speed, std::sqrt(8.0f));
+}
+
+TEST_P(Motion, FrictionStopsWithoutTurningAndGravityPulls) {
+    struct Case {
+        float speed, friction, gravity;
+        float endSpeed, endVSpeed;
+    };
+    const Case cases[] = {
+        {3, 1, 0, 2, 0},
+        {0.5f, 1, 0, 0, 0},
+        {-3, 1, 0, -2, 0},
+        {0, 0, 1, 1, 1},  // gravity points down by default
+    };
+    for (const Case& c : cases) {
+        me_->SetHSpeed(0);
+        me_->SetVSpeed(0);
+        me_->SetDirection(0);
+        me_->SetSpeed(c.speed);
+        me_->friction = c.friction;
+        me_->gravity = c.gravity;
+        me_->ApplyFrictionGravity();
+        EXPECT_FLOAT_EQ(me_->speed, c.endSpeed) << c.speed;
+        EXPECT_FLOAT_EQ(me_->vspeed, c.endVSpeed) << c.speed;
+    }
+}
+
+TEST_P(Motion, MoveRandomStaysInTheRoomOnTheGrid) {
+    for (int i = 0; i < 20; ++i) {
+        CallReal(F_MoveRandom, me_, {16, 8});
+        EXPECT_EQ(std::fmod(me_->x, 16.0f), 0);
+        EXPECT_EQ(std::fmod(me_->y, 8.0f), 0);
+        EXPECT_GE(me_->x, 0);
+        EXPECT_LE(me_->x + 16, 640);
+        EXPECT_LE(me_->y + 16, 480);
+    }
+    // A room exactly as wide and tall as the box leaves only the start.
+    Room_Current->width = Room_Current->height = 15;
+    Place(0, 0);
+    CallReal(F_MoveRandom, me_, {0, 0});
+    EXPECT_EQ(me_->x, 0);
+    EXPECT_EQ(me_->y, 0);
+}
+
+TEST_P(Motion, PathsStartStepAndEnd) {
+    const int32_t line = StraightPath({{0, 0, 100}, {100, 0, 100}});
+    const int32_t empty = StraightPath({{5, 5, 100}});
+
+    Place(50, 50);
+    CallReal(F_PathStart, me_, {double(line), 10, 0, 0});  // relative
+    EXPECT_EQ(me_->path_index, line);
+    EXPECT_FALSE(me_->StepPath());
+    EXPECT_FLOAT_EQ(me_->x, 60);
+    EXPECT_FLOAT_EQ(me_->y, 50);
+    EXPECT_FLOAT_EQ(me_->direction, 0);
+    EXPECT_EQ(me_->speed, 0);  // the path moves the instance, not its speed
+
+    CallReal(F_PathStart, me_, {double(line), -10, 0, 1});  // absolute, backwards
+    EXPECT_FLOAT_EQ(me_->x, 100);
+    EXPECT_EQ(me_->path_position, 1);
+
+    CallReal(F_PathStart, me_, {double(line), 50, 0, 1});
+    EXPECT_FALSE(me_->StepPath());
+    EXPECT_TRUE(me_->StepPath());  // reached the end: stop
+    EXPECT_EQ(me_->path_index, -1);
+    EXPECT_FLOAT_EQ(me_->x, 100);
+
+    CallReal(F_PathStart, me_, {double(line), 60, 3, 1});  // reverse
+    EXPECT_TRUE(me_->StepPath() || me_->StepPath());
+    EXPECT_LT(me_->path_speed, 0);
+    EXPECT_EQ(me_->path_index, line);
+
+    for (double path : {double(empty), 99.0}) {
+        CallReal(F_PathStart, me_, {path, 10, 0, 0});
+        EXPECT_EQ(me_->path_index, -1) << path;
+    }
+    CallReal(F_PathStart, me_, {double(line), 10, 0, 0});
+    CallReal(F_PathEnd, me_, {});
+    EXPECT_EQ(me_->path_index, -1);
+}
+
+TEST_P(Motion, LinearStepsReachTheGoalAndStopAtTheWall) {
+    Place(0, 0);
+    EXPECT_EQ(CallReal(F_MpLinearStep, me_, {10, 0, 4, 0}), 0);
+    EXPECT_FLOAT_EQ(me_->x, 4);
+    EXPECT_EQ(CallReal(F_MpLinearStep, me_, {10, 0, 4, 0}), 0);
+    EXPECT_EQ(CallReal(F_MpLinearStep, me_, {10, 0, 4, 0}), 1);
+    EXPECT_FLOAT_EQ(me_->x, 10);
+    EXPECT_EQ(CallReal(F_MpLinearStep, me_, {10, 0, 4, 0}), 1);  // at the goal
+
+    Place(80, 100);
+    EXPECT_EQ(CallReal(F_MpLinearStep, me_, {200, 100, 8, 0}), 0);
+    EXPECT_FLOAT_EQ(me_->x, 80);  // the wall is in the way
+    EXPECT_EQ(CallReal(F_MpLinearStepObject, me_, {200, 100, 8, kMe}), 0);
+    EXPECT_FLOAT_EQ(me_->x, 88);  // only obj_me counts, and I am no obstacle to myself
+}
+
+TEST_P(Motion, LinearPathLaysTheRouteAndLeavesTheInstance) {
+    const int32_t path = StraightPath({{1, 1, 50}});
+    Place(0, 100);
+    me_->SetDirection(123);
+    EXPECT_EQ(CallReal(F_MpLinearPath, me_, {double(path), 50, 100, 10, 0}), 1);
+    EXPECT_EQ(me_->x, 0);
+    EXPECT_EQ(me_->y, 100);
+    EXPECT_FLOAT_EQ(me_->direction, 123);
+    const CPath* route = Path_Data(path);
+    ASSERT_EQ(route->points.size(), 6u);  // every 10 pixels from the start to the goal
+    EXPECT_EQ(route->points.front().x, 0);
+    EXPECT_EQ(route->points[2].x, 20);
+    EXPECT_EQ(route->points.back().x, 50);
+    EXPECT_EQ(route->points.back().y, 100);
+    EXPECT_EQ(route->points[3].speed, 100);
+    EXPECT_EQ(route->kind, 0);
+    EXPECT_FALSE(route->closed);
+
+    EXPECT_EQ(CallReal(F_MpLinearPath, me_, {double(path), 300, 100, 10, 0}), 0);  // through the wall
+
+    Runtime_Error_SetCapture(true);
+    const ScriptValue none = Call(F_MpLinearPath, me_, {Real(99), Real(10), Real(10), Real(1), Real(0)});
+    EXPECT_EQ(none.Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Runtime_Error_Text(), "Trying to assign to a non-existing path.");
+    Runtime_Error_ClearFlag();
+    const ScriptValue grid = Call(F_MpGridPath, me_, {Real(0), Real(99), Real(0), Real(0), Real(5), Real(5), Real(1)});
+    EXPECT_EQ(grid.Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(Runtime_Error_Flag());
+    Runtime_Error_SetCapture(false);
+}
+
+TEST_P(Motion, PotentialPlannerGoesAroundTheWall) {
+    const int32_t path = StraightPath({});
+    Place(60, 100);
+    EXPECT_EQ(CallReal(F_MpPotentialPath, me_, {double(path), 160, 100, 4, 4, 0}), 1);
+    EXPECT_EQ(me_->x, 60);
+    ASSERT_GT(Path_Data(path)->points.size(), 10u);
+    for (const PathPoint& p : Path_Data(path)->points) EXPECT_EQ(CallReal(F_PlaceFree, me_, {p.x, p.y}), 1);
+    EXPECT_EQ(Path_Data(path)->points.back().x, 160);
+
+    // One step in the open goes straight at the goal.
+    Place(0, 0);
+    me_->SetDirection(270);
+    EXPECT_EQ(CallReal(F_MpPotentialStep, me_, {0, 50, 5, 0}), 0);
+    EXPECT_FLOAT_EQ(me_->y, 5);
+    EXPECT_FLOAT_EQ(me_->direction, 270);
+}
+
+TEST_P(Motion, PotentialSettingsAreAtLeastOne) {
+    CallReal(F_MpPotentialSettings, me_, {0, 0, 0, 0});
+    const MotionSettings& s = Motion_Settings();
+    EXPECT_EQ(s.maxRotation, 1);
+    EXPECT_EQ(s.rotationStep, 1);
+    EXPECT_EQ(s.ahead, 1);
+    EXPECT_FALSE(s.onSpot);
+    CallReal(F_MpPotentialSettings, me_, {45, 5, 2, 1});
+    EXPECT_EQ(s.maxRotation, 45);
+    EXPECT_TRUE(s.onSpot);
+}
+
+TEST(MotionAngles, PointDirectionAndAngleDifference) {
+    EXPECT_EQ(Motion_PointDirection(0, 0, 0, 5), 270);
+    EXPECT_EQ(Motion_PointDirection(0, 0, 0, -5), 90);
+    EXPECT_EQ(Motion_PointDirection(0, 0, 0, 0), 0);
+    EXPECT_FLOAT_EQ(Motion_PointDirection(0, 0, -5, 0), 180);
+    EXPECT_FLOAT_EQ(Motion_AngleDifference(350, 10), 20);
+    EXPECT_FLOAT_EQ(Motion_AngleDifference(-90, 90), 180);
+    EXPECT_FLOAT_EQ(Motion_AngleDifference(720, 0), 0);
+    EXPECT_LE(Motion_AngleDifference(1e30f, 0), 180);  // whole turns come off at once
+}
+
+INSTANTIATE_TEST_SUITE_P(BothModes, Motion, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "Tree" : "Lists"; });
+
+}  // namespace
