@@ -21,7 +21,7 @@
 #include "runner/Event_Perform.h"
 #include "runner/Instance_Core.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "runner/Command_Instance.h"
 #include "runner/Command_InstanceBuiltins.h"
 #include "runner/Event_Perform.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "runner/Instance_Core.h"
 #include "runner/Instance_IdMap.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 
 namespace commandtest {
 

@@ -14,7 +14,7 @@
 #include "runner/Command_InstanceBuiltins.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_List.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "common/Test_Support.h"
-#include "runner/Test_LoopRooms.h"
+#include "common/Test_LoopRooms.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"

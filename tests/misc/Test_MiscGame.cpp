@@ -9,10 +9,7 @@
 #include "misc/Test_MiscCall.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_Core.h"
-#include "runner/Test_LoopGame.h"
-
-// Each test folder is a program of its own; the runner tests' game harness is compiled in here.
-#include "runner/Test_LoopGame.cpp"
+#include "common/Test_LoopGame.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 #include "runner/Instance_Lookup.h"
 #include "runner/Runner_ImageReader.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Test_DataImageSupport.h"
+#include "common/Test_DataImageSupport.h"
 #include "writer/Writer_Room.h"
 
 namespace roomtest {

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Code_Support.h"
-#include "runner/Test_DataImageSupport.h"
+#include "common/Test_DataImageSupport.h"
 
 using qxtest::ChunkBodyAt;
 using qxtest::ConsoleCapture;

@@ -10,7 +10,7 @@
 #include "common/Test_Support.h"
 #include "runner/Runner_Header.h"
 #include "runner/Runner_Options.h"
-#include "runner/Test_DataImageSupport.h"
+#include "common/Test_DataImageSupport.h"
 
 using qxtest::BuildGameLikeImage;
 using qxtest::ChunkBodyAt;

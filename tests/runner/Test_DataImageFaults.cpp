@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Test_DataImageSupport.h"
+#include "common/Test_DataImageSupport.h"
 
 using qxtest::ChunkBodyAt;
 using qxtest::ConsoleCapture;

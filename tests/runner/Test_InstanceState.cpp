@@ -15,7 +15,7 @@
 #include "runner/Instance_Lookup.h"
 #include "runner/Object_Resource.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 
 namespace {
 

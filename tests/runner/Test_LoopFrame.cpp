@@ -14,7 +14,7 @@
 #include "runner/Instance_List.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopTiming.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "runner/Runner_ImageReader.h"
 #include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 #include "writer/Writer_Objects.h"
 
 namespace {

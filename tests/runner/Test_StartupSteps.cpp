@@ -17,7 +17,7 @@
 #include "runner/Runner_Options.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupFiles.h"
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 
 namespace {
 

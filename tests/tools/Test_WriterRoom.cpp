@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Test_DataImageSupport.h"
+#include "common/Test_DataImageSupport.h"
 #include "writer/Writer_Room.h"
 
 using qxtest::ChunkBodyAt;

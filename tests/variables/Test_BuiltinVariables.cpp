@@ -27,7 +27,7 @@
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupGlobals.h"
-#include "runner/Test_DataImageSupport.h"
+#include "common/Test_DataImageSupport.h"
 #include "runner/Variable_Lists.h"
 
 namespace {

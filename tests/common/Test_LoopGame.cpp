@@ -1,4 +1,4 @@
-#include "runner/Test_LoopGame.h"
+#include "common/Test_LoopGame.h"
 
 #include <algorithm>
 #include <array>

@@ -14,9 +14,9 @@
 #include <utility>
 #include <vector>
 
-#include "runner/Test_DataImageSupport.h"
+#include "common/Test_DataImageSupport.h"
 #include "core/Value_Script.h"
-#include "runner/Test_LoopRooms.h"
+#include "common/Test_LoopRooms.h"
 
 class CInstance;
 struct GameCodeLinkInfo;
