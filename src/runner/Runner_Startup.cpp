@@ -35,6 +35,7 @@
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Event_Perform.h"
+#include "runner/Function_Game.h"
 #include "runner/Function_Misc.h"
 #include "runner/Instance_List.h"
 #include "runner/Object_Resource.h"
@@ -171,7 +172,7 @@ struct BuiltinFamily {
 
 const BuiltinFamily kFamilies[] = {
     {"HighScore..", {Score_Load}},
-    {"Game..", {}},
+    {"Game..", {Game_RegisterBuiltins}},
     {"Math..", {Math_RegisterBuiltins}},
     {"Graphic..", {Graphics_RegisterBuiltins}},
     {"Action..", {}},

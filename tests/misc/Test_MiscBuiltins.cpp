@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/Error_Runtime.h"
-#include "misc/Test_MiscCall.h"
+#include "common/Test_BuiltinCall.h"
 #include "os/OS_Clipboard.h"
 #include "os/OS_Priority.h"
 #include "render/GR_Services.h"
@@ -19,7 +19,7 @@
 
 namespace {
 
-using namespace misctest;
+using namespace calltest;
 
 struct Expected {
     const char* name;

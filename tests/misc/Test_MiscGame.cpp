@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/Error_Runtime.h"
-#include "misc/Test_MiscCall.h"
+#include "common/Test_BuiltinCall.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_Core.h"
 #include "common/Test_LoopGame.h"
@@ -14,8 +14,8 @@
 namespace {
 
 using namespace looptest;
-using misctest::Num;
-using misctest::Str;
+using calltest::Num;
+using calltest::Str;
 using Log = std::vector<std::string>;
 
 RoomSpecNamed RoomWith(std::vector<InstanceSpec> instances) {
@@ -85,8 +85,8 @@ TEST(MiscGame, AlarmsOfSelfByIndexOutsideTwelveIgnored) {
             double index, value, read;
         } cases[] = {{3, 7, 7}, {0, 2.9, 2}, {11, -1, -1}, {12, 5, -1}, {-1, 5, -1}};
         for (const auto& c : cases) {
-            misctest::Call("alarm_set", {Num(c.index), Num(c.value)}, self);
-            EXPECT_EQ(misctest::Call("alarm_get", {Num(c.index)}, self).Real(), c.read) << c.index;
+            calltest::Call("alarm_set", {Num(c.index), Num(c.value)}, self);
+            EXPECT_EQ(calltest::Call("alarm_get", {Num(c.index)}, self).Real(), c.read) << c.index;
         }
     });
 }
@@ -98,7 +98,7 @@ TEST(MiscGame, VariablesByNameReadWriteAndTellExistence) {
             SCOPED_TRACE(holder);
             auto name = [&](const char* rest) { return "variable_" + holder + "_" + rest; };
             auto call = [&](const char* rest, std::vector<ScriptValue> args) {
-                return std::make_unique<misctest::Call>(name(rest).c_str(), std::move(args), self);
+                return std::make_unique<calltest::Call>(name(rest).c_str(), std::move(args), self);
             };
             const std::string prefix = holder + "_";
             const std::string hp = prefix + "hp", list = prefix + "list", grid = prefix + "grid";
@@ -134,15 +134,15 @@ TEST(MiscGame, IndicesOf32000OrMoreAreReportedAndNothingIsTouched) {
             Runtime_Error_ClearFlag();
             std::vector<ScriptValue> args{Str("big")};
             for (double index : c.indices) args.push_back(Num(index));
-            const misctest::Call read(c.builtin, std::move(args), self);
+            const calltest::Call read(c.builtin, std::move(args), self);
             EXPECT_EQ(Runtime_Error_Text(), "Array index >= 32000") << c.builtin;
             EXPECT_FALSE(Runtime_Error_CapturedFatal());
             EXPECT_EQ(read.Kind(), VALUE_UNDEFINED) << c.builtin;
         }
         Runtime_Error_ClearFlag();
-        misctest::Call("variable_global_array_set", {Str("big"), Num(32000), Num(1)}, self);
+        calltest::Call("variable_global_array_set", {Str("big"), Num(32000), Num(1)}, self);
         EXPECT_TRUE(Runtime_Error_Flag());
-        EXPECT_EQ(misctest::Call("variable_global_exists", {Str("big")}, self).Real(), 0);
+        EXPECT_EQ(calltest::Call("variable_global_exists", {Str("big")}, self).Real(), 0);
     });
 }
 

@@ -9,7 +9,7 @@
 #include "core/Code_Builtins.h"
 #include "core/Value_Script.h"
 
-namespace misctest {
+namespace calltest {
 
 inline ScriptValue Num(double value) { return ScriptValue::FromReal(value); }
 inline ScriptValue Str(const char* text) {
@@ -45,11 +45,11 @@ private:
     ScriptValue result_ = ScriptValue::OfKind(VALUE_UNDEFINED);
 };
 
-}  // namespace misctest
+}  // namespace calltest
 
 #include "core/Console.h"
 
-namespace misctest {
+namespace calltest {
 
 // Both consoles into one text while alive.
 class ConsoleText {
@@ -69,4 +69,4 @@ private:
     tagIConsole* output_;
 };
 
-}  // namespace misctest
+}  // namespace calltest
