@@ -1,11 +1,11 @@
 // The builtin variables on one instance in one room: registration order and settable flags, a
 // table of writes and what reads back, and the variables with rules of their own.
-#include <memory>
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 #include <vector>
 #include <set>
 #include <string>

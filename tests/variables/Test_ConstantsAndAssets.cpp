@@ -1,8 +1,8 @@
 // The constant table (builtin constants, game macros, the two lookups) and the resource family:
 // its registration order and the asset lookups by name across every resource kind.
-#include <memory>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
