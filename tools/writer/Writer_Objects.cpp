@@ -1,5 +1,7 @@
 #include "writer/Writer_Objects.h"
 
+#include "writer/Writer_Records.h"
+
 namespace qxwriter {
 
 namespace {
@@ -80,20 +82,9 @@ void WriteObject(ImageWriter& image, ChunkBody& body, const ObjectInfo& object, 
 }  // namespace
 
 ChunkBody& AddObjectChunk(ImageWriter& image, const std::vector<std::optional<ObjectInfo>>& objects, uint8_t version) {
-    ChunkBody& body = image.AddChunk("OBJT");
-    std::vector<Label> labels;
-    body.U32(uint32_t(objects.size()));
-    for (const std::optional<ObjectInfo>& object : objects) {
-        labels.push_back(image.NewLabel());
-        if (object) body.Ref(labels.back());
-        else body.U32(0);
-    }
-    for (size_t i = 0; i < objects.size(); ++i) {
-        if (!objects[i]) continue;
-        body.Mark(labels[i]);
-        WriteObject(image, body, *objects[i], version);
-    }
-    return body;
+    return AddRecordTableChunk(image, "OBJT", objects, [&](ChunkBody& body, const ObjectInfo& record) {
+        WriteObject(image, body, record, version);
+    });
 }
 
 }  // namespace qxwriter

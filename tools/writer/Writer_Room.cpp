@@ -1,5 +1,7 @@
 #include "writer/Writer_Room.h"
 
+#include "writer/Writer_Records.h"
+
 namespace qxwriter {
 
 namespace {
@@ -93,20 +95,9 @@ void WriteRoom(ImageWriter& image, ChunkBody& body, const RoomInfo& room, uint8_
 }  // namespace
 
 ChunkBody& AddRoomChunk(ImageWriter& image, const std::vector<std::optional<RoomInfo>>& rooms, uint8_t version) {
-    ChunkBody& body = image.AddChunk("ROOM");
-    std::vector<Label> labels;
-    body.U32(uint32_t(rooms.size()));
-    for (const std::optional<RoomInfo>& room : rooms) {
-        labels.push_back(image.NewLabel());
-        if (room) body.Ref(labels.back());
-        else body.U32(0);
-    }
-    for (size_t i = 0; i < rooms.size(); ++i) {
-        if (!rooms[i]) continue;
-        body.Mark(labels[i]);
-        WriteRoom(image, body, *rooms[i], version);
-    }
-    return body;
+    return AddRecordTableChunk(image, "ROOM", rooms, [&](ChunkBody& body, const RoomInfo& record) {
+        WriteRoom(image, body, record, version);
+    });
 }
 
 }  // namespace qxwriter
