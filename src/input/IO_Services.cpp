@@ -134,3 +134,19 @@ void Score_Reset() {}
 void Gamepad_AnnounceAll() {}
 void Interaction_RegisterBuiltins() {}
 void Gamepad_RegisterBuiltins() {}
+
+namespace {
+struct SplashSettings {
+    bool fullscreen = false;
+    bool main = true;
+} g_splash;
+}  // namespace
+
+int32_t Dialog_ShowQuestion(const char*, const char*) {
+    IO_Clear();
+    return 0;
+}
+void Score_Clear() {}
+void Score_Draw(float, float, float, float) {}
+void Splash_SetFullscreen(bool full) { g_splash.fullscreen = full; }
+void Splash_SetMain(bool main) { g_splash.main = main; }

@@ -66,3 +66,14 @@ void Score_Reset();
 void Gamepad_AnnounceAll();
 void Interaction_RegisterBuiltins();
 void Gamepad_RegisterBuiltins();
+
+// ---- what the drag-and-drop actions ask of dialogs, the highscore table and the splash ----
+// STAND-IN: no question box can be shown yet, so every question is answered no (0); the highscore
+// table is neither drawn nor kept; the splash settings are only stored.
+// Modal yes/no question: 1 for yes, 0 for no; the input state is cleared first.
+int32_t Dialog_ShowQuestion(const char* caption, const char* text);
+void Score_Clear();
+void Score_Draw(float x1, float y1, float x2, float y2);
+// The settings of splash_set_fullscreen and splash_set_main.
+void Splash_SetFullscreen(bool full);
+void Splash_SetMain(bool main);

@@ -104,3 +104,23 @@ void* GR_Window_Handle() { return nullptr; }
 void* GR_Device_Handle() { return nullptr; }
 void GR_Window_SetCaption(const char* text) { g_caption = text ? text : ""; }
 const char* GR_Window_Caption() { return g_caption.c_str(); }
+
+namespace {
+bool g_fullscreen = false;
+}  // namespace
+
+void GR_Window_SetFullscreen(bool full) { g_fullscreen = full; }
+bool GR_Window_GetFullscreen() { return g_fullscreen; }
+void GR_Draw_SetColour(int32_t) {}
+void GR_Draw_Line(float, float, float, float) {}
+void GR_Draw_Arrow(float, float, float, float, float) {}
+void GR_Draw_Rectangle(float, float, float, float, bool) {}
+void GR_Draw_RectangleColour(float, float, float, float, int32_t, int32_t, int32_t, int32_t, bool) {}
+void GR_Draw_Ellipse(float, float, float, float, bool) {}
+void GR_Draw_EllipseColour(float, float, float, float, int32_t, int32_t, bool) {}
+void GR_Draw_Healthbar(float, float, float, float, float, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool) {}
+void GR_Text_Draw(float, float, const char*, int32_t, int32_t) {}
+void GR_Text_DrawTransformed(float, float, const char*, int32_t, int32_t, float, float, float) {}
+void GR_Text_SetFont(int32_t) {}
+void GR_Text_SetHAlign(int32_t) {}
+bool GR_Screen_SavePNG(const char*) { return false; }

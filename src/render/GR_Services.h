@@ -68,3 +68,30 @@ void* GR_Device_Handle();
 // The main window's caption, UTF-8. The stand-in keeps it for the window that comes later.
 void GR_Window_SetCaption(const char* text);
 const char* GR_Window_Caption();
+
+// ---- what the drag-and-drop actions draw and switch ----
+// STAND-IN: nothing is drawn and no file is written until the rendering work lands; the full-screen
+// state is kept so that toggling it behaves.
+void GR_Window_SetFullscreen(bool full);
+bool GR_Window_GetFullscreen();
+// Colours are 0xBBGGRR.
+void GR_Draw_SetColour(int32_t colour);
+void GR_Draw_Line(float x1, float y1, float x2, float y2);
+void GR_Draw_Arrow(float x1, float y1, float x2, float y2, float tipSize);
+void GR_Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline);
+// Corner colours top-left, top-right, bottom-right, bottom-left.
+void GR_Draw_RectangleColour(float x1, float y1, float x2, float y2, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
+                             bool outline);
+void GR_Draw_Ellipse(float x1, float y1, float x2, float y2, bool outline);
+void GR_Draw_EllipseColour(float x1, float y1, float x2, float y2, int32_t centre, int32_t edge, bool outline);
+// Direction 0 fills from the left, 1 the right, 2 the top, 3 the bottom.
+void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, int32_t back, int32_t colour0,
+                       int32_t colour50, int32_t colour100, int32_t direction, bool showBack, bool showBorder);
+// -1 for separation and width means the defaults.
+void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width);
+void GR_Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t width, float xscale,
+                             float yscale, float angle);
+void GR_Text_SetFont(int32_t font);
+void GR_Text_SetHAlign(int32_t align);  // 0 left, 1 centre, 2 right
+// The back buffer as a PNG at a real path; false when nothing was written.
+bool GR_Screen_SavePNG(const char* path);

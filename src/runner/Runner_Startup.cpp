@@ -35,6 +35,7 @@
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Event_Perform.h"
+#include "runner/Function_Action.h"
 #include "runner/Function_Game.h"
 #include "runner/Function_Misc.h"
 #include "runner/Instance_List.h"
@@ -175,7 +176,7 @@ const BuiltinFamily kFamilies[] = {
     {"Game..", {Game_RegisterBuiltins}},
     {"Math..", {Math_RegisterBuiltins}},
     {"Graphic..", {Graphics_RegisterBuiltins}},
-    {"Action..", {}},
+    {"Action..", {Action_RegisterBuiltins}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {Resource_RegisterFunctions}},
     {"Interaction..", {Interaction_RegisterBuiltins}},
