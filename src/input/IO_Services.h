@@ -66,3 +66,12 @@ void Score_Reset();
 void Gamepad_AnnounceAll();
 void Interaction_RegisterBuiltins();
 void Gamepad_RegisterBuiltins();
+
+// ---- the virtual buttons in a saved game ----
+// STAND-IN until the virtual buttons land: the table is always empty. The record is s32 851, s32
+// entry count, then per entry s16 flags, s16 id and ten s32 fields.
+class IBuffer;
+void IO_SaveState(IBuffer* buffer);
+// False, changing nothing, unless the record begins with 851 and holds as many entries as it
+// counts; the entries are passed over.
+bool IO_LoadState(IBuffer* buffer);
