@@ -5,6 +5,8 @@
 #include <string>
 
 #include "core/UTF8_Text.h"
+#include "data/Buffer_Core.h"
+#include "data/Buffer_Record.h"
 
 namespace {
 
@@ -150,3 +152,32 @@ void Score_Clear() {}
 void Score_Draw(float, float, float, float) {}
 void Splash_SetFullscreen(bool full) { g_splash.fullscreen = full; }
 void Splash_SetMain(bool main) { g_splash.main = main; }
+
+namespace {
+constexpr int32_t kSaveFormat = 851;
+constexpr int32_t kSavedButtonFields = 10;
+
+bool SkipSavedButton(IBuffer* buffer) {
+    BufferReadResult value;
+    for (int32_t type : {buffer_s16, buffer_s16})
+        if (buffer->Read(type, value) != BUFFER_OK) return false;
+    for (int32_t i = 0; i < kSavedButtonFields; ++i)
+        if (buffer->Read(buffer_s32, value) != BUFFER_OK) return false;
+    return true;
+}
+}  // namespace
+
+void IO_SaveState(IBuffer* buffer) {
+    BufferRecordWriter out(buffer);
+    out.WriteS32(kSaveFormat);
+    out.WriteS32(0);
+}
+
+bool IO_LoadState(IBuffer* buffer) {
+    BufferRecordReader in(buffer);
+    int32_t format = 0, count = 0;
+    if (!in.ReadS32(format) || format != kSaveFormat || !in.ReadS32(count) || count < 0) return false;
+    for (int32_t i = 0; i < count; ++i)
+        if (!SkipSavedButton(buffer)) return false;
+    return true;
+}

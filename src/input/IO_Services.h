@@ -77,3 +77,12 @@ void Score_Draw(float x1, float y1, float x2, float y2);
 // The settings of splash_set_fullscreen and splash_set_main.
 void Splash_SetFullscreen(bool full);
 void Splash_SetMain(bool main);
+
+// ---- the virtual buttons in a saved game ----
+// STAND-IN until the virtual buttons land: the table is always empty. The record is s32 851, s32
+// entry count, then per entry s16 flags, s16 id and ten s32 fields.
+class IBuffer;
+void IO_SaveState(IBuffer* buffer);
+// False, changing nothing, unless the record begins with 851 and holds as many entries as it
+// counts; the entries are passed over.
+bool IO_LoadState(IBuffer* buffer);

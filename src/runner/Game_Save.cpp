@@ -1,7 +1,101 @@
-// STAND-IN: the game-save work fills these in; until then saving and loading do nothing.
+// Writing a saved game, and the four builtins over saving and loading.
 #include "runner/Game_Save.h"
 
-void F_GameSave(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-void F_GameSaveBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-void F_GameLoad(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-void F_GameLoadBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
+#include "core/Code_Args.h"
+#include "core/Console.h"
+#include "core/Value_Convert.h"
+#include "core/Variable_Globals.h"
+#include "data/Buffer_Core.h"
+#include "data/Buffer_Record.h"
+#include "data/Buffer_Table.h"
+#include "data/LoadSave_Files.h"
+#include "input/IO_Services.h"
+#include "room/Room_Run.h"
+#include "room/Room_Table.h"
+#include "runner/Command_Room.h"
+#include "runner/Runner_Loop.h"
+#include "runner/Runner_LoopState.h"
+#include "runner/Runner_StartupGlobals.h"
+
+namespace {
+
+constexpr int32_t kFileSaveBytes = 131072;
+
+const char* CaptionText(const ScriptString* caption) { return caption ? caption->text : nullptr; }
+
+void WriteSections(IBuffer* buffer) {
+    GameSave_WriteGlobals(buffer);
+    BufferRecordWriter out(buffer);
+    Variable_SaveGlobals(out);
+    GameSave_WriteRooms(buffer);
+    IO_SaveState(buffer);
+}
+
+}  // namespace
+
+void GameSave_WriteGlobals(IBuffer* buffer) {
+    const RunnerGlobals& g = g_RunnerGlobals;
+    BufferRecordWriter out(buffer);
+    out.WriteS32(GAME_SAVE_FORMAT);
+    out.WriteS32(g.gameId);
+    out.WriteS32(Room_CurrentIndex);
+    out.WriteS32(New_Room);
+    out.WriteS32(Transition_Kind);
+    out.WriteS32(Value_RealToInt32(g.score));
+    out.WriteBool(g.showScore);
+    out.WriteBool(g.showScoreSet);
+    out.WriteString(CaptionText(g.captionScore));
+    out.WriteS32(Value_RealToInt32(g.lives));
+    out.WriteBool(g.showLives);
+    out.WriteString(CaptionText(g.captionLives));
+    out.WriteF64(g.health);
+    out.WriteBool(g.showHealth);
+    out.WriteString(CaptionText(g.captionHealth));
+    out.WriteS32(g.cursorSprite);
+    out.WriteS32(g_Loop.frameCounter);
+    out.WriteBool(Run_AutomaticDraw);
+}
+
+void GameSave_WriteRooms(IBuffer* buffer) {
+    BufferRecordWriter out(buffer);
+    const int32_t length = RoomTable::Length();
+    out.WriteS32(length);
+    out.WriteS32(Room_NextInstanceId);
+    out.WriteS32(Room_NextTileId);
+    for (int32_t i = 0; i < length; ++i) {
+        CRoom* room = RoomTable::Get(i);
+        out.WriteBool(room != nullptr);
+        if (room) room->Serialise(buffer);
+    }
+}
+
+void GameSave_ToFile(const char* name) {
+    // A buffer of our own: no script can reach it while it is being written.
+    Buffer_Standard buffer(kFileSaveBytes, buffer_grow, 1);
+    WriteSections(&buffer);
+    if (!LoadSave_WriteFile(name, buffer.GetData(), buffer.m_cursor))
+        dbg_printf("WARNING: Game save failed, %s could not be written\n", name ? name : "");
+}
+
+bool GameSave_ToBuffer(int32_t index) {
+    IBuffer* buffer = Buffer_Get(index);
+    if (!buffer) return false;
+    WriteSections(buffer);
+    return true;
+}
+
+void F_GameSave(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameSave_ToFile(Arg_GetString(args, 0));
+}
+
+void F_GameSaveBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameSave_ToBuffer(Arg_GetInt32(args, 0));
+}
+
+void F_GameLoad(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameLoad_QueueFile(Arg_GetString(args, 0));
+}
+
+void F_GameLoadBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameLoad_QueueBuffer(Arg_GetInt32(args, 0));
+}

@@ -19,6 +19,7 @@
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "runner/Event_Perform.h"
+#include "runner/Game_Save.h"
 #include "runner/Instance_Core.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_LoopStages.h"
@@ -278,5 +279,6 @@ void Runner_LoopReset() {
     Run_AutomaticDraw = true;
     Run_DebuggerWait = false;
     g_Loop = LoopState{};
+    GameLoad_Reset();
     OS_Window_FlushQuit();
 }

@@ -73,6 +73,8 @@ struct RoomTable {
     // Grows or shrinks the table; 0 deletes every room in it.
     static void SetLength(int32_t length);
     static int32_t Length();
+    // The room in a slot; null for an empty slot or an index outside the table.
+    static CRoom* Get(int32_t index);
     // Puts a room into a slot inside the table; a room there is deleted.
     static void Put(int32_t index, CRoom* room);
 };

@@ -147,6 +147,10 @@ void RoomTable::SetLength(int32_t length) {
 
 int32_t RoomTable::Length() { return int32_t(g_roomTable.size()); }
 
+CRoom* RoomTable::Get(int32_t index) {
+    return index >= 0 && size_t(index) < g_roomTable.size() ? g_roomTable[size_t(index)] : nullptr;
+}
+
 void RoomTable::Put(int32_t index, CRoom* room) {
     if (index < 0 || size_t(index) >= g_roomTable.size()) return;
     if (g_roomTable[size_t(index)] != room) delete g_roomTable[size_t(index)];

@@ -1,14 +1,12 @@
-// Frame stages whose work is built elsewhere: the asynchronous request list, the collision events
-// and loading a saved game.
-//
-// The asynchronous stage lives with the request list (Async_Requests.cpp), the collision stage
-// with the collision events (Collision_Events.cpp).
-// STAND-IN: the game-save work replaces the rest, keeping the names. Until then there is no saved
-// game to load.
+// Frame stages whose work lives with its own subsystem: the asynchronous request list
+// (Async_Requests.cpp), the collision events (Collision_Events.cpp) and loading a saved game
+// (Game_SaveLoad.cpp).
 #pragma once
 
 void Async_ProcessRequests();
 void Event_Collisions();
-// Queues the pending saved game for loading at the start of the next frame body, which applies it.
+// Queues the pending saved game (NEW_ROOM_LOAD_GAME at the end of a frame) for loading.
 void Run_QueueSavedGameLoad();
-void Run_ApplyQueuedLoad();
+// Right after the garbage collection at the start of a frame body: the queued saved game, when
+// there is one, replaces the running game. True when it did.
+bool Run_ApplyQueuedLoad();
