@@ -16,6 +16,7 @@
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
+#include "runner/Command_Room.h"
 #include "runner/Event_Perform.h"
 #include "runner/Instance_Core.h"
 #include "runner/Instance_IdMap.h"
@@ -196,7 +197,7 @@ void Run_StartFirstRoom() {
     g_RunnerGlobals.score = 0;
     g_RunnerGlobals.lives = -1;
     g_RunnerGlobals.cursorSprite = -1;
-    g_RunnerGlobals.transitionKind = 0;
+    Transition_Kind = 0;
     g_Loop.frameCounter = 0;
     if (!Extension_RunInitFunctions()) return;
     GR_Window_SetCursor((Options().bits & kOptionShowCursor) ? 0 : -1);

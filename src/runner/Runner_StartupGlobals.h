@@ -1,5 +1,5 @@
 // The game's globals that start-up resets and the builtin variables read and write: score, lives,
-// health, their displays and captions, the cursor sprite, the transition kind and the game id.
+// health, their displays and captions, the cursor sprite and the game id.
 #pragma once
 #include <cstdint>
 
@@ -14,7 +14,6 @@ struct RunnerGlobals {
     double health = 100;
     bool showHealth = false;
     int32_t cursorSprite = -1;
-    int32_t transitionKind = 0;
     int32_t gameId = 0;
     int64_t startTime = 0;  // seconds since 1970 when the image was found
     // Reference-counted; null reads and saves as the empty text.

@@ -32,6 +32,7 @@
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Event_Perform.h"
+#include "runner/Image_Counts.h"
 #include "runner/Instance_Collision.h"
 #include "runner/Instance_IdMap.h"
 #include "runner/Instance_List.h"
@@ -55,6 +56,7 @@ void Runner_ResetModules() {
     const bool returnGame = Runner_ReturnGame;
     Runner_LoopReset();
     Command_RoomReset();
+    ImageCounts_Reset();
     Collision_ResetState();
     Motion_ResetState();
     Path_StandInReset();
