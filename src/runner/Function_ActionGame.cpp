@@ -10,6 +10,7 @@
 #include "data/LoadSave_Files.h"
 #include "input/IO_Services.h"
 #include "render/GR_Services.h"
+#include "runner/Function_Misc.h"
 #include "runner/Action_Commands.h"
 #include "runner/Action_Rules.h"
 #include "runner/Collision_Query.h"
@@ -193,19 +194,7 @@ ACTION_ROUTINE(F_ActionExecuteScript) {
     for (ScriptValue& value : block) value.FreePayload();
 }
 
-// action_inherited is event_inherited: its routine is taken from the table, where the "Misc.."
-// family registers it after this family, on the first call.
-ACTION_ROUTINE(F_ActionInherited) {
-    static BuiltinRoutine inherited = nullptr;
-    int32_t id = -1;
-    if (!inherited && Code_Function_Find("event_inherited", id)) {
-        const char* name = nullptr;
-        int32_t count = 0;
-        uint8_t flag = 0;
-        Code_Function_GetInfo(id, name, inherited, count, flag);
-    }
-    if (inherited) inherited(result, self, other, 0, args);
-}
+ACTION_ROUTINE(F_ActionInherited) { Event_Inherited(self, other); }
 
 // ---- score, lives and health ----
 

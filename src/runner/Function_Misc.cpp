@@ -45,10 +45,7 @@ void SetReal(ScriptValue& result, double value) { result = ScriptValue::FromReal
 // ---- events ----
 
 void F_EventInherited(ScriptValue&, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
-    if (!Object_Exists(g_EventContext.objectIndex)) return;
-    const int32_t parent = Object_FindByIndex(g_EventContext.objectIndex)->m_parentIndex;
-    if (!Object_Exists(parent)) return;
-    Event_PerformObject(self, other, parent, g_EventContext.type, g_EventContext.number);
+    Event_Inherited(self, other);
 }
 
 // ---- window and debug helpers ----
@@ -179,6 +176,13 @@ constexpr MiscBuiltin kSpeedBuiltins[] = {
 };
 
 }  // namespace
+
+void Event_Inherited(CInstance* self, CInstance* other) {
+    if (!Object_Exists(g_EventContext.objectIndex)) return;
+    const int32_t parent = Object_FindByIndex(g_EventContext.objectIndex)->m_parentIndex;
+    if (!Object_Exists(parent)) return;
+    Event_PerformObject(self, other, parent, g_EventContext.type, g_EventContext.number);
+}
 
 void Misc_RegisterBuiltins() {
     Code_Function_Add("event_inherited", F_EventInherited, 0, kFlagPlain);
