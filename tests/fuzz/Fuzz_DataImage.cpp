@@ -6,12 +6,15 @@
 #include <vector>
 
 #include "core/Console.h"
+#include "room/Room_Table.h"
 #include "runner/Code_Chunks.h"
 #include "runner/Runner_DataImage.h"
 #include "runner/Runner_ImageReader.h"
 #include "runner/Runner_LanguageChunk.h"
 #include "runner/Runner_LinkInfo.h"
+#include "runner/Object_Resource.h"
 #include "runner/Runner_OptionsChunk.h"
+#include "runner/Runner_StartupChunks.h"
 
 namespace {
 
@@ -50,6 +53,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentConsole silent;
     static AnyName names;
     g_pDebugConsole = g_pOutputConsole = &silent;
+    // The object and room readers take part too; the fuzzer's own resolver and services replace
+    // the runner's.
+    static const bool owners = (Runner_RegisterChunkOwners(), true);
+    (void)owners;
     Code_SetNameResolver(&names);
     Runner_SetImageServices({nullptr, nullptr, TouchTexture});
     if (size > UINT32_MAX - 8) return 0;
@@ -68,6 +75,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     request.link = &link;
     if (RunnerLoadGame(request) && Runner_ScanGameHeader()) Runner_ProcessChunks();
 
+    Room_FreeAll();
+    Object_FreeAll();
     Runner_FreeGameImage();
     Code_Chunks_Reset();
     Option_Reset();
