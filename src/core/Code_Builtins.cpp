@@ -47,6 +47,10 @@ int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argC
     return ++g_table.count;
 }
 
+void Code_Function_AddAll(std::span<const BuiltinRegistration> table) {
+    for (const BuiltinRegistration& row : table) Code_Function_Add(row.name, row.routine, row.argCount, row.flag);
+}
+
 void Code_Function_Replace(const char* name, BuiltinRoutine routine) {
     const int32_t index = FindBuiltinIndex(name);
     if (index >= 0) g_table.entries[index].routine = routine;

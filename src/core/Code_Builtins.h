@@ -5,6 +5,7 @@
 // order of registration, so an entry's index is its builtin id.
 #pragma once
 #include <cstdint>
+#include <span>
 
 #include "core/Value_Script.h"
 
@@ -45,6 +46,15 @@ extern const BuiltinFunction* g_pCurrentBuiltin;
 // Appends an entry and returns the new count. A name that does not fit the entry is refused with
 // a console line (a registration mistake of ours), and the count is returned unchanged.
 int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argCount, uint8_t flag);
+// One row of a family's registration table.
+struct BuiltinRegistration {
+    const char* name;
+    BuiltinRoutine routine;
+    int32_t argCount;
+    uint8_t flag = 0;
+};
+// Adds every row in order.
+void Code_Function_AddAll(std::span<const BuiltinRegistration> table);
 // Gives the first entry of that name a new routine; a missing name changes nothing.
 void Code_Function_Replace(const char* name, BuiltinRoutine routine);
 // Scripts first, then extension functions, then (with bytecode) "script_execute", then the

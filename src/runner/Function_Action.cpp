@@ -9,14 +9,7 @@ namespace {
 
 constexpr uint8_t f = 1;  // the flag byte of the later additions to the family
 
-struct ActionBuiltin {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argCount;
-    uint8_t flag;
-};
-
-constexpr ActionBuiltin kActionBuiltins[] = {
+constexpr BuiltinRegistration kActionBuiltins[] = {
     {"action_path_old", F_ActionNothing, 3, 0},
     {"action_draw_font", F_ActionNothing, 1, 0},
     {"action_draw_font_old", F_ActionNothing, 6, 0},
@@ -160,5 +153,5 @@ static_assert(sizeof kActionBuiltins / sizeof kActionBuiltins[0] == 136, "the fa
 
 void Action_RegisterBuiltins() {
     Action_ResetState();
-    for (const ActionBuiltin& b : kActionBuiltins) Code_Function_Add(b.name, b.routine, b.argCount, b.flag);
+    Code_Function_AddAll(kActionBuiltins);
 }

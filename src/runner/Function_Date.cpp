@@ -109,13 +109,7 @@ void F_DateGetTimezone(ScriptValue& result, CInstance*, CInstance*, int32_t, Scr
     SetReal(result, Date_IsTimezoneUTC() ? 1.0 : 0.0);
 }
 
-struct DateBuiltin {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argCount;
-};
-
-constexpr DateBuiltin kDateBuiltins[] = {
+constexpr BuiltinRegistration kDateBuiltins[] = {
     {"date_current_datetime", F_DateCurrentDateTime, 0},
     {"date_current_date", F_DateCurrentDateTime, 0},
     {"date_current_time", F_DateCurrentDateTime, 0},
@@ -170,5 +164,5 @@ constexpr DateBuiltin kDateBuiltins[] = {
 }  // namespace
 
 void Function_Date_Init() {
-    for (const DateBuiltin& b : kDateBuiltins) Code_Function_Add(b.name, b.routine, b.argCount, 0);
+    Code_Function_AddAll(kDateBuiltins);
 }

@@ -12,14 +12,7 @@
 
 namespace {
 
-struct GameBuiltin {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argCount;
-    uint8_t flag;
-};
-
-constexpr GameBuiltin kGameBuiltins[] = {
+constexpr BuiltinRegistration kGameBuiltins[] = {
     {"move_random", F_MoveRandom, 2, 0},
     {"place_free", F_PlaceFree, 2, 0},
     {"place_empty", F_PlaceEmpty, 2, 0},
@@ -119,5 +112,5 @@ constexpr GameBuiltin kGameBuiltins[] = {
 }  // namespace
 
 void Game_RegisterBuiltins() {
-    for (const GameBuiltin& b : kGameBuiltins) Code_Function_Add(b.name, b.routine, b.argCount, b.flag);
+    Code_Function_AddAll(kGameBuiltins);
 }

@@ -28,18 +28,6 @@ namespace {
 constexpr uint8_t kFlagPlain = 0;
 constexpr uint8_t kFlagMarked = 1;  // the external-function names and the game speed
 
-struct MiscBuiltin {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argCount;
-    uint8_t flag;
-};
-
-template <size_t N>
-void AddAll(const MiscBuiltin (&table)[N]) {
-    for (const MiscBuiltin& b : table) Code_Function_Add(b.name, b.routine, b.argCount, b.flag);
-}
-
 void SetReal(ScriptValue& result, double value) { result = ScriptValue::FromReal(value); }
 
 // ---- events ----
@@ -128,7 +116,7 @@ void F_GameGetSpeed(ScriptValue& result, CInstance*, CInstance*, int32_t, Script
     SetReal(result, Game_GetSpeed(Arg_GetInt32(args, 0)));
 }
 
-constexpr MiscBuiltin kExternalBuiltins[] = {
+constexpr BuiltinRegistration kExternalBuiltins[] = {
     {"external_define", External_Define, BUILTIN_ARGS_ANY, kFlagMarked},
     {"external_call", External_Call, BUILTIN_ARGS_ANY, kFlagMarked},
     {"external_free", External_Free, 1, kFlagMarked},
@@ -152,7 +140,7 @@ constexpr MiscBuiltin kExternalBuiltins[] = {
     {"external_call8", External_Call, 9, kFlagMarked},
 };
 
-constexpr MiscBuiltin kWindowAndDebugBuiltins[] = {
+constexpr BuiltinRegistration kWindowAndDebugBuiltins[] = {
     {"window_handle", F_WindowHandle, 0, kFlagPlain},
     {"window_device", F_WindowDevice, 0, kFlagPlain},
     {"show_debug_message", F_ShowDebugMessage, 1, kFlagPlain},
@@ -164,13 +152,13 @@ constexpr MiscBuiltin kWindowAndDebugBuiltins[] = {
     {"alarm_get", F_AlarmGet, 1, kFlagPlain},
 };
 
-constexpr MiscBuiltin kClipboardBuiltins[] = {
+constexpr BuiltinRegistration kClipboardBuiltins[] = {
     {"clipboard_has_text", F_ClipboardHasText, 0, kFlagPlain},
     {"clipboard_set_text", F_ClipboardSetText, 1, kFlagPlain},
     {"clipboard_get_text", F_ClipboardGetText, 0, kFlagPlain},
 };
 
-constexpr MiscBuiltin kSpeedBuiltins[] = {
+constexpr BuiltinRegistration kSpeedBuiltins[] = {
     {"game_set_speed", F_GameSetSpeed, 2, kFlagMarked},
     {"game_get_speed", F_GameGetSpeed, 2, kFlagMarked},
 };
@@ -187,12 +175,12 @@ void Event_Inherited(CInstance* self, CInstance* other) {
 void Misc_RegisterBuiltins() {
     Code_Function_Add("event_inherited", F_EventInherited, 0, kFlagPlain);
     Event_RegisterFunctions();
-    if (!g_Options.noExternalCalls) AddAll(kExternalBuiltins);
-    AddAll(kWindowAndDebugBuiltins);
+    if (!g_Options.noExternalCalls) Code_Function_AddAll(kExternalBuiltins);
+    Code_Function_AddAll(kWindowAndDebugBuiltins);
     Misc_RegisterVariableBuiltins();
-    AddAll(kClipboardBuiltins);
+    Code_Function_AddAll(kClipboardBuiltins);
     Function_Date_Init();
-    AddAll(kSpeedBuiltins);
+    Code_Function_AddAll(kSpeedBuiltins);
 }
 
 void Debug_PrintValue(const ScriptValue& value) {

@@ -81,13 +81,7 @@ void F_VariableSet(ScriptValue&, CInstance* self, CInstance*, int32_t, ScriptVal
     if (ReadAddress(args, Dimensions, at)) Write(H, self, at, args[Dimensions + 1]);
 }
 
-struct VariableBuiltin {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argCount;
-};
-
-constexpr VariableBuiltin kVariableBuiltins[] = {
+constexpr BuiltinRegistration kVariableBuiltins[] = {
     {"variable_global_exists", F_VariableExists<Holder::Global>, 1},
     {"variable_global_get", F_VariableGet<Holder::Global, 0>, 1},
     {"variable_global_array_get", F_VariableGet<Holder::Global, 1>, 2},
@@ -107,5 +101,5 @@ constexpr VariableBuiltin kVariableBuiltins[] = {
 }  // namespace
 
 void Misc_RegisterVariableBuiltins() {
-    for (const VariableBuiltin& b : kVariableBuiltins) Code_Function_Add(b.name, b.routine, b.argCount, 0);
+    Code_Function_AddAll(kVariableBuiltins);
 }
