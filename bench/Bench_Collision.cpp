@@ -9,17 +9,17 @@
 #include <vector>
 
 #include "assets/Asset_Services.h"
+#include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
+#include "image/Image_OptionsChunk.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Collision.h"
+#include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Collision.h"
-#include "runner/Instance_Core.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopStages.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_Startup.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
@@ -73,10 +73,10 @@ void BM_CollisionStage(benchmark::State& state) {
     // A square room with about one instance per 40 x 40 pixels, ships and rocks alternating.
     int32_t columns = 1;
     while (columns * columns < count) ++columns;
-    Room_Current->width = Room_Current->height = columns * 40;
+    Room_Current()->width = Room_Current()->height = columns * 40;
     std::vector<CInstance*> ships;
     for (int32_t i = 0; i < count; ++i) {
-        CInstance* instance = Room_Current->CreateInstance(float(i % columns) * 40, float(i / columns) * 40, i % 2);
+        CInstance* instance = Room_Current()->CreateInstance(float(i % columns) * 40, float(i / columns) * 40, i % 2);
         instance->SetSpriteIndex(box);
         if (i % 2 == 0) ships.push_back(instance);
     }

@@ -6,12 +6,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_Startup.h"
@@ -58,7 +58,7 @@ void BM_FrameWithStepEvents(benchmark::State& state) {
     Runner_InitTables();
     Runner_StartUp(&link);
     g_Loop.sleepEnabled = false;
-    for (int32_t i = 0; i < kInstances; ++i) Room_Current->CreateInstance(float(i % 100), float(i / 100), 0);
+    for (int32_t i = 0; i < kInstances; ++i) Room_Current()->CreateInstance(float(i % 100), float(i / 100), 0);
     g_steps = 0;
     for (auto _ : state) {
         for (int32_t frame = 0; frame < kFrames && Run_Running; ++frame) Run_Frame();

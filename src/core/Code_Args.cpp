@@ -5,7 +5,7 @@
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
 #include "core/Value_Convert.h"
-#include "script/JS_Convert.h"
+#include "core/Value_ToNumber.h"
 
 namespace {
 const char* BuiltinName() { return g_pCurrentBuiltin ? g_pCurrentBuiltin->name : "<unknown>"; }

@@ -4,8 +4,8 @@
 
 #include "core/Code_Support.h"
 #include "core/Console.h"
+#include "core/Function_Lookup.h"
 #include "core/MemoryManager.h"
-#include "runner/Function_Lookup.h"
 
 const BuiltinFunction* g_pCurrentBuiltin = nullptr;
 

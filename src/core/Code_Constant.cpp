@@ -3,16 +3,9 @@
 #include <cstring>
 #include <string>
 
-#include "assets/Asset_Services.h"
-#include "audio/Audio_Services.h"
 #include "core/MemoryManager.h"
-#include "core/Script_Table.h"
-#include "platform/Platform_Services.h"
-#include "render/GR_Services.h"
-#include "room/Room_Services.h"
-#include "room/Room_Table.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_OptionsChunk.h"
+#include "core/Options_Game.h"
+#include "os/OS_MessageBox.h"
 
 namespace {
 struct ConstantTable {
@@ -55,7 +48,6 @@ const ScriptValue* FindFromLast(Match&& matches) {
 void Code_Constant_Init() {
     Code_Constant_Free();
     Code_Constant_RegisterBuiltins();
-    Platform_RegisterConstants();
 }
 
 void Code_Constant_Add(const char* name, const ScriptValue& value) {
@@ -107,7 +99,7 @@ bool Code_Constant_AddMacro(const char* text) {
     } else {
         std::string message = std::string("Constant name ") + (trimmed ? trimmed : "") + "  is not valid.";
         if (message.size() > kMessageLimit) message.resize(kMessageLimit);
-        GR_ShowMessage(message.c_str());
+        OS_ShowMessageBox("", message.c_str());
     }
     if (trimmed) MemoryManager_Free(trimmed);
     return valid;
@@ -119,26 +111,9 @@ bool Code_Constant_Prepare() {
     return true;
 }
 
-bool Code_Constant_LookupAsset(const char* name, ScriptValue& out) {
-    out.FreePayload();
-    out = ScriptValue::FromReal(-1.0);
-    if (!name) return false;
-    int32_t (*const kinds[])(const char*) = {
-        Sprite_FindByName, Sound_FindByName,     Object_Find,           Audio_FindSoundByName,
-        Background_FindByName, Path_Find, Font_FindByName,      TimeLine_Find,
-        Script_Find,           Room_Find, Shader_FindByName,
-    };
-    for (int32_t (*find)(const char*) : kinds) {
-        const int32_t index = find(name);
-        if (index < 0) continue;
-        out.real = index;
-        return true;
-    }
-    const ScriptValue* constant =
-        FindFromLast([name](const char* entry) { return std::strcmp(entry, name) == 0; });
-    if (!constant) return false;
-    out.Assign(*constant);
-    return true;
+const ScriptValue* Code_Constant_FindExact(const char* name) {
+    if (!name) return nullptr;
+    return FindFromLast([name](const char* entry) { return std::strcmp(entry, name) == 0; });
 }
 
 void Code_Constant_Free() {

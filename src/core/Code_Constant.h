@@ -10,8 +10,8 @@
 
 #include "core/Value_Script.h"
 
-// Empties the table, then registers the builtin constants in their order and, last, the
-// platform's constants.
+// Empties the table, then registers the builtin constants in their order. The platform's
+// constants follow (Platform_RegisterConstants, called by start-up).
 void Code_Constant_Init();
 // The builtin constants alone (Code_Constant_Init's first step).
 void Code_Constant_RegisterBuiltins();
@@ -36,11 +36,8 @@ bool Code_Constant_AddMacro(const char* text);
 // The options chunk's constants in order; false at the first refusal.
 bool Code_Constant_Prepare();
 
-// The index of the first resource of that name, trying sprites, older sounds, objects, audio
-// sounds, backgrounds, paths, fonts, time lines, scripts, rooms and shaders in that order; else a
-// copy of the value of the last constant of exactly that name (case counts here). Without a
-// match `out` is the real -1 and the result false.
-bool Code_Constant_LookupAsset(const char* name, ScriptValue& out);
+// The value of the last entry of exactly that name (case counts); null when none.
+const ScriptValue* Code_Constant_FindExact(const char* name);
 
 // Frees every name and value and empties the table.
 void Code_Constant_Free();

@@ -2,11 +2,11 @@
 
 #include <vector>
 
+#include "core/Code_LinkInfo.h"
 #include "core/Error_Runtime.h"
 #include "core/MemoryManager.h"
+#include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
-#include "runner/Runner_LinkInfo.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 struct CodeState {

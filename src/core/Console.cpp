@@ -6,9 +6,9 @@
 #include <cstring>
 #include <string>
 
+#include "core/Debug_Console.h"
 #include "core/Format_Number.h"
 #include "core/MemoryManager.h"
-#include "net/Debug_Console.h"
 #include "os/OS_Exit.h"
 
 namespace {

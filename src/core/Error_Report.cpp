@@ -4,8 +4,7 @@
 
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
-#include "runner/Event_Context.h"
-#include "runner/Instance_Lookup.h"
+#include "core/Event_Context.h"
 
 namespace {
 constexpr size_t kRuleLength = 92;
@@ -46,7 +45,7 @@ std::string LocationHeader(const char* message, bool fatal) {
         default:
             header = start + "ERROR in\naction number " + action + "\nof " +
                      OrEmpty(services.describeEvent(event.type, event.number)) + "\nfor object " +
-                     Object_GetName(event.objectIndex) + ":\n\n\n" + message;
+                     OrEmpty(services.objectName(event.objectIndex)) + ":\n\n\n" + message;
             break;
     }
     if (header.size() > kMaxLocation) header.resize(kMaxLocation);

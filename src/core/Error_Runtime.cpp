@@ -4,12 +4,12 @@
 
 #include "core/Console.h"
 #include "core/Format_Number.h"
+#include "core/Options_Game.h"
+#include "core/Options_Runner.h"
+#include "core/Run_State.h"
 #include "core/Value_Script.h"
 #include "os/OS_ErrorDialog.h"
 #include "os/OS_Exit.h"
-#include "runner/Runner_Loop.h"
-#include "runner/Runner_Options.h"
-#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 struct ErrorState {
@@ -143,7 +143,8 @@ void Error_SetLast(const char* text) {
 bool Error_Aborted() { return g_error.aborted; }
 
 ErrorServices ErrorServices_Defaults() {
-    return ErrorServices{UnknownEvent, UndefinedName, Nothing, Nothing, NotConnected, IgnoreText, OS_ErrorDialog_Show};
+    return ErrorServices{UnknownEvent, UndefinedName, Nothing, Nothing, NotConnected, IgnoreText, OS_ErrorDialog_Show,
+                         UndefinedName};
 }
 
 void ErrorServices_Install(const ErrorServices& services) {
@@ -157,6 +158,7 @@ void ErrorServices_Install(const ErrorServices& services) {
     if (!g_services.debuggerConnected) g_services.debuggerConnected = defaults.debuggerConnected;
     if (!g_services.debuggerShow) g_services.debuggerShow = defaults.debuggerShow;
     if (!g_services.showDialog) g_services.showDialog = defaults.showDialog;
+    if (!g_services.objectName) g_services.objectName = defaults.objectName;
 }
 
 const ErrorServices& ErrorServices_Get() { return g_services; }

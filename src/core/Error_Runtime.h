@@ -66,6 +66,7 @@ struct ErrorServices {
     void (*debuggerShow)(const char* text);
     // The modal dialog; 1 when the user chose to abort. Default: the OS layer's error dialog.
     int (*showDialog)(const char* text, bool allowContinue);
+    const char* (*objectName)(int32_t index);  // default "<undefined>"
 };
 ErrorServices ErrorServices_Defaults();
 void ErrorServices_Install(const ErrorServices& services);

@@ -7,7 +7,7 @@
 #include "core/MemoryManager.h"
 #include "core/Object_Services.h"
 #include "core/Object_VariableList.h"
-#include "script/JS_Object.h"
+#include "core/Value_ObjectModel.h"
 
 QxObjectBase* GlobalVariableObject = nullptr;
 

@@ -7,9 +7,9 @@
 #include "core/Crc32.h"
 #include "core/MemoryManager.h"
 #include "core/Object_Services.h"
+#include "core/Options_Game.h"
 #include "core/Value_Ops.h"
 #include "core/Value_Record.h"
-#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 // The smallest saved entry: an empty name (its NUL) and a bare s32 kind word.

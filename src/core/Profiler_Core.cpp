@@ -3,9 +3,7 @@
 #include <cstring>
 
 #include "core/MemoryManager.h"
-#include "data/LoadSave_Paths.h"
 #include "os/OS_Clock.h"
-#include "runner/Runner_Options.h"
 
 CProfiler g_Profiler;
 bool g_bProfile = false;
@@ -15,15 +13,10 @@ constexpr int32_t kStackStep = 10;
 constexpr int32_t kFirstNodeCapacity = 128;
 constexpr int32_t kFirstStreamCapacity = 32768;
 constexpr uint32_t kIdMask = 0x0FFFFFFF;
+// A stream nobody collects would grow without end; past this many entries it starts again.
+constexpr int64_t kStreamLimit = int64_t(1) << 28;
 
 ProfilerClock g_clock = OS_ClockMicros;
-
-// A file named without a folder is the game's own output and belongs in its save area; a
-// name with a folder was chosen on the command line and is taken as given.
-std::string DumpPathFor(const char* name) {
-    if (std::strpbrk(name, "/\\")) return name;
-    return LoadSave_GetSavePrePend() + name;
-}
 
 template <class T>
 T* GrowArray(T* array, int32_t capacity) {
@@ -44,7 +37,7 @@ void CProfiler::Start(const char* dumpFile, int32_t intervalSeconds) {
     if (dumpFile && *dumpFile) {
         m_enabled = true;
         m_dumpRequested = true;
-        m_dumpPath = DumpPathFor(dumpFile);
+        m_dumpPath = dumpFile;
         m_dumpInterval = intervalSeconds;
     } else {
         m_streaming = true;
@@ -201,10 +194,28 @@ void CProfiler::Free() {
     g_bProfile = false;
 }
 
-void Profiler_Init(bool waitForDebugger) {
-    if (waitForDebugger) {
-        g_Profiler.Start(nullptr, 0);
-    } else if (!g_Options.profileDumpFile.empty()) {
-        g_Profiler.Start(g_Options.profileDumpFile.c_str(), g_Options.profileDumpSeconds);
+void CProfiler::AppendFrameToStream(uint64_t frameTime) {
+    int64_t needed = 3 * int64_t(m_nodeCount) + m_streamCount + 3;
+    if (needed > kStreamLimit) {
+        m_streamCount = 0;
+        needed = 3 * int64_t(m_nodeCount) + 3;
     }
+    if (m_streamCapacity < needed) {
+        while (m_streamCapacity < needed) m_streamCapacity *= 2;
+        m_stream = static_cast<int32_t*>(MM_Realloc(m_stream, uint32_t(size_t(m_streamCapacity) * sizeof(int32_t))));
+    }
+    int32_t* out = m_stream + m_streamCount;
+    *out++ = int32_t(uint32_t(frameTime));
+    *out++ = int32_t(uint32_t(m_lastStepTime));
+    *out++ = m_nodeCount;
+    if (m_nodeCount > 1) {
+        for (int32_t k = 0; k < m_nodeCount; ++k) {
+            ProfilerNode& node = m_nodes[k];
+            *out++ = int32_t(Profiler_DebuggerKey(node.key));
+            *out++ = node.frameTime;
+            node.frameTime = 0;
+            *out++ = int32_t((uint32_t(node.nextSibling) & 0xFFFF) << 16 | (uint32_t(node.firstChild) & 0xFFFF));
+        }
+    }
+    m_streamCount = int32_t(out - m_stream);
 }

@@ -8,7 +8,7 @@
 // one test of g_bProfile.
 //
 // Driving it, in the order the runner calls:
-//   start-up (Run_Start)       Profiler_Init(waitForDebugger)
+//   start-up (Run_Start)       Profiler_Init(waitForDebugger, game name) (Profiler_Data.h)
 //   each frame (Run_Frame)     g_Profiler.BeginFrame() first; g_Profiler.BeginStep() and
 //                              g_Profiler.EndStep() around the frame body; g_Profiler.EndFrame()
 //                              last, also on the early returns that skip the frame body
@@ -69,6 +69,9 @@ enum ProfilerRunnerRegion : uint32_t {
 // The name of a runner region, or null for an id outside the table.
 const char* Profiler_RegionName(uint32_t id);
 
+// A node key as the remote debugger reads it: kind * 100000 + id.
+inline uint32_t Profiler_DebuggerKey(uint32_t key) { return (key >> 28) * 100000u + (key & 0x0FFFFFFF); }
+
 struct ProfilerNode {
     uint32_t key;  // kind << 28 | id (low 28 bits)
     uint64_t calls;
@@ -98,11 +101,12 @@ using ProfilerCodeNameSource = std::vector<ProfilerCodeName> (*)();
 
 class CProfiler {
 public:
-    // Clears every counter and makes a fresh tree with its root. A null or empty name streams
-    // frame records for the debugger; a name enables the profiler and dumps to that file (a
-    // name without a folder lands in the save area) every `intervalSeconds` (0 or less: only
-    // at exit).
+    // Clears every counter and makes a fresh tree with its root. A null or empty path streams
+    // frame records for the debugger; a path enables the profiler and dumps to that file every
+    // `intervalSeconds` (0 or less: only at exit).
     void Start(const char* dumpFile, int32_t intervalSeconds);
+    // The game named in the report's first line.
+    void SetGameName(std::string name) { m_gameName = std::move(name); }
 
     // Begins a region under the current node; the id keeps its low 28 bits.
     void Push(uint32_t kind, uint32_t id);
@@ -120,7 +124,8 @@ public:
     void SetPaused(bool paused);
 
     // The debugger's profile record, then Reset; inside a frame, or before any frame was
-    // counted, a single s32 0 (and inside a frame nothing is reset).
+    // counted, a single s32 0 (and inside a frame nothing is reset). Lives with the buffers
+    // (Profiler_Data.cpp).
     void WriteToBuffer(IBuffer* buffer);
     // Clears the counters, totals, stack and nodes and adds a new root.
     void Reset();
@@ -176,6 +181,7 @@ private:
     int32_t m_currentNode = 0;
 
     std::string m_dumpPath;
+    std::string m_gameName;
     int32_t m_dumpInterval = 0;
     uint64_t m_lastDumpTime = 0;
     std::vector<std::string> m_codeNames;  // by code index; built at the first dump
@@ -198,11 +204,6 @@ extern CProfiler g_Profiler;
 // Profiling active: set only between BeginFrame and EndFrame while the profiler is enabled and
 // not paused. The one thing instrumented places test.
 extern bool g_bProfile;
-
-// Run_Start's choice: streaming for a debugger the game waits for; else the "-profiledump" file
-// and interval of the options; else the profiler is never started. Prints nothing: announcing
-// the wait for the debugger is the caller's.
-void Profiler_Init(bool waitForDebugger);
 
 // Hooks; null puts back the default (the monotonic clock, no code names).
 void Profiler_SetClock(ProfilerClock clock);

@@ -10,7 +10,6 @@
 #include "core/Format_Number.h"
 #include "core/Profiler_Core.h"
 #include "core/Value_Convert.h"
-#include "runner/Runner_DataImage.h"
 
 namespace {
 constexpr size_t kLineLimit = 1022;
@@ -114,7 +113,7 @@ void CProfiler::WriteReport(FILE* file) {
     const double frames = m_frameCount;
     const double frameMs = double(m_totalFrameTime) / 1000.0;
     const double stepMs = double(m_totalStepTime) / 1000.0;
-    Profiler_WriteLine(file, "%s (%s)\n", Runner_Image().header.displayName.c_str(), PlatformName(kPlatformCode));
+    Profiler_WriteLine(file, "%s (%s)\n", m_gameName.c_str(), PlatformName(kPlatformCode));
     Profiler_WriteLine(file, "%-30s %d", "Frame Count:", m_frameCount);
     Profiler_WriteLine(file, "%-30s %d", "Frame total ms:", Value_RealToInt32(frameMs));
     Profiler_WriteLine(file, "%-30s %.2f", "Average frame time(ms):", Per(frameMs, frames));

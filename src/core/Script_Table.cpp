@@ -2,13 +2,12 @@
 
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
-#include "core/Format_Number.h"
 #include "core/MemoryManager.h"
-#include "runner/Runner_ImageReader.h"
 
 namespace {
 struct ScriptState {
@@ -26,31 +25,6 @@ char* CopyText(const char* text) {
     auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
     std::memcpy(copy, text, length + 1);
     return copy;
-}
-
-// ---- reading the chunks ----
-
-// The text of a string reference; null for 0. A script is found by its name, so a reference
-// that does not lie inside the image is damage rather than no text.
-const char* TextAt(const ImageReader& record, uint32_t ref, const char* what) {
-    if (ref == 0) return nullptr;
-    const char* text = record.StringAt(ref);
-    if (!text) record.Fail(Format_Printf("script record at %u: its %s at %u lies outside the image", record.Begin(), what, ref));
-    return text;
-}
-
-// A record of two words: the name and the code index (the game has code) or the source text.
-void ReadRecord(const ImageReader& image, uint32_t offset, ScriptRecord& record) {
-    if (offset == 0) return;
-    ImageReader fields = image.View(offset, 8, "script record");
-    record.present = true;
-    record.name = TextAt(fields, fields.U32(), "name");
-    const uint32_t word = fields.U32();
-    if (Code_GameHasCode()) {
-        record.codeIndex = int32_t(word);
-    } else {
-        record.text = TextAt(fields, word, "text");
-    }
 }
 
 void FreeTable() {
@@ -107,16 +81,6 @@ bool CScript::PrepareCode() {
 
 // ---- the table ----
 
-void Script_Load(ImageReader& body) {
-    FreeTable();
-    const uint32_t count = body.U32();
-    if (!body.Fits(count, 4, "script records")) return;
-    const ImageReader image = body.Whole();
-    std::vector<ScriptRecord> records(count);
-    for (ScriptRecord& record : records) ReadRecord(image, body.U32(), record);
-    if (body.Ok()) Script_LoadRecords(records);
-}
-
 void Script_LoadRecords(std::span<const ScriptRecord> records) {
     FreeTable();
     const auto count = int32_t(records.size());
@@ -134,12 +98,7 @@ void Script_LoadRecords(std::span<const ScriptRecord> records) {
     }
 }
 
-void Script_LoadGlobalInit(ImageReader& body) {
-    g_scripts.globalInit.clear();
-    const uint32_t count = body.U32();
-    if (!body.Fits(count, 4, "global initialisation list")) return;
-    for (uint32_t k = 0; k < count; ++k) g_scripts.globalInit.push_back(int32_t(body.U32()));
-}
+void Script_SetGlobalInit(std::vector<int32_t> codeIndices) { g_scripts.globalInit = std::move(codeIndices); }
 
 void Script_Free() {
     FreeTable();

@@ -8,12 +8,12 @@
 #pragma once
 #include <cstdint>
 #include <span>
+#include <vector>
 
 #include "core/Value_Script.h"
 
 class CCode;
 class CInstance;
-class ImageReader;
 struct CompiledFunctionEntry;
 
 // One record of the "SCPT" chunk, read: the script's name and, as the game holds scripts, its
@@ -48,15 +48,10 @@ public:
     char* m_pName = nullptr;  // memory-manager copy
 };
 
-// The chunk readers of the data image's chunk table. A damaged chunk is a fault on the reader
-// and leaves the table (or the list) empty.
-// "SCPT": the table becomes one slot per record. Records and their string references are image
-// offsets; a reference other than 0 that does not lie inside the image is damage.
-void Script_Load(ImageReader& body);
-// "GLOB": the code indices of the global-initialisation code that Script_Prepare runs.
-void Script_LoadGlobalInit(ImageReader& body);
 // Fills the table with one slot per record, replacing the scripts it held.
 void Script_LoadRecords(std::span<const ScriptRecord> records);
+// The code indices of the global-initialisation code that Script_Prepare runs.
+void Script_SetGlobalInit(std::vector<int32_t> codeIndices);
 
 // Deletes every script and name; the table, the global-initialisation list and the current
 // arguments become empty. The module's reset.

@@ -6,8 +6,8 @@
 #include <type_traits>
 
 #include "core/Error_Runtime.h"
+#include "core/VM_String.h"
 #include "core/Value_Convert.h"
-#include "vm/VM_String.h"
 
 // ---- numeric views ----
 

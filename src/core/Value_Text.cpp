@@ -3,8 +3,8 @@
 
 #include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
+#include "core/Value_ObjectModel.h"
 #include "core/Value_Ops.h"
-#include "script/JS_Object.h"
 
 namespace {
 // Keeps the depth right even when an error inside a nested conversion leaves early.

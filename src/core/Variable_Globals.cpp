@@ -3,11 +3,11 @@
 #include <vector>
 
 #include "core/Error_Runtime.h"
+#include "core/Image_Counts.h"
 #include "core/Object_Base.h"
 #include "core/Value_Record.h"
 #include "core/Value_Script.h"
 #include "core/Variable_Names.h"
-#include "runner/Image_Counts.h"
 
 namespace {
 std::vector<uint8_t> g_flags;  // empty when freed

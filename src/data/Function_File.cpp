@@ -5,6 +5,7 @@
 #include "core/Code_Args.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Options_Runner.h"
 #include "data/File_Binary.h"
 #include "data/File_Directory.h"
 #include "data/File_Find.h"
@@ -19,7 +20,6 @@
 #include "data/Ini_Open.h"
 #include "data/Json_Convert.h"
 #include "data/Zip_Unzip.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 #define FILE_BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args)

@@ -153,6 +153,8 @@ void Score_Draw(float, float, float, float) {}
 void Splash_SetFullscreen(bool full) { g_splash.fullscreen = full; }
 void Splash_SetMain(bool main) { g_splash.main = main; }
 
+bool Show_ReportSuccess() { return true; }
+
 namespace {
 constexpr int32_t kSaveFormat = 851;
 constexpr int32_t kSavedButtonFields = 10;

@@ -77,6 +77,8 @@ void Score_Draw(float x1, float y1, float x2, float y2);
 // The settings of splash_set_fullscreen and splash_set_main.
 void Splash_SetFullscreen(bool full);
 void Splash_SetMain(bool main);
+// The display routine behind the splash and show builtins: it shows nothing.
+bool Show_ReportSuccess();
 
 // ---- the virtual buttons in a saved game ----
 // STAND-IN until the virtual buttons land: the table is always empty. The record is s32 851, s32

@@ -3,8 +3,8 @@
 
 #include "core/Code_Constant.h"
 #include "core/Console.h"
-#include "core/Function_Digest.h"
 #include "core/Variable_BuiltIn.h"
+#include "data/Function_Digest.h"
 
 void Platform_Tick() {}
 void Platform_Shutdown() {}

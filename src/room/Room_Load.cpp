@@ -9,11 +9,11 @@
 #include "core/Code_Support.h"
 #include "core/Format_Number.h"
 #include "core/Value_Convert.h"
+#include "image/Image_Data.h"
+#include "image/Image_Reader.h"
 #include "physics/Physics_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
-#include "runner/Runner_DataImage.h"
-#include "runner/Runner_ImageReader.h"
 
 namespace {
 

@@ -6,10 +6,10 @@
 #include "core/Value_Convert.h"
 #include "data/Buffer_Core.h"
 #include "data/Buffer_Record.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
 
 namespace {
 

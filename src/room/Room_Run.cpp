@@ -3,15 +3,17 @@
 #include "room/Room_Run.h"
 
 #include "core/Code_Support.h"
+#include "core/Event_Context.h"
 #include "core/Value_Convert.h"
+#include "instance/Instance_Collision.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Object_Resource.h"
 #include "physics/Physics_Services.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Event_Context.h"
-#include "runner/Instance_Collision.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Object_Resource.h"
+
+int32_t Room_CurrentIndex = 0;
 
 namespace {
 

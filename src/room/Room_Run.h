@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "runner/Instance_List.h"
+#include "instance/Instance_List.h"
 
 class CCode;
 class CInstance;
@@ -96,7 +96,7 @@ struct RoomTileRecord {
     uint32_t colour = 0xFFFFFFFF;  // low 24 bits blend, top byte alpha
 };
 
-class CRoom {
+class CRoom : public InstanceWorld {
 public:
     CRoom() = default;
     // Deletes every instance of both lists (each off its layer and out of the id map) and the
@@ -151,9 +151,7 @@ public:
 
     std::string name;
     std::string caption;
-    int32_t speed = 30;
     int32_t width = 640, height = 480;
-    bool persistent = false;
     uint32_t colour = 0xC0C0C0;
     bool showColour = true;
     RoomBackground backgrounds[ROOM_SLOT_COUNT];
@@ -167,9 +165,6 @@ public:
     bool physics = false;
     int32_t gravityX = 0, gravityY = 0;
     float pixelsToMetres = 0;
-    CPhysicsWorld* physicsWorld = nullptr;  // owned
-    InstanceList active;
-    InstanceList deactivated;
     std::vector<int32_t> creationIds;  // ids of the instances made from records at entry
     std::vector<RoomTile> tiles;
 
@@ -185,3 +180,9 @@ private:
     void CreateRecordInstances(const CRoom& source);
     void CopyTemplateInstances(const CRoom& source);
 };
+
+// The current run-time room (none before the first room) and its index. The instance layer sees
+// the same room as World_Current; Room_SetCurrent keeps the two one.
+inline CRoom* Room_Current() { return static_cast<CRoom*>(World_Current); }
+inline void Room_SetCurrent(CRoom* room) { World_Current = room; }
+extern int32_t Room_CurrentIndex;

@@ -1,7 +1,7 @@
 // STAND-IN for layers, cameras, paths, time lines, grids and room drawing; see the header.
 #include "room/Room_Services.h"
 
-#include "runner/Instance_Core.h"
+#include "instance/Instance_Core.h"
 
 void Layer_AddInstance(CRoom*, CInstance*) {}
 

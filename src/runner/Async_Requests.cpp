@@ -7,9 +7,9 @@
 #include "core/Thread_Lock.h"
 #include "data/Buffer_Async.h"
 #include "data/DS_Map.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Object_Resource.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Object_Resource.h"
 #include "runner/Runner_LoopStages.h"
 
 namespace {

@@ -3,18 +3,19 @@
 #include <cmath>
 
 #include "assets/Asset_Services.h"
+#include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
 #include "core/Value_Convert.h"
+#include "image/Image_Data.h"
 #include "input/IO_Services.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Object_Resource.h"
 #include "render/GR_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_DataImage.h"
+#include "room/TimeLine_Moment.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 
@@ -298,17 +299,17 @@ void Event_Joystick() {
 
 void Event_OutsideAndBoundary() {
     ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleOther);
-    if (!Room_Current) return;
-    const Rect room{0, 0, double(Room_Current->width), double(Room_Current->height)};
+    if (!Room_Current()) return;
+    const Rect room{0, 0, double(Room_Current()->width), double(Room_Current()->height)};
     OutsideRoom(room);
     Boundary(room);
-    if (Room_Current->viewsEnabled) ViewEvents(*Room_Current);
+    if (Room_Current()->viewsEnabled) ViewEvents(*Room_Current());
 }
 
 void Event_Timelines() {
-    if (!Room_Current) return;
+    if (!Room_Current()) return;
     const uint64_t s = Event_BeginPass();
-    for (CInstance* instance = Room_Current->active.head; instance;) {
+    for (CInstance* instance = Room_Current()->active.head; instance;) {
         CInstance* next = instance->m_pNext;
         const int32_t index = instance->timeline_index;
         const CTimeLine* timeline = index >= 0 ? TimeLine_Data(index) : nullptr;

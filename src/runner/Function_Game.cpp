@@ -2,12 +2,12 @@
 // compiled code relies on.
 #include "runner/Function_Game.h"
 
+#include "collision/Function_Collision.h"
+#include "collision/Function_Geometry.h"
+#include "collision/Function_Motion.h"
 #include "core/Code_Builtins.h"
-#include "runner/Command_InstanceBuiltins.h"
-#include "runner/Command_Room.h"
-#include "runner/Function_Collision.h"
-#include "runner/Function_Geometry.h"
-#include "runner/Function_Motion.h"
+#include "room/Command_InstanceBuiltins.h"
+#include "room/Command_Room.h"
 #include "runner/Game_Save.h"
 
 namespace {

@@ -9,19 +9,19 @@
 #include "core/Code_Builtins.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Event_Context.h"
 #include "core/MemoryManager.h"
+#include "core/Options_Runner.h"
+#include "core/Timing_Clock.h"
 #include "core/Value_Ops.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Object_Resource.h"
 #include "os/OS_Clipboard.h"
 #include "os/OS_Priority.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
 #include "runner/Date_Builtins.h"
-#include "runner/Event_Context.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_LoopTiming.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 
@@ -164,13 +164,6 @@ constexpr BuiltinRegistration kSpeedBuiltins[] = {
 };
 
 }  // namespace
-
-void Event_Inherited(CInstance* self, CInstance* other) {
-    if (!Object_Exists(g_EventContext.objectIndex)) return;
-    const int32_t parent = Object_FindByIndex(g_EventContext.objectIndex)->m_parentIndex;
-    if (!Object_Exists(parent)) return;
-    Event_PerformObject(self, other, parent, g_EventContext.type, g_EventContext.number);
-}
 
 void Misc_RegisterBuiltins() {
     Code_Function_Add("event_inherited", F_EventInherited, 0, kFlagPlain);

@@ -14,8 +14,6 @@ void Misc_RegisterBuiltins();
 // The variables-by-name part of the family, at its place in the order.
 void Misc_RegisterVariableBuiltins();
 
-// Performs the current event of the current object's parent on self (event_inherited).
-void Event_Inherited(CInstance* self, CInstance* other);
 
 // Prints the value's text and a line break on the output console.
 void Debug_PrintValue(const ScriptValue& value);

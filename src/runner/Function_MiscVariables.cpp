@@ -8,8 +8,8 @@
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
-#include "core/Variable_Access.h"
 #include "core/Variable_Names.h"
+#include "instance/Variable_Access.h"
 #include "runner/Function_Misc.h"
 
 namespace {

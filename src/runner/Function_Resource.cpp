@@ -9,12 +9,13 @@
 #include "core/Code_Constant.h"
 #include "core/Script_Builtins.h"
 #include "core/Script_Table.h"
+#include "image/Image_Data.h"
+#include "instance/Object_Resource.h"
 #include "render/GR_Services.h"
 #include "room/Function_Room.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_DataImage.h"
+#include "runner/Asset_Lookup.h"
 
 namespace {
 // asset_get_type's numbers; shaders have no constant of their own.

@@ -3,6 +3,7 @@
 
 #include "core/Code_Args.h"
 #include "core/Console.h"
+#include "core/Game_Globals.h"
 #include "core/Value_Convert.h"
 #include "core/Variable_Globals.h"
 #include "data/Buffer_Core.h"
@@ -10,12 +11,11 @@
 #include "data/Buffer_Table.h"
 #include "data/LoadSave_Files.h"
 #include "input/IO_Services.h"
+#include "room/Command_Room.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
-#include "runner/Command_Room.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_StartupGlobals.h"
 
 namespace {
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/Console.h"
+#include "core/Game_Globals.h"
 #include "core/MemoryManager.h"
 #include "core/Variable_Globals.h"
 #include "data/Buffer_Core.h"
@@ -16,19 +17,18 @@
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
 #include "input/IO_Services.h"
+#include "instance/Instance_Collision.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Object_Resource.h"
+#include "room/Command_Room.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Command_Room.h"
 #include "runner/Game_Save.h"
-#include "runner/Instance_Collision.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Object_Resource.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopStages.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_StartupGlobals.h"
 
 namespace {
 
@@ -233,9 +233,9 @@ bool Run_ReadRooms(IBuffer* buffer, int32_t currentRoom, SavedRooms& saved) {
 }
 
 void Run_LoadRooms(SavedRooms& saved, int32_t currentRoom) {
-    if (Room_Current) {
-        Room_Current->ClearActive();
-        Room_Current->ClearDeactivated();
+    if (Room_Current()) {
+        Room_Current()->ClearActive();
+        Room_Current()->ClearDeactivated();
     }
     RoomTable::SetLength(0);
     Object_ClearInstanceLists();
@@ -246,8 +246,8 @@ void Run_LoadRooms(SavedRooms& saved, int32_t currentRoom) {
     RoomTable::SetLength(length);
     for (int32_t i = 0; i < length; ++i) RoomTable::Put(i, saved.rooms[size_t(i)].release());
     Room_CurrentIndex = currentRoom;
-    Room_Current = RoomTable::Get(currentRoom);
-    LinkCurrentInstances(*Room_Current);
+    Room_SetCurrent(RoomTable::Get(currentRoom));
+    LinkCurrentInstances(*Room_Current());
     Room_UpdateWindowSize();
     if (CollisionTree_InUse()) CollisionTree_Rebuild();
 }

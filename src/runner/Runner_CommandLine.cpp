@@ -6,8 +6,8 @@
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
+#include "core/Options_Runner.h"
 #include "data/Ini_File.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 

@@ -7,10 +7,16 @@
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
 #include "core/Object_Base.h"
+#include "core/Options_Game.h"
+#include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
 #include "core/Random_Crt.h"
+#include "core/Timing_Clock.h"
 #include "core/Value_Convert.h"
+#include "image/Image_Data.h"
 #include "input/IO_Services.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
 #include "net/Net_Services.h"
 #include "os/OS_Window.h"
 #include "physics/Physics_Services.h"
@@ -18,22 +24,11 @@
 #include "render/GR_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
-#include "runner/Event_Perform.h"
 #include "runner/Game_Save.h"
-#include "runner/Instance_Core.h"
-#include "runner/Runner_DataImage.h"
 #include "runner/Runner_LoopStages.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_LoopTiming.h"
-#include "runner/Runner_Options.h"
-#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_Startup.h"
 
-int32_t New_Room = NEW_ROOM_NONE;
-bool Runner_ReturnGame = false;
-bool Run_Running = false;
-CRoom* Room_Current = nullptr;
-int32_t Room_CurrentIndex = 0;
 bool Run_AutomaticDraw = true;
 bool Run_DebuggerWait = false;
 
@@ -54,7 +49,7 @@ bool AfterStage() {
 // Each instance's previous position and animation step; whether any has a running time line or a
 // path.
 void StepInstances(bool& anyTimeline, bool& anyPath) {
-    for (CInstance* instance = Room_Current ? Room_Current->active.head : nullptr; instance;) {
+    for (CInstance* instance = Room_Current() ? Room_Current()->active.head : nullptr; instance;) {
         CInstance* next = instance->m_pNext;
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
@@ -133,9 +128,9 @@ int64_t Run_FrameWait(int32_t speed, int64_t elapsed) {
 
 int32_t Run_TargetSpeed() {
     if (Version2()) return g_GameTimer.GetTargetRate() > 0 ? Value_RealToInt32(g_GameTimer.GetRate()) : kDefaultSpeed;
-    if (!Room_Current) return kDefaultSpeed;
-    if (Room_Current->speed <= 0) Room_Current->speed = 1;
-    return Room_Current->speed;
+    if (!Room_Current()) return kDefaultSpeed;
+    if (Room_Current()->speed <= 0) Room_Current()->speed = 1;
+    return Room_Current()->speed;
 }
 
 int32_t Run_Fps() { return g_Loop.fps; }
@@ -214,21 +209,21 @@ void Run_FrameBody() {
     DebugOverlay_PushMarker(0xFF0000FF, "Update");
     bool anyTimeline = false, anyPath = false;
     StepInstances(anyTimeline, anyPath);
-    if (Room_Current) Room_Current->UpdateLayers();
+    if (Room_Current()) Room_Current()->UpdateLayers();
     const bool goOn = RunEventStages(anyTimeline, anyPath);
     DebugOverlay_PopMarker();
     if (!goOn) return;
     Particle_UpdateAll();
 
     DebugOverlay_PushMarker(0xFF00FFFF, "Draw");
-    if (Room_Current) Room_Current->RemoveDeadInstances();
+    if (Room_Current()) Room_Current()->RemoveDeadInstances();
     if (Run_AutomaticDraw) {
         DrawRoom();
         Run_ProcessDeferred();
     }
     DebugOverlay_PopMarker();
     DebugOverlay_PushMarker(0xFF008080, "Scroll");
-    if (Room_Current) Room_Current->ScrollBackgrounds();
+    if (Room_Current()) Room_Current()->ScrollBackgrounds();
     Run_ProcessDeferred();
     ++g_Loop.frameCounter;
     DebugOverlay_PopMarker();
@@ -239,27 +234,27 @@ void Run_ProcessDeferred() {
     for (CInstance* instance : ObjectChangeList()) instance->RelinkObjectLists();
     ObjectChangeList().clear();
     // All out first, then each back in by depth, so no instance is placed against a stale one.
-    if (Room_Current) {
+    if (Room_Current()) {
         for (CInstance* instance : DepthChangeList())
-            if (!instance->deactivated) Room_Current->active.Unlink(instance);
+            if (!instance->deactivated) Room_Current()->active.Unlink(instance);
         for (CInstance* instance : DepthChangeList())
-            if (!instance->deactivated) Room_Current->active.InsertByDepth(instance);
+            if (!instance->deactivated) Room_Current()->active.InsertByDepth(instance);
     }
     DepthChangeList().clear();
     if (!ActivationChangeList().empty()) {
-        if (Room_Current) Room_Current->UpdateActiveLists();
+        if (Room_Current()) Room_Current()->UpdateActiveLists();
         ActivationChangeList().clear();
     }
 }
 
 bool Run_MotionStage(bool hasPaths) {
     ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleInstanceMovement);
-    if (Room_Current && Room_Current->physicsWorld) {
-        Room_Current->physicsWorld->Update(Run_TargetSpeed(), hasPaths);
+    if (Room_Current() && Room_Current()->physicsWorld) {
+        Room_Current()->physicsWorld->Update(Run_TargetSpeed(), hasPaths);
         return true;
     }
     const uint64_t s = Event_BeginPass();
-    for (CInstance* instance = Room_Current ? Room_Current->active.head : nullptr; instance;) {
+    for (CInstance* instance = Room_Current() ? Room_Current()->active.head : nullptr; instance;) {
         CInstance* next = instance->m_pNext;
         instance->ApplyFrictionGravity();
         if (instance->StepPath() && instance->creation_stamp <= s)
@@ -273,12 +268,9 @@ bool Run_MotionStage(bool hasPaths) {
 
 void Runner_LoopReset() {
     Run_ResetRooms();
-    New_Room = NEW_ROOM_NONE;
-    Runner_ReturnGame = false;
-    Run_Running = false;
+    RunState_Reset();
     Run_AutomaticDraw = true;
     Run_DebuggerWait = false;
     g_Loop = LoopState{};
     GameLoad_Reset();
-    OS_Window_FlushQuit();
 }

@@ -5,33 +5,12 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Run_State.h"
+#include "room/Room_Run.h"
+
 class CInstance;
 class CRoom;
 
-inline constexpr int32_t NEW_ROOM_NONE = -1;
-inline constexpr int32_t NEW_ROOM_END_GAME = -100;
-inline constexpr int32_t NEW_ROOM_RESTART_GAME = -200;
-inline constexpr int32_t NEW_ROOM_LOAD_GAME = -300;
-inline constexpr int32_t NEW_ROOM_ABORT = -400;
-
-// The pending room request, read after every frame stage: NEW_ROOM_NONE, a room index or one of
-// the negative requests above.
-extern int32_t New_Room;
-
-// Set when this pass was launched by a game that the runner returns to ("-exit"): fatal errors
-// then end this game instead of the process.
-extern bool Runner_ReturnGame;
-
-// The main loop runs while this is set.
-extern bool Run_Running;
-
-// The current run-time room (none before the first room) and its index.
-extern CRoom* Room_Current;
-extern int32_t Room_CurrentIndex;
-
-// Asks the main loop to end: a quit request that the next message pump delivers.
-void Runner_PostQuit();
-bool Runner_QuitPosted();
 
 // ---- one frame ----
 

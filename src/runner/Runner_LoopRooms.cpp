@@ -6,30 +6,31 @@
 #include "audio/Audio_Services.h"
 #include "core/Code_Support.h"
 #include "core/Console.h"
+#include "core/Game_Globals.h"
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
+#include "core/Options_Game.h"
+#include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
+#include "core/Timing_Clock.h"
+#include "data/Profiler_Data.h"
+#include "image/Image_Data.h"
 #include "input/IO_Services.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Object_Resource.h"
 #include "os/OS_Exit.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
+#include "room/Command_Room.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Command_Room.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopStages.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_LoopTiming.h"
-#include "runner/Runner_Options.h"
-#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Runner_StartupGlobals.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr int32_t kMaxRoomIndex = 100000;
 constexpr uint32_t kOptionInterpolate = 0x2;
 
 void RemoveDead() {
-    if (Room_Current) Room_Current->RemoveDeadInstances();
+    if (Room_Current()) Room_Current()->RemoveDeadInstances();
 }
 
 void DeleteCarriedOver() {
@@ -125,9 +126,9 @@ void MarkRoomInstances(uint8_t* marks, int32_t length) {
         markList(room->active);
         markList(room->deactivated);
     }
-    if (Room_Current && std::find(g_roomTable.begin(), g_roomTable.end(), Room_Current) == g_roomTable.end()) {
-        markList(Room_Current->active);
-        markList(Room_Current->deactivated);
+    if (Room_Current() && std::find(g_roomTable.begin(), g_roomTable.end(), Room_Current()) == g_roomTable.end()) {
+        markList(Room_Current()->active);
+        markList(Room_Current()->deactivated);
     }
     for (CInstance* instance : g_carriedOver) instance->GcMark(marks, length);
 }
@@ -140,7 +141,7 @@ void RoomTable::SetLength(int32_t length) {
     if (length < 0) length = 0;
     if (size_t(length) == g_roomTable.size()) return;
     for (size_t i = size_t(length); i < g_roomTable.size(); ++i) {
-        if (g_roomTable[i] == Room_Current) Room_Current = nullptr;
+        if (g_roomTable[i] == Room_Current()) Room_SetCurrent(nullptr);
         delete g_roomTable[i];
     }
     g_roomTable.resize(size_t(length), nullptr);
@@ -175,7 +176,7 @@ void Run_Start() {
         Run_DebuggerWait = true;
         dbg_printf("...Waiting for debugger to connect...\n");
     }
-    Profiler_Init(g_Loop.waitForDebugger);
+    Profiler_Init(g_Loop.waitForDebugger, Runner_Image().header.displayName.c_str());
 }
 
 void Run_EnterMainLoop() {
@@ -231,7 +232,7 @@ void Run_EnterRoom(int32_t index, bool first) {
     Effect_Clear();
     if (index < 0 || index >= kMaxRoomIndex) {
         out_printf("Room index %d does not exist; the game ends\n", index);
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         New_Room = NEW_ROOM_END_GAME;
         return;
     }
@@ -244,10 +245,10 @@ void Run_EnterRoom(int32_t index, bool first) {
             if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
             InstanceIdMap_Insert(instance);
         }
-        Room_Current = slot;
+        Room_SetCurrent(slot);
     } else {
         slot = new CRoom();
-        Room_Current = slot;
+        Room_SetCurrent(slot);
         slot->CreateFromTemplate(Room_Data(index), true);
     }
     CRoom& room = *slot;
@@ -286,9 +287,9 @@ void CarryOverPersistent(CRoom& room) {
 }  // namespace
 
 void Run_EndRoom(bool gameEnding) {
-    Layer_RoomEnd(Room_Current);
+    Layer_RoomEnd(Room_Current());
     if (Runner_Image().version2) CCameraManager_FreeScriptInstance();
-    if (!Room_Current) return;
+    if (!Room_Current()) return;
     RemoveDead();
     const int32_t pending = New_Room;
     New_Room = NEW_ROOM_NONE;
@@ -301,13 +302,13 @@ void Run_EndRoom(bool gameEnding) {
     New_Room = pending;
     ParticleSystem_DetachLayers();
     IO_DeleteAllVirtualButtons();
-    CRoom& room = *Room_Current;
+    CRoom& room = *Room_Current();
     CarryOverPersistent(room);
     RemoveDead();
     if (!room.persistent) {
         for (CRoom*& slot : g_roomTable)
             if (slot == &room) slot = nullptr;
-        Room_Current = nullptr;
+        Room_SetCurrent(nullptr);
         delete &room;
     } else {
         for (CInstance* instance = room.active.head; instance; instance = instance->m_pNext) {
@@ -323,7 +324,7 @@ void Run_EndRoom(bool gameEnding) {
 void Run_EndGame() {
     Run_EndRoom(true);
     RoomTable::SetLength(0);
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     if (!Extension_RunFinalFunctions()) return;
     GR_Window_SetCursor(0);
     Audio_StopAll();
@@ -340,7 +341,7 @@ void Run_LoadGame() {
 
 void Run_ResetRooms() {
     RoomTable::SetLength(0);
-    Room_Current = nullptr;
+    Room_SetCurrent(nullptr);
     Room_CurrentIndex = 0;
     DeleteCarriedOver();
     g_roomCodeRan = false;

@@ -3,8 +3,9 @@
 // (Game_SaveLoad.cpp).
 #pragma once
 
+#include "collision/Collision_Events.h"
+
 void Async_ProcessRequests();
-void Event_Collisions();
 // Queues the pending saved game (NEW_ROOM_LOAD_GAME at the end of a frame) for loading.
 void Run_QueueSavedGameLoad();
 // Right after the garbage collection at the start of a frame body: the queued saved game, when

@@ -6,13 +6,13 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/Options_Runner.h"
 #include "input/IO_Services.h"
 #include "os/OS_Exit.h"
 #include "os/OS_Files.h"
 #include "os/OS_Window.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_Options.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupFiles.h"
 

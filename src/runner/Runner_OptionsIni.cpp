@@ -4,8 +4,8 @@
 #include <optional>
 #include <string_view>
 
+#include "core/Options_Runner.h"
 #include "data/Ini_File.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 

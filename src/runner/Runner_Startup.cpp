@@ -4,17 +4,24 @@
 
 #include <ctime>
 
+#include "actions/Function_Action.h"
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Constant.h"
+#include "core/Code_LinkInfo.h"
 #include "core/Console.h"
+#include "core/Debug_Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Math.h"
+#include "core/Game_Globals.h"
 #include "core/Math_State.h"
 #include "core/Object_Services.h"
+#include "core/Options_Game.h"
+#include "core/Options_Runner.h"
 #include "core/Random_Crt.h"
 #include "core/Script_Table.h"
 #include "core/Thread_Lock.h"
+#include "core/Timing_Clock.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
 #include "data/File_Temp.h"
@@ -24,8 +31,11 @@
 #include "data/Ini_File.h"
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
+#include "image/Image_Data.h"
 #include "input/IO_Services.h"
-#include "net/Debug_Console.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_List.h"
+#include "instance/Object_Resource.h"
 #include "net/Net_Services.h"
 #include "os/OS_Exit.h"
 #include "os/OS_Window.h"
@@ -34,24 +44,15 @@
 #include "render/GR_Services.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Event_Perform.h"
-#include "runner/Function_Action.h"
 #include "runner/Function_Game.h"
 #include "runner/Function_Misc.h"
-#include "runner/Instance_List.h"
-#include "runner/Object_Resource.h"
+#include "runner/Function_Resource.h"
+#include "runner/Game_Save.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_LoopTiming.h"
-#include "runner/Runner_Options.h"
-#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
-#include "runner/Runner_StartupGlobals.h"
-#include "runner/Function_Resource.h"
 #include "runner/Variable_Lists.h"
 #include "vm/VM_Services.h"
 
@@ -208,7 +209,9 @@ bool Runner_InitTables() {
     ErrorServices errors{};
     errors.clearInput = IO_Clear;
     errors.debuggerConnected = Debug_IsConnected;
+    errors.objectName = Object_GetName;
     ErrorServices_Install(errors);
+    Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     ObjectServices objects{};
     objects.findGlobalSlot = Code_Variable_FindGlobalSlot;
     objects.findInstanceSlot = Code_Variable_FindInstanceSlot;
@@ -221,6 +224,7 @@ bool Runner_InitTables() {
     File_InitTempDirectory();
     GR_Draw_InitCirclePrecision();
     Code_Constant_Init();
+    Platform_RegisterConstants();
     GR_Window_ResetState();
     Particle_FreeAll();
     Runner_ResetGlobals();

@@ -36,8 +36,6 @@ const std::string& Runner_GetGameDirectory();
 // name is empty or unsafe as a folder name.
 const std::string& Runner_GetSavePrePend();
 const std::string& Runner_GetExePath();
-// Drains the window messages; a quit clears the running flag.
-void Runner_ProcessMessages();
 
 // The launch request of zez_player_run: the game to start, the game to come back to, and the
 // launched game's save prefix.
@@ -55,11 +53,6 @@ void Runner_SetCommandLine(const std::string& line);
 // Set until the first pass ends (zez_player_restarted reads it).
 bool Runner_Restarted();
 void Runner_ClearRestarted();
-
-// The display routines behind the splash and show builtins: they show nothing.
-bool Show_ReportSuccess();
-bool Show_ReportSuccessImage();
-bool Show_ReportSuccessText();
 
 // vsl_release_mode: 1 checked (the start value), 0 fast.
 void Runner_SetReleaseMode(bool checked);

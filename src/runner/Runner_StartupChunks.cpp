@@ -3,16 +3,16 @@
 #include <algorithm>
 
 #include "core/Code_Builtins.h"
+#include "core/Game_Globals.h"
 #include "core/Object_Base.h"
+#include "core/Timing_Clock.h"
 #include "core/Variable_Names.h"
+#include "image/Code_Chunks.h"
+#include "image/Image_Data.h"
+#include "image/Image_Reader.h"
+#include "instance/Object_Resource.h"
 #include "room/Room_Table.h"
-#include "runner/Code_Chunks.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_DataImage.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_LoopTiming.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Runner_StartupGlobals.h"
 
 namespace {
 

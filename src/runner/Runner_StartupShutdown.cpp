@@ -9,14 +9,20 @@
 #include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Game_Globals.h"
 #include "core/Object_Base.h"
+#include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
 #include "core/Script_Table.h"
 #include "core/Value_Script.h"
 #include "core/Variable_BuiltIn.h"
 #include "data/File_Binary.h"
 #include "data/File_Temp.h"
+#include "image/Image_Data.h"
 #include "input/IO_Services.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Object_Resource.h"
 #include "net/Net_Services.h"
 #include "os/OS_Clipboard.h"
 #include "os/OS_Files.h"
@@ -25,15 +31,9 @@
 #include "render/GR_Services.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_Options.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Runner_StartupGlobals.h"
 
 RunnerGlobals g_RunnerGlobals;
 
@@ -203,20 +203,6 @@ const std::string& Runner_GetExePath() {
     return g_pass.exePath;
 }
 
-void Runner_ProcessMessages() {
-    for (;;) {
-        const OS_WindowMessage message = OS_Window_NextMessage();
-        if (message == OS_WindowMessage::None) return;
-        if (message == OS_WindowMessage::Quit) {
-            Run_Running = false;
-            return;
-        }
-    }
-}
-
-void Runner_PostQuit() { OS_Window_PostQuit(); }
-bool Runner_QuitPosted() { return OS_Window_QuitPending(); }
-
 void Runner_SetLaunchRequest(const LaunchRequest& request) { g_pass.launch = request; }
 bool Runner_LaunchPending() { return !g_pass.launch.gamePath.empty(); }
 
@@ -224,10 +210,6 @@ const std::string& Runner_CommandLine() { return g_pass.commandLine; }
 void Runner_SetCommandLine(const std::string& line) { g_pass.commandLine = line; }
 bool Runner_Restarted() { return g_pass.restarted; }
 void Runner_ClearRestarted() { g_pass.restarted = false; }
-
-bool Show_ReportSuccess() { return true; }
-bool Show_ReportSuccessImage() { return true; }
-bool Show_ReportSuccessText() { return true; }
 
 void Runner_SetReleaseMode(bool checked) { g_pass.releaseChecks = checked; }
 bool Runner_ReleaseChecks() { return g_pass.releaseChecks; }

@@ -4,20 +4,20 @@
 
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Game_Globals.h"
 #include "core/Script_Table.h"
 #include "data/File_Temp.h"
+#include "image/Image_Data.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Object_Resource.h"
 #include "os/OS_Files.h"
 #include "platform/Platform_Services.h"
+#include "room/Command_Room.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
-#include "runner/Command_Room.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Runner_StartupGlobals.h"
 #include "runner/Variable_Lists.h"
 #include "runner/Variable_Support.h"
 
@@ -154,10 +154,10 @@ bool GV_ProgramDirectory(CInstance*, int32_t, ScriptValue* out) {
 }
 
 bool GV_InstanceCount(CInstance*, int32_t, ScriptValue* out) {
-    return Variable_PutReal(out, Room_Current ? Room_Current->active.count : 0);
+    return Variable_PutReal(out, Room_Current() ? Room_Current()->active.count : 0);
 }
 bool GV_InstanceId(CInstance*, int32_t index, ScriptValue* out) {
-    const CInstance* instance = Room_Current && index >= 0 ? Room_Current->active.head : nullptr;
+    const CInstance* instance = Room_Current() && index >= 0 ? Room_Current()->active.head : nullptr;
     for (int32_t i = 0; instance && i < index; ++i) instance = instance->m_pNext;
     return Variable_PutReal(out, instance ? instance->id : kNoOne);
 }

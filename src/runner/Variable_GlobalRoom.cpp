@@ -2,10 +2,10 @@
 // its eight view slots. Without a current room these read nothing and take nothing.
 #include "assets/Asset_Services.h"
 #include "core/Error_Runtime.h"
+#include "core/Timing_Clock.h"
+#include "image/Image_Data.h"
 #include "room/Room_Run.h"
-#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_LoopTiming.h"
 #include "runner/Variable_Lists.h"
 #include "runner/Variable_Support.h"
 
@@ -25,26 +25,26 @@ void StoreField(float& field, double value) { field = Value_RealToFloat(value); 
 
 template <auto Member>
 bool GV_RoomField(CInstance*, int32_t, ScriptValue* out) {
-    return Room_Current && Variable_PutReal(out, Variable_FieldReal(Room_Current->*Member));
+    return Room_Current() && Variable_PutReal(out, Variable_FieldReal(Room_Current()->*Member));
 }
 template <auto Member>
 bool SV_RoomField(CInstance*, int32_t, ScriptValue* value) {
-    if (!Room_Current) return false;
-    StoreField(Room_Current->*Member, Variable_Real(value));
+    if (!Room_Current()) return false;
+    StoreField(Room_Current()->*Member, Variable_Real(value));
     return true;
 }
 
 // Slots is a room's slot array (backgrounds or views), Member a field of one slot.
 template <auto Slots, auto Member>
 bool GV_SlotField(CInstance*, int32_t index, ScriptValue* out) {
-    if (!Room_Current) return false;
-    const auto& slot = (Room_Current->*Slots)[Variable_Slot(index, ROOM_SLOT_COUNT)];
+    if (!Room_Current()) return false;
+    const auto& slot = (Room_Current()->*Slots)[Variable_Slot(index, ROOM_SLOT_COUNT)];
     return Variable_PutReal(out, Variable_FieldReal(slot.*Member));
 }
 template <auto Slots, auto Member>
 bool SV_SlotField(CInstance*, int32_t index, ScriptValue* value) {
-    if (!Room_Current) return false;
-    StoreField((Room_Current->*Slots)[Variable_Slot(index, ROOM_SLOT_COUNT)].*Member, Variable_Real(value));
+    if (!Room_Current()) return false;
+    StoreField((Room_Current()->*Slots)[Variable_Slot(index, ROOM_SLOT_COUNT)].*Member, Variable_Real(value));
     return true;
 }
 
@@ -64,18 +64,18 @@ constexpr VariableRow ViewRow(const char* name) {
 // ---- fields with their own rules ----
 
 bool GV_RoomCaption(CInstance*, int32_t, ScriptValue* out) {
-    return Room_Current && Variable_PutText(out, Room_Current->caption.c_str());
+    return Room_Current() && Variable_PutText(out, Room_Current()->caption.c_str());
 }
 bool SV_RoomCaption(CInstance*, int32_t, ScriptValue* value) {
-    if (!Room_Current) return false;
+    if (!Room_Current()) return false;
     const char* text = value->Kind() == VALUE_STRING ? value->GetText() : nullptr;
-    Room_Current->caption = text ? text : "";
+    Room_Current()->caption = text ? text : "";
     return true;
 }
 
 bool GV_RoomSpeed(CInstance*, int32_t, ScriptValue* out) {
     if (NewerFrameTiming()) return Variable_PutReal(out, g_GameTimer.GetRate());
-    return Room_Current && Variable_PutReal(out, Room_Current->speed);
+    return Room_Current() && Variable_PutReal(out, Room_Current()->speed);
 }
 bool SV_RoomSpeed(CInstance*, int32_t, ScriptValue* value) {
     const double speed = Variable_Real(value);
@@ -87,8 +87,8 @@ bool SV_RoomSpeed(CInstance*, int32_t, ScriptValue* value) {
         g_GameTimer.SetRate(speed);
         return true;
     }
-    if (!Room_Current) return false;
-    Room_Current->speed = Value_RealToInt32(speed);
+    if (!Room_Current()) return false;
+    Room_Current()->speed = Value_RealToInt32(speed);
     return true;
 }
 
@@ -97,9 +97,9 @@ bool GV_ViewCurrent(CInstance*, int32_t, ScriptValue* out) { return Variable_Put
 // The size of the background resource a slot shows; 0 when it shows none.
 template <int32_t (CBackground::*Size)() const>
 bool GV_BackgroundSize(CInstance*, int32_t index, ScriptValue* out) {
-    if (!Room_Current) return false;
+    if (!Room_Current()) return false;
     const CBackground* background =
-        Background_Get(Room_Current->backgrounds[Variable_Slot(index, ROOM_SLOT_COUNT)].index);
+        Background_Get(Room_Current()->backgrounds[Variable_Slot(index, ROOM_SLOT_COUNT)].index);
     return Variable_PutReal(out, background ? (background->*Size)() : 0);
 }
 

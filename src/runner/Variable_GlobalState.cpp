@@ -3,15 +3,15 @@
 #include <ctime>
 
 #include "core/Error_Runtime.h"
+#include "core/Event_Context.h"
+#include "core/Game_Globals.h"
+#include "core/Timing_Clock.h"
 #include "core/UTF8_Text.h"
 #include "input/IO_Services.h"
 #include "render/GR_Services.h"
 #include "runner/Date_Time.h"
-#include "runner/Event_Context.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_LoopTiming.h"
-#include "runner/Runner_StartupGlobals.h"
 #include "runner/Variable_Lists.h"
 #include "runner/Variable_Support.h"
 

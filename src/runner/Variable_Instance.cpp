@@ -3,10 +3,10 @@
 // delta_time, webgl_enabled), its physics body (Variable_InstancePhysics.cpp) and its layer.
 // The instance is never null for this list.
 #include "assets/Asset_Services.h"
+#include "instance/Instance_Core.h"
 #include "render/GR_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
-#include "runner/Instance_Core.h"
 #include "runner/Async_Requests.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
@@ -151,14 +151,14 @@ bool GV_WebglEnabled(CInstance*, int32_t, ScriptValue* out) { return Variable_Pu
 bool RoomHasLayer(const CRoom*, int32_t) { return false; }
 
 bool GV_Layer(CInstance* self, int32_t, ScriptValue* out) {
-    const bool onLayer = self->on_layer && RoomHasLayer(Room_Current, self->layer);
+    const bool onLayer = self->on_layer && RoomHasLayer(Room_Current(), self->layer);
     return Variable_PutReal(out, onLayer ? self->layer : -1);
 }
 bool SV_Layer(CInstance* self, int32_t, ScriptValue* value) {
-    if (Room_Current) Layer_RemoveInstance(Room_Current, self);
+    if (Room_Current()) Layer_RemoveInstance(Room_Current(), self);
     self->on_layer = false;
     self->layer = Value_RealToInt32(Variable_Real(value));
-    if (RoomHasLayer(Room_Current, self->layer)) Layer_AddInstance(Room_Current, self);
+    if (RoomHasLayer(Room_Current(), self->layer)) Layer_AddInstance(Room_Current(), self);
     return true;
 }
 

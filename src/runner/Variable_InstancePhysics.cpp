@@ -4,12 +4,12 @@
 // or changed.
 #include <cmath>
 
+#include "core/Timing_Clock.h"
+#include "image/Image_Data.h"
+#include "instance/Instance_Core.h"
 #include "physics/Physics_Services.h"
 #include "room/Room_Run.h"
-#include "runner/Instance_Core.h"
-#include "runner/Runner_DataImage.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_LoopTiming.h"
 #include "runner/Variable_Lists.h"
 #include "runner/Variable_Support.h"
 
@@ -27,9 +27,9 @@ bool FindBody(CInstance* self, bool world, Body& body) {
     body.object = self->m_pPhysicsObject;
     if (!body.object) return false;
     if (!world) return true;
-    if (!Room_Current || !Room_Current->physicsWorld) return false;
-    body.scale = Room_Current->physicsWorld->m_pixelToMetre;
-    body.rate = Runner_Image().version2 ? g_GameTimer.GetRate() : double(Room_Current->speed);
+    if (!Room_Current() || !Room_Current()->physicsWorld) return false;
+    body.scale = Room_Current()->physicsWorld->m_pixelToMetre;
+    body.rate = Runner_Image().version2 ? g_GameTimer.GetRate() : double(Room_Current()->speed);
     return true;
 }
 
@@ -114,7 +114,7 @@ double PreviousY(const Body& b) { return b.object->m_previousY / b.scale; }
 bool GV_CollisionPoints(CInstance* self, int32_t, ScriptValue* out) {
     Body body;
     if (!FindBody(self, true, body)) return false;
-    return Variable_PutReal(out, Room_Current->physicsWorld->GetContactPointCount(self));
+    return Variable_PutReal(out, Room_Current()->physicsWorld->GetContactPointCount(self));
 }
 
 // Contact point or normal [i] of the current collision; nothing for an index that is not one.
@@ -122,7 +122,7 @@ template <bool (CPhysicsWorld::*Contact)(const CInstance*, int32_t, float&, floa
 bool GV_Contact(CInstance* self, int32_t index, ScriptValue* out) {
     Body body;
     float x = 0, y = 0;
-    if (!FindBody(self, true, body) || !(Room_Current->physicsWorld->*Contact)(self, index, x, y)) return false;
+    if (!FindBody(self, true, body) || !(Room_Current()->physicsWorld->*Contact)(self, index, x, y)) return false;
     return Variable_PutReal(out, Y ? y : x);
 }
 

@@ -14,14 +14,14 @@
 #include "common/Test_LoopGame.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
+#include "core/Game_Globals.h"
 #include "core/Variable_BuiltIn.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Object_Resource.h"
 #include "room/Room_Run.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Object_Resource.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_StartupGlobals.h"
 
 namespace {
 

@@ -11,18 +11,18 @@
 #include <utility>
 #include <vector>
 
+#include "common/Test_LoopGame.h"
+#include "common/Test_Support.h"
 #include "core/Thread_Lock.h"
 #include "data/Buffer_Async.h"
 #include "data/Buffer_Table.h"
 #include "data/DS_Map.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
 #include "os/OS_Files.h"
 #include "room/Room_Run.h"
 #include "runner/Async_Requests.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
 #include "runner/Runner_Loop.h"
-#include "common/Test_LoopGame.h"
-#include "common/Test_Support.h"
 
 namespace {
 
@@ -221,7 +221,7 @@ TEST_F(AsyncRequests, InstancesAndResultsMadeDuringTheEventWaitForTheirTurn) {
     bool first = true;
     game.On(Code(ASYNC_DIALOG), [&first](CInstance*, CInstance*) {
         if (!std::exchange(first, false)) return;
-        Room_Current->CreateInstance(0, 0, 0);
+        Room_Current()->CreateInstance(0, 0, 0);
         Async_PostEvent(DS_CreateMap(), ASYNC_DIALOG);
     });
     ASSERT_TRUE(game.Start());

@@ -6,14 +6,14 @@
 #include <string>
 #include <vector>
 
+#include "Test_CollisionGame.h"
+#include "instance/Collision_RTree.h"
+#include "instance/Collision_State.h"
+#include "instance/Instance_Collision.h"
+#include "room/Command_Instance.h"
 #include "room/Room_Run.h"
-#include "runner/Collision_RTree.h"
-#include "runner/Collision_State.h"
-#include "runner/Command_Instance.h"
-#include "runner/Instance_Collision.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopStages.h"
-#include "Test_CollisionGame.h"
 
 namespace {
 
@@ -141,7 +141,7 @@ TEST(CollisionStageTree, AMassPurgeRebuildsTheTree) {
         CollisionTree_Flush();
         const int32_t treesBefore = Collision_State().treesMade;
         for (int32_t i = 0; i < destroyed; ++i) Command_Destroy(made[size_t(i)]);
-        Room_Current->RemoveDeadInstances();
+        Room_Current()->RemoveDeadInstances();
         EXPECT_EQ(Collision_State().treesMade - treesBefore, destroyed > 250 ? 1 : 0) << destroyed;
         const int32_t left = CollisionTree_Get()->Search(
             {-1000, -1000, 1000, 1000}, [](CInstance*, void*) { return true; }, nullptr);

@@ -4,16 +4,16 @@
 #include <utility>
 
 #include "assets/Asset_Services.h"
+#include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
+#include "image/Image_OptionsChunk.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Collision.h"
+#include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Collision.h"
-#include "runner/Instance_Core.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_Startup.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
@@ -80,7 +80,7 @@ CollisionGame::CollisionGame(std::vector<GameObject> objects, bool tree) {
     Runner_ResetModules();
     Runner_ParseCommandLine("collisions -headless");
     Runner_InitTables();
-    started_ = Runner_StartUp(&g_link) && Room_Current && Option_CollisionTree() == tree;
+    started_ = Runner_StartUp(&g_link) && Room_Current() && Option_CollisionTree() == tree;
     g_Loop.sleepEnabled = false;
     CSprite sprite;
     sprite.m_width = sprite.m_height = 16;
@@ -98,7 +98,7 @@ CollisionGame::~CollisionGame() {
 }
 
 CInstance* CollisionGame::Make(int32_t object, float x, float y) {
-    CInstance* instance = Room_Current->CreateInstance(x, y, object);
+    CInstance* instance = Room_Current()->CreateInstance(x, y, object);
     instance->SetSpriteIndex(sprite_);
     return instance;
 }

@@ -8,17 +8,17 @@
 #include <vector>
 
 #include "assets/Asset_Services.h"
+#include "collision/Collision_Query.h"
+#include "collision/Motion_Move.h"
+#include "common/Test_InstanceWorld.h"
 #include "core/Value_Script.h"
+#include "image/Image_OptionsChunk.h"
+#include "image/Image_Reader.h"
+#include "instance/Instance_Collision.h"
+#include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
-#include "runner/Collision_Query.h"
-#include "runner/Instance_Collision.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_Lookup.h"
-#include "runner/Motion_Move.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_Startup.h"
 
 namespace collisiontest {
@@ -61,10 +61,10 @@ protected:
         ResetAll();
         SetCollisionTree(GetParam());
         RoomTable::SetLength(1);
-        Room_Current = new CRoom();
-        RoomTable::Put(0, Room_Current);
-        Room_Current->width = 640;
-        Room_Current->height = 480;
+        Room_SetCurrent(new CRoom());
+        RoomTable::Put(0, Room_Current());
+        Room_Current()->width = 640;
+        Room_Current()->height = 480;
         Room_SetNextInstanceId(TARGET_FIRST_ID);  // ids from 100001, as a game's header gives them
         sprite16_ = BoxSprite(16);
     }
@@ -78,7 +78,7 @@ protected:
         if (solid) object->m_flags |= OBJECT_FLAG_SOLID;
         return index;
     }
-    CInstance* Make(int32_t object, float x, float y) { return Room_Current->CreateInstance(x, y, object); }
+    CInstance* Make(int32_t object, float x, float y) { return Room_Current()->CreateInstance(x, y, object); }
 
     int32_t sprite16_ = -1;
 };

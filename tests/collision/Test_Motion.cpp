@@ -4,10 +4,10 @@
 
 #include <cmath>
 
-#include "core/Error_Runtime.h"
-#include "runner/Function_Collision.h"
-#include "runner/Function_Motion.h"
 #include "Test_CollisionWorld.h"
+#include "collision/Function_Collision.h"
+#include "collision/Function_Motion.h"
+#include "core/Error_Runtime.h"
 
 namespace {
 
@@ -165,7 +165,7 @@ TEST_P(Motion, MoveRandomStaysInTheRoomOnTheGrid) {
         EXPECT_LE(me_->y + 16, 480);
     }
     // A room exactly as wide and tall as the box leaves only the start.
-    Room_Current->width = Room_Current->height = 15;
+    Room_Current()->width = Room_Current()->height = 15;
     Place(0, 0);
     CallReal(F_MoveRandom, me_, {0, 0});
     EXPECT_EQ(me_->x, 0);

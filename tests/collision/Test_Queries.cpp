@@ -6,12 +6,12 @@
 #include <map>
 #include <string>
 
-#include "core/Error_Runtime.h"
-#include "runner/Collision_Query.h"
-#include "runner/Collision_Support.h"
-#include "runner/Event_Perform.h"
-#include "runner/Function_Collision.h"
 #include "Test_CollisionWorld.h"
+#include "collision/Collision_Query.h"
+#include "collision/Function_Collision.h"
+#include "core/Error_Runtime.h"
+#include "instance/Collision_Support.h"
+#include "instance/Event_Perform.h"
 
 namespace {
 
@@ -155,7 +155,7 @@ TEST_P(Queries, InstancesOfARoomLeftBehindAreNotFound) {
     // As a persistent room keeps its instances when left: out of the lists, still alive.
     CInstance* wall = named_["wall"];
     CObject::RemoveInstance(wall);
-    Room_Current->active.Unlink(wall);
+    Room_Current()->active.Unlink(wall);
     EXPECT_EQ(CallReal(F_CollisionRectangle, me_, {90, 90, 120, 120, kWall, 0, 0}), TARGET_NOONE);
     EXPECT_EQ(CallReal(F_PlaceFree, me_, {100, 100}), 1);
     EXPECT_EQ(CallReal(F_PositionMeeting, me_, {100, 100, kWall}), 0);

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-#include "runner/Collision_RTree.h"
+#include "instance/Collision_RTree.h"
 
 namespace {
 

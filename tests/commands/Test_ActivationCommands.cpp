@@ -7,11 +7,11 @@
 
 #include "assets/Asset_Services.h"
 #include "commands/Test_CommandSupport.h"
-#include "runner/Command_Activation.h"
-#include "runner/Command_Instance.h"
-#include "runner/Command_InstanceBuiltins.h"
-#include "runner/Event_Perform.h"
 #include "common/Test_LoopGame.h"
+#include "instance/Event_Perform.h"
+#include "room/Command_Activation.h"
+#include "room/Command_Instance.h"
+#include "room/Command_InstanceBuiltins.h"
 
 namespace {
 
@@ -58,24 +58,24 @@ TEST_F(ActivationCommands, ADeactivatedInstanceIsGoneAtOnceAndLeavesTheActiveLis
         Call(F_InstanceDeactivateObject, self, other, {100001});
         EXPECT_EQ(Call(F_InstanceExists, self, other, {100001}), 0);
         EXPECT_EQ(Call(F_InstanceNumber, self, other, {kObjA}), 2);
-        EXPECT_EQ(Ids(Room_Current->active).front(), 100001);
+        EXPECT_EQ(Ids(Room_Current()->active).front(), 100001);
     });
-    game_.On("obj_b_3_2", [&](CInstance*, CInstance*) { activeAtEndStep = Ids(Room_Current->active); });
+    game_.On("obj_b_3_2", [&](CInstance*, CInstance*) { activeAtEndStep = Ids(Room_Current()->active); });
     game_.Frames(1);
     EXPECT_EQ(activeAtEndStep, (Ids_{100002, 100003, 100004}));
-    EXPECT_EQ(Ids(Room_Current->deactivated), (Ids_{100001}));
+    EXPECT_EQ(Ids(Room_Current()->deactivated), (Ids_{100001}));
 }
 
 TEST_F(ActivationCommands, AnActivatedInstanceExistsBeforeItIsBackInItsObjectsLists) {
     Instance_DeactivateObject(nullptr, nullptr, kObjChild);
     Run_ProcessDeferred();
-    EXPECT_EQ(Ids(Room_Current->deactivated), (Ids_{100003}));
+    EXPECT_EQ(Ids(Room_Current()->deactivated), (Ids_{100003}));
     EXPECT_FALSE(Instance_Exists(nullptr, nullptr, kObjChild));
     Instance_ActivateObject(nullptr, nullptr, kObjA);  // an ancestor's index reaches the child
     EXPECT_TRUE(Instance_Exists(nullptr, nullptr, kObjChild));
-    EXPECT_EQ(Room_Current->deactivated.count, 1);
+    EXPECT_EQ(Room_Current()->deactivated.count, 1);
     Run_ProcessDeferred();
-    EXPECT_EQ(Ids(Room_Current->active), (Ids_{100001, 100002, 100004, 100003}));  // after its equals in depth
+    EXPECT_EQ(Ids(Room_Current()->active), (Ids_{100001, 100002, 100004, 100003}));  // after its equals in depth
 }
 
 TEST_F(ActivationCommands, TargetsChooseWhatIsDeactivatedAndActivated) {

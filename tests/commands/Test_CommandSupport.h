@@ -7,14 +7,14 @@
 #include <type_traits>
 #include <vector>
 
+#include "common/Test_LoopGame.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
 #include "core/Value_Script.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
 #include "room/Room_Run.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
 #include "runner/Runner_Loop.h"
-#include "common/Test_LoopGame.h"
 
 namespace commandtest {
 

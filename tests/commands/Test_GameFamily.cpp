@@ -7,8 +7,8 @@
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_LoopGame.h"
 #include "core/Code_Builtins.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
 #include "runner/Runner_Loop.h"
 
 namespace {

@@ -3,8 +3,8 @@
 
 #include <vector>
 
+#include "collision/Function_Geometry.h"
 #include "commands/Test_CommandSupport.h"
-#include "runner/Function_Geometry.h"
 
 namespace {
 

@@ -8,13 +8,13 @@
 
 #include "assets/Asset_Services.h"
 #include "commands/Test_CommandSupport.h"
+#include "common/Test_LoopGame.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
-#include "runner/Command_Instance.h"
-#include "runner/Command_InstanceBuiltins.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_List.h"
-#include "common/Test_LoopGame.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_List.h"
+#include "room/Command_Instance.h"
+#include "room/Command_InstanceBuiltins.h"
 
 namespace {
 
@@ -61,7 +61,7 @@ TEST_F(InstanceCommands, DestroyTwicePerformsTheDestroyEventOnceAndThePurgeFollo
         EXPECT_TRUE(a->marked);
         EXPECT_EQ(Instance_DestroyedCount, 1);
         EXPECT_EQ(Call(F_InstanceExists, a, a, {100001}), 0);
-        EXPECT_EQ(Room_Current->active.count, 4);  // still listed until the purge
+        EXPECT_EQ(Room_Current()->active.count, 4);  // still listed until the purge
     });
     const Log log = game_.TakeLog();
     EXPECT_EQ(std::count(log.begin(), log.end(), "obj_a_1_0 100001"), 1);
@@ -151,7 +151,7 @@ TEST_F(InstanceCommands, CreationPerformsTheCreateEventAndSortsByTheGivenDepth) 
 
     EXPECT_EQ(Call(F_InstanceCreateDepth, nullptr, nullptr, {0, 0, -5, kObjC}), 100006);
     EXPECT_EQ(Call(F_InstanceCreateDepth, nullptr, nullptr, {0, 0, 7, kObjC}), 100007);
-    const std::vector<int32_t> ids = Ids(Room_Current->active);
+    const std::vector<int32_t> ids = Ids(Room_Current()->active);
     EXPECT_EQ(ids.front(), 100006);
     EXPECT_EQ(ids.back(), 100007);
     EXPECT_EQ(Find(100006)->depth, -5);
@@ -171,7 +171,7 @@ TEST_F(InstanceCommands, CreationOnALayerTakesItsDepthOrReportsTheMissingLayer) 
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->layer, 12);
     EXPECT_TRUE(instance->on_layer);
-    EXPECT_EQ(Room_Current->active.head, instance);
+    EXPECT_EQ(Room_Current()->active.head, instance);
     EXPECT_EQ(game_.TakeLog(), (Log{"obj_b_0_0 " + std::to_string(instance->id)}));
 }
 

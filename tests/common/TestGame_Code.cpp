@@ -1,21 +1,21 @@
 #include "common/TestGame_Code.h"
 
+#include "common/Test_InstanceWorld.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
+#include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
-#include "core/Code_With.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Event_Context.h"
+#include "core/Function_Lookup.h"
 #include "core/Object_Base.h"
+#include "core/Options_Runner.h"
 #include "core/Script_Builtins.h"
 #include "core/Script_Table.h"
-#include "runner/Event_Context.h"
-#include "runner/Function_Lookup.h"
-#include "runner/Instance_Lookup.h"
-#include "runner/Runner_LinkInfo.h"
+#include "image/Image_OptionsChunk.h"
+#include "instance/Code_With.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_Options.h"
-#include "runner/Runner_OptionsChunk.h"
 
 namespace testgame {
 namespace {

@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "core/Code_LinkInfo.h"
 #include "core/Console.h"
 #include "core/Script_Table.h"
-#include "runner/Code_Chunks.h"
-#include "runner/Runner_DataImage.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_LanguageChunk.h"
-#include "runner/Runner_LinkInfo.h"
-#include "runner/Runner_OptionsChunk.h"
+#include "image/Code_Chunks.h"
+#include "image/Image_Data.h"
+#include "image/Image_LanguageChunk.h"
+#include "image/Image_OptionsChunk.h"
+#include "image/Image_Reader.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_ChunksCode.h"
 #include "writer/Writer_Image.h"

@@ -3,7 +3,7 @@
 #include <vector>
 
 #include "common/Test_Support.h"
-#include "runner/Runner_DataImage.h"
+#include "image/Image_Data.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 

@@ -6,17 +6,17 @@
 #include <utility>
 
 #include "core/Code_Builtins.h"
+#include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
+#include "input/IO_Services.h"
+#include "instance/Instance_Core.h"
+#include "instance/Object_Resource.h"
 #include "os/OS_Window.h"
 #include "room/Room_Run.h"
-#include "runner/Instance_Core.h"
-#include "runner/Object_Resource.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_LinkInfo.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_Startup.h"
-#include "input/IO_Services.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Objects.h"
 
@@ -193,7 +193,7 @@ double CallBuiltin(const char* name, CInstance* self, CInstance* other, std::vec
 std::vector<CInstance*> InstancesOf(const std::string& object) {
     std::vector<CInstance*> found;
     const int32_t index = Object_Find(object.c_str());
-    for (CInstance* i = Room_Current ? Room_Current->active.head : nullptr; i; i = i->m_pNext)
+    for (CInstance* i = Room_Current() ? Room_Current()->active.head : nullptr; i; i = i->m_pNext)
         if (i->object_index == index && !i->marked && !i->deactivated) found.push_back(i);
     return found;
 }

@@ -4,12 +4,12 @@
 #include <cstring>
 #include <string>
 
+#include "common/TestGame_Code.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
-#include "common/TestGame_Code.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
-#include "runner/Function_Lookup.h"
+#include "core/Function_Lookup.h"
 
 namespace {
 

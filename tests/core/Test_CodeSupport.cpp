@@ -5,15 +5,15 @@
 #include <string>
 
 #include "common/TestGame_Code.h"
+#include "common/Test_InstanceWorld.h"
 #include "common/Test_Support.h"
+#include "core/Code_LinkInfo.h"
 #include "core/Code_Memory.h"
 #include "core/Code_Support.h"
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
+#include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
-#include "runner/Instance_Lookup.h"
-#include "runner/Runner_LinkInfo.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 

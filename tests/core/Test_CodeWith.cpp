@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "common/TestGame_Code.h"
+#include "common/Test_InstanceWorld.h"
 #include "core/Code_Support.h"
-#include "core/Code_With.h"
-#include "runner/Instance_Lookup.h"
+#include "instance/Code_With.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 
 #include "common/Test_Support.h"
 #include "core/Console.h"
-#include "net/Debug_Console.h"
+#include "core/Debug_Console.h"
 
 namespace {
 

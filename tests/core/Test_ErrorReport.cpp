@@ -5,16 +5,16 @@
 #include <vector>
 
 #include "common/TestGame_Code.h"
+#include "common/Test_InstanceWorld.h"
 #include "common/Test_Support.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
+#include "core/Event_Context.h"
 #include "core/MemoryManager.h"
-#include "runner/Event_Context.h"
-#include "runner/Instance_Lookup.h"
-#include "runner/Runner_ImageReader.h"
+#include "core/Options_Runner.h"
+#include "image/Image_OptionsChunk.h"
+#include "image/Image_Reader.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_Options.h"
-#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 
@@ -68,7 +68,8 @@ protected:
     void SetUp() override {
         g_probe = Probe{};
         ErrorServices_Install(
-            {DescribeEvent, TimelineName, ExitFullscreen, ClearInput, DebuggerConnected, DebuggerShow, ShowDialog});
+            {DescribeEvent, TimelineName, ExitFullscreen, ClearInput, DebuggerConnected, DebuggerShow, ShowDialog,
+             Object_GetName});
         objTest_ = Object_StandInAdd("obj_test", -1);
         self_ = Room_StandInAddInstance(objTest_);
         g_EventContext.type = 3;
@@ -164,7 +165,7 @@ TEST_F(ErrorReport, LocationHeaderByEventKind) {
     };
     for (const Case& c : cases) {
         Runtime_Error_Reset();  // a fatal case aborts the game; each case starts afresh
-        ErrorServices_Install({DescribeEvent, TimelineName, nullptr, nullptr, nullptr, nullptr, ShowDialog});
+        ErrorServices_Install({DescribeEvent, TimelineName, nullptr, nullptr, nullptr, nullptr, ShowDialog, Object_GetName});
         g_EventContext = EventContext{c.type, c.number, c.object, c.action, c.shader, c.fragment};
         testing::internal::CaptureStdout();
         Error_ReportRuntime("msg", c.fatal);
@@ -251,7 +252,7 @@ TEST_F(ErrorReport, SwitchesDecideDialogAndOutcomeButNeverTheConsoleLine) {
         Runner_LoopReset();
         g_probe = Probe{};
         g_probe.answer = c.answer;
-        ErrorServices_Install({DescribeEvent, TimelineName, ExitFullscreen, ClearInput, nullptr, nullptr, ShowDialog});
+        ErrorServices_Install({DescribeEvent, TimelineName, ExitFullscreen, ClearInput, nullptr, nullptr, ShowDialog, Object_GetName});
         g_Options.headless = c.headless;
         g_Options.errorDialogs = c.errorDialogs;
         LoadOptionBits(c.allErrorsFatal ? kOptionErrorsFatal : 0);

@@ -11,11 +11,11 @@
 #include "core/Code_Builtins.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
-#include "core/Function_Digest.h"
+#include "core/Function_Lookup.h"
 #include "core/Function_Math.h"
 #include "core/Math_State.h"
 #include "core/Random_Well512.h"
-#include "runner/Function_Lookup.h"
+#include "data/Function_Digest.h"
 
 class BuiltinCallTest : public ::testing::Test {
 protected:

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Test_MathCall.h"
-#include "net/Net_Status.h"
+#include "os/OS_NetStatus.h"
 
 namespace {
 

@@ -9,8 +9,8 @@
 #include "core/Object_Services.h"
 #include "core/Object_VariableList.h"
 #include "core/Value_Record.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_OptionsChunk.h"
+#include "image/Image_OptionsChunk.h"
+#include "image/Image_Reader.h"
 
 namespace {
 

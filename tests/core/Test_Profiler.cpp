@@ -6,16 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_GameImage.h"
 #include "common/Test_Support.h"
 #include "core/Code_Builtins.h"
 #include "core/Console.h"
+#include "core/Function_Lookup.h"
+#include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
 #include "data/Buffer_Core.h"
 #include "data/LoadSave_Paths.h"
-#include "runner/Function_Lookup.h"
-#include "common/Test_GameImage.h"
-#include "runner/Runner_DataImage.h"
-#include "runner/Runner_Options.h"
+#include "data/Profiler_Data.h"
+#include "image/Image_Data.h"
 
 namespace {
 
@@ -137,6 +138,7 @@ TEST_F(Profiler, ReportMergesPathsSortsByTimeAndNamesEveryKind) {
     Profiler_SetCodeNameSource(CodeNames);
     const std::string path = dir_.File("report.txt");
     g_Profiler.Start(path.c_str(), 0);
+    g_Profiler.SetGameName(Runner_Image().header.displayName);
     for (int frame = 0; frame < 2; ++frame) {
         g_Profiler.BeginFrame();
         g_Profiler.BeginStep();

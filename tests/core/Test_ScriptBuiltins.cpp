@@ -7,11 +7,11 @@
 
 #include "common/TestGame_Code.h"
 #include "core/Code_Builtins.h"
-#include "core/Error_Runtime.h"
-#include "core/Script_Table.h"
 #include "core/Code_Support.h"
+#include "core/Error_Runtime.h"
+#include "core/Options_Runner.h"
+#include "core/Script_Table.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 

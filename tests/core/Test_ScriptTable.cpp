@@ -6,12 +6,13 @@
 #include <vector>
 
 #include "common/TestGame_Code.h"
-#include "core/Error_Runtime.h"
-#include "core/Script_Table.h"
 #include "core/Code_Support.h"
-#include "runner/Function_Lookup.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_Options.h"
+#include "core/Error_Runtime.h"
+#include "core/Function_Lookup.h"
+#include "core/Options_Runner.h"
+#include "core/Script_Table.h"
+#include "image/Image_Reader.h"
+#include "image/Script_Chunks.h"
 
 namespace {
 

@@ -5,18 +5,18 @@
 
 #include <string>
 
+#include "common/Test_InstanceWorld.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Lookup.h"
+#include "core/Image_Counts.h"
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
 #include "core/Value_Script.h"
-#include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
-#include "runner/Function_Lookup.h"
-#include "runner/Image_Counts.h"
-#include "runner/Instance_Lookup.h"
+#include "instance/Variable_Access.h"
 #include "script/JS_Scope.h"
 
 namespace variabletest {

@@ -11,11 +11,11 @@
 #include "core/Code_Builtins.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Lookup.h"
 #include "core/Random_Well512.h"
 #include "core/Value_Ops.h"
 #include "data/DS_Pool.h"
 #include "data/Function_Data_Structures.h"
-#include "runner/Function_Lookup.h"
 
 namespace dstest {
 

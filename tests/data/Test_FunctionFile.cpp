@@ -5,13 +5,13 @@
 
 #include <filesystem>
 
+#include "core/Options_Runner.h"
 #include "data/File_Binary.h"
 #include "data/File_Temp.h"
 #include "data/Function_File.h"
 #include "data/Test_FunctionSupport.h"
 #include "os/OS_Files.h"
 #include "os/Test_OSEnv.h"
-#include "runner/Runner_Options.h"
 
 namespace fs = std::filesystem;
 

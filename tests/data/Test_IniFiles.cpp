@@ -7,13 +7,13 @@
 #include "common/Test_GameImage.h"
 #include "common/Test_Support.h"
 #include "core/Console.h"
+#include "core/Options_Runner.h"
 #include "data/Ini_File.h"
 #include "data/Ini_Open.h"
 #include "data/LoadSave_Paths.h"
+#include "image/Image_Data.h"
 #include "os/OS_Files.h"
 #include "os/Test_OSEnv.h"
-#include "runner/Runner_DataImage.h"
-#include "runner/Runner_Options.h"
 
 namespace fs = std::filesystem;
 

@@ -5,15 +5,15 @@
 #include <cstring>
 #include <vector>
 
+#include "core/Code_LinkInfo.h"
 #include "core/Console.h"
+#include "image/Code_Chunks.h"
+#include "image/Image_Data.h"
+#include "image/Image_LanguageChunk.h"
+#include "image/Image_OptionsChunk.h"
+#include "image/Image_Reader.h"
+#include "instance/Object_Resource.h"
 #include "room/Room_Table.h"
-#include "runner/Code_Chunks.h"
-#include "runner/Runner_DataImage.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_LanguageChunk.h"
-#include "runner/Runner_LinkInfo.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_StartupChunks.h"
 
 namespace {

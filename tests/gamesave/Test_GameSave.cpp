@@ -10,6 +10,8 @@
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
+#include "core/Game_Globals.h"
+#include "core/Image_Counts.h"
 #include "core/Object_Base.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
@@ -17,16 +19,14 @@
 #include "data/Buffer_Record.h"
 #include "data/Buffer_Table.h"
 #include "data/LoadSave_Paths.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
-#include "runner/Event_Perform.h"
 #include "runner/Game_Save.h"
-#include "runner/Image_Counts.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
-#include "runner/Runner_StartupGlobals.h"
 
 namespace {
 
@@ -56,7 +56,7 @@ std::string Fingerprint() {
              std::to_string(g.health) + " captions [" + Caption(g.captionScore) + "|" + Caption(g.captionLives) + "|" +
              Caption(g.captionHealth) + "]";
     print += " global " + std::to_string(GlobalVariableObject->GetSlot(0)->real);
-    for (CInstance* i = Room_Current->active.head; i; i = i->m_pNext) {
+    for (CInstance* i = Room_Current()->active.head; i; i = i->m_pNext) {
         print += " #" + std::to_string(i->id) + "@" + std::to_string(i->x) + "=" + std::to_string(i->GetSlot(0)->real);
         if (Instance_FindById(i->id) != i) print += "(unmapped)";
     }
@@ -84,8 +84,8 @@ protected:
         LoadSave_SetSavePrePend(dir_.Path() + "/");
         ImageCounts_SetGlobalVariableCount(kGlobals);
         Code_Variable_AllocTables(kGlobals, kInstanceSlots);
-        first_ = Room_Current->CreateInstance(10, 20, 0);
-        second_ = Room_Current->CreateInstance(30, 40, 0);
+        first_ = Room_Current()->CreateInstance(10, 20, 0);
+        second_ = Room_Current()->CreateInstance(30, 40, 0);
         *first_->GetSlot(0) = ScriptValue::FromReal(7);
         *second_->GetSlot(0) = ScriptValue::FromReal(8);
         *GlobalVariableObject->GetSlot(0) = ScriptValue::FromReal(42);
@@ -109,7 +109,7 @@ protected:
         game_->Frames(1);
         Call("room_goto", {Num(0)});
         game_->Frames(1);
-        Room_Current->CreateInstance(50, 60, 0);
+        Room_Current()->CreateInstance(50, 60, 0);
         *GlobalVariableObject->GetSlot(0) = ScriptValue::FromReal(-1);
         g_RunnerGlobals.score = 9;
         g_RunnerGlobals.health = 1;
@@ -264,7 +264,7 @@ TEST_F(GameSave, TruncatedAndCorruptedSavesFailAndTheGameGoesOn) {
     const std::vector<uint8_t> good = SaveBytes();
     const Layout at = SaveLayout(good.size());
     const size_t roomsStart = at.globals + at.variables;
-    const size_t activeCount = FindPair(good, 2, Room_Current->active.head->id);
+    const size_t activeCount = FindPair(good, 2, Room_Current()->active.head->id);
     ASSERT_LT(activeCount, good.size());
     ChangeEverything();  // so that a half-applied load shows
 

@@ -7,15 +7,15 @@
 #include <thread>
 #include <vector>
 
-#include "core/Error_Runtime.h"
 #include "common/Test_BuiltinCall.h"
+#include "core/Error_Runtime.h"
+#include "core/Function_Lookup.h"
+#include "core/Options_Runner.h"
+#include "core/Timing_Clock.h"
 #include "os/OS_Clipboard.h"
 #include "os/OS_Priority.h"
 #include "render/GR_Services.h"
-#include "runner/Function_Lookup.h"
 #include "runner/Function_Misc.h"
-#include "runner/Runner_LoopTiming.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "core/Error_Runtime.h"
 #include "common/Test_BuiltinCall.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
 #include "common/Test_LoopGame.h"
+#include "core/Error_Runtime.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
 
 namespace {
 

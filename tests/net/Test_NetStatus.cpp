@@ -7,7 +7,7 @@
 
 #include <vector>
 
-#include "net/Net_Status.h"
+#include "os/OS_NetStatus.h"
 
 namespace {
 

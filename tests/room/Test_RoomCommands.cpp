@@ -2,7 +2,7 @@
 // errors at the ends of the room order.
 #include "room/Test_RoomSupport.h"
 
-#include "runner/Command_Room.h"
+#include "room/Command_Room.h"
 #include "runner/Runner_Loop.h"
 
 namespace roomtest {

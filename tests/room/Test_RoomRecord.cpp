@@ -6,7 +6,7 @@
 
 #include "data/Buffer_Core.h"
 #include "data/Buffer_Record.h"
-#include "runner/Instance_IdMap.h"
+#include "instance/Instance_IdMap.h"
 
 namespace roomtest {
 namespace {

@@ -2,9 +2,9 @@
 // purge of destroyed instances, the move between the active and deactivated lists, scrolling.
 #include "room/Test_RoomSupport.h"
 
-#include "runner/Instance_IdMap.h"
-#include "runner/Instance_List.h"
-#include "runner/Object_Resource.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Instance_List.h"
+#include "instance/Object_Resource.h"
 
 namespace roomtest {
 namespace {

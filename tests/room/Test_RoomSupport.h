@@ -10,16 +10,16 @@
 #include <utility>
 #include <vector>
 
+#include "common/Test_DataImageSupport.h"
+#include "common/Test_InstanceWorld.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
 #include "core/Value_Script.h"
+#include "image/Image_Reader.h"
+#include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_Lookup.h"
-#include "runner/Runner_ImageReader.h"
 #include "runner/Runner_Startup.h"
-#include "common/Test_DataImageSupport.h"
 #include "writer/Writer_Room.h"
 
 namespace roomtest {

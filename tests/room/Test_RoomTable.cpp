@@ -1,8 +1,8 @@
 // The room table, the room order, rooms made at run time and the room builtins.
 #include "room/Test_RoomSupport.h"
 
+#include "instance/Instance_IdMap.h"
 #include "room/Function_Room.h"
-#include "runner/Instance_IdMap.h"
 
 namespace roomtest {
 namespace {

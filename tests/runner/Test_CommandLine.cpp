@@ -6,8 +6,8 @@
 
 #include "common/Test_Support.h"
 #include "core/Console.h"
+#include "core/Options_Runner.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_Options.h"
 
 namespace {
 

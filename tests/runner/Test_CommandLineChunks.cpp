@@ -6,11 +6,11 @@
 #include <vector>
 
 #include "core/Console.h"
+#include "core/Options_Runner.h"
+#include "image/Image_LanguageChunk.h"
+#include "image/Image_OptionsChunk.h"
+#include "image/Image_Reader.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_LanguageChunk.h"
-#include "runner/Runner_Options.h"
-#include "runner/Runner_OptionsChunk.h"
 
 namespace {
 

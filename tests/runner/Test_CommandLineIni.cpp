@@ -3,9 +3,9 @@
 
 #include <string>
 
+#include "core/Options_Runner.h"
 #include "data/Ini_File.h"
 #include "runner/Runner_CommandLine.h"
-#include "runner/Runner_Options.h"
 #include "runner/Runner_OptionsIni.h"
 
 namespace {

@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "common/Test_Support.h"
-#include "runner/Runner_Header.h"
-#include "runner/Runner_Options.h"
 #include "common/Test_DataImageSupport.h"
+#include "common/Test_Support.h"
+#include "core/Image_Counts.h"
+#include "core/Options_Runner.h"
+#include "image/Image_Header.h"
 
 using qxtest::BuildGameLikeImage;
 using qxtest::ChunkBodyAt;
@@ -355,6 +356,18 @@ TEST_F(ImageLoad, GlobalsTakeTheLinkRecordsCountsElseTheVariableChunksElseDefaul
     ASSERT_TRUE(RunnerLoadGame(request) && Runner_ScanGameHeader() && Runner_ProcessChunks());
     EXPECT_EQ(g_globalsMade, (std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {4, 9}, {4, 130}}));
     EXPECT_EQ(Runner_Image().instanceCount, 130);
+}
+
+// A saved game holds as many globals as the loader settled; a count left at 0 saved none of them.
+TEST_F(ImageLoad, TheSettledGlobalCountIsWhatSavedGamesHold) {
+    qxwriter::ImageWriter w;
+    qxwriter::AddHeaderChunk(w, qxtest::GameLikeHeader());
+    qxwriter::AddVariableChunk(w, {}, true, {4, 9, 0});
+    w.AddStringChunk();
+    ASSERT_TRUE(LoadAndRun(w.Build()));
+    EXPECT_EQ(Image_GlobalVariableCount(), 4);
+    ASSERT_TRUE(LoadAndRun(BuildGameLikeImage()));
+    EXPECT_EQ(Image_GlobalVariableCount(), 0);
 }
 
 TEST_F(ImageLoad, CompiledGamesNamesGetTheirIdsAfterTheSecondPass) {

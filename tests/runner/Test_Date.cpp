@@ -15,9 +15,9 @@
 
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
+#include "core/Function_Lookup.h"
 #include "runner/Date_Builtins.h"
 #include "runner/Date_Time.h"
-#include "runner/Function_Lookup.h"
 
 namespace {
 

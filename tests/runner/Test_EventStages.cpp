@@ -6,13 +6,13 @@
 #include <vector>
 
 #include "assets/Asset_Services.h"
-#include "input/IO_Services.h"
-#include "room/Room_Run.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Runner_Loop.h"
 #include "common/Test_LoopGame.h"
+#include "input/IO_Services.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "room/Room_Run.h"
+#include "runner/Runner_Loop.h"
 
 namespace {
 
@@ -190,7 +190,7 @@ TEST(EventStages, InstancesMadeDuringAStageWaitForTheNextPass) {
     LoopGame game(spec);
     game.On("obj_spawner_3_0", [](CInstance* self, CInstance*) {
         if (Instance_FindById(100002)) return;
-        CInstance* made = Room_Current->CreateInstance(10, 20, 1);
+        CInstance* made = Room_Current()->CreateInstance(10, 20, 1);
         Event_PerformObject(made, made, made->object_index, ev_create, 0);
         (void)self;
     });
@@ -222,7 +222,7 @@ TEST(EventStages, DestroyedInstancesAreSkippedAndPurgedAtDraw) {
     EXPECT_TRUE(seenMarked);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_a_3_1 100001", "obj_a_3_0 100001"}));
     EXPECT_EQ(Instance_FindById(100002), nullptr);
-    EXPECT_EQ(Room_Current->active.count, 1);
+    EXPECT_EQ(Room_Current()->active.count, 1);
     EXPECT_EQ(Instance_DestroyedCount, 0);
 }
 

@@ -7,15 +7,15 @@
 #include <vector>
 
 #include "assets/Asset_Services.h"
-#include "core/Value_Record.h"
-#include "room/Room_Run.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Instance_List.h"
-#include "runner/Instance_Lookup.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_Startup.h"
+#include "common/Test_InstanceWorld.h"
 #include "common/Test_LoopGame.h"
+#include "core/Value_Record.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Instance_List.h"
+#include "instance/Object_Resource.h"
+#include "room/Room_Run.h"
+#include "runner/Runner_Startup.h"
 
 namespace {
 

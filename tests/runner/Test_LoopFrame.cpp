@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
-#include "core/Variable_Names.h"
-#include "room/Room_Run.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Instance_List.h"
-#include "runner/Runner_Loop.h"
-#include "runner/Runner_LoopTiming.h"
 #include "common/Test_LoopGame.h"
+#include "core/Timing_Clock.h"
+#include "core/Variable_Names.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Instance_List.h"
+#include "room/Room_Run.h"
+#include "runner/Runner_Loop.h"
 
 namespace {
 
@@ -65,7 +65,7 @@ TEST(LoopFrame, StagesRunInTheirOrderWithDeferredChangesAfterEach) {
         self->SetDepth(-10);          // sorted to the head after this stage
     });
     game.On("obj_b_3_0", [&orderAtStep](CInstance*, CInstance*) {
-        for (CInstance* i = Room_Current->active.head; i; i = i->m_pNext) orderAtStep.push_back(i->id);
+        for (CInstance* i = Room_Current()->active.head; i; i = i->m_pNext) orderAtStep.push_back(i->id);
     });
     ASSERT_TRUE(game.Start());
     game.TakeLog();
@@ -171,7 +171,7 @@ TEST(LoopFrame, EndingTheGameStopsTheLoopAfterTheFrame) {
     EXPECT_FALSE(Run_Running);
     Run_EndGame();
     EXPECT_EQ(game.TakeLog(), (Log{"obj_a_3_0 100001", "obj_a_7_3 100001"}));
-    EXPECT_EQ(Room_Current, nullptr);
+    EXPECT_EQ(Room_Current(), nullptr);
 }
 
 TEST(LoopFrame, AQuitMessageStopsTheLoop) {
@@ -191,9 +191,9 @@ TEST(LoopFrame, TheTargetSpeedIsTheRoomSpeedCorrectedToAtLeastOne) {
     LoopGame game(spec);
     ASSERT_TRUE(game.Start());
     EXPECT_EQ(Run_TargetSpeed(), 45);
-    Room_Current->speed = 0;
+    Room_Current()->speed = 0;
     EXPECT_EQ(Run_Frame(), 1);
-    EXPECT_EQ(Room_Current->speed, 1);
+    EXPECT_EQ(Room_Current()->speed, 1);
 }
 
 TEST(LoopTiming, TheFrameWaitIsTheRestOfTheFrameAtMostOneSecond) {

@@ -6,15 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_LoopGame.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Instance_List.h"
+#include "room/Command_Room.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
-#include "runner/Command_Room.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Instance_List.h"
 #include "runner/Runner_Loop.h"
-#include "common/Test_LoopGame.h"
 
 namespace {
 
@@ -65,8 +65,8 @@ TEST(LoopRoomVisits, AKeptRoomReturnsWithItsListsAndTheEndOfTheOrderStopsTheGame
 
     game.Frames(1);
     EXPECT_EQ(Room_CurrentIndex, 0);
-    EXPECT_EQ(Ids(Room_Current->active), (std::vector<int32_t>{100001}));
-    EXPECT_EQ(Ids(Room_Current->deactivated), (std::vector<int32_t>{100002}));
+    EXPECT_EQ(Ids(Room_Current()->active), (std::vector<int32_t>{100001}));
+    EXPECT_EQ(Ids(Room_Current()->deactivated), (std::vector<int32_t>{100002}));
     EXPECT_EQ(Instance_FindById(100003), nullptr);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_a_3_0 100003"}));  // no create event on the way back
 

@@ -6,17 +6,17 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_InstanceWorld.h"
+#include "common/Test_LoopGame.h"
 #include "core/Code_Builtins.h"
+#include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_Lookup.h"
-#include "runner/Object_Resource.h"
-#include "runner/Runner_ImageReader.h"
-#include "runner/Runner_LinkInfo.h"
+#include "image/Image_Reader.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Object_Resource.h"
 #include "runner/Runner_Startup.h"
-#include "common/Test_LoopGame.h"
 #include "writer/Writer_Objects.h"
 
 namespace {

@@ -9,15 +9,15 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
+#include "core/Options_Runner.h"
+#include "instance/Event_Perform.h"
 #include "os/OS_Files.h"
-#include "runner/Event_Perform.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_Options.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupFiles.h"
-#include "common/Test_LoopGame.h"
 
 namespace {
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "core/Code_Constant.h"
-#include "core/Variable_Access.h"
-#include "core/Variable_BuiltIn.h"
-#include "runner/Event_Perform.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_IdMap.h"
-#include "runner/Runner_Loop.h"
 #include "common/Test_LoopGame.h"
+#include "core/Code_Constant.h"
+#include "core/Variable_BuiltIn.h"
+#include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
+#include "instance/Variable_Access.h"
+#include "runner/Runner_Loop.h"
 
 namespace {
 

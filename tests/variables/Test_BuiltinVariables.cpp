@@ -11,23 +11,23 @@
 #include <string>
 
 #include "assets/Asset_Services.h"
+#include "common/Test_DataImageSupport.h"
+#include "common/Test_InstanceWorld.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
+#include "core/Game_Globals.h"
 #include "core/Script_Table.h"
-#include "core/Variable_Access.h"
 #include "core/Variable_BuiltIn.h"
 #include "input/IO_Services.h"
+#include "instance/Instance_Core.h"
+#include "instance/Instance_List.h"
+#include "instance/Variable_Access.h"
 #include "physics/Physics_Services.h"
+#include "room/Command_Room.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
-#include "runner/Command_Room.h"
-#include "runner/Instance_Core.h"
-#include "runner/Instance_List.h"
-#include "runner/Instance_Lookup.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Runner_StartupGlobals.h"
-#include "common/Test_DataImageSupport.h"
 #include "runner/Variable_Lists.h"
 
 namespace {
@@ -182,8 +182,8 @@ TEST_F(BuiltinVariables, WritesReadBackByTheirRules) {
         EXPECT_TRUE(Set(c.name, c.written, c.writeIndex)) << c.name << " := " << c.written;
         EXPECT_EQ(Real(c.name, c.readIndex), c.read) << c.name << " := " << c.written;
     }
-    EXPECT_EQ(Room_Current->views[0].xview, 33);
-    EXPECT_EQ(Room_Current->views[3].xview, 44);
+    EXPECT_EQ(Room_Current()->views[0].xview, 33);
+    EXPECT_EQ(Room_Current()->views[3].xview, 44);
 }
 
 TEST_F(BuiltinVariables, SpeedAndDirectionFollowEachOther) {
@@ -241,7 +241,7 @@ TEST_F(BuiltinVariables, RoomAssignmentAsksForTheRoomChange) {
 
 TEST_F(BuiltinVariables, RoomSpeedRefusesZeroAndBelow) {
     Runtime_Error_SetCapture(true);
-    Room_Current->speed = 30;
+    Room_Current()->speed = 30;
     EXPECT_FALSE(Set("room_speed", 0.4));  // rounds to 0
     EXPECT_EQ(Runtime_Error_Text(), "Trying to set the room speed to a value <= 0.");
     EXPECT_FALSE(Runtime_Error_CapturedFatal());
@@ -402,9 +402,9 @@ TEST_F(BuiltinVariables, PhysicsValuesNeedABodyAndAWorld) {
     Get("phy_position_x", NONE, &read);
     EXPECT_FALSE(read);  // no world for the scale
 
-    Room_Current->physicsWorld = new CPhysicsWorld();
-    Room_Current->physicsWorld->m_pixelToMetre = 0.5f;
-    Room_Current->speed = 20;
+    Room_Current()->physicsWorld = new CPhysicsWorld();
+    Room_Current()->physicsWorld->m_pixelToMetre = 0.5f;
+    Room_Current()->speed = 20;
     CPhysicsObject& body = *self_->m_pPhysicsObject;
     body.m_awake = false;
     EXPECT_TRUE(Set("phy_position_x", 40));
@@ -422,8 +422,8 @@ TEST_F(BuiltinVariables, PhysicsValuesNeedABodyAndAWorld) {
     EXPECT_EQ(Real("phy_collision_points"), 0);
     Get("phy_collision_x", 0, &read);
     EXPECT_FALSE(read);
-    delete Room_Current->physicsWorld;
-    Room_Current->physicsWorld = nullptr;
+    delete Room_Current()->physicsWorld;
+    Room_Current()->physicsWorld = nullptr;
 }
 
 }  // namespace

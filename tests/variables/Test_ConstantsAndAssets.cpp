@@ -7,14 +7,16 @@
 #include <vector>
 
 #include "assets/Asset_Services.h"
+#include "common/Test_InstanceWorld.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
 #include "core/MemoryManager.h"
 #include "core/Script_Table.h"
+#include "platform/Platform_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
+#include "runner/Asset_Lookup.h"
 #include "runner/Function_Resource.h"
-#include "runner/Instance_Lookup.h"
 #include "runner/Runner_Startup.h"
 
 namespace {
@@ -23,7 +25,12 @@ class Constants : public ::testing::Test {
 protected:
     Constants() {
         Runner_ResetModules();
+        InitConstants();
+    }
+    // As start-up fills the table: the builtin constants, then the platform's.
+    static void InitConstants() {
         Code_Constant_Init();
+        Platform_RegisterConstants();
     }
     ~Constants() override {
         Code_Constant_Free();
@@ -113,7 +120,7 @@ TEST_F(Constants, TrimmingTreatsControlAndHighBytesAsBlanks) {
 TEST_F(Constants, AnotherInitStartsTheTableAfresh) {
     const int32_t count = Code_Constant_Count();
     Code_Constant_AddMacro("extra");
-    Code_Constant_Init();
+    InitConstants();
     EXPECT_EQ(Code_Constant_Count(), count);
     EXPECT_EQ(Code_Constant_Find("extra"), nullptr);
 }

@@ -1,0 +1,28 @@
+#include "core/Run_State.h"
+
+#include "os/OS_Window.h"
+
+int32_t New_Room = NEW_ROOM_NONE;
+bool Runner_ReturnGame = false;
+bool Run_Running = false;
+
+void Runner_PostQuit() { OS_Window_PostQuit(); }
+bool Runner_QuitPosted() { return OS_Window_QuitPending(); }
+
+void Runner_ProcessMessages() {
+    for (;;) {
+        const OS_WindowMessage message = OS_Window_NextMessage();
+        if (message == OS_WindowMessage::None) return;
+        if (message == OS_WindowMessage::Quit) {
+            Run_Running = false;
+            return;
+        }
+    }
+}
+
+void RunState_Reset() {
+    New_Room = NEW_ROOM_NONE;
+    Runner_ReturnGame = false;
+    Run_Running = false;
+    OS_Window_FlushQuit();
+}

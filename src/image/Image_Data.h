@@ -1,0 +1,114 @@
+// The data image: a "FORM" container of tagged chunks holding all of the game's content.
+// RunnerLoadGame copies it once into memory the runner owns (the embedded image stays read-only;
+// page indices and reference chains are patched in the copy). The first pass
+// (Runner_ScanGameHeader) reads the header, code, strings and variables before the window exists;
+// the second (Runner_ProcessChunks) hands every chunk to its owner through the chunk table.
+// Every read goes through ImageReader: a chunk, offset or count that points outside the image
+// fails the load with a console line, never a crash.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "image/Image_Header.h"
+
+class ImageReader;
+struct GameCodeLinkInfo;
+
+// What the game's start-up knows when it loads the image.
+struct GameLoadRequest {
+    const GameCodeLinkInfo* link = nullptr;  // the compiled game's record, or null
+    // The game file; with an embedded image, the program's own path (for the debug file's name).
+    std::string path;
+    bool inAWindow = false;   // "-inawindow": the full-screen flags are cleared
+    bool returnGame = false;  // launched by another game: no external calls
+};
+
+// A chunk owner's reader and the reset of its tables. `read` gets the chunk's body; a damaged body
+// is reported by recording a fault on the reader (ImageReader::Fail or a read past its end),
+// which ends the pass. Nothing else of a reader's result is looked at.
+struct ChunkHandler {
+    void (*read)(ImageReader& body) = nullptr;
+    void (*clear)() = nullptr;  // run by "initialise everything!" at the start of the second pass
+};
+
+// Fills the table's slot for one of the known tags ("SPRT", "ROOM", ...). False for a tag the
+// table does not know: such a chunk is an unknown chunk and fails the pass.
+bool Runner_SetChunkHandler(const char* tag, ChunkHandler handler);
+// The table as built: the readers of the chunks that start-up needs, the other known tags
+// without one.
+void Runner_ResetChunkHandlers();
+
+// Services of subsystems that register themselves when they land; unset ones are skipped.
+struct RunnerImageServices {
+    // Registers every builtin family; called when the first pass meets the header.
+    void (*initVslFunctions)() = nullptr;
+    // Creates the globals object when none exists yet, with max(global, instance) slots.
+    void (*createGlobals)(int32_t globalCount, int32_t instanceCount) = nullptr;
+    // Creates a texture from PNG data of at most `bound` bytes; its id, negative on failure.
+    int32_t (*createTexture)(const uint8_t* png, uint32_t bound, bool flag) = nullptr;
+};
+void Runner_SetImageServices(const RunnerImageServices& services);
+
+// Image state kept while the game runs. Offsets are image offsets; 0 means none.
+struct DataImage {
+    std::vector<uint8_t> bytes;  // the runner's own copy; the link record is the code support's
+    std::string path;
+    bool inAWindow = false;
+    bool returnGame = false;
+
+    GameHeader header;
+    bool noExternalCalls = false;
+    bool objectModel = false;
+    bool newCodeFormat = false;  // bytecode version 15 and later
+    bool version2 = false;       // header major version 2 and later
+
+    bool codePresent = false;
+    uint32_t codeCount = 0;  // "CODE": entry count and the table of entry offsets
+    uint32_t codeTable = 0;
+    uint32_t stringCount = 0;  // "STRG": count and the table of string references
+    uint32_t stringTable = 0;
+    uint32_t variables = 0;  // "VARI" body and its length in words
+    uint32_t variableWords = 0;
+    uint32_t texturePages = 0;  // "TPAG" body, for "TXTR"
+    uint32_t texturePagesLength = 0;
+    std::vector<int32_t> textureIds;
+
+    int32_t globalCount = 0;  // the globals object's counts, as the second pass chose them
+    int32_t instanceCount = 0;
+
+    // The debug-information file, with its remembered chunks (offsets into `debugBytes`).
+    std::vector<uint8_t> debugBytes;
+    uint32_t debugInfo = 0;
+    uint32_t debugScripts = 0;
+    uint32_t debugInstances = 0;
+    uint32_t debugInstanceCount = 0;
+};
+const DataImage& Runner_Image();
+
+// Locates and reads the image: the link record's embedded image when it has one, else the game
+// file at request.path (a regular file of at most 4 GiB); then the debug-information file beside
+// it. False, with a console line, when there is no image or it is not a "FORM" container whose
+// size is its length plus 8.
+bool RunnerLoadGame(const GameLoadRequest& request);
+// The debug-information file's name for a game file: the extension of the path's last component
+// replaced by ".qxdebug", or ".qxdebug" appended when it has none.
+std::string Runner_DebugInfoPath(const std::string& gamePath);
+// Indexes a debug-information file; a damaged one is reported and dropped.
+void Runner_LoadDebugInfo(std::vector<uint8_t> file);
+
+// First pass: header, code, strings, variables. False when the image is damaged or a variable
+// did not resolve.
+bool Runner_ScanGameHeader();
+// Prints "LoadGameData()\n" and runs the second pass.
+bool LoadGameData();
+// Second pass: every chunk to its owner. False when a chunk is unknown or damaged, or a name
+// did not resolve.
+bool Runner_ProcessChunks();
+// The header in the second pass.
+bool Runner_LoadGEN8(ImageReader& body);
+// Creates the "TXTR" pages and points the "TPAG" entries at their textures.
+bool Runner_LoadTextures(ImageReader& body);
+
+// Forgets the image, its link record and the debug file, and everything read from them.
+void Runner_FreeGameImage();

@@ -1,5 +1,0 @@
-#include "runner/Event_Context.h"
-
-EventContext g_EventContext;
-
-void EventContext_Reset() { g_EventContext = EventContext{}; }
