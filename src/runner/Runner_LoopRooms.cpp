@@ -326,7 +326,7 @@ void Run_EndGame() {
     Room_Current = nullptr;
     if (!Extension_RunFinalFunctions()) return;
     GR_Window_SetCursor(0);
-    Audio_StopAll();
+    Audio_StopAll(true);
     GR_Text_Reset();
     GPUState_Reset();
     QxObjectBase_CollectGarbage();
