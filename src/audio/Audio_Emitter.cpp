@@ -40,8 +40,8 @@ AudioEmitter* EmitterToScale(int32_t index, float value) {
 
 AudioListener* ListenerOf(int32_t index) { return index == 0 ? g_Audio.listener.get() : nullptr; }
 
-void ApplyVector(ALenum parameter, float x, float y, float z, const char* failure) {
-    alListener3f(parameter, x, y, z);
+void ApplyVector(ALenum parameter, AudioVector v, const char* failure) {
+    alListener3f(parameter, v.x, v.y, v.z);
     Audio_ReportError(failure);
 }
 
@@ -72,9 +72,9 @@ void AudioEmitter::RemoveVoice(AudioVoice& voice) {
 
 void AudioListener::Apply() const {
     if (!alcGetCurrentContext()) return;
-    ApplyVector(AL_POSITION, x, y, z, "Error setting listener position %d\n");
-    ApplyVector(AL_VELOCITY, vx, vy, vz, "Error setting listener velocity %d\n");
-    const float orientation[6] = {lookAt[0], lookAt[1], lookAt[2], up[0], up[1], up[2]};
+    ApplyVector(AL_POSITION, position, "Error setting listener position %d\n");
+    ApplyVector(AL_VELOCITY, velocity, "Error setting listener velocity %d\n");
+    const float orientation[6] = {lookAt.x, lookAt.y, lookAt.z, up.x, up.y, up.z};
     alListenerfv(AL_ORIENTATION, orientation);
     Audio_ReportError("Error setting listener orientation %d\n");
 }
@@ -119,30 +119,22 @@ bool Audio_EmitterExists(int32_t index) {
     return emitter && emitter->active;
 }
 
-void Audio_SetEmitterPosition(int32_t index, float x, float y, float z) {
-    if (AudioEmitter* emitter = EmitterToChange(index)) {
-        emitter->x = x;
-        emitter->y = y;
-        emitter->z = z;
-    }
+void Audio_SetEmitterPosition(int32_t index, AudioVector position) {
+    if (AudioEmitter* emitter = EmitterToChange(index)) emitter->position = position;
 }
 
-void Audio_SetEmitterVelocity(int32_t index, float vx, float vy, float vz) {
-    if (AudioEmitter* emitter = EmitterToChange(index)) {
-        emitter->vx = vx;
-        emitter->vy = vy;
-        emitter->vz = vz;
-    }
+void Audio_SetEmitterVelocity(int32_t index, AudioVector velocity) {
+    if (AudioEmitter* emitter = EmitterToChange(index)) emitter->velocity = velocity;
 }
 
 AudioVector Audio_GetEmitterPosition(int32_t index) {
     const AudioEmitter* emitter = EmitterToChange(index);
-    return emitter ? AudioVector{emitter->x, emitter->y, emitter->z} : AudioVector{0.0f, 0.0f, 0.0f};
+    return emitter ? emitter->position : AudioVector{};
 }
 
 AudioVector Audio_GetEmitterVelocity(int32_t index) {
     const AudioEmitter* emitter = EmitterToChange(index);
-    return emitter ? AudioVector{emitter->vx, emitter->vy, emitter->vz} : AudioVector{0.0f, 0.0f, 0.0f};
+    return emitter ? emitter->velocity : AudioVector{};
 }
 
 void Audio_SetEmitterFalloff(int32_t index, float reference, float maximum, float factor) {
@@ -195,47 +187,36 @@ void Audio_SetEmitterListenerMask(int32_t index, int32_t mask) {
     if (AudioEmitter* emitter = EmitterToChange(index)) emitter->listenerMask = mask;
 }
 
-void Audio_SetListenerPosition(int32_t index, float x, float y, float z) {
-    if (AudioListener* listener = ListenerOf(index)) {
-        listener->x = x;
-        listener->y = y;
-        listener->z = z;
-    }
+void Audio_SetListenerPosition(int32_t index, AudioVector position) {
+    if (AudioListener* listener = ListenerOf(index)) listener->position = position;
 }
 
-void Audio_SetListenerVelocity(int32_t index, float vx, float vy, float vz) {
-    if (AudioListener* listener = ListenerOf(index)) {
-        listener->vx = vx;
-        listener->vy = vy;
-        listener->vz = vz;
-    }
+void Audio_SetListenerVelocity(int32_t index, AudioVector velocity) {
+    if (AudioListener* listener = ListenerOf(index)) listener->velocity = velocity;
 }
 
-void Audio_SetListenerOrientation(int32_t index, float lookX, float lookY, float lookZ, float upX, float upY,
-                                  float upZ) {
-    AudioListener* listener = ListenerOf(index);
-    if (!listener) return;
-    const float lookAt[3] = {lookX, lookY, lookZ};
-    const float up[3] = {upX, upY, upZ};
-    std::copy(lookAt, lookAt + 3, listener->lookAt);
-    std::copy(up, up + 3, listener->up);
+void Audio_SetListenerOrientation(int32_t index, AudioVector lookAt, AudioVector up) {
+    if (AudioListener* listener = ListenerOf(index)) {
+        listener->lookAt = lookAt;
+        listener->up = up;
+    }
 }
 
 int32_t Audio_GetListenerData(int32_t index) {
     const AudioListener* l = ListenerOf(index);
     if (!l) return -1;
-    return DS_CreateMapFromPairs({{"x", l->x, nullptr},
-                                  {"y", l->y, nullptr},
-                                  {"z", l->z, nullptr},
-                                  {"vx", l->vx, nullptr},
-                                  {"vy", l->vy, nullptr},
-                                  {"vz", l->vz, nullptr},
-                                  {"lookat_x", l->lookAt[0], nullptr},
-                                  {"lookat_y", l->lookAt[1], nullptr},
-                                  {"lookat_z", l->lookAt[2], nullptr},
-                                  {"up_x", l->up[0], nullptr},
-                                  {"up_y", l->up[1], nullptr},
-                                  {"up_z", l->up[2], nullptr}});
+    return DS_CreateMapFromPairs({{"x", l->position.x, nullptr},
+                                  {"y", l->position.y, nullptr},
+                                  {"z", l->position.z, nullptr},
+                                  {"vx", l->velocity.x, nullptr},
+                                  {"vy", l->velocity.y, nullptr},
+                                  {"vz", l->velocity.z, nullptr},
+                                  {"lookat_x", l->lookAt.x, nullptr},
+                                  {"lookat_y", l->lookAt.y, nullptr},
+                                  {"lookat_z", l->lookAt.z, nullptr},
+                                  {"up_x", l->up.x, nullptr},
+                                  {"up_y", l->up.y, nullptr},
+                                  {"up_z", l->up.z, nullptr}});
 }
 
 void Audio_SetMasterGain(int32_t index, float gain) {

@@ -9,6 +9,11 @@
 
 struct AudioVoice;
 
+struct AudioVector {
+    float x = 0.0f, y = 0.0f, z = 0.0f;
+    bool operator==(const AudioVector&) const = default;
+};
+
 struct AudioEmitter {
     explicit AudioEmitter(int32_t mask) : listenerMask(mask) {}
     // The defaults again, with an empty voice list.
@@ -19,8 +24,8 @@ struct AudioEmitter {
     // Empties the voice's slot (the list keeps its length) and clears the voice's link.
     void RemoveVoice(AudioVoice& voice);
 
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    float vx = 0.0f, vy = 0.0f, vz = 0.0f;
+    AudioVector position;
+    AudioVector velocity;
     bool active = false;  // a script owns it
     float falloffReference = 100.0f;
     float falloffMax = 100000.0f;
@@ -32,10 +37,10 @@ struct AudioEmitter {
 };
 
 struct AudioListener {
-    float x = 0.0f, y = 0.0f, z = 0.0f;
-    float vx = 0.0f, vy = 0.0f, vz = 0.0f;
-    float lookAt[3] = {0.0f, 0.0f, -1.0f};
-    float up[3] = {0.0f, 0.0f, 1.0f};
+    AudioVector position;
+    AudioVector velocity;
+    AudioVector lookAt{0.0f, 0.0f, -1.0f};
+    AudioVector up{0.0f, 0.0f, 1.0f};
     float gain = 1.0f;  // the master gain
 
     // Position, velocity and orientation to OpenAL; nothing without a current context.
@@ -43,16 +48,12 @@ struct AudioListener {
     void SetGain(float value);
 };
 
-struct AudioVector {
-    float x, y, z;
-};
-
 // Emitters, by their index in the emitter table.
 int32_t Audio_CreateEmitter();
 void Audio_FreeEmitter(int32_t index);
 bool Audio_EmitterExists(int32_t index);
-void Audio_SetEmitterPosition(int32_t index, float x, float y, float z);
-void Audio_SetEmitterVelocity(int32_t index, float vx, float vy, float vz);
+void Audio_SetEmitterPosition(int32_t index, AudioVector position);
+void Audio_SetEmitterVelocity(int32_t index, AudioVector velocity);
 AudioVector Audio_GetEmitterPosition(int32_t index);
 AudioVector Audio_GetEmitterVelocity(int32_t index);
 void Audio_SetEmitterFalloff(int32_t index, float reference, float maximum, float factor);
@@ -64,10 +65,9 @@ int32_t Audio_GetEmitterListenerMask(int32_t index);
 void Audio_SetEmitterListenerMask(int32_t index, int32_t mask);
 
 // The listener: only index 0 exists, and only once the engine has started.
-void Audio_SetListenerPosition(int32_t index, float x, float y, float z);
-void Audio_SetListenerVelocity(int32_t index, float vx, float vy, float vz);
-void Audio_SetListenerOrientation(int32_t index, float lookX, float lookY, float lookZ, float upX, float upY,
-                                  float upZ);
+void Audio_SetListenerPosition(int32_t index, AudioVector position);
+void Audio_SetListenerVelocity(int32_t index, AudioVector velocity);
+void Audio_SetListenerOrientation(int32_t index, AudioVector lookAt, AudioVector up);
 // A new ds map of the listener's fields, or -1.
 int32_t Audio_GetListenerData(int32_t index);
 void Audio_SetMasterGain(int32_t index, float gain);

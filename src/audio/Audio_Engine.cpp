@@ -44,11 +44,9 @@ void Audio_Init() {
     alDistanceModel(AL_INVERSE_DISTANCE);
     // These reach OpenAL at the first tick.
     AudioListener& listener = *g_Audio.listener;
-    listener.x = listener.y = listener.z = 0.0f;
-    const float lookAt[3] = {0.0f, 0.0f, 1.0f};
-    const float up[3] = {0.0f, 1.0f, 0.0f};
-    std::copy(lookAt, lookAt + 3, listener.lookAt);
-    std::copy(up, up + 3, listener.up);
+    listener.position = {0.0f, 0.0f, 0.0f};
+    listener.lookAt = {0.0f, 0.0f, 1.0f};
+    listener.up = {0.0f, 1.0f, 0.0f};
     Audio_CheckError("Audio_Init");
 }
 

@@ -90,9 +90,7 @@ void BeginPlay(AudioVoice& voice, int32_t soundId, int32_t loop, float priority)
     voice.gainFadeFrames = 0;
 }
 
-void SetSourceVector(ALuint source, ALenum parameter, float x, float y, float z) {
-    alSource3f(source, parameter, x, y, z);
-}
+void SetSourceVector(ALuint source, ALenum parameter, AudioVector v) { alSource3f(source, parameter, v.x, v.y, v.z); }
 
 // A streamed sound looks for its file beside the program when it first plays.
 void FindStreamFile(AudioSound& sound) {
@@ -178,8 +176,8 @@ int32_t Audio_PlaySoundSimple(int32_t soundId, float priority, int32_t loop) {
     alSourcef(source, AL_GAIN, sound->gain);
     alSourcef(source, AL_PITCH, sound->pitch);
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
-    SetSourceVector(source, AL_POSITION, 0.0f, 0.0f, 0.0f);
-    SetSourceVector(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    SetSourceVector(source, AL_POSITION, {});
+    SetSourceVector(source, AL_VELOCITY, {});
     Audio_StartVoice(*sound, *voice);
     Audio_ReportError("Error playing simple sound %d\n");
     return voice->voiceId;
@@ -203,8 +201,8 @@ int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float fall
     Audio_ReportError("Error playing sample\n");
     alSourcef(source, AL_REFERENCE_DISTANCE, falloffReference);
     alSourcef(source, AL_ROLLOFF_FACTOR, falloffFactor);
-    SetSourceVector(source, AL_POSITION, x, y, z);
-    SetSourceVector(source, AL_VELOCITY, 0.0f, 0.0f, 0.0f);
+    SetSourceVector(source, AL_POSITION, {x, y, z});
+    SetSourceVector(source, AL_VELOCITY, {});
     Audio_ReportError("Error updating sample position\n");
     Audio_StartVoice(*sound, *voice);
     return voice->voiceId;
@@ -233,8 +231,8 @@ int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, int32_t loop, flo
     alSourcef(source, AL_PITCH, emitter->pitch * sound->pitch);
     alSourcef(source, AL_REFERENCE_DISTANCE, emitter->falloffReference);
     alSourcef(source, AL_ROLLOFF_FACTOR, emitter->falloffFactor);
-    SetSourceVector(source, AL_POSITION, emitter->x, emitter->y, emitter->z);
-    SetSourceVector(source, AL_VELOCITY, emitter->vx, emitter->vy, emitter->vz);
+    SetSourceVector(source, AL_POSITION, emitter->position);
+    SetSourceVector(source, AL_VELOCITY, emitter->velocity);
     Audio_StartVoice(*sound, *voice);
     Audio_ReportError("Error playing sample %d\n");
     return voice->voiceId;

@@ -61,14 +61,13 @@ TEST_F(AudioEmitters, AFreedEmitterIsTakenAgainWithItsSettingsAndTheTableGrowsBy
     EXPECT_FALSE(Audio_EmitterExists(9));  // a slot of the table without an emitter
     EXPECT_FALSE(Audio_EmitterExists(16));
 
-    Audio_SetEmitterPosition(0, 1, 2, 3);
+    Audio_SetEmitterPosition(0, {1, 2, 3});
     Audio_SetEmitterGain(0, 0.5f);
     Audio_SetEmitterFalloff(0, 10, 50, 2);
     Audio_FreeEmitter(0);
     EXPECT_FALSE(Audio_EmitterExists(0));
     EXPECT_EQ(Audio_CreateEmitter(), 0);
-    const AudioVector p = Audio_GetEmitterPosition(0);
-    EXPECT_EQ((std::vector<float>{p.x, p.y, p.z}), (std::vector<float>{1, 2, 3}));
+    EXPECT_EQ(Audio_GetEmitterPosition(0), (AudioVector{1, 2, 3}));
     EXPECT_FLOAT_EQ(Audio_GetEmitterGain(0), 0.5f);
     EXPECT_FLOAT_EQ(g_Audio.emitters[0]->falloffMax, 50.0f);
     EXPECT_EQ(Audio_CreateEmitter(), 9);
@@ -79,9 +78,9 @@ TEST_F(AudioEmitters, AFreedEmitterIsTakenAgainWithItsSettingsAndTheTableGrowsBy
 TEST_F(AudioEmitters, InvalidEmittersGiveNeutralValues) {
     Audio_CreateEmitter();
     for (int32_t index : {-1, 1, 8, 1000}) {
-        Audio_SetEmitterPosition(index, 1, 1, 1);
-        const AudioVector v = Audio_GetEmitterVelocity(index);
-        EXPECT_EQ((std::vector<float>{v.x, v.y, v.z}), (std::vector<float>{0, 0, 0}));
+        Audio_SetEmitterPosition(index, {1, 1, 1});
+        EXPECT_EQ(Audio_GetEmitterVelocity(index), AudioVector{});
+        EXPECT_EQ(Audio_GetEmitterPosition(index), AudioVector{});
         EXPECT_FLOAT_EQ(Audio_GetEmitterGain(index), 0.0f);
         EXPECT_FLOAT_EQ(Audio_GetEmitterPitch(index), 1.0f);
         EXPECT_EQ(Audio_GetEmitterListenerMask(index), 1);
@@ -97,8 +96,8 @@ TEST_F(AudioEmitters, InvalidEmittersGiveNeutralValues) {
 
 TEST_F(AudioEmitters, VoicesOnAnEmitterTakeItsPlaceFalloffGainAndPitch) {
     const int32_t e = Audio_CreateEmitter();
-    Audio_SetEmitterPosition(e, 10, 20, 30);
-    Audio_SetEmitterVelocity(e, 1, 2, 3);
+    Audio_SetEmitterPosition(e, {10, 20, 30});
+    Audio_SetEmitterVelocity(e, {1, 2, 3});
     Audio_SetEmitterFalloff(e, 5, 500, 0.5f);
     Audio_SetEmitterGain(e, 0.5f);
     Audio_SetEmitterListenerMask(e, 4);
@@ -182,11 +181,11 @@ TEST_F(AudioEmitters, FalloffModelsMapToOpenAlsDistanceModels) {
 }
 
 TEST_F(AudioEmitters, TheListenerReachesOpenAlWhenApplied) {
-    Audio_SetListenerPosition(0, 1, 2, 3);
-    Audio_SetListenerVelocity(0, 4, 5, 6);
-    Audio_SetListenerOrientation(0, 1, 0, 0, 0, 0, 1);
-    Audio_SetListenerPosition(1, 9, 9, 9);
-    EXPECT_EQ(g_Audio.listener->x, 1.0f);
+    Audio_SetListenerPosition(0, {1, 2, 3});
+    Audio_SetListenerVelocity(0, {4, 5, 6});
+    Audio_SetListenerOrientation(0, {1, 0, 0}, {0, 0, 1});
+    Audio_SetListenerPosition(1, {9, 9, 9});
+    EXPECT_EQ(g_Audio.listener->position, (AudioVector{1, 2, 3}));
     float p[3], v[3], o[6];
     alGetListener3f(AL_POSITION, &p[0], &p[1], &p[2]);
     EXPECT_EQ(p[0], 0.0f);  // not before it is applied

@@ -39,8 +39,9 @@ TEST_F(AudioEngineTest, StartUpOpensTheDeviceWith128SourcesAndTheInverseDistance
     EXPECT_EQ(alGetInteger(AL_DISTANCE_MODEL), AL_INVERSE_DISTANCE);
     ASSERT_NE(g_Audio.listener, nullptr);
     const AudioListener& l = *g_Audio.listener;
-    EXPECT_EQ((std::vector<float>{l.x, l.y, l.z, l.lookAt[0], l.lookAt[1], l.lookAt[2], l.up[0], l.up[1], l.up[2]}),
-              (std::vector<float>{0, 0, 0, 0, 0, 1, 0, 1, 0}));
+    EXPECT_EQ(l.position, (AudioVector{0, 0, 0}));
+    EXPECT_EQ(l.lookAt, (AudioVector{0, 0, 1}));
+    EXPECT_EQ(l.up, (AudioVector{0, 1, 0}));
     EXPECT_FLOAT_EQ(l.gain, 1.0f);
 
     // The WAV sounds became buffers; the streamed one waits for its first play.

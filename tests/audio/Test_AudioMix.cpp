@@ -129,7 +129,7 @@ TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
         Audio_PrepareSounds();
         g_Audio.listener->Apply();
         const int32_t emitter = Audio_CreateEmitter();
-        Audio_SetEmitterPosition(emitter, 0, 0, kDistance);
+        Audio_SetEmitterPosition(emitter, {0, 0, kDistance});
         Audio_SetEmitterFalloff(emitter, kReference, kMaximum, kFactor);
         ASSERT_GT(Audio_PlaySound(emitter, 0, 1, 5), 0);
         std::vector<double> switches;
