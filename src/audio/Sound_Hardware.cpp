@@ -79,6 +79,7 @@ SoundHardware* Sound_Hardware() { return g_hardware.hardware.get(); }
 bool Sound_HardwareInitialised() { return g_hardware.initialised; }
 
 void Sound_ResetState() {
+    if (g_hardware.initialised) Sound_Shutdown();
     g_hardware = HardwareState{};
     Audio_ResetState();
 }

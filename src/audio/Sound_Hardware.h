@@ -33,6 +33,6 @@ bool Sound_Shutdown();
 // older layer.
 SoundHardware* Sound_Hardware();
 bool Sound_HardwareInitialised();
-// The whole audio subsystem as in a fresh process, without calling OpenAL (the device is closed
-// by then): between the passes of the relaunch loop and between tests.
+// The whole audio subsystem as in a fresh process: between the passes of the relaunch loop and
+// between tests. A device left open (a start-up that failed half-way) is closed first.
 void Sound_ResetState();

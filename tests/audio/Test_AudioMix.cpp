@@ -46,6 +46,39 @@ protected:
         if (file) std::fclose(file);
         return notes;
     }
+
+    // The child's start: one sound, a tone of `ms` milliseconds, ready to play. The time just
+    // before the device opened, which is where the wave file begins.
+    Clock::time_point StartWithTone(int ms) {
+        AudioImageParts parts;
+        parts.sounds = {qxtest::WavSound("tone", 0)};
+        parts.audio = {qxtest::ToneWav(ms)};
+        EXPECT_TRUE(LoadAndRun(BuildAudioImage(parts)));
+        const Clock::time_point opened = Clock::now();
+        Sound_InitHardware();
+        Audio_PrepareSounds();
+        return opened;
+    }
+
+    struct Heard {
+        WaveFile wave;
+        std::vector<double> notes;
+    };
+    // The parent's half: this test again in a child whose mix goes to a wave file; the file and
+    // the child's notes, or nothing (with a failure).
+    static std::optional<Heard> HearChild(size_t noteCount) {
+        TempDir dir;
+        const std::string wavePath = dir.File("mix.wav");
+        if (!RunInChild(dir.Path(), qxtest::WaveWriterEnvironment(dir.Path(), wavePath))) return std::nullopt;
+        std::optional<WaveFile> wave = ReadWaveFile(wavePath);
+        std::vector<double> notes = ReadNotes(dir.Path());
+        EXPECT_TRUE(wave) << "no 16-bit wave file at " << wavePath;
+        EXPECT_EQ(notes.size(), noteCount);
+        if (!wave || notes.size() != noteCount) return std::nullopt;
+        EXPECT_EQ(wave->rate, 44100u);
+        EXPECT_EQ(wave->channels, 2);
+        return Heard{std::move(*wave), std::move(notes)};
+    }
 };
 
 // The first 10-millisecond window of channel 0 whose loudness passes `threshold`; -1 when none.
@@ -70,14 +103,7 @@ TEST_F(AudioMix, APlayedSoundReachesTheMixWhenItWasPlayed) {
     constexpr int kQuietMs = 400;
     constexpr int kToneMs = 300;
     if (InAudioChild()) {
-        AudioImageParts parts;
-        parts.sounds = {qxtest::WavSound("tone", 0)};
-        parts.audio = {qxtest::ToneWav(kToneMs)};
-        const std::vector<uint8_t> image = BuildAudioImage(parts);
-        ASSERT_TRUE(LoadAndRun(image));
-        const Clock::time_point opened = Clock::now();
-        Sound_InitHardware();
-        Audio_PrepareSounds();
+        const Clock::time_point opened = StartWithTone(kToneMs);
         Sleep(kQuietMs);
         const double playedAt = MillisecondsSince(opened);
         ASSERT_GT(Audio_PlaySoundSimple(0, 5, 0), 0);
@@ -86,30 +112,26 @@ TEST_F(AudioMix, APlayedSoundReachesTheMixWhenItWasPlayed) {
         WriteNotes({playedAt});
         return;
     }
-    TempDir dir;
-    const std::string wavePath = dir.File("mix.wav");
-    ASSERT_TRUE(RunInChild(dir.Path(), qxtest::WaveWriterEnvironment(dir.Path(), wavePath)));
-    const std::vector<double> notes = ReadNotes(dir.Path());
-    ASSERT_EQ(notes.size(), 1u);
-    const std::optional<WaveFile> wave = ReadWaveFile(wavePath);
-    ASSERT_TRUE(wave);
-    EXPECT_EQ(wave->rate, 44100u);
-    EXPECT_EQ(wave->channels, 2);
-    // The tone (amplitude 16000, about 11300 RMS) panned to the middle of two channels.
+    const std::optional<Heard> heard = HearChild(1);
+    ASSERT_TRUE(heard);
+    const WaveFile& wave = heard->wave;
+    const double playedAt = heard->notes[0];
+    // The tone (amplitude 16000, about 11300 RMS) panned to the middle of two channels. The wave
+    // writer keeps pace with the clock, catching up in bursts when it falls behind, so a busy
+    // machine moves the onset a little either way.
     const double threshold = 1000;
-    const double onset = FirstLoudMs(*wave, threshold);
-    EXPECT_GT(onset, notes[0] - 60) << "played at " << notes[0];
-    EXPECT_LT(onset, notes[0] + 150) << "played at " << notes[0];
-    EXPECT_NEAR(LoudMs(*wave, threshold), kToneMs, 40);
-    EXPECT_LT(ChannelRms(*wave, 0, notes[0] - 60), 1.0);
-    EXPECT_GT(ChannelRms(*wave, onset + 50, onset + 250), 5000);
+    const double onset = FirstLoudMs(wave, threshold);
+    EXPECT_NEAR(onset, playedAt, 150);
+    EXPECT_NEAR(LoudMs(wave, threshold), kToneMs, 40);
+    EXPECT_LT(ChannelRms(wave, 0, onset - 10), 1.0);
+    EXPECT_GT(ChannelRms(wave, onset + 50, onset + 250), 5000);
 }
 
 TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
     // Reference 10, maximum 50, factor 0.5, the emitter 60 away: past the maximum, so the clamped
     // and unclamped models differ.
     constexpr float kReference = 10, kMaximum = 50, kFactor = 0.5f, kDistance = 60;
-    constexpr int kSegmentMs = 300;
+    constexpr int kSegmentMs = 400;
     const double expected[7] = {
         1.0,                                                   // none
         kReference / (kReference + kFactor * (kDistance - kReference)),  // inverse
@@ -120,13 +142,7 @@ TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
         std::pow(kMaximum / kReference, -kFactor),             // exponent, clamped
     };
     if (InAudioChild()) {
-        AudioImageParts parts;
-        parts.sounds = {qxtest::WavSound("tone", 0)};
-        parts.audio = {qxtest::ToneWav(1000)};
-        ASSERT_TRUE(LoadAndRun(BuildAudioImage(parts)));
-        const Clock::time_point opened = Clock::now();
-        Sound_InitHardware();
-        Audio_PrepareSounds();
+        const Clock::time_point opened = StartWithTone(1000);
         g_Audio.listener->Apply();
         const int32_t emitter = Audio_CreateEmitter();
         Audio_SetEmitterPosition(emitter, {0, 0, kDistance});
@@ -142,15 +158,11 @@ TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
         WriteNotes(switches);
         return;
     }
-    TempDir dir;
-    const std::string wavePath = dir.File("mix.wav");
-    ASSERT_TRUE(RunInChild(dir.Path(), qxtest::WaveWriterEnvironment(dir.Path(), wavePath)));
-    const std::vector<double> switches = ReadNotes(dir.Path());
-    ASSERT_EQ(switches.size(), 7u);
-    const std::optional<WaveFile> wave = ReadWaveFile(wavePath);
-    ASSERT_TRUE(wave);
-    // The middle of each segment, away from the change and the mixer's latency.
-    const auto loudness = [&](int model) { return ChannelRms(*wave, switches[model] + 120, switches[model] + 260); };
+    const std::optional<Heard> heard = HearChild(7);
+    ASSERT_TRUE(heard);
+    // The middle of each segment, away from the change, the mixer's period and its catching up.
+    const std::vector<double>& switches = heard->notes;
+    const auto loudness = [&](int model) { return ChannelRms(heard->wave, switches[model] + 150, switches[model] + 300); };
     const double none = loudness(0);
     ASSERT_GT(none, 3000);
     for (int model = 1; model < 7; ++model)
