@@ -65,7 +65,9 @@ if(QX_TESTS)
     gtest_discover_tests(test_${label}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+      PROPERTIES LABELS ${label} TIMEOUT 120
+      # One variable per property: a list here would be split into separate property arguments.
+      ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
   endforeach()
 endif()
 
