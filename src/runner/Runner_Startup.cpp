@@ -50,6 +50,7 @@
 #include "runner/Runner_OptionsChunk.h"
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
+#include "runner/Runner_StartupFiles.h"
 #include "runner/Runner_StartupGlobals.h"
 #include "runner/Function_Resource.h"
 #include "runner/Variable_Lists.h"
@@ -105,11 +106,13 @@ bool LoadGame(const GameCodeLinkInfo* link) {
     return true;
 }
 
-// The file layer's folders once the header named the game.
+// The file layer's folders once the header named the game; the game's own folder gets its
+// flattened files unpacked before anything reads them.
 void SetFileFolders() {
     LoadSave_SetBundleDirectory(Runner_GetGameDirectory());
     LoadSave_SetWorkingDirectory(Runner_GetGameDirectory());
     LoadSave_SetSavePrePend(Runner_GetSavePrePend());
+    Runner_UnflattenAtNames(LoadSave_GetBundleDirectory());
 }
 
 // ---- Init Graphics ----
