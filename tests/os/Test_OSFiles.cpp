@@ -131,3 +131,12 @@ TEST(OSFiles, RemoveTreeOnALinkRemovesOnlyTheLink) {
     EXPECT_TRUE(OS_RemoveTree(tmp.File("missing")));
     EXPECT_FALSE(OS_RemoveTree(""));
 }
+
+// Test programs never reach the user's real save folders (tests/common/Test_Environment.cpp).
+TEST(OSFiles, TestProgramsRunWithPrivateXdgHomes) {
+    const std::string temp = fs::temp_directory_path().string();
+    for (const bool roaming : {false, true}) {
+        const std::string root = OS_SaveAreaRoot(roaming);
+        EXPECT_EQ(root.rfind(temp + "/qxhome-", 0), 0u) << root;
+    }
+}
