@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_GameImage.h"
 #include "common/Test_Support.h"
 #include "data/LoadSave_Files.h"
 #include "os/OS_Files.h"
@@ -112,6 +113,31 @@ TEST(StartupSteps, WithoutAnImageTheProcessEndsWithCode1) {
     std::filesystem::current_path(oldCwd);
     EXPECT_EQ(qxtest::ReadFile(dir.File("me@example.com.txt")), "mail");
     EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+}
+
+// "options.ini" is the runner's own file beside the game, read from there whatever the working
+// folder, before the file layer knows the game's folders.
+TEST(StartupSteps, OptionsIniIsReadBesideTheGameFromAnyWorkingFolder) {
+    qxtest::TempDir game;
+    qxtest::TempDir start;
+    ASSERT_TRUE(qxtest::LoadHeaderImage(game.File("game.win"), "Game"));
+    qxtest::WriteFile(game.File("options.ini"), "[Windows]\r\nSleepMargin=37\r\n");
+    for (const std::string& folder : {start.Path(), game.Path()}) {
+        const std::filesystem::path oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        qxtest::ExitTrap trap;
+        qxtest::ConsoleCapture console;
+        Runner_ResetModules();
+        Runner_ParseCommandLine(("runner -headless -game \"" + game.File("game.win") + "\"").c_str());
+        Runner_InitTables();
+        try {
+            Runner_StartUp(nullptr);
+        } catch (const qxtest::ExitCalled&) {
+        }
+        EXPECT_EQ(g_Options.sleepMargin, 37) << folder;
+        Runner_ResetModules();
+        std::filesystem::current_path(oldCwd);
+    }
 }
 
 // A display name that cannot name one folder gets a folder of its own made from the game's id,
