@@ -53,7 +53,7 @@ bool LoadSave_IsWhitelistedSavePath(LoadSaveWhitelist list, const char* path);
 bool LoadSave_IsWhitelistedPrefix(LoadSaveWhitelist list, const char* path);
 
 // A mapped name as a folder and the part below it; the path is root + rest. A whitelisted file
-// maps to itself as root with an empty rest. Reads that miss look for the rest ignoring case.
+// maps to itself as root with an empty rest. The rest is found on disk by LoadSave_Resolve.
 struct LoadSaveMapping {
     std::string root;
     std::string rest;
