@@ -211,8 +211,9 @@ bool DS_OpenText(DS_TextReader& text, const char* hex, int32_t currentHeader, bo
 }
 
 bool DS_ClaimItems(DS_TextReader& text, int64_t count, int64_t bytesEach) {
+    if (count < 0 || count > DS_MAX_SLOTS) return false;
     const int64_t bytes = count * bytesEach;
-    if (count < 0 || count > DS_MAX_SLOTS || bytes > Remaining(text.in) || bytes > text.unclaimed) return false;
+    if (bytes > Remaining(text.in) || bytes > text.unclaimed) return false;
     text.unclaimed -= bytes;
     return true;
 }

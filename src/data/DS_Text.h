@@ -2,8 +2,9 @@
 //
 // A form is a little-endian byte stream (header number, counts, values) written out as upper-case
 // hexadecimal digits. Texts come from scripts and therefore from outside: every count is checked
-// against the bytes that follow it, array nesting is bounded, and marks (which would give the
-// structure ownership of whatever holds that index) are never taken from a text.
+// against the bytes that follow it and against one budget for the whole text, array nesting is
+// bounded, and marks (which would give the structure ownership of whatever holds that index) are
+// never taken from a text.
 #pragma once
 #include <cstdint>
 #include <string>

@@ -122,6 +122,22 @@ size_t ApplyToken(const char* text, size_t position, std::string_view token) {
     return position;
 }
 
+// One argument as the tokenizer reads it back whole: double quotes escaped, and quoted when the
+// tokenizer would split it or it is empty.
+std::string QuoteArgument(std::string_view argument) {
+    const bool needsQuotes = argument.empty() || std::any_of(argument.begin(), argument.end(), IsSeparator);
+    std::string quoted = needsQuotes ? "\"" : "";
+    size_t backslashes = 0;
+    for (const char c : argument) {
+        // The backslashes just before a double quote are doubled, and the quote gets one more.
+        if (c == '"') quoted.append(backslashes + 1, '\\');
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        quoted.push_back(c);
+    }
+    if (needsQuotes) quoted.append(backslashes, '\\').push_back('"');
+    return quoted;
+}
+
 }  // namespace
 
 size_t Runner_NextToken(const char* text, size_t position, std::string& token) {
@@ -174,25 +190,11 @@ void Runner_ParseCommandLine(const char* text) {
     }
 }
 
-std::string Runner_QuoteArgument(std::string_view argument) {
-    const bool needsQuotes = argument.empty() || std::any_of(argument.begin(), argument.end(), IsSeparator);
-    std::string quoted = needsQuotes ? "\"" : "";
-    size_t backslashes = 0;
-    for (const char c : argument) {
-        // The backslashes just before a double quote are doubled, and the quote gets one more.
-        if (c == '"') quoted.append(backslashes + 1, '\\');
-        backslashes = c == '\\' ? backslashes + 1 : 0;
-        quoted.push_back(c);
-    }
-    if (needsQuotes) quoted.append(backslashes, '\\').push_back('"');
-    return quoted;
-}
-
 std::string Runner_CommandLineFromArgs(int argc, const char* const* argv) {
     std::string line;
     for (int i = 0; i < argc; ++i) {
         if (i > 0) line.push_back(' ');
-        line += Runner_QuoteArgument(argv[i]);
+        line += QuoteArgument(argv[i]);
     }
     return line;
 }

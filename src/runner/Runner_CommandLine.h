@@ -10,7 +10,6 @@
 #include <cstddef>
 #include <optional>
 #include <string>
-#include <string_view>
 
 // A token holds at most kTokenBytes bytes (the rest of a longer one is dropped); the parameter
 // list keeps the first kMaxParameters tokens of a parse.
@@ -27,10 +26,10 @@ size_t Runner_NextToken(const char* text, size_t position, std::string& token);
 // that every parse resets; the parameter list is kept then.
 void Runner_ParseCommandLine(const char* text);
 
-// One argument as the tokenizer reads it back whole: double quotes escaped, and quoted when the
-// tokenizer would split it (a blank, a control character or a byte from 0x80 up) or it is empty.
-std::string Runner_QuoteArgument(std::string_view argument);
-// The command-line text for argv: the arguments, each as above, joined by blanks.
+// The command-line text for argv: the arguments joined by blanks, each as the tokenizer reads it
+// back whole. Double quotes are escaped (and the backslashes before them doubled); an argument
+// that the tokenizer would split (it holds a blank, a control character or a byte from 0x80 up)
+// or that is empty is quoted.
 std::string Runner_CommandLineFromArgs(int argc, const char* const* argv);
 
 // The game file chosen by the user when none was found. There is no file dialog here, so the
