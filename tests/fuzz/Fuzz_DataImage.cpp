@@ -36,6 +36,7 @@ void CheckAllocation(const volatile void*, size_t size) {
     std::fprintf(stderr, "allocation of %zu bytes, beyond the cap of %zu\n", size, kAllocationCap);
     std::abort();
 }
+void IgnoreFree(const volatile void*) {}
 
 class SilentConsole : public tagIConsole {
 public:
@@ -77,8 +78,8 @@ int32_t TouchTexture(const uint8_t* png, uint32_t bound, bool flag) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentConsole silent;
     static AnyName names;
-    static const int hooked = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, nullptr);
-    (void)hooked;
+    static const int hooked = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
+    if (!hooked) std::abort();
     g_pDebugConsole = g_pOutputConsole = &silent;
     // The object and room readers take part too, and the runner's globals object; the fuzzer's
     // own resolver and texture service replace the runner's, and no builtins are registered.
