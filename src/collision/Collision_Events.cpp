@@ -95,21 +95,19 @@ void TreePass(CollisionState& state) {
 }
 
 void PairTablePass() {
+    // Collision events may rebuild the pair table or delete either object while this runs.
     for (const ObjectCollisionPair& pair : Object_CollisionPairs()) {
         const CObject* first = Object_FindByIndex(pair.first);
-        const CObject* second = Object_FindByIndex(pair.second);
-        if (!pair.flag || !first || !second || first->m_ownInstances.count == 0) continue;
+        if (!pair.flag || !first || !Object_FindByIndex(pair.second) || first->m_ownInstances.count == 0) continue;
         const uint64_t snapshot = Event_BeginPass();
         auto eligible = [snapshot](const CInstance* instance) {
             return Live(instance) && instance->creation_stamp <= snapshot;
         };
-        first->m_ownInstances.ForEach([&](CInstance* a) {
-            if (!eligible(a)) return false;
-            second->m_ownInstances.ForEach([&](CInstance* b) {
+        Object_ForEachOwnInstance(pair.first, [&](CInstance* a) {
+            if (!eligible(a)) return;
+            Object_ForEachOwnInstance(pair.second, [&](CInstance* b) {
                 if (eligible(b) && eligible(a)) ResolvePair(a, b, false);
-                return false;
             });
-            return false;
         });
     }
 }

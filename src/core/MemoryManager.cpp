@@ -1,6 +1,9 @@
 #include "core/MemoryManager.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -144,7 +147,8 @@ struct ManagerState {
     CMutex mutex{"MemoryManagerMutex"};
     MemoryPool pools[kClassCount]{};
     std::set<uintptr_t> largeBlocks;  // the caller's pointers of live large blocks
-    uint32_t totalUsed = 0;           // shown as a signed 32-bit count
+    uint64_t totalUsed = 0;           // bytes of live large blocks; shown as a signed 32-bit count
+    uint64_t peakUsed = 0;            // the most totalUsed has been since the last ResetPeak
     std::atomic<bool> headless{false};
     std::atomic<uint64_t> systemLimit{0};
     MemLog* log = nullptr;
@@ -344,6 +348,7 @@ void* LargeAlloc(ManagerState& s, uint32_t size) {
     *header = {size, kMarker1, kMarker2, 0};
     s.largeBlocks.insert(uintptr_t(header + 1));
     s.totalUsed += size;
+    if (s.totalUsed > s.peakUsed) s.peakUsed = s.totalUsed;
     return header + 1;
 }
 
@@ -502,6 +507,34 @@ const char* FindTraceFileName(int argc, char** argv) {
     return nullptr;
 }
 
+// ---- Out of memory ----
+
+std::atomic<bool> g_reportingOutOfMemory{false};
+thread_local bool t_reportingOutOfMemory = false;
+
+// Only a test's exit handler, which unwinds out of OS_Exit, ends a report; a real exit does not
+// come back.
+struct OutOfMemoryReport {
+    ~OutOfMemoryReport() {
+        t_reportingOutOfMemory = false;
+        g_reportingOutOfMemory.store(false);
+    }
+};
+
+// Straight to standard output from a buffer on the stack, whatever the consoles are set to: the
+// consoles format into strings, and memory has run out.
+void WriteOutOfMemoryLine(uint32_t size) {
+    char line[64];
+    const int length =
+        std::snprintf(line, sizeof line, "Out of Memory allocating %lld bytes\n", static_cast<long long>(size));
+    std::fflush(stdout);
+    for (size_t done = 0; length > 0 && done < size_t(length);) {
+        const ssize_t written = write(STDOUT_FILENO, line + done, size_t(length) - done);
+        if (written > 0) done += size_t(written);
+        else if (written == 0 || errno != EINTR) break;
+    }
+}
+
 // `new` does not tell its handler how much it asked for.
 void OutOfMemory_NewHandler() { OutOfMemory_Handler(0); }
 
@@ -595,7 +628,7 @@ void MemoryManager_PrintTotal() {
     {
         ManagerState& s = State();
         ManagerLock lock(s);
-        total = s.totalUsed;
+        total = uint32_t(s.totalUsed);
     }
     dbg_printf("Total memory used = %d(0x%08lx) bytes\n", int32_t(total), static_cast<unsigned long>(total));
 }
@@ -639,8 +672,17 @@ void MemoryManager_Reset() {
 }
 
 void OutOfMemory_Handler(uint32_t size) {
+    // Memory failing again while this is reported (the box, a console flush) must end the
+    // process here rather than come back in: the line is out already.
+    if (t_reportingOutOfMemory) std::_Exit(-1);
+    t_reportingOutOfMemory = true;
+    // Another thread is reporting and will end the process.
+    if (g_reportingOutOfMemory.exchange(true)) {
+        for (;;) pause();
+    }
+    OutOfMemoryReport report;
+    WriteOutOfMemoryLine(size);
     if (!State().headless.load()) OS_ShowMessageBox("Fatal Memory Error", "Out of Memory!");
-    dbg_printf("Out of Memory allocating %lld bytes\n", static_cast<long long>(size));
     OS_Exit(-1);
 }
 
@@ -713,3 +755,15 @@ MemoryPoolInfo MemoryManager_GetPoolInfo(int classIndex) {
 }
 
 void MemoryManager_SetSystemLimit(uint64_t bytes) { State().systemLimit.store(bytes); }
+
+MemoryUsage MemoryManager_GetUsage() {
+    ManagerState& s = State();
+    ManagerLock lock(s);
+    return {s.totalUsed, s.peakUsed};
+}
+
+void MemoryManager_ResetPeak() {
+    ManagerState& s = State();
+    ManagerLock lock(s);
+    s.peakUsed = s.totalUsed;
+}

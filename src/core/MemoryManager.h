@@ -33,8 +33,9 @@ void MemoryManager_SetHeadless(bool headless);
 // pools, live blocks and the trace stay.
 void MemoryManager_Reset();
 
-// Shows "Out of Memory!" (unless headless), prints the size on the debug console and leaves the
-// process with exit code -1.
+// Writes "Out of Memory allocating <size> bytes" to standard output (whatever the consoles are set
+// to, and without allocating), shows "Out of Memory!" (unless headless) and leaves the process
+// with exit code -1. Running out again while reporting ends the process at once.
 [[noreturn]] void OutOfMemory_Handler(uint32_t size);
 
 // ---- The allocation trace ("-memlog") ----
@@ -80,3 +81,12 @@ MemoryPoolInfo MemoryManager_GetPoolInfo(int classIndex);
 
 // System requests of more than `bytes` fail as if memory had run out; 0 lifts the limit.
 void MemoryManager_SetSystemLimit(uint64_t bytes);
+
+// Bytes of live large blocks, and the most there were at once since the last ResetPeak: what a
+// piece of work allocated at its height.
+struct MemoryUsage {
+    uint64_t live;
+    uint64_t peak;
+};
+MemoryUsage MemoryManager_GetUsage();
+void MemoryManager_ResetPeak();

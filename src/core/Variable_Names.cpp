@@ -113,7 +113,7 @@ void Code_Variable_AllocTables(int32_t globalCount, int32_t instanceCount) {
 
 int32_t Code_Variable_Define(const char* name, int32_t scope, int32_t slot) {
     if (scope == VARIABLE_SCOPE_BUILTIN) return Variable_BuiltIn_Find(name);
-    if (slot < 0) return -1;
+    if (slot < 0 || slot > VARIABLE_ID_USER_MAX - VARIABLE_ID_USER) return -1;
     std::vector<std::string>* table = scope == VARIABLE_SCOPE_GLOBAL     ? &g_names.globals
                                       : scope == VARIABLE_SCOPE_INSTANCE ? &g_names.instances
                                                                          : nullptr;

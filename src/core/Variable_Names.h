@@ -11,6 +11,8 @@ class QxObjectBase;
 
 constexpr int32_t VARIABLE_ID_BUILTIN_LIMIT = 10000;
 constexpr int32_t VARIABLE_ID_USER = 100000;
+// The largest id: ids are written into the low 28 bits of an instruction's operand word.
+constexpr int32_t VARIABLE_ID_USER_MAX = 0x0FFFFFFF;
 
 // Scopes of the data image's variable records and of name look-ups. These are name scopes, not
 // instance selectors: -6 here means "a builtin variable".
@@ -30,7 +32,8 @@ int32_t Code_Variable_FindGlobalName(const char* name);
 void Code_Variable_AllocTables(int32_t globalCount, int32_t instanceCount);
 // Scope -6: the builtin id of the name, -1 when none. Scope -5 or -1: a copy of the name becomes
 // that global or instance slot. Other scopes store nothing. The result is 100000 + slot, or -1
-// for a negative slot or a global or instance slot outside its table (a damaged record).
+// for a negative slot, a slot whose id would pass VARIABLE_ID_USER_MAX, or a global or instance
+// slot outside its table (a damaged record).
 int32_t Code_Variable_Define(const char* name, int32_t scope, int32_t slot);
 // Builds the local-name lists from the "FUNC" chunk's tail: a u32 count, then per code unit an
 // 8-byte record {n, code name} and n 8-byte records whose second word is a local name. Names are

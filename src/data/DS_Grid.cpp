@@ -162,15 +162,26 @@ void DS_GridCellOp(int32_t op, ScriptValue& cell, const ScriptValue& value) {
 
 // ---- size and copies ----
 
-void CDS_Grid::Resize(int32_t width, int32_t height) {
-    for (int64_t i = 0, n = int64_t(m_width) * m_height; i < n; ++i) m_cells[i].FreePayload();
+namespace {
+// The size a grid of width x height takes: a negative side counts as 0, and a grid with a side
+// of 0 is 0 x 0 (a wide grid of no rows would still be walked column by column). False, with
+// the console line, for a grid beyond DS_GRID_MAX_CELLS.
+bool GridSize(int32_t& width, int32_t& height) {
     width = std::max(width, 0);
     height = std::max(height, 0);
     if (int64_t(width) * height > DS_GRID_MAX_CELLS) {
         dbg_printf("Grid of %d x %d cells is too large\n", width, height);
-        width = height = 0;
+        return false;
     }
-    if (width == 0 || height == 0) {
+    if (width == 0 || height == 0) width = height = 0;
+    return true;
+}
+}  // namespace
+
+void CDS_Grid::Resize(int32_t width, int32_t height) {
+    for (int64_t i = 0, n = int64_t(m_width) * m_height; i < n; ++i) m_cells[i].FreePayload();
+    if (!GridSize(width, height)) width = height = 0;
+    if (width == 0) {
         MemoryManager_Free(m_cells);
         m_cells = nullptr;
     } else {
@@ -190,6 +201,8 @@ void CDS_Grid::TakeCells(ScriptValue* cells, int32_t width, int32_t height) {
 }
 
 void CDS_Grid::SetSize(int32_t width, int32_t height) {
+    // Checked before the cells move aside: a refused size keeps the grid as it is.
+    if (!GridSize(width, height)) return;
     CDS_Grid old(0, 0);
     std::swap(old.m_cells, m_cells);
     std::swap(old.m_width, m_width);
@@ -322,24 +335,23 @@ void CDS_Grid::WriteToStream(CStream& out) const {
 }
 
 bool CDS_Grid::ReadFromText(const char* text, bool legacy) {
-    CStream in;
-    DS_ReadMode mode;
-    if (!DS_OpenText(in, text, DS_HEADER_GRID, legacy, mode)) return false;
-    const int32_t width = in.ReadInteger();
-    const int32_t height = in.ReadInteger();
-    const int64_t cells = int64_t(width) * height;
-    const int64_t left = in.GetSize() - in.GetPosition();
-    if (width < 0 || height < 0 || cells > DS_GRID_MAX_CELLS || cells * DS_TEXT_MIN_VALUE_BYTES > left) return false;
+    DS_TextReader reader;
+    if (!DS_OpenText(reader, text, DS_HEADER_GRID, legacy)) return false;
+    int32_t width = reader.in.ReadInteger();
+    int32_t height = reader.in.ReadInteger();
+    if (width < 0 || height < 0 || !DS_ClaimItems(reader, int64_t(width) * height)) return false;
+    if (width == 0 || height == 0) width = height = 0;
+    const int32_t cells = width * height;
     // Values come column by column; the block is row-major.
-    ScriptValue* block = DS_AllocValues(int32_t(cells));
+    ScriptValue* block = DS_AllocValues(cells);
     for (int32_t x = 0; x < width; ++x) {
         for (int32_t y = 0; y < height; ++y) {
             ScriptValue value;
-            if (DS_ReadValue(value, in, mode)) {
+            if (DS_ReadValue(value, reader)) {
                 DS_MoveValue(block[int64_t(y) * width + x], value);
                 continue;
             }
-            DS_FreeValues(block, int32_t(cells));
+            DS_FreeValues(block, cells);
             return false;
         }
     }

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "core/Value_Script.h"
+#include "data/DS_Pool.h"
 
 class CStream;
 
@@ -18,7 +19,7 @@ enum DS_GridOp : int32_t {
 };
 
 // Largest cell count of one grid: its block must stay within the allocator's 32-bit sizes.
-constexpr int64_t DS_GRID_MAX_CELLS = INT32_MAX / int64_t(sizeof(ScriptValue));
+constexpr int64_t DS_GRID_MAX_CELLS = DS_MAX_SLOTS;
 // Joined texts of the add operation are cut to this many bytes (at a character boundary).
 constexpr int32_t DS_GRID_MAX_JOINED = 1023;
 
@@ -44,10 +45,12 @@ public:
     void SetCell(int32_t x, int32_t y, const ScriptValue& value) { Cell(x, y).Assign(value); }
 
     // Every cell released, then width x height cells of real 0. A negative dimension counts as
-    // 0; a grid beyond DS_GRID_MAX_CELLS is refused with a console line and left 0 x 0.
+    // 0, and a grid with a side of 0 is 0 x 0; a grid beyond DS_GRID_MAX_CELLS is refused with a
+    // console line and left 0 x 0.
     void Resize(int32_t width, int32_t height);
     void FreeCells() { Resize(0, 0); }
-    // Resize keeping the cells both sizes share.
+    // Resize keeping the cells both sizes share; a size beyond DS_GRID_MAX_CELLS is refused with
+    // the console line and the grid kept as it was.
     void SetSize(int32_t width, int32_t height);
     // An image of the source; a grid copied onto itself stays as it is.
     void CopyFrom(const CDS_Grid& source);
@@ -79,7 +82,8 @@ public:
     void MarkForGC(void (*visit)(const ScriptValue&, void*), void* context) const;
 
     void WriteToStream(CStream& out) const;  // form 602
-    // Sizes are checked against the cells the text holds; false leaves the grid as it was.
+    // Sizes are checked against the cells the text holds; false leaves the grid as it was. A
+    // text with a side of 0 reads as 0 x 0.
     bool ReadFromText(const char* text, bool legacy);
 
 private:

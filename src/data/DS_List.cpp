@@ -24,20 +24,17 @@ CDS_List::~CDS_List() {
     MemoryManager_Free(m_items);
 }
 
-void CDS_List::Reserve(int32_t capacity) {
-    m_items = static_cast<ScriptValue*>(MM_Realloc(m_items, uint32_t(sizeof(ScriptValue)) * uint32_t(capacity)));
-    m_capacity = capacity;
-}
+bool CDS_List::Reserve(int64_t capacity) { return DS_GrowSlots(m_items, m_capacity, capacity); }
 
 void CDS_List::Add(const ScriptValue& value) {
-    if (m_length >= m_capacity) Reserve(m_length + std::max(m_capacity / 8, kGrowStep));
+    if (m_length >= m_capacity && !Reserve(int64_t(m_length) + std::max(m_capacity / 8, kGrowStep))) return;
     m_items[m_length].Assign(value);
     ++m_length;
 }
 
 void CDS_List::Insert(int32_t position, const ScriptValue& value) {
     if (position < 0 || position > m_length) return;
-    if (m_length >= m_capacity) Reserve(m_length + kGrowStep);
+    if (m_length >= m_capacity && !Reserve(int64_t(m_length) + kGrowStep)) return;
     // The slot at the end holds no reference (a leftover of delete or clear), so it may be
     // overwritten by the shift.
     m_items[m_length].FreePayload();
@@ -51,11 +48,11 @@ void CDS_List::Insert(int32_t position, const ScriptValue& value) {
 void CDS_List::Set(int32_t position, const ScriptValue& value, ScriptValue* old) {
     if (position < 0) return;
     if (position >= m_length) {
-        const int32_t newLength = position + 1;
-        if (newLength > m_capacity) Reserve(newLength + kGrowStep);
+        const int64_t newLength = int64_t(position) + 1;
+        if (newLength > m_capacity && !Reserve(newLength + kGrowStep)) return;
         // Skipped positions and the new one read as undefined, whatever was left in them.
         for (int32_t i = m_length; i < newLength; ++i) MakeUndefined(m_items[i]);
-        m_length = newLength;
+        m_length = int32_t(newLength);
     }
     if (old) old->Assign(m_items[position]);
     m_items[position].Assign(value);
@@ -104,13 +101,16 @@ void CDS_List::Shuffle() {
 
 void CDS_List::CopyFrom(const CDS_List& source) {
     if (&source == this) return;
-    if (m_capacity < source.m_capacity) Reserve(source.m_capacity);
+    Reserve(source.m_capacity);
     DS_CopyScope scope;
     // Every storage slot of the source, leftovers included, as the list's storage is its image.
     for (int32_t i = 0; i < source.m_capacity; ++i) {
         m_items[i].Assign(source.m_items[i]);
         if (i < source.m_length) DS_CopyScope::Adopt(m_items[i]);
     }
+    // Our items beyond the source's storage would stay behind as leftovers still holding their
+    // references, which nothing releases later.
+    for (int32_t i = source.m_capacity; i < m_length; ++i) MakeUndefined(m_items[i]);
     m_length = source.m_length;
 }
 
@@ -135,12 +135,11 @@ void CDS_List::WriteToStream(CStream& out) const {
 }
 
 bool CDS_List::ReadFromText(const char* text, bool legacy) {
-    CStream in;
-    DS_ReadMode mode;
+    DS_TextReader reader;
     int32_t count;
-    if (!DS_OpenText(in, text, DS_HEADER_LIST, legacy, mode) || !DS_ReadCount(in, count)) return false;
+    if (!DS_OpenText(reader, text, DS_HEADER_LIST, legacy) || !DS_ReadCount(reader, count)) return false;
     ScriptValue* items = DS_AllocValues(count);
-    if (!DS_ReadValues(items, count, in, mode)) {
+    if (!DS_ReadValues(items, count, reader)) {
         DS_FreeValues(items, count);
         return false;
     }

@@ -14,6 +14,8 @@ public:
     CDS_List(const CDS_List&) = delete;
     CDS_List& operator=(const CDS_List&) = delete;
 
+    // Add, Insert and Set change nothing when the storage would have to grow beyond
+    // DS_MAX_SLOTS (DS_Pool.h).
     void Add(const ScriptValue& value);
     void Insert(int32_t position, const ScriptValue& value);
     // Extends the list to hold `position`; `old` (when given) receives the slot's previous
@@ -39,7 +41,8 @@ public:
     bool ReadFromText(const char* text, bool legacy);
 
 private:
-    void Reserve(int32_t capacity);
+    // False, changing nothing, beyond DS_MAX_SLOTS.
+    bool Reserve(int64_t capacity);
 
     int32_t m_length = 0;
     int32_t m_capacity = 0;

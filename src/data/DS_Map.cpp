@@ -178,15 +178,15 @@ bool CDS_Map::ReadFromText(const char* text) {
     ReleaseEntries();
     if (!text || !text[0]) return false;
     if (text[1] == ':') return ReadPairText(text);
-    CStream in;
-    DS_ReadMode mode;
+    DS_TextReader reader;
     int32_t count;
-    // The map form always reads values in the current mode, whatever its header or flag says.
-    if (!DS_OpenText(in, text, DS_HEADER_MAP, false, mode) || !DS_ReadCount(in, count, 2 * DS_TEXT_MIN_VALUE_BYTES))
+    if (!DS_OpenText(reader, text, DS_HEADER_MAP, false) || !DS_ReadCount(reader, count, 2 * DS_TEXT_MIN_VALUE_BYTES))
         return false;
+    // The map form always reads values in the current mode, whatever its header says.
+    reader.mode = DS_READ_CURRENT;
     for (int32_t i = 0; i < count; ++i) {
         ScopedValue key(ScriptValue::OfKind(VALUE_UNDEFINED)), value(ScriptValue::OfKind(VALUE_UNDEFINED));
-        if (!DS_ReadValue(*key, in, DS_READ_CURRENT) || !DS_ReadValue(*value, in, DS_READ_CURRENT)) {
+        if (!DS_ReadValue(*key, reader) || !DS_ReadValue(*value, reader)) {
             ReleaseEntries();
             return false;
         }

@@ -135,6 +135,17 @@ bool DS_Exists(int32_t index, int32_t kind) {
     }
 }
 
+bool DS_GrowSlots(ScriptValue*& items, int32_t& capacity, int64_t wanted) {
+    if (wanted <= capacity) return true;
+    if (wanted > DS_MAX_SLOTS) {
+        dbg_printf("Data structure cannot grow to %lld items\n", static_cast<long long>(wanted));
+        return false;
+    }
+    items = static_cast<ScriptValue*>(MM_Realloc(items, uint32_t(sizeof(ScriptValue) * uint64_t(wanted))));
+    capacity = int32_t(wanted);
+    return true;
+}
+
 void DS_SetPrecision(double x) { g_DS.precision = std::fabs(x); }
 
 int32_t DS_Compare(const ScriptValue& a, const ScriptValue& b) { return ScriptValue_Compare(a, b, g_DS.precision); }

@@ -29,6 +29,16 @@ enum DS_Kind : int32_t {
 };
 
 constexpr double DS_DEFAULT_PRECISION = 1e-08;
+
+// The most value slots one structure's block may hold (list and sequence storage, grid cells,
+// counts read from a text): 134,217,727, so that the block's bytes stay within the allocator's
+// 32-bit sizes. Growth beyond it is refused and leaves the structure as it was.
+constexpr int64_t DS_MAX_SLOTS = INT32_MAX / int64_t(sizeof(ScriptValue));
+// Grows a block of value slots to `wanted` (new slots real 0; a smaller `wanted` changes
+// nothing). Beyond DS_MAX_SLOTS the block and capacity stay, a console line says so, and the
+// answer is false.
+bool DS_GrowSlots(ScriptValue*& items, int32_t& capacity, int64_t wanted);
+
 constexpr int32_t DS_POOL_GROWTH = 16;
 
 // One kind's table: entries 0..count-1, a null entry is a free index. Count never shrinks.

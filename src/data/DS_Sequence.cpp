@@ -19,9 +19,9 @@ void WriteValues(CStream& out, const ScriptValue* items, int32_t count) {
 }
 
 // `count` values from the text into a new block; null (and false) when the text falls short.
-bool ReadBlock(CStream& in, int32_t count, DS_ReadMode mode, ScriptValue*& block) {
+bool ReadBlock(DS_TextReader& reader, int32_t count, ScriptValue*& block) {
     block = DS_AllocValues(count);
-    if (DS_ReadValues(block, count, in, mode)) return true;
+    if (DS_ReadValues(block, count, reader)) return true;
     DS_FreeValues(block, count);
     block = nullptr;
     return false;
@@ -30,11 +30,7 @@ bool ReadBlock(CStream& in, int32_t count, DS_ReadMode mode, ScriptValue*& block
 
 // ---- value storage ----
 
-void DS_ValueArray::Grow(int32_t newCapacity) {
-    if (newCapacity <= capacity) return;
-    items = static_cast<ScriptValue*>(MM_Realloc(items, uint32_t(sizeof(ScriptValue)) * uint32_t(newCapacity)));
-    capacity = newCapacity;
-}
+bool DS_ValueArray::Grow(int64_t newCapacity) { return DS_GrowSlots(items, capacity, newCapacity); }
 
 void DS_ValueArray::ReleaseAll() {
     for (int32_t i = 0; i < capacity; ++i) Release(items[i]);
@@ -64,7 +60,7 @@ void DS_ValueArray::Adopt(ScriptValue* values, int32_t count) {
 // ---- stack ----
 
 void CDS_Stack::Push(const ScriptValue& value) {
-    if (m_count >= m_slots.capacity) m_slots.Grow(m_count + kGrowStep);
+    if (m_count >= m_slots.capacity && !m_slots.Grow(int64_t(m_count) + kGrowStep)) return;
     m_slots.items[m_count++].Assign(value);
 }
 
@@ -97,12 +93,11 @@ void CDS_Stack::WriteToStream(CStream& out) const {
 }
 
 bool CDS_Stack::ReadFromText(const char* text, bool legacy) {
-    CStream in;
-    DS_ReadMode mode;
+    DS_TextReader reader;
     int32_t count;
     ScriptValue* block;
-    if (!DS_OpenText(in, text, DS_HEADER_STACK, legacy, mode) || !DS_ReadCount(in, count) ||
-        !ReadBlock(in, count, mode, block))
+    if (!DS_OpenText(reader, text, DS_HEADER_STACK, legacy) || !DS_ReadCount(reader, count) ||
+        !ReadBlock(reader, count, block))
         return false;
     m_slots.Adopt(block, count);
     m_count = count;
@@ -112,7 +107,7 @@ bool CDS_Stack::ReadFromText(const char* text, bool legacy) {
 // ---- queue ----
 
 void CDS_Queue::Enqueue(const ScriptValue& value) {
-    if (m_tail >= m_slots.capacity) m_slots.Grow(m_tail + kGrowStep);
+    if (m_tail >= m_slots.capacity && !m_slots.Grow(int64_t(m_tail) + kGrowStep)) return;
     m_slots.items[m_tail++].Assign(value);
 }
 
@@ -157,16 +152,15 @@ void CDS_Queue::WriteToStream(CStream& out) const {
 }
 
 bool CDS_Queue::ReadFromText(const char* text, bool legacy) {
-    CStream in;
-    DS_ReadMode mode;
-    if (!DS_OpenText(in, text, DS_HEADER_QUEUE, legacy, mode)) return false;
-    const int32_t tail = in.ReadInteger();
-    const int32_t head = in.ReadInteger();
+    DS_TextReader reader;
+    if (!DS_OpenText(reader, text, DS_HEADER_QUEUE, legacy)) return false;
+    const int32_t tail = reader.in.ReadInteger();
+    const int32_t head = reader.in.ReadInteger();
     int32_t capacity;
     ScriptValue* block;
     // Head and tail must lie within the slots that the text holds, head first.
-    if (!DS_ReadCount(in, capacity) || head < 0 || head > tail || tail > capacity ||
-        !ReadBlock(in, capacity, mode, block))
+    if (!DS_ReadCount(reader, capacity) || head < 0 || head > tail || tail > capacity ||
+        !ReadBlock(reader, capacity, block))
         return false;
     m_slots.Adopt(block, capacity);
     m_tail = tail;
@@ -178,8 +172,8 @@ bool CDS_Queue::ReadFromText(const char* text, bool legacy) {
 
 void CDS_Priority::Add(const ScriptValue& value, const ScriptValue& priority) {
     if (m_count >= m_values.capacity) {
-        m_values.Grow(m_count + kGrowStep);
-        m_priorities.Grow(m_count + kGrowStep);
+        const int64_t grown = int64_t(m_count) + kGrowStep;
+        if (!m_values.Grow(grown) || !m_priorities.Grow(grown)) return;
     }
     m_values.items[m_count].Assign(value);
     m_priorities.items[m_count].Assign(priority);
@@ -267,14 +261,13 @@ void CDS_Priority::WriteToStream(CStream& out) const {
 }
 
 bool CDS_Priority::ReadFromText(const char* text, bool legacy) {
-    CStream in;
-    DS_ReadMode mode;
+    DS_TextReader reader;
     int32_t count;
     ScriptValue *priorities, *values;
-    if (!DS_OpenText(in, text, DS_HEADER_PRIORITY, legacy, mode) ||
-        !DS_ReadCount(in, count, 2 * DS_TEXT_MIN_VALUE_BYTES) || !ReadBlock(in, count, mode, priorities))
+    if (!DS_OpenText(reader, text, DS_HEADER_PRIORITY, legacy) ||
+        !DS_ReadCount(reader, count, 2 * DS_TEXT_MIN_VALUE_BYTES) || !ReadBlock(reader, count, priorities))
         return false;
-    if (!ReadBlock(in, count, mode, values)) {
+    if (!ReadBlock(reader, count, values)) {
         DS_FreeValues(priorities, count);
         return false;
     }

@@ -13,7 +13,9 @@ struct DS_ValueArray {
     ScriptValue* items = nullptr;
     int32_t capacity = 0;
 
-    void Grow(int32_t newCapacity);
+    // False, changing nothing, beyond DS_MAX_SLOTS (DS_Pool.h): a push, enqueue or add that
+    // needs such growth is refused.
+    bool Grow(int64_t newCapacity);
     // Every slot released and made undefined; the storage stays.
     void ReleaseAll();
     // Every slot released and the storage freed.

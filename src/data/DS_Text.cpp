@@ -77,21 +77,21 @@ bool ReadReal(CStream& in, ScriptValue& value, uint32_t kind) {
     return true;
 }
 
-bool ReadValueAt(ScriptValue& value, CStream& in, DS_ReadMode mode, int32_t depth);
+bool ReadValueAt(ScriptValue& value, DS_TextReader& text, int32_t depth);
 
-bool ReadArray(ScriptValue& value, CStream& in, DS_ReadMode mode, int32_t depth) {
+bool ReadArray(ScriptValue& value, DS_TextReader& text, int32_t depth) {
     int32_t rows;
-    if (depth >= DS_TEXT_MAX_DEPTH || !DS_ReadCount(in, rows)) return false;
+    if (depth >= DS_TEXT_MAX_DEPTH || !DS_ReadCount(text, rows)) return false;
     value.kind = VALUE_ARRAY;
     value.arr = ScriptArray_Create(&value);
     Array_GrowRows(value.arr, rows);
     for (int32_t r = 0; r < rows; ++r) {
         ScriptArrayRow& row = value.arr->rows[r];
         int32_t length;
-        if (!DS_ReadCount(in, length)) return false;
+        if (!DS_ReadCount(text, length)) return false;
         Array_GrowRow(row, length);
         for (int32_t k = 0; k < length; ++k)
-            if (!ReadValueAt(row.items[k], in, mode, depth + 1)) return false;
+            if (!ReadValueAt(row.items[k], text, depth + 1)) return false;
     }
     return true;
 }
@@ -112,7 +112,8 @@ bool IsPlainKind(uint32_t kind) {
     }
 }
 
-bool ReadCurrent(ScriptValue& value, CStream& in, uint32_t kind, int32_t depth) {
+bool ReadCurrent(ScriptValue& value, DS_TextReader& text, uint32_t kind, int32_t depth) {
+    CStream& in = text.in;
     switch (kind) {
         case VALUE_REAL:
         case VALUE_BOOL:
@@ -120,7 +121,7 @@ bool ReadCurrent(ScriptValue& value, CStream& in, uint32_t kind, int32_t depth) 
         case VALUE_STRING:
             return ReadText(in, value);
         case VALUE_ARRAY:
-            return ReadArray(value, in, DS_READ_CURRENT, depth);
+            return ReadArray(value, text, depth);
         case VALUE_PTR:
             // A pointer from a text is never owned: releasing the value deletes nothing.
             if (!Has(in, 8)) return false;
@@ -142,14 +143,14 @@ bool ReadCurrent(ScriptValue& value, CStream& in, uint32_t kind, int32_t depth) 
     }
 }
 
-bool ReadOld(ScriptValue& value, CStream& in, uint32_t kind, int32_t depth) {
+bool ReadOld(ScriptValue& value, DS_TextReader& text, uint32_t kind, int32_t depth) {
     switch (kind) {
         case VALUE_REAL:
-            return ReadReal(in, value, kind);
+            return ReadReal(text.in, value, kind);
         case VALUE_STRING:
-            return ReadText(in, value);
+            return ReadText(text.in, value);
         case VALUE_ARRAY:
-            return ReadArray(value, in, DS_READ_OLD, depth);
+            return ReadArray(value, text, depth);
         default:
             if (IsPlainKind(kind)) value = ScriptValue::OfKind(kind);
             return true;
@@ -170,20 +171,20 @@ bool ReadLegacy(ScriptValue& value, CStream& in, uint32_t kind) {
     return true;
 }
 
-bool ReadValueAt(ScriptValue& value, CStream& in, DS_ReadMode mode, int32_t depth) {
+bool ReadValueAt(ScriptValue& value, DS_TextReader& text, int32_t depth) {
     value = ScriptValue::OfKind(VALUE_UNDEFINED);
-    if (!Has(in, 4)) return false;
-    const uint32_t kind = uint32_t(in.ReadInteger());
+    if (!Has(text.in, 4)) return false;
+    const uint32_t kind = uint32_t(text.in.ReadInteger());
     bool ok;
-    switch (mode) {
+    switch (text.mode) {
         case DS_READ_LEGACY:
-            ok = ReadLegacy(value, in, kind);
+            ok = ReadLegacy(value, text.in, kind);
             break;
         case DS_READ_OLD:
-            ok = ReadOld(value, in, kind, depth);
+            ok = ReadOld(value, text, kind, depth);
             break;
         default:
-            ok = ReadCurrent(value, in, kind, depth);
+            ok = ReadCurrent(value, text, kind, depth);
             break;
     }
     if (!ok) {
@@ -196,32 +197,39 @@ bool ReadValueAt(ScriptValue& value, CStream& in, DS_ReadMode mode, int32_t dept
 
 void DS_WriteValue(CStream& out, const ScriptValue& value) { WriteValueAt(out, value, 0); }
 
-bool DS_ReadValue(ScriptValue& value, CStream& in, DS_ReadMode mode) { return ReadValueAt(value, in, mode, 0); }
+bool DS_ReadValue(ScriptValue& value, DS_TextReader& text) { return ReadValueAt(value, text, 0); }
 
 std::string DS_StreamText(const CStream& out) { return out.ConvertToHex(); }
 
-bool DS_OpenText(CStream& in, const char* text, int32_t currentHeader, bool legacy, DS_ReadMode& mode) {
-    in.ConvertFromHex(text ? text : "");
-    const int32_t header = Has(in, 4) ? in.ReadInteger() : 0;
+bool DS_OpenText(DS_TextReader& text, const char* hex, int32_t currentHeader, bool legacy) {
+    text.in.ConvertFromHex(hex ? hex : "");
+    const int32_t header = Has(text.in, 4) ? text.in.ReadInteger() : 0;
     if (header != currentHeader && header != currentHeader - 1) return false;
-    mode = legacy ? DS_READ_LEGACY : (header == currentHeader ? DS_READ_CURRENT : DS_READ_OLD);
+    text.mode = legacy ? DS_READ_LEGACY : (header == currentHeader ? DS_READ_CURRENT : DS_READ_OLD);
+    text.unclaimed = Remaining(text.in);
     return true;
 }
 
-bool DS_ReadCount(CStream& in, int32_t& count, int64_t bytesEach) {
+bool DS_ClaimItems(DS_TextReader& text, int64_t count, int64_t bytesEach) {
+    if (count < 0 || count > DS_MAX_SLOTS) return false;
+    const int64_t bytes = count * bytesEach;
+    if (bytes > Remaining(text.in) || bytes > text.unclaimed) return false;
+    text.unclaimed -= bytes;
+    return true;
+}
+
+bool DS_ReadCount(DS_TextReader& text, int32_t& count, int64_t bytesEach) {
     count = 0;
-    if (!Has(in, 4)) return false;
-    const int32_t n = in.ReadInteger();
-    // The second bound keeps every block made for the count within the allocator's 32-bit sizes.
-    if (n < 0 || int64_t(n) * bytesEach > Remaining(in) || n > INT32_MAX / int32_t(sizeof(ScriptValue)))
-        return false;
+    if (!Has(text.in, 4)) return false;
+    const int32_t n = text.in.ReadInteger();
+    if (!DS_ClaimItems(text, n, bytesEach)) return false;
     count = n;
     return true;
 }
 
-bool DS_ReadValues(ScriptValue* items, int32_t count, CStream& in, DS_ReadMode mode) {
+bool DS_ReadValues(ScriptValue* items, int32_t count, DS_TextReader& text) {
     for (int32_t i = 0; i < count; ++i) {
-        if (DS_ReadValue(items[i], in, mode)) continue;
+        if (DS_ReadValue(items[i], text)) continue;
         for (int32_t k = 0; k < i; ++k) {
             items[k].FreePayload();
             items[k] = ScriptValue::OfKind(VALUE_UNDEFINED);

@@ -2,15 +2,16 @@
 //
 // A form is a little-endian byte stream (header number, counts, values) written out as upper-case
 // hexadecimal digits. Texts come from scripts and therefore from outside: every count is checked
-// against the bytes that follow it, array nesting is bounded, and marks (which would give the
-// structure ownership of whatever holds that index) are never taken from a text.
+// against the bytes that follow it and against one budget for the whole text, array nesting is
+// bounded, and marks (which would give the structure ownership of whatever holds that index) are
+// never taken from a text.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "core/Stream_Memory.h"
 #include "core/Value_Script.h"
-
-class CStream;
+#include "data/DS_Pool.h"
 
 // Header numbers: the current one of each kind; the older one is one less.
 enum : int32_t {
@@ -34,23 +35,35 @@ constexpr int32_t DS_TEXT_MAX_DEPTH = 64;
 constexpr int64_t DS_TEXT_MIN_VALUE_BYTES = 4;
 
 void DS_WriteValue(CStream& out, const ScriptValue& value);
-// Reads one value into `value`, which holds nothing. False when the text ends inside the value or
-// a count exceeds what follows; `value` is then undefined.
-bool DS_ReadValue(ScriptValue& value, CStream& in, DS_ReadMode mode);
 
 // The stream's bytes as the text form.
 std::string DS_StreamText(const CStream& out);
 
-// Opens a text form: the bytes of its hex digits, position after the header. False when the
-// header is neither `currentHeader` nor the one before it. `mode` is the reading mode that
-// the header and the legacy flag select.
-bool DS_OpenText(CStream& in, const char* text, int32_t currentHeader, bool legacy, DS_ReadMode& mode);
+// One text being read: its bytes, the reading mode its header and the legacy flag select, and
+// the bytes that counts may still claim. Every item a count claims takes at least its share of
+// the text (its kind or length word), so the claims of one whole read, nested arrays included,
+// never exceed the text's length; what a read allocates stays proportional to the text.
+struct DS_TextReader {
+    CStream in;
+    DS_ReadMode mode = DS_READ_CURRENT;
+    int64_t unclaimed = 0;
+};
 
-// An int32 count of items of at least `bytesEach` bytes that must all fit in what is left.
-bool DS_ReadCount(CStream& in, int32_t& count, int64_t bytesEach = DS_TEXT_MIN_VALUE_BYTES);
+// Opens a text form: the bytes of its hex digits, position after the header, the whole rest as
+// the budget. False when the header is neither `currentHeader` nor the one before it.
+bool DS_OpenText(DS_TextReader& text, const char* hex, int32_t currentHeader, bool legacy);
+
+// Claims `count` items of at least `bytesEach` bytes: they must fit in what is left of the text
+// and in its budget, and their block within DS_MAX_SLOTS.
+bool DS_ClaimItems(DS_TextReader& text, int64_t count, int64_t bytesEach = DS_TEXT_MIN_VALUE_BYTES);
+// An int32 count read from the text and claimed as above.
+bool DS_ReadCount(DS_TextReader& text, int32_t& count, int64_t bytesEach = DS_TEXT_MIN_VALUE_BYTES);
+// Reads one value into `value`, which holds nothing. False when the text ends inside the value or
+// a count inside it cannot be claimed; `value` is then undefined.
+bool DS_ReadValue(ScriptValue& value, DS_TextReader& text);
 // Reads `count` values into `items` (count slots holding nothing); on failure every slot read so
 // far is released and all of them are undefined.
-bool DS_ReadValues(ScriptValue* items, int32_t count, CStream& in, DS_ReadMode mode);
+bool DS_ReadValues(ScriptValue* items, int32_t count, DS_TextReader& text);
 // Releases `count` values and frees the block (the failure path of the readers).
 void DS_FreeValues(ScriptValue* items, int32_t count);
 // A block for `count` values, each real 0 (null for 0).

@@ -129,6 +129,7 @@ void LinkFunction(ImageReader& body, Patcher& patcher) {
 
 constexpr uint32_t kVariableEntryNew = 20;
 constexpr uint32_t kReferenceEntry = 12;  // old variables and every function
+constexpr uint32_t kLocalRecord = 8;      // one local name in the "FUNC" chunk's local tables
 
 }  // namespace
 
@@ -166,11 +167,20 @@ void VARI_Load(ImageReader body, bool newFormat) {
     g_state.globalCount = g_state.instanceCount = g_state.localCount = 0;
     g_state.variablesRead = true;
     if (newFormat) {
-        g_state.globalCount = body.I32();
-        g_state.instanceCount = body.I32();
-        g_state.localCount = body.I32();
-        if (!body.Ok()) return;
-        if (g_state.instanceCount == 0) g_state.instanceCount = 2;
+        const int32_t globals = body.I32();
+        const int32_t instances = body.I32();
+        const int32_t locals = body.I32();
+        // Each count sizes a table or every object made later, so it is held to what the image
+        // can name: a global or instance variable takes a 20-byte entry, a local an 8-byte record
+        // of the "FUNC" chunk's local tables. A count beyond that (or below 0) is damage.
+        const ImageReader image = body.Whole();
+        if (!image.Fits(uint32_t(globals), kVariableEntryNew, "global variables") ||
+            !image.Fits(uint32_t(instances), kVariableEntryNew, "instance variables") ||
+            !image.Fits(uint32_t(locals), kLocalRecord, "local variables"))
+            return;
+        g_state.globalCount = globals;
+        g_state.instanceCount = instances == 0 ? 2 : instances;
+        g_state.localCount = locals;
         g_resolver->AllocVariableTables(g_state.globalCount, g_state.instanceCount);
         dbg_printf("got %d global variables\n", g_state.globalCount);
         dbg_printf("got %d instance variables\n", g_state.instanceCount);

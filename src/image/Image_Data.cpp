@@ -178,9 +178,10 @@ ImageReader ImageOf(std::vector<uint8_t>& bytes, ImageFault& fault) {
 // ---- loading --------------------------------------------------------------------------------
 
 // The whole of a regular file of at most 4 GiB: the game file and the debug file are outside
-// input, so a device, a pipe or a folder named there is refused rather than read.
+// input, so a device, a pipe or a folder named there is refused rather than read. The open does
+// not block: a FIFO with no writer would hold it for good before it could be looked at.
 bool ReadWholeFile(const std::string& path, std::vector<uint8_t>& bytes) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) return false;
     struct stat info {};
     bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && uint64_t(info.st_size) <= UINT32_MAX;
@@ -303,6 +304,7 @@ bool Runner_SetChunkHandler(const char* tag, ChunkHandler handler) {
 void Runner_ResetChunkHandlers() { g_chunkTable = kBuiltTable; }
 
 void Runner_SetImageServices(const RunnerImageServices& services) { g_services = services; }
+const RunnerImageServices& Runner_ImageServices() { return g_services; }
 
 const DataImage& Runner_Image() { return g_image; }
 

@@ -49,6 +49,7 @@ struct RunnerImageServices {
     int32_t (*createTexture)(const uint8_t* png, uint32_t bound, bool flag) = nullptr;
 };
 void Runner_SetImageServices(const RunnerImageServices& services);
+const RunnerImageServices& Runner_ImageServices();
 
 // Image state kept while the game runs. Offsets are image offsets; 0 means none.
 struct DataImage {

@@ -16,8 +16,6 @@ struct EventLists {
 };
 EventLists* g_lists = nullptr;
 
-const std::vector<int32_t> kNoObjects;
-
 // The (type, subtype) pairs that have lists, as subtype ranges per type.
 struct ListedRange {
     int32_t type;
@@ -68,12 +66,11 @@ void Object_FreeEventLists() {
     g_lists = nullptr;
 }
 
-const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype) {
-    if (!g_lists || type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= kSubtypeSlots) return kNoObjects;
+std::vector<int32_t> Object_EventList(int32_t type, int32_t subtype) {
+    if (!g_lists || type < 0 || type >= EVENT_TYPE_COUNT || subtype < 0 || subtype >= kSubtypeSlots) return {};
     return g_lists->lists[type][subtype];
 }
 
-const std::vector<ObjectCollisionPair>& Object_CollisionPairs() {
-    static const std::vector<ObjectCollisionPair> kNone;
-    return g_lists ? g_lists->pairs : kNone;
+std::vector<ObjectCollisionPair> Object_CollisionPairs() {
+    return g_lists ? g_lists->pairs : std::vector<ObjectCollisionPair>{};
 }

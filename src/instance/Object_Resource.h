@@ -216,8 +216,9 @@ int32_t Object_ChainLimit();
 
 // The objects listed for (type, subtype): those that have the event themselves or through an
 // ancestor, in index order. Empty for pairs outside the built lists (subtypes beyond 128 among
-// them).
-const std::vector<int32_t>& Object_EventList(int32_t type, int32_t subtype);
+// them). A copy: event code run during a walk may rebuild the lists (object_set_parent,
+// object_event_clear, object_delete).
+std::vector<int32_t> Object_EventList(int32_t type, int32_t subtype);
 
 struct ObjectCollisionPair {
     int32_t first;
@@ -226,7 +227,20 @@ struct ObjectCollisionPair {
     CObject* secondObject;
     uint8_t flag;
 };
-const std::vector<ObjectCollisionPair>& Object_CollisionPairs();
+// A copy, as the event lists are.
+std::vector<ObjectCollisionPair> Object_CollisionPairs();
+
+// Visits the object's own instances in order, for a walk whose visits run event code: it stops
+// once that code has deleted the object, whose instance list went with it.
+template <typename Visit>
+void Object_ForEachOwnInstance(int32_t objectIndex, Visit&& visit) {
+    const CObject* object = Object_FindByIndex(objectIndex);
+    if (!object) return;
+    object->m_ownInstances.ForEach([&](CInstance* instance) {
+        visit(instance);
+        return Object_FindByIndex(objectIndex) != object;
+    });
+}
 
 // Rebuilds the per-event lists and the collision pair table.
 void Object_BuildEventLists();

@@ -184,15 +184,10 @@ void Async_ProcessRequests() {
 void Async_Dispatch(int32_t subtype) {
     if (!DeliveredThroughList(subtype)) return;
     const uint64_t snapshot = Event_BeginPass();
-    // A copy: event code may add events to objects, which rebuilds the lists.
-    const std::vector<int32_t> listed = Object_EventList(ev_other, subtype);
-    for (int32_t objectIndex : listed) {
-        const CObject* object = Object_FindByIndex(objectIndex);
-        if (!object) continue;
-        object->m_ownInstances.ForEach([&](CInstance* instance) {
+    for (int32_t objectIndex : Object_EventList(ev_other, subtype)) {
+        Object_ForEachOwnInstance(objectIndex, [&](CInstance* instance) {
             if (!instance->marked && !instance->deactivated && instance->creation_stamp <= snapshot)
                 PerformEvent(instance, instance, instance->object_index, ev_other, subtype);
-            return false;
         });
     }
 }

@@ -37,11 +37,8 @@ bool TakesPart(const CInstance* instance, uint64_t snapshot) {
 template <typename Visit>
 void ForListed(int32_t type, int32_t subtype, uint64_t snapshot, Visit&& visit) {
     for (int32_t objectIndex : Object_EventList(type, subtype)) {
-        const CObject* object = Object_FindByIndex(objectIndex);
-        if (!object) continue;
-        object->m_ownInstances.ForEach([&](CInstance* instance) {
+        Object_ForEachOwnInstance(objectIndex, [&](CInstance* instance) {
             if (TakesPart(instance, snapshot)) visit(instance);
-            return false;
         });
     }
 }
@@ -253,14 +250,11 @@ void Event_Mouse() {
     const uint64_t s1 = Event_BeginPass();
     for (int32_t subtype : {ev_mouse_enter, ev_mouse_leave}) {
         for (int32_t objectIndex : Object_EventList(ev_mouse, subtype)) {
-            const CObject* object = Object_FindByIndex(objectIndex);
-            if (!object) continue;
-            object->m_ownInstances.ForEach([s1](CInstance* instance) {
-                if (instance->marked || instance->deactivated || instance->creation_stamp >= s1) return false;
+            Object_ForEachOwnInstance(objectIndex, [s1](CInstance* instance) {
+                if (instance->marked || instance->deactivated || instance->creation_stamp >= s1) return;
                 instance->creation_stamp = s1;
                 const int32_t c = instance->CollisionPoint(g_stage.mouseX, g_stage.mouseY, true) ? 1 : 2;
                 instance->mouse_over_state = ((c ^ (instance->mouse_over_state & 3)) << 2) | c;
-                return false;
             });
         }
     }

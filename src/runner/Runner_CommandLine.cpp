@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string_view>
 
 #include "core/Console.h"
@@ -121,21 +122,54 @@ size_t ApplyToken(const char* text, size_t position, std::string_view token) {
     return position;
 }
 
+// One argument as the tokenizer reads it back whole: double quotes escaped, and quoted when the
+// tokenizer would split it or it is empty.
+std::string QuoteArgument(std::string_view argument) {
+    const bool needsQuotes = argument.empty() || std::any_of(argument.begin(), argument.end(), IsSeparator);
+    std::string quoted = needsQuotes ? "\"" : "";
+    size_t backslashes = 0;
+    for (const char c : argument) {
+        // The backslashes just before a double quote are doubled, and the quote gets one more.
+        if (c == '"') quoted.append(backslashes + 1, '\\');
+        backslashes = c == '\\' ? backslashes + 1 : 0;
+        quoted.push_back(c);
+    }
+    if (needsQuotes) quoted.append(backslashes, '\\').push_back('"');
+    return quoted;
+}
+
 }  // namespace
 
 size_t Runner_NextToken(const char* text, size_t position, std::string& token) {
     token.clear();
     while (text[position] != '\0' && IsSeparator(text[position])) ++position;
     if (text[position] == '\0') return position;
+    const auto keep = [&token](char c, size_t count) {
+        for (; count > 0 && token.size() < kTokenBytes; --count) token.push_back(c);
+    };
     bool quoted = false;
     for (; text[position] != '\0'; ++position) {
         const char c = text[position];
-        if (c == '"') {
+        if (c == '\\') {
+            const size_t run = std::strspn(text + position, "\\");
+            position += run - 1;
+            if (text[position + 1] != '"') {
+                keep('\\', run);
+                continue;
+            }
+            // Before a double quote, each pair of backslashes stands for one; an odd one left over
+            // makes the quote a character of the token.
+            keep('\\', run / 2);
+            if (run % 2 == 1) {
+                keep('"', 1);
+                ++position;
+            }
+        } else if (c == '"') {
             quoted = !quoted;
         } else if (!quoted && IsSeparator(c)) {
             break;
-        } else if (token.size() < kTokenBytes) {
-            token.push_back(c);
+        } else {
+            keep(c, 1);
         }
     }
     if (g_Options.parameters.size() < kMaxParameters) g_Options.parameters.push_back(token);
@@ -159,15 +193,8 @@ void Runner_ParseCommandLine(const char* text) {
 std::string Runner_CommandLineFromArgs(int argc, const char* const* argv) {
     std::string line;
     for (int i = 0; i < argc; ++i) {
-        std::string argument;
-        for (const char* p = argv[i]; *p; ++p) {
-            if (*p != '"') argument.push_back(*p);
-        }
-        const bool needsQuotes =
-            argument.empty() || std::any_of(argument.begin(), argument.end(), IsSeparator);
         if (i > 0) line.push_back(' ');
-        if (needsQuotes) argument = '"' + argument + '"';
-        line += argument;
+        line += QuoteArgument(argv[i]);
     }
     return line;
 }

@@ -3,6 +3,8 @@
 //
 // The tokenizer works on one text, as the runner always has: bytes up to 32, and every byte from
 // 0x80 up, separate tokens outside double quotes; a double quote toggles quoting and is dropped.
+// Backslashes escape a double quote: before one, 2n backslashes give n and the quote toggles,
+// 2n + 1 give n and a double quote that is part of the token; other backslashes are plain bytes.
 // On Linux that text is rebuilt from argv (Runner_CommandLineFromArgs).
 #pragma once
 #include <cstddef>
@@ -24,10 +26,10 @@ size_t Runner_NextToken(const char* text, size_t position, std::string& token);
 // that every parse resets; the parameter list is kept then.
 void Runner_ParseCommandLine(const char* text);
 
-// The command-line text for argv: the arguments joined by blanks. An argument that the tokenizer
-// would split (it holds a blank, a control character or a byte from 0x80 up) or that is empty is
-// quoted. A double quote inside an argument cannot be expressed to the tokenizer and is dropped,
-// so that it cannot join the arguments after it.
+// The command-line text for argv: the arguments joined by blanks, each as the tokenizer reads it
+// back whole. Double quotes are escaped (and the backslashes before them doubled); an argument
+// that the tokenizer would split (it holds a blank, a control character or a byte from 0x80 up)
+// or that is empty is quoted.
 std::string Runner_CommandLineFromArgs(int argc, const char* const* argv);
 
 // The game file chosen by the user when none was found. There is no file dialog here, so the

@@ -10,6 +10,7 @@
 #include "instance/Collision_RTree.h"
 #include "instance/Collision_State.h"
 #include "instance/Instance_Collision.h"
+#include "instance/Object_Resource.h"
 #include "room/Command_Instance.h"
 #include "room/Room_Run.h"
 #include "runner/Runner_Loop.h"
@@ -130,6 +131,31 @@ TEST(CollisionStageLists, AnObjectCollidingWithItselfMeetsEachPairTwice) {
     game.Make(0, 8, 8);
     Event_Collisions();
     EXPECT_EQ(game.TakeLog().size(), 4u);
+}
+
+// Collision code that rebuilds the pair table or deletes an object of the pair being walked:
+// the pass goes on over the pairs it began with and stops walking a deleted object's instances.
+TEST(CollisionStageLists, EventCodeMayRebuildThePairsOrDeleteTheirObjects) {
+    for (bool deleteFirst : {false, true}) {
+        CollisionGame game({{"obj_a", {1}}, {"obj_b", {}}, {"obj_c", {1}}}, false);
+        ASSERT_TRUE(game.Started());
+        CInstance* a1 = game.Make(0, 0, 0);
+        CInstance* a2 = game.Make(0, 4, 4);
+        CInstance* b = game.Make(1, 8, 8);
+        CInstance* c = game.Make(2, 2, 2);
+        game.OnEvent([deleteFirst](CInstance*, CInstance*) {
+            if (deleteFirst && Object_Exists(0)) Object_Delete(0);
+            else Object_BuildEventLists();
+        });
+        Event_Collisions();
+        const auto pair = [](const char* names, CInstance* self, CInstance* other) {
+            return std::string(names) + " " + std::to_string(self->id) + " " + std::to_string(other->id);
+        };
+        Log expected = {pair("obj_a>obj_b", a1, b)};
+        if (!deleteFirst) expected.push_back(pair("obj_a>obj_b", a2, b));
+        expected.push_back(pair("obj_c>obj_b", c, b));
+        EXPECT_EQ(game.TakeLog(), expected) << (deleteFirst ? "object_delete" : "lists rebuilt");
+    }
 }
 
 TEST(CollisionStageTree, AMassPurgeRebuildsTheTree) {

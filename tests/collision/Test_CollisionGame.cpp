@@ -28,11 +28,13 @@ constexpr int32_t kMaxEvents = 16;
 // What each code index logs as: "<object>><other object>".
 std::array<std::string, kMaxEvents> g_codeNames;
 std::vector<std::string> g_log;
+std::function<void(CInstance*, CInstance*)> g_hook;
 
 template <int32_t Code>
 void Logged(CInstance* self, CInstance* other) {
     g_log.push_back(g_codeNames[Code] + " " + std::to_string(self->id) + " " +
                     std::to_string(other ? other->id : -4));
+    if (g_hook) g_hook(self, other);
 }
 
 template <size_t... Codes>
@@ -75,6 +77,7 @@ std::vector<uint8_t> BuildImage(const std::vector<GameObject>& objects, bool tre
 
 CollisionGame::CollisionGame(std::vector<GameObject> objects, bool tree) {
     g_log.clear();
+    g_hook = nullptr;
     image_ = BuildImage(objects, tree);
     g_link = {image_.data(), uint32_t(image_.size()), 0, 0, kMaxEvents, kNoRefs, kNoRefs, kFunctions.data(), &g_chainHead};
     Runner_ResetModules();
@@ -89,6 +92,7 @@ CollisionGame::CollisionGame(std::vector<GameObject> objects, bool tree) {
 }
 
 CollisionGame::~CollisionGame() {
+    g_hook = nullptr;
     Run_EndGame();
     Runner_ShutdownModules();
     Runner_ShutdownAll();
@@ -104,6 +108,8 @@ CInstance* CollisionGame::Make(int32_t object, float x, float y) {
 }
 
 std::vector<std::string> CollisionGame::TakeLog() { return std::exchange(g_log, {}); }
+
+void CollisionGame::OnEvent(std::function<void(CInstance*, CInstance*)> hook) { g_hook = std::move(hook); }
 
 void CollisionGame::Frames(int32_t count) {
     for (int32_t i = 0; i < count && Run_Running; ++i) Run_Frame();

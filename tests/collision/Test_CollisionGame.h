@@ -3,6 +3,7 @@
 // with 16-pixel instances, and the options chunk's collision-tree flag as the test asks.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ public:
     CInstance* Make(int32_t object, float x, float y);
     // The events run since the last Take.
     std::vector<std::string> TakeLog();
+    // Runs after every collision event is logged, as the event's code would.
+    void OnEvent(std::function<void(CInstance* self, CInstance* other)> hook);
     // Runs frames without the frame wait.
     void Frames(int32_t count);
 

@@ -8,9 +8,10 @@
 #include <vector>
 
 #include "common/Test_Support.h"
+#include "core/Console.h"
 #include "core/MemoryManager.h"
-#include "core/Thread_Lock.h"
 #include "core/Test_MemorySupport.h"
+#include "core/Thread_Lock.h"
 
 namespace {
 
@@ -241,13 +242,15 @@ TEST(MemoryManager, ForcedAllocationFailureReportsAndExitsWithMinusOne) {
     };
     for (Case c : {Case{5000, "Out of Memory allocating 5000 bytes\n"}, {4081, "Out of Memory allocating 4081 bytes\n"}}) {
         memtest::ConsoleCapture console;
+        testing::internal::CaptureStdout();
         try {
             MM_Alloc(c.size, false);
             ADD_FAILURE() << "the allocation of " << c.size << " returned";
         } catch (const qxtest::ExitCalled& e) {
             EXPECT_EQ(e.code, -1);
         }
-        EXPECT_EQ(console.text, c.line);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.line);
+        EXPECT_EQ(console.text, "") << "the consoles format into strings: not while memory has run out";
     }
     // Below the limit the manager goes on working: the lock was not left held.
     void* p = MM_Alloc(4080, false);
@@ -257,18 +260,39 @@ TEST(MemoryManager, ForcedAllocationFailureReportsAndExitsWithMinusOne) {
 
 TEST(MemoryManager, FailedNewEndsInTheSameHandler) {
     memtest::SettingsGuard settings;
-    memtest::ConsoleCapture console;
     qxtest::ExitTrap trap;
     MemoryManager_SetHeadless(true);
     std::new_handler handler = std::get_new_handler();
     ASSERT_NE(handler, nullptr);
+    // Headless runs have their console echo off: the line goes to standard output all the same.
+    Console_SetEcho(false);
+    testing::internal::CaptureStdout();
     try {
         handler();
         ADD_FAILURE() << "the handler returned";
     } catch (const qxtest::ExitCalled& e) {
         EXPECT_EQ(e.code, -1);
     }
-    EXPECT_EQ(console.text, "Out of Memory allocating 0 bytes\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Out of Memory allocating 0 bytes\n");
+    Console_Reset();
+}
+
+namespace {
+// What the exit's console flush does when it runs out of memory too.
+void FlushRunningOutOfMemory() { OutOfMemory_Handler(77); }
+}  // namespace
+
+// Running out again while reporting (the box, the console flush on the way out) must end the
+// process with -1 instead of entering the handler over and over.
+TEST(MemoryManagerDeathTest, FailingAgainWhileReportingEndsTheProcess) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            MemoryManager_SetHeadless(true);
+            OS_AddExitFlush(FlushRunningOutOfMemory);
+            OutOfMemory_Handler(12);
+        },
+        testing::ExitedWithCode(255), "");
 }
 
 namespace {

@@ -84,6 +84,9 @@ TEST_F(VariableNames, DefineFillsTheScopedTables) {
         {"bad", VARIABLE_SCOPE_GLOBAL, 3, -1},      // beyond the table: damaged record
         {"bad", VARIABLE_SCOPE_INSTANCE, -1, -1},
         {"bad", VARIABLE_SCOPE_LOCAL, -5, -1},
+        {"last", VARIABLE_SCOPE_LOCAL, VARIABLE_ID_USER_MAX - VARIABLE_ID_USER, VARIABLE_ID_USER_MAX},
+        {"bad", VARIABLE_SCOPE_LOCAL, VARIABLE_ID_USER_MAX - VARIABLE_ID_USER + 1, -1},  // no id holds it
+        {"bad", VARIABLE_SCOPE_LOCAL, INT32_MAX, -1},
     };
     for (const Case& c : cases) EXPECT_EQ(Code_Variable_Define(c.name, c.scope, c.slot), c.id) << c.name;
 

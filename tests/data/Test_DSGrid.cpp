@@ -2,8 +2,11 @@
 #include "Test_DSSupport.h"
 
 #include <cmath>
+#include <utility>
 
+#include "core/Stream_Memory.h"
 #include "data/DS_Grid.h"
+#include "data/DS_Text.h"
 
 namespace dstest {
 namespace {
@@ -172,10 +175,44 @@ TEST_F(DsGrid, ResizeKeepsSharedCellsAndReleasesTheRest) {
     EXPECT_EQ(Cells(g), "0 0|0 0|0 5|0 0");
     g.Resize(-3, 2);
     EXPECT_EQ(g.Width(), 0);
-    EXPECT_EQ(g.Height(), 2);
+    EXPECT_EQ(g.Height(), 0);  // a grid with a side of 0 is 0 x 0
     const std::string printed = Printed([&] { g.Resize(1 << 20, 1 << 20); });
     EXPECT_NE(printed.find("too large"), std::string::npos);
     EXPECT_EQ(g.Width(), 0);
+}
+
+// A size that cannot be had is refused before the cells move aside: the grid keeps them.
+TEST_F(DsGrid, ARefusedResizeKeepsTheGrid) {
+    CDS_Grid g(2, 2);
+    Number(g);
+    const std::string printed = Printed([&] { g.SetSize(1 << 20, 1 << 20); });
+    EXPECT_NE(printed.find("too large"), std::string::npos);
+    EXPECT_EQ(Cells(g), "0 1|10 11");
+}
+
+// A grid of no rows (or columns) but a huge other side would be walked column by column for
+// nothing: any side of 0 makes the grid 0 x 0, from a resize or from a text.
+TEST_F(DsGrid, ASideOfZeroMakesTheGridEmpty) {
+    for (auto [width, height] : {std::pair{INT32_MAX, 0}, {0, INT32_MAX}, {5, 0}}) {
+        CDS_Grid g(width, height);
+        EXPECT_EQ(g.Width(), 0) << width << "x" << height;
+        EXPECT_EQ(g.Height(), 0) << width << "x" << height;
+        g.SetSize(2, 2);
+        g.SetSize(width, height);
+        EXPECT_EQ(g.Width() + g.Height(), 0) << width << "x" << height;
+    }
+    CDS_Grid g(1, 1);
+    for (const char* text : {"5A020000FFFFFF7F00000000", "5A02000000000000FFFFFF7F"}) {
+        ASSERT_TRUE(g.ReadFromText(text, false)) << text;
+        EXPECT_EQ(g.Width(), 0) << text;
+        EXPECT_EQ(g.Height(), 0) << text;
+        CStream out;
+        g.WriteToStream(out);
+        EXPECT_EQ(DS_StreamText(out), "5A0200000000000000000000");
+        ScriptValue sum = ScriptValue::FromReal(-1);
+        g.GetRegionStat(DS_STAT_SUM, 0, 0, INT32_MAX, INT32_MAX, sum);
+        EXPECT_EQ(sum.real, 0);
+    }
 }
 
 TEST_F(DsGrid, CopyOntoItselfKeepsTheCells) {

@@ -155,5 +155,40 @@ TEST_F(DsList, CopyIsAnImageAndACopyOntoItselfChangesNothing) {
     EXPECT_STREQ(copy.GetItem(0)->GetText(), "a");
 }
 
+// Storage grows in 64 bits and never past DS_MAX_SLOTS: positions that would need more leave the
+// list as it was (a 32-bit product once wrapped to a few bytes and the write ran past them).
+TEST_F(DsList, PositionsNeedingStorageBeyondTheLimitAreRefused) {
+    AddReal(1);
+    AddReal(2);
+    for (int32_t position : {1 << 28, INT32_MAX, int32_t(DS_MAX_SLOTS), int32_t(DS_MAX_SLOTS) - 16}) {
+        const std::string printed = Printed([&] { list.Set(position, ScriptValue::FromReal(7)); });
+        EXPECT_NE(printed.find("cannot grow"), std::string::npos) << position;
+        EXPECT_EQ(list.Size(), 2) << position;
+        EXPECT_EQ(list.Capacity(), 16) << position;
+        EXPECT_EQ(Items(), "1,2") << position;
+    }
+    const int32_t id = int32_t(Real("ds_list_create"));
+    Call("ds_list_set", {id, 268435456, 7});
+    Call("ds_list_set", {id, double(INT32_MAX), 7});
+    EXPECT_EQ(Real("ds_list_size", {id}), 0);
+}
+
+// Copying a shorter list over a longer one releases the items past the source's storage; kept
+// as leftovers they would hold their references for good.
+TEST_F(DsList, CopyReleasesTheItemsBeyondTheSourcesStorage) {
+    ScriptValue text = MakeString("held");
+    for (int i = 0; i < 40; ++i) list.Add(text);
+    EXPECT_EQ(text.str->refCount, 41);
+    CDS_List shorter;
+    shorter.Add(text);
+    list.CopyFrom(shorter);
+    EXPECT_EQ(list.Size(), 1);
+    EXPECT_EQ(text.str->refCount, 3);  // the test's, the source's and the copy's one item
+    list.Clear();
+    shorter.Clear();
+    EXPECT_EQ(text.str->refCount, 1);
+    text.FreePayload();
+}
+
 }  // namespace
 }  // namespace dstest

@@ -37,6 +37,21 @@ TEST_F(DsSequence, LeftoversAreReleasedByClearAndCopy) {
     text.FreePayload();
 }
 
+// Sizes are reckoned in 64 bits and capped at DS_MAX_SLOTS: a refused growth keeps the storage.
+TEST_F(DsSequence, StorageNeverGrowsBeyondTheLimit) {
+    DS_ValueArray slots;
+    ASSERT_TRUE(slots.Grow(3));
+    slots.items[2] = ScriptValue::FromReal(5);
+    ScriptValue* const before = slots.items;
+    for (int64_t wanted : {DS_MAX_SLOTS + 1, int64_t(1) << 28, int64_t(INT32_MAX) + 16, int64_t(1) << 40}) {
+        EXPECT_FALSE(Printed([&] { EXPECT_FALSE(slots.Grow(wanted)) << wanted; }).empty());
+        EXPECT_EQ(slots.capacity, 3);
+        EXPECT_EQ(slots.items, before);
+        EXPECT_EQ(slots.items[2].real, 5);
+    }
+    slots.Free();
+}
+
 TEST_F(DsSequence, QueueCompactsOnceMoreThanHalfIsTakenOut) {
     CDS_Queue queue;
     for (int i = 0; i < 20; ++i) queue.Enqueue(ScriptValue::FromReal(i));

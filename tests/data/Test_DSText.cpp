@@ -251,6 +251,46 @@ TEST_F(DsText, TextsWhoseNumbersDoNotFitAreRefused) {
     EXPECT_EQ(stack.Size() + priority.Size(), 0);
 }
 
+// Every count of one read shares the text's bytes: a nested array may no longer claim, level by
+// level, all that is left, which made a text of a few hundred kilobytes allocate gigabytes.
+TEST_F(DsText, NestedCountsShareOneBudgetAcrossTheWholeRead) {
+    constexpr int32_t kBytes = 1 << 18;
+    CStream out;
+    out.WriteInteger(DS_HEADER_LIST);
+    out.WriteInteger(1);
+    for (int i = 0; i < DS_TEXT_MAX_DEPTH - 1; ++i) {
+        // Rows and the first row's length each claim nearly every byte of the text.
+        out.WriteInteger(VALUE_ARRAY);
+        out.WriteInteger(kBytes / 4 - 256);
+        out.WriteInteger(kBytes / 4 - 256);
+    }
+    while (out.GetPosition() < kBytes) out.WriteInteger(VALUE_UNDEFINED);
+    const std::string text = DS_StreamText(out);
+
+    CDS_List list;
+    list.Add(ScriptValue::FromReal(4));
+    MemoryManager_ResetPeak();
+    const uint64_t before = MemoryManager_GetUsage().live;
+    EXPECT_FALSE(list.ReadFromText(text.c_str(), false));
+    EXPECT_LT(MemoryManager_GetUsage().peak - before, uint64_t(16) * kBytes);
+    ASSERT_EQ(list.Size(), 1);
+    EXPECT_EQ(list.GetItem(0)->real, 4);
+
+    // A sound text whose counts add up to all of its bytes still reads.
+    CDS_List nested;
+    ScriptValue array = ScriptValue::OfKind(VALUE_UNDEFINED);
+    ScriptValue* cell = &array;
+    for (int i = 0; i < 20; ++i) {
+        ScriptValue_SetElement(*cell, ScriptValue::FromReal(i), 1);
+        cell = cell->ElementForWrite(0);
+    }
+    nested.Add(array);
+    array.FreePayload();
+    const std::string written = TextOf(nested);
+    ASSERT_TRUE(list.ReadFromText(written.c_str(), false));
+    EXPECT_EQ(TextOf(list), written);
+}
+
 TEST_F(DsText, ArraysDeeperThanTheLimitAreWrittenAsUndefined) {
     ScriptValue array = ScriptValue::OfKind(VALUE_UNDEFINED);
     ScriptValue* cell = &array;

@@ -1,12 +1,23 @@
 // Arbitrary bytes through the whole data-image loader: read, first pass, second pass. Input that
 // does not start with "FORM" is wrapped in a container of the right length, so that most runs
 // reach the chunk readers instead of stopping at the container check.
+//
+// The variable tables and the globals object are made as the runner makes them, so a count the
+// loader lets through costs what it would cost the runner. No single allocation may exceed
+// kAllocationCap: an image of the fuzzer's few kilobytes has no business asking for more, and a
+// request beyond it (a count taken from the image unchecked) stops the run.
+#include <sanitizer/allocator_interface.h>
+
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
+#include "core/Object_Base.h"
+#include "core/Variable_Names.h"
 #include "image/Code_Chunks.h"
 #include "image/Image_Data.h"
 #include "image/Image_LanguageChunk.h"
@@ -18,17 +29,32 @@
 
 namespace {
 
+constexpr size_t kAllocationCap = size_t(64) << 20;
+
+void CheckAllocation(const volatile void*, size_t size) {
+    if (size <= kAllocationCap) return;
+    std::fprintf(stderr, "allocation of %zu bytes, beyond the cap of %zu\n", size, kAllocationCap);
+    std::abort();
+}
+void IgnoreFree(const volatile void*) {}
+
 class SilentConsole : public tagIConsole {
 public:
     void Output(const char*, ...) override {}
 };
 
 // Every name resolves, to an id made from its text, so that chains are patched with many values
-// (0 among them, which leaves a chain's distances as they were).
+// (0 among them, which leaves a chain's distances as they were). The names go into the variable
+// tables as the runner's resolver puts them.
 class AnyName : public CodeNameResolver {
 public:
-    void AllocVariableTables(int32_t, int32_t) override {}
-    int32_t DefineVariable(const char* name, int32_t, int32_t) override { return Id(name); }
+    void AllocVariableTables(int32_t globalCount, int32_t instanceCount) override {
+        Code_Variable_AllocTables(globalCount, instanceCount);
+    }
+    int32_t DefineVariable(const char* name, int32_t scope, int32_t slot) override {
+        Code_Variable_Define(name, scope, slot);
+        return Id(name);
+    }
     int32_t FindOrAddVariable(const char* name) override { return Id(name); }
     int32_t FindFunction(const char* name) override { return Id(name); }
     void LoadLocalScopes(ImageReader tables) override {
@@ -52,13 +78,20 @@ int32_t TouchTexture(const uint8_t* png, uint32_t bound, bool flag) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentConsole silent;
     static AnyName names;
+    static const int hooked = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
+    if (!hooked) std::abort();
     g_pDebugConsole = g_pOutputConsole = &silent;
-    // The object and room readers take part too; the fuzzer's own resolver and services replace
-    // the runner's.
-    static const bool owners = (Runner_RegisterChunkOwners(), true);
-    (void)owners;
+    // The object and room readers take part too, and the runner's globals object; the fuzzer's
+    // own resolver and texture service replace the runner's, and no builtins are registered.
+    static const RunnerImageServices services = [] {
+        Runner_RegisterChunkOwners();
+        RunnerImageServices own = Runner_ImageServices();
+        own.initVslFunctions = nullptr;
+        own.createTexture = TouchTexture;
+        return own;
+    }();
     Code_SetNameResolver(&names);
-    Runner_SetImageServices({nullptr, nullptr, TouchTexture});
+    Runner_SetImageServices(services);
     if (size > UINT32_MAX - 8) return 0;
 
     std::vector<uint8_t> image;
@@ -79,6 +112,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Object_FreeAll();
     Runner_FreeGameImage();
     Code_Chunks_Reset();
+    Code_Variable_FreeTables();
+    if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
+    GlobalVariableObject = nullptr;
     Option_Reset();
     Language_Reset();
     return 0;

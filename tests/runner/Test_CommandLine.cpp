@@ -43,6 +43,8 @@ TEST_F(CommandLine, Tokens) {
         {"run \"\" x", {"run", "", "x"}},
         {"run\t\x01x\x1f  ", {"run", "x"}},
         {"run \"unclosed tail", {"run", "unclosed tail"}},
+        {R"(run a\"b "c\" d" e\\"f g" h\\\"i)", {"run", "a\"b", "c\" d", "e\\f g", "h\\\"i"}},
+        {R"(run C:\dir\ "D:\x y\\" z)", {"run", "C:\\dir\\", "D:\\x y\\", "z"}},
         {"   ", {}},
     };
     for (const Case& c : cases) {
@@ -192,10 +194,16 @@ TEST_F(CommandLine, ArgvBecomesATextThatTokenizesBackToTheArguments) {
     EXPECT_EQ(Parameters(), std::vector<std::string>(argv, argv + 6));
 }
 
-TEST_F(CommandLine, QuotesInsideArgumentsCannotSwallowTheFollowingOnes) {
-    const char* argv[] = {"runner", "-game", "a\"b c", "\"", "-noaudio"};
-    Runner_ParseCommandLine(Runner_CommandLineFromArgs(5, argv).c_str());
-    EXPECT_EQ(Parameters(), (std::vector<std::string>{"runner", "-game", "ab c", "", "-noaudio"}));
+// Double quotes inside arguments are escaped, not dropped: `-game 'a"b.win'` must open that file
+// and no other, and no quote may join the arguments after it.
+TEST_F(CommandLine, QuotesAndBackslashesInsideArgumentsSurviveTheJoin) {
+    const char* argv[] = {"runner", "-game", "a\"b.win", "a\"b c", "\"",
+                          "x\\", "dir\\ y\\", "q\\\"", "C:\\d\\f", "-noaudio"};
+    const std::string line = Runner_CommandLineFromArgs(10, argv);
+    EXPECT_EQ(line, R"(runner -game a\"b.win "a\"b c" \" x\ "dir\ y\\" q\\\" C:\d\f -noaudio)");
+    Runner_ParseCommandLine(line.c_str());
+    EXPECT_EQ(Parameters(), std::vector<std::string>(argv, argv + 10));
+    EXPECT_EQ(g_Options.gameFile, "a\"b.win");
     EXPECT_TRUE(g_Options.noAudio);
 }
 

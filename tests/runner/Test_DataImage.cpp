@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <string>
 #include <utility>
 #include <vector>
@@ -140,10 +147,47 @@ TEST_F(ImageLoad, FileAndEmbeddedImagesLoadAlikeAndTheEmbeddedBytesStayUntouched
     EXPECT_EQ(Runner_Image().bytes, patched);
 }
 
+namespace {
+// A FIFO nobody writes to. Should a reader block in opening it, a writer comes after a few
+// seconds to let it go, and the test fails instead of hanging.
+class IdleFifo {
+public:
+    explicit IdleFifo(std::string path) : path_(std::move(path)) {
+        EXPECT_EQ(mkfifo(path_.c_str(), 0600), 0);
+        rescuer_ = std::thread([this] {
+            std::unique_lock<std::mutex> hold(lock_);
+            if (done_.wait_for(hold, std::chrono::seconds(5), [this] { return finished_; })) return;
+            rescued_ = true;
+            const int fd = open(path_.c_str(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0) close(fd);
+        });
+    }
+    ~IdleFifo() {
+        {
+            std::lock_guard<std::mutex> hold(lock_);
+            finished_ = true;
+        }
+        done_.notify_one();
+        rescuer_.join();
+        EXPECT_FALSE(rescued_) << path_ << ": the open waited for a writer";
+    }
+
+private:
+    std::string path_;
+    std::mutex lock_;
+    std::condition_variable done_;
+    bool finished_ = false;
+    bool rescued_ = false;
+    std::thread rescuer_;
+};
+}  // namespace
+
 TEST_F(ImageLoad, MissingOrUnreadableGameFilesFailTheLoad) {
     qxtest::TempDir dir;
     mkdir(dir.File("folder.win").c_str(), 0700);
-    for (const std::string& path : {dir.File("none.win"), dir.File("folder.win"), std::string("/dev/zero"), std::string()}) {
+    IdleFifo fifo(dir.File("fifo.win"));
+    for (const std::string& path :
+         {dir.File("none.win"), dir.File("folder.win"), dir.File("fifo.win"), std::string("/dev/zero"), std::string()}) {
         ConsoleCapture console;
         GameLoadRequest request;
         request.path = path;
@@ -676,6 +720,12 @@ TEST_F(ImageLoad, DebugFileBesideTheGameIsIndexed) {
     ASSERT_TRUE(RunnerLoadGame(request));
     EXPECT_TRUE(Runner_Image().debugBytes.empty());
     EXPECT_EQ(Runner_Image().debugInfo, 0u);
+
+    // So is one that is a FIFO, without waiting for a writer.
+    std::remove(dir.File("game.qxdebug").c_str());
+    IdleFifo fifo(dir.File("game.qxdebug"));
+    ASSERT_TRUE(RunnerLoadGame(request));
+    EXPECT_TRUE(Runner_Image().debugBytes.empty());
 }
 
 // ---- the reader ---------------------------------------------------------------------------

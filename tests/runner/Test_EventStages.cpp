@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/Asset_Services.h"
@@ -224,6 +225,36 @@ TEST(EventStages, DestroyedInstancesAreSkippedAndPurgedAtDraw) {
     EXPECT_EQ(Instance_FindById(100002), nullptr);
     EXPECT_EQ(Room_Current()->active.count, 1);
     EXPECT_EQ(Instance_DestroyedCount, 0);
+}
+
+// Step code that rebuilds the per-event lists (object_set_parent, object_event_clear) or deletes
+// the very object whose instances the stage walks (object_delete): the walk goes on over what
+// it began with and reads nothing freed.
+TEST(EventStages, StepCodeMayRebuildTheListsTheStageWalks) {
+    struct Case {
+        const char* builtin;
+        std::vector<double> args;  // object indices: 0 obj_a, 1 obj_b, 2 obj_p
+        Log expected;
+    };
+    const Case cases[] = {
+        {"object_set_parent", {1, 2}, {"obj_a_3_0 100001", "obj_a_3_0 100002", "obj_b_3_0 100003"}},
+        {"object_event_clear", {0, ev_step, 0}, {"obj_a_3_0 100001", "obj_a_3_0 100002", "obj_b_3_0 100003"}},
+        {"object_delete", {0}, {"obj_a_3_0 100001", "obj_b_3_0 100003"}},
+    };
+    for (const Case& c : cases) {
+        GameSpec spec;
+        spec.objects = {{"obj_a", {{ev_step, 0}}}, {"obj_b", {{ev_step, 0}}}, {"obj_p", {{ev_step, 0}}}};
+        spec.rooms = {RoomWith({{0, 0, "obj_a", 100001}, {0, 0, "obj_a", 100002}, {0, 0, "obj_b", 100003}})};
+        LoopGame game(spec);
+        bool done = false;
+        game.On("obj_a_3_0", [&](CInstance* self, CInstance* other) {
+            if (!std::exchange(done, true)) CallBuiltin(c.builtin, self, other, c.args);
+        });
+        ASSERT_TRUE(game.Start()) << c.builtin;
+        game.TakeLog();
+        game.Frames(1);
+        EXPECT_EQ(game.TakeLog(), c.expected) << c.builtin;
+    }
 }
 
 }  // namespace
