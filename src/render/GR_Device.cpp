@@ -39,12 +39,12 @@ uint32_t PresentInterval() {
 }
 
 // The alternate sync method off: one back buffer, presented as soon as asked (or at the blank
-// with vertical sync), with the default swap effect.
-void LeaveAlternateSync(GfxPresentParams& present) {
+// with vertical sync).
+void LeaveAlternateSync(GfxPresentParams& present, int32_t swapEffect) {
     g_GRDevice.alternateSync = false;
     present.presentationInterval = PresentInterval();
     present.backBufferCount = 1;
-    present.swapEffect = g_GRDevice.defaultSwapEffect;
+    present.swapEffect = swapEffect;
 }
 
 GfxResult TryCreate(int32_t adapter, uint32_t behaviour) {
@@ -57,7 +57,7 @@ GfxResult CreateWithFallbacks(int32_t adapter, uint32_t behaviour, bool software
                software ? "Software vertex processing" : "Hardware vertex processing");
     GfxResult result = TryCreate(adapter, behaviour);
     if (Failed(result) && g_GRDevice.alternateSync) {
-        LeaveAlternateSync(g_GRDevice.present);
+        LeaveAlternateSync(g_GRDevice.present, GFX_SWAPEFFECT_COPY);
         result = TryCreate(adapter, behaviour);
     }
     if (!Failed(result)) return result;
@@ -251,7 +251,7 @@ bool GR_D3D_ResetDevice() {
     if (Failed(result)) {
         dbg_printf("Reset() Failed: %X\n", uint32_t(result));
         if (d.alternateSync) {
-            LeaveAlternateSync(p);
+            LeaveAlternateSync(p, d.defaultSwapEffect);
             result = d.device->Reset(p);
         }
     }
