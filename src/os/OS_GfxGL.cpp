@@ -106,8 +106,8 @@ public:
     ~DeviceGL() override {
         ReleaseBindings();
         DropBuffers();
-        m_programs.Clear(m_context->alive);
-        if (!m_context->alive) return;
+        m_programs.Clear(m_context->Usable());
+        if (!m_context->Usable()) return;
         glDeleteFramebuffers(1, &m_fbo);
         glDeleteVertexArrays(1, &m_vao);
         glDeleteBuffers(1, &m_streamBuffer);
@@ -841,8 +841,10 @@ class SystemGL final : public IGfxSystem {
 public:
     ~SystemGL() override {
         if (!m_gl) return;
-        glDeleteFramebuffers(1, &m_context->scratchRead);
-        glDeleteFramebuffers(1, &m_context->scratchDraw);
+        if (m_context->Usable()) {
+            glDeleteFramebuffers(1, &m_context->scratchRead);
+            glDeleteFramebuffers(1, &m_context->scratchDraw);
+        }
         m_context->alive = false;
         SDL_GL_DeleteContext(m_gl);
     }
@@ -949,6 +951,7 @@ private:
             return false;
         }
         m_context = std::make_shared<ContextGL>();
+        m_context->windowId = SDL_GetWindowID(window);
         glGenFramebuffers(1, &m_context->scratchRead);
         glGenFramebuffers(1, &m_context->scratchDraw);
         const char* renderer = reinterpret_cast<const char*>(glGetString(GL_RENDERER));

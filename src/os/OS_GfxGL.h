@@ -2,6 +2,7 @@
 // GL, the resources, and the family of programs that stand in for the fixed-function stages.
 // Only the back end and its tests include this.
 #pragma once
+#include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -42,16 +43,26 @@ struct PixelFormat {
 const PixelFormat* FindPixelFormat(int32_t format);
 
 // ---- the context every resource of a system lives in ----
+// GL calls need the context and its window: once either is gone, resources only forget their
+// names (the driver took them with the context).
 struct ContextGL {
     bool alive = true;
+    uint32_t windowId = 0;
     GLuint scratchRead = 0;  // framebuffers for copies and read-backs
     GLuint scratchDraw = 0;
     GLuint deviceDraw = 0;   // the framebuffer the device draws through
     // Scratch work binds on this texture unit, which drawing never uses.
     static constexpr GLenum kScratchUnit = GL_TEXTURE0 + GFX_SAMPLER_STAGES;
     void RestoreDraw() const { glBindFramebuffer(GL_DRAW_FRAMEBUFFER, deviceDraw); }
+    bool Usable() const { return alive && SDL_GetWindowFromID(windowId) != nullptr; }
 };
 using ContextPtr = std::shared_ptr<ContextGL>;
+
+// Forgets errors left by earlier calls, so that the next check sees only its own.
+inline void ClearErrors() {
+    while (glGetError() != GL_NO_ERROR) {
+    }
+}
 
 // ---- surfaces ----
 // Pixels that can be bound as a render target, copied and read: a texture level or a renderbuffer.

@@ -72,7 +72,7 @@ void SurfaceGL::WritePixels(const GfxRect& rect, const void* data, int32_t pitch
 
 GfxResult SurfaceGL::LockRect(GfxLockedRect& locked, const GfxRect* rect, uint32_t flags) {
     const GfxRect r = WholeOr(rect, desc.width, desc.height);
-    if (!lockable || renderbuffer || m_locked || !context->alive || !ValidRect(r, desc.width, desc.height))
+    if (!lockable || renderbuffer || m_locked || !context->Usable() || !ValidRect(r, desc.width, desc.height))
         return GFXERR_INVALIDCALL;
     locked.pitch = (r.right - r.left) * pixel->bytes;
     m_staging.assign(size_t(locked.pitch) * size_t(r.bottom - r.top), 0);
@@ -87,7 +87,7 @@ GfxResult SurfaceGL::LockRect(GfxLockedRect& locked, const GfxRect* rect, uint32
 GfxResult SurfaceGL::UnlockRect() {
     if (!m_locked) return GFXERR_INVALIDCALL;
     m_locked = false;
-    if (!(m_lockFlags & GFX_LOCK_READONLY) && context->alive)
+    if (!(m_lockFlags & GFX_LOCK_READONLY) && context->Usable())
         WritePixels(m_lockRect, m_staging.data(), (m_lockRect.right - m_lockRect.left) * pixel->bytes);
     m_staging.clear();
     m_staging.shrink_to_fit();
@@ -97,6 +97,7 @@ GfxResult SurfaceGL::UnlockRect() {
 bool StandaloneSurfaceGL::Create() {
     // Multisampled and depth surfaces are renderbuffers; the rest are textures, so that a copy or
     // a lock can reach them.
+    ClearErrors();
     if (desc.multiSampleType > 1 || pixel->depth) {
         glGenRenderbuffers(1, &renderbuffer);
         glBindRenderbuffer(GL_RENDERBUFFER, renderbuffer);
@@ -117,7 +118,7 @@ bool StandaloneSurfaceGL::Create() {
 }
 
 StandaloneSurfaceGL::~StandaloneSurfaceGL() {
-    if (!context->alive) return;
+    if (!context->Usable()) return;
     if (renderbuffer) glDeleteRenderbuffers(1, &renderbuffer);
     if (texture) glDeleteTextures(1, &texture);
 }
@@ -156,6 +157,7 @@ bool TextureGL::KeepsPixels() const {
 }
 
 bool TextureGL::Create() {
+    ClearErrors();
     if (desc.pool != GFX_POOL_SYSTEMMEM) {
         glGenTextures(1, &name);
         glActiveTexture(ContextGL::kScratchUnit);
@@ -182,7 +184,7 @@ bool TextureGL::Create() {
 
 TextureGL::~TextureGL() {
     for (Level& record : m_levels) delete record.surface;
-    if (name && context->alive) glDeleteTextures(1, &name);
+    if (name && context->Usable()) glDeleteTextures(1, &name);
 }
 
 GfxResult TextureGL::GetLevelDesc(int32_t level, GfxSurfaceDesc& out) {
@@ -216,7 +218,7 @@ GfxResult TextureGL::UnlockRect(int32_t level) {
     if (level < 0 || level >= GetLevelCount() || !m_levels[size_t(level)].locked) return GFXERR_INVALIDCALL;
     Level& record = m_levels[size_t(level)];
     record.locked = false;
-    if (name && context->alive && !(record.lockFlags & GFX_LOCK_READONLY)) Upload(level, record.lockRect);
+    if (name && context->Usable() && !(record.lockFlags & GFX_LOCK_READONLY)) Upload(level, record.lockRect);
     return GFX_OK;
 }
 
@@ -236,7 +238,7 @@ uint32_t TextureGL::SetPriority(uint32_t priority) {
 
 GfxResult TextureGL::CopyTo(TextureGL& destination) {
     if (!KeepsPixels() || destination.desc.width != desc.width || destination.desc.height != desc.height ||
-        destination.desc.format != desc.format || !context->alive)
+        destination.desc.format != desc.format || !context->Usable())
         return GFXERR_INVALIDCALL;
     const int32_t count = std::min(GetLevelCount(), destination.GetLevelCount());
     for (int32_t level = 0; level < count; ++level) {
@@ -254,13 +256,14 @@ GfxResult TextureGL::CopyTo(TextureGL& destination) {
 
 VertexBufferGL::VertexBufferGL(ContextPtr contextIn, uint32_t length)
     : context(std::move(contextIn)), m_memory(length) {
+    ClearErrors();
     glGenBuffers(1, &name);
     glBindBuffer(GL_ARRAY_BUFFER, name);
     glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(length), nullptr, GL_DYNAMIC_DRAW);
 }
 
 VertexBufferGL::~VertexBufferGL() {
-    if (context->alive) glDeleteBuffers(1, &name);
+    if (context->Usable()) glDeleteBuffers(1, &name);
 }
 
 GfxResult VertexBufferGL::Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) {
@@ -278,7 +281,7 @@ GfxResult VertexBufferGL::Lock(uint32_t offset, uint32_t size, void** data, uint
 GfxResult VertexBufferGL::Unlock() {
     if (!m_locked) return GFXERR_INVALIDCALL;
     m_locked = false;
-    if (!context->alive || m_lockSize == 0 || (m_lockFlags & GFX_LOCK_READONLY)) return GFX_OK;
+    if (!context->Usable() || m_lockSize == 0 || (m_lockFlags & GFX_LOCK_READONLY)) return GFX_OK;
     glBindBuffer(GL_ARRAY_BUFFER, name);
     // A discarding lock lets the driver hand over fresh storage rather than wait for draws.
     if (m_lockFlags & GFX_LOCK_DISCARD) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_memory.size()), nullptr, GL_DYNAMIC_DRAW);

@@ -301,3 +301,26 @@ TEST_F(GfxGL, LocksRefuseWhatCannotBeLocked) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GfxGLLife, ResourcesAndDeviceOutliveTheirWindow) {
+    ASSERT_TRUE(OS_Window_Create(16, 16, 0));
+    IGfxSystem* system = OS_Gfx_CreateSystem(true);
+    GfxPresentParams params;
+    IGfxDevice* device = nullptr;
+    ASSERT_EQ(system->CreateDevice(0, GFX_DEVTYPE_HAL, GFX_CREATE_HARDWARE_VERTEXPROCESSING, params, &device), GFX_OK);
+    EXPECT_EQ(params.backBufferWidth, 16);  // zero sizes are the window's
+    GfxTexture* texture = nullptr;
+    ASSERT_EQ(device->CreateTexture(4, 4, 0, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &texture), GFX_OK);
+    EXPECT_EQ(texture->GetLevelCount(), 3);
+    OS_Window_Destroy();
+    GfxLockedRect locked;
+    ASSERT_EQ(texture->LockRect(2, locked, nullptr, 0), GFX_OK);  // memory only
+    EXPECT_EQ(texture->UnlockRect(2), GFX_OK);
+    texture->Release();
+    delete device;
+    delete system;
+}
+
+}  // namespace
