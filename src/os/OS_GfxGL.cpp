@@ -9,7 +9,7 @@
 // Cannot: lose the device (it is never "lost"), report the vertical blank (GetRasterStatus answers
 // GFXERR_NOTAVAILABLE), lock multisampled or depth surfaces, or offer compressed texture formats.
 // Adapters are SDL's displays, all drawn by the one GL context; the adapter description is the GL
-// renderer's name.
+// renderer's name. The extended system is the plain one: every pool behaves alike here.
 #include "os/OS_GfxGL.h"
 
 #include <SDL.h>
