@@ -65,6 +65,10 @@ if(QX_TESTS)
     if(TARGET mkimage)
       add_dependencies(test_${label} mkimage)
     endif()
+    # Headless: SDL's offscreen video gives a GL context on Mesa's software renderer. The
+    # sanitizer's tracking of dynamic thread-local blocks misreads the GL driver's and crashes the
+    # leak check at exit, so the leak check does without it. Discovery at test time passes each
+    # property as one value (a list would keep only its first entry), hence two properties.
     gtest_discover_tests(test_${label}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}

@@ -1,8 +1,11 @@
-// The game window's side of the OS layer. For now its event pump only: SDL's events are read and a
-// quit (the window closed, or SIGINT/SIGTERM, which SDL turns into a quit) becomes a quit request.
-// Cannot yet: open a window or deliver key, mouse, size or focus messages; the window comes with
-// the rendering work, which extends this pump.
+// The game window's side of the OS layer: the one window the game draws into, and SDL's event
+// pump, where a quit (the window closed, or SIGINT/SIGTERM, which SDL turns into a quit) becomes a
+// quit request. Cannot yet: deliver key, mouse, size or focus messages, or set a caption, icon or
+// cursor; the window work extends this file.
 #pragma once
+#include <cstdint>
+
+struct SDL_Window;
 
 enum class OS_WindowMessage {
     None,
@@ -21,3 +24,24 @@ bool OS_Window_QuitPending();
 void OS_Window_FlushQuit();
 // Stops SDL's event handling.
 void OS_Window_Shutdown();
+
+// ---- the game window ----
+inline constexpr uint32_t OS_WINDOW_RESIZABLE = 0x1;
+inline constexpr uint32_t OS_WINDOW_BORDERLESS = 0x2;
+
+// Creates the window hidden, with a client area of width x height (at least 1 x 1) centred on
+// display 0, able to carry an OpenGL context. False when there is no video driver or SDL refuses;
+// an existing window is kept and answers true.
+bool OS_Window_Create(int32_t width, int32_t height, uint32_t flags);
+void OS_Window_Destroy();
+bool OS_Window_Exists();
+// For the graphics back end; null without a window.
+SDL_Window* OS_Window_Sdl();
+void OS_Window_Show();
+// The client area in window coordinates; false without a window.
+bool OS_Window_GetClientSize(int32_t& width, int32_t& height);
+void OS_Window_SetClientSize(int32_t width, int32_t height);
+// Centres the window on the display it is on.
+void OS_Window_Centre();
+// Full screen on its display, or back to a window.
+void OS_Window_SetFullscreen(bool fullscreen);

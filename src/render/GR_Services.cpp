@@ -1,116 +1,86 @@
-// STAND-IN for the window, the device and the drawing state; see the header.
+// STAND-IN for the window half and the drawing; see the header.
 #include "render/GR_Services.h"
 
 #include <algorithm>
 #include <string>
-#include <vector>
 
 #include "core/Console.h"
-#include "os/OS_Clock.h"
+#include "os/OS_Display.h"
 #include "os/OS_MessageBox.h"
+#include "os/OS_Window.h"
 
 bool GR_Window_MouseActive = true;
-int32_t GR_DeviceResetCountdown = 0;
-
-namespace {
-
-struct FrameRates {
-    bool windowExists = false;
-    int64_t secondStart = -1;
-    int32_t framesThisSecond = 0;
-    std::vector<int32_t> perSecond;  // presented frames of each whole second
-};
-FrameRates g_rates;
-
-}  // namespace
-
-bool GR_Window_Create(int32_t, int32_t) {
-    g_rates.windowExists = true;
-    return true;
-}
-bool GR_Window_Exists() { return g_rates.windowExists; }
-void GR_Window_Destroy() { g_rates.windowExists = false; }
-void GR_Window_ResetState() {}
-void GR_Window_SetCursor(int32_t) {}
-bool GR_Window_IsActive() { return true; }
-float GR_Window_GetMouseRoomX(int32_t) { return 0; }
-float GR_Window_GetMouseRoomY(int32_t) { return 0; }
-
-void GR_Display_SetMode(int32_t, int32_t, int32_t, int32_t) {}
-bool GR_D3D_Init(int32_t, int32_t, uint32_t) { return true; }
-void GR_D3D_Shutdown() {}
-void GR_D3D_BeginFrame() {}
-
-void GR_D3D_EndFrame(bool present) {
-    if (!present) return;
-    const int64_t now = OS_ClockMicros();
-    if (g_rates.secondStart < 0) g_rates.secondStart = now;
-    if (now - g_rates.secondStart >= 1000000) {
-        g_rates.perSecond.push_back(g_rates.framesThisSecond);
-        g_rates.framesThisSecond = 0;
-        g_rates.secondStart = now;
-    }
-    ++g_rates.framesThisSecond;
-}
-
-void GR_D3D_PrepareReset() {}
-void GR_Display_Reset() {}
-
-void GR_Display_PrintFrameRates() {
-    const std::vector<int32_t>& rates = g_rates.perSecond;
-    int32_t low = 0, high = 0, average = 0;
-    if (!rates.empty()) {
-        low = *std::min_element(rates.begin(), rates.end());
-        high = *std::max_element(rates.begin(), rates.end());
-        int64_t sum = 0;
-        for (int32_t rate : rates) sum += rate;
-        average = int32_t(sum / int64_t(rates.size()));
-    }
-    dbg_printf("---------------------------------------------------------------\n");
-    dbg_printf("minFPS, maxFPS, avgFPS\n");
-    dbg_printf("%d, %d, %d\n", low, high, average);
-    dbg_printf("---------------------------------------------------------------\n");
-}
-
-void GR_Draw_InitCirclePrecision() {}
-void GR_State_SetInterpolation(bool) {}
-void GR_Text_Reset() {}
-void GPUState_Reset() {}
-void GR_Texture_FreeAll() {}
-void VertexFormat_FreeAll() {}
-void VertexFormat_FreeTable() {}
-void VertexBuffer_FreeAll() {}
-void GR_ResetApplicationSurface() {}
-int32_t GR_AntiAliasLevels() { return 0; }
-int32_t GR_ApplicationSurfaceId() { return int32_t(0xFEEEDEADu); }
-int32_t Shader_FindByName(const char*) { return -1; }
-
-int32_t GR_ShowMessage(const char* text) {
-    OS_ShowMessageBox("", text);
-    return 0;
-}
-
-void GR_ResetState() {
-    g_rates = FrameRates{};
-    GR_Window_MouseActive = true;
-    GR_DeviceResetCountdown = 0;
-}
+GR_WindowState g_GRWindow;
 
 namespace {
 std::string g_caption;
 }  // namespace
 
-void* GR_Window_Handle() { return nullptr; }
-void* GR_Device_Handle() { return nullptr; }
+bool GR_Window_Create(int32_t width, int32_t height) {
+    int32_t x, y, desktopWidth, desktopHeight;
+    if (OS_Display_Init() && OS_Display_GetBounds(0, x, y, desktopWidth, desktopHeight)) {
+        width = std::min(width, desktopWidth);
+        height = std::min(height, desktopHeight);
+    }
+    g_GRWindow.clientWidth = width;
+    g_GRWindow.clientHeight = height;
+    g_GRWindow.baseWidth = width;
+    g_GRWindow.baseHeight = height;
+    if (OS_Window_Create(width, height, 0)) return true;
+    out_printf("Failed to create mainwindow\n");
+    return false;
+}
+
+bool GR_Window_Exists() { return OS_Window_Exists(); }
+void GR_Window_Destroy() { OS_Window_Destroy(); }
+void GR_Window_ResetState() { g_GRWindow = GR_WindowState{}; }
+void GR_Window_SetCursor(int32_t) {}
+bool GR_Window_IsActive() { return true; }
+float GR_Window_GetMouseRoomX(int32_t) { return 0; }
+float GR_Window_GetMouseRoomY(int32_t) { return 0; }
+
+void GR_Batch_Flush() { g_GPUState.Flush(); }
+void GR_Draw_InitCirclePrecision() {}
+void GR_Text_Reset() {}
+void GR_Texture_FreeAll() {}
+void VertexFormat_FreeAll() {}
+void VertexFormat_FreeTable() {}
+void VertexBuffer_FreeAll() {}
+void GR_ResetApplicationSurface() {}
+int32_t GR_ApplicationSurfaceId() { return int32_t(0xFEEEDEADu); }
+int32_t Shader_FindByName(const char*) { return -1; }
+
+int32_t GR_ShowMessage(const char* text) {
+    GR_Display_ExitFullscreen();
+    OS_ShowMessageBox(g_caption.c_str(), text);
+    return 0;
+}
+
+void GR_ResetState() {
+    GR_Device_ResetState();
+    GR_Window_Destroy();
+    GR_Window_ResetState();
+    g_GPUState.Reset();
+    g_GRProjection = GR_ProjectionRecord{};
+    GR_Window_MouseActive = true;
+    g_caption.clear();
+}
+
+void* GR_Window_Handle() { return OS_Window_Sdl(); }
 void GR_Window_SetCaption(const char* text) { g_caption = text ? text : ""; }
 const char* GR_Window_Caption() { return g_caption.c_str(); }
 
-namespace {
-bool g_fullscreen = false;
-}  // namespace
+void GR_Window_SetFullscreen(bool full) {
+    if (full == g_GRDevice.fullscreen) return;
+    if (full) {
+        g_GRDevice.restoreWidth = g_GRDevice.width;
+        g_GRDevice.restoreHeight = g_GRDevice.height;
+    }
+    g_GRDevice.fullscreen = full;
+    GR_DeviceResetCountdown = 1;
+}
 
-void GR_Window_SetFullscreen(bool full) { g_fullscreen = full; }
-bool GR_Window_GetFullscreen() { return g_fullscreen; }
+bool GR_Window_GetFullscreen() { return g_GRDevice.fullscreen; }
 void GR_Draw_SetColour(int32_t) {}
 void GR_Draw_Line(float, float, float, float) {}
 void GR_Draw_Arrow(float, float, float, float, float) {}

@@ -1,14 +1,31 @@
-// What the runner uses of the window, the graphics device and the drawing state.
+// What the runner uses of the window, the graphics device and the drawing state. The device, the
+// display modes and the render-state cache are real (GR_Device.h, GR_Display.h, GR_State.h,
+// GR_FrameTimer.h, included here for the runner).
 //
-// STAND-IN: the rendering work brings the window and the device. Until then frames run headless:
-// "creating" the window and the device always succeeds and draws nothing, the frame rates of the
-// presented frames are counted (so shut-down can print them), the mouse sits at (0, 0) over an
-// active window, and message boxes go to the OS layer's box (stderr without a display). The
-// rendering work replaces this file and keeps these names.
+// STAND-IN for the rest: the window is created hidden and shown at the first present, but it
+// delivers no messages yet; the mouse sits at (0, 0) over an active window; nothing is drawn;
+// message boxes go to the OS layer's box (stderr without a display). The window, batch, texture,
+// text and drawing work replaces these and keeps their names.
 #pragma once
 #include <cstdint>
 
+#include "render/GR_Device.h"
+#include "render/GR_Display.h"
+#include "render/GR_FrameTimer.h"
+#include "render/GR_State.h"
+
 // ---- window ----
+// The records of the window that the device works with.
+struct GR_WindowState {
+    int32_t clientWidth = 0, clientHeight = 0;  // the client size known to the device
+    int32_t baseWidth = 0, baseHeight = 0;      // the game header's window size
+    bool changed = false;  // moved or sized by the user or a script since the last device reset
+    bool shown = false;
+};
+extern GR_WindowState g_GRWindow;
+
+// Creates the game window, hidden, its client size clamped to the desktop; logs "Failed to create
+// mainwindow" when it cannot (the device creation that follows then fails).
 bool GR_Window_Create(int32_t width, int32_t height);
 bool GR_Window_Exists();
 void GR_Window_Destroy();
@@ -21,24 +38,11 @@ extern bool GR_Window_MouseActive;
 float GR_Window_GetMouseRoomX(int32_t device);
 float GR_Window_GetMouseRoomY(int32_t device);
 
-// ---- device ----
-void GR_Display_SetMode(int32_t width, int32_t height, int32_t frequency, int32_t depth);
-bool GR_D3D_Init(int32_t width, int32_t height, uint32_t infoFlags);
-void GR_D3D_Shutdown();
-void GR_D3D_BeginFrame();
-void GR_D3D_EndFrame(bool present);
-void GR_D3D_PrepareReset();
-void GR_Display_Reset();
-// Counted down by the frame loop after a lost device: above 1 prepare, at 1 reset.
-extern int32_t GR_DeviceResetCountdown;
-// The dashed lines, "minFPS, maxFPS, avgFPS" and the three rates of the whole seconds presented.
-void GR_Display_PrintFrameRates();
-
-// ---- drawing state ----
+// ---- drawing ----
+// STAND-IN until the vertex batch: nothing is pending, so a flush only sends the pending state.
+void GR_Batch_Flush();
 void GR_Draw_InitCirclePrecision();
-void GR_State_SetInterpolation(bool on);
 void GR_Text_Reset();
-void GPUState_Reset();
 void GR_Texture_FreeAll();
 void VertexFormat_FreeAll();
 void VertexFormat_FreeTable();
@@ -46,9 +50,6 @@ void VertexBuffer_FreeAll();
 // The application surface's records back to "no surface yet".
 void GR_ResetApplicationSurface();
 
-// The multisample counts the device accepted, as a sum of 2, 4, 8 and 16 (display_aa). (Stand-in:
-// none.)
-int32_t GR_AntiAliasLevels();
 // The application surface's id; the marker 0xFEEEDEAD while none exists. (Stand-in: none exists.)
 int32_t GR_ApplicationSurfaceId();
 // The shader of exactly that name; -1 when none. (Stand-in: there are no shaders.)
@@ -61,17 +62,15 @@ int32_t GR_ShowMessage(const char* text);
 void GR_ResetState();
 
 // ---- handles and caption handed to scripts ----
-// The window's and the device's handles as scripts receive them; null while there is none (the
-// stand-in has neither).
+// The window's handle as scripts receive it; null while there is none.
 void* GR_Window_Handle();
-void* GR_Device_Handle();
 // The main window's caption, UTF-8. The stand-in keeps it for the window that comes later.
 void GR_Window_SetCaption(const char* text);
 const char* GR_Window_Caption();
 
 // ---- what the drag-and-drop actions draw and switch ----
-// STAND-IN: nothing is drawn and no file is written until the rendering work lands; the full-screen
-// state is kept so that toggling it behaves.
+// STAND-IN: nothing is drawn and no file is written until the rendering work lands. A change of
+// full screen is applied by the device reset of the next frame.
 void GR_Window_SetFullscreen(bool full);
 bool GR_Window_GetFullscreen();
 // Colours are 0xBBGGRR.

@@ -1,0 +1,52 @@
+// The frame timer on the monotonic microsecond clock, whose frequency is always known.
+#include "render/GR_FrameTimer.h"
+
+#include <algorithm>
+
+#include "core/Console.h"
+#include "os/OS_Clock.h"
+
+GR_FrameTimer g_GRFrameTimer;
+
+namespace {
+constexpr int64_t kTicksPerSecond = 1000000;
+}  // namespace
+
+void GR_FrameTimer_Start() {
+    g_GRFrameTimer = GR_FrameTimer{};
+    g_GRFrameTimer.last = OS_ClockMicros();
+}
+
+void GR_FrameTimer_Advance() {
+    GR_FrameTimer& t = g_GRFrameTimer;
+    const int64_t now = OS_ClockMicros();
+    t.ticks = now - t.last;
+    t.last = now;
+    t.seconds = double(t.ticks) / double(kTicksPerSecond);
+    t.scaled = t.seconds * t.scale;
+    t.milliseconds = t.seconds * 1000.0;
+    t.accumulated += t.ticks;
+    ++t.frames;
+    if (t.accumulated > kTicksPerSecond) {
+        t.accumulated -= kTicksPerSecond;
+        t.frameRate = t.frames;
+        t.rates.push_back(t.frameRate);
+        t.frames = 0;
+    }
+}
+
+void GR_Display_PrintFrameRates() {
+    const std::vector<int32_t>& rates = g_GRFrameTimer.rates;
+    int32_t low = 0, high = 0, average = 0;
+    if (!rates.empty()) {
+        low = *std::min_element(rates.begin(), rates.end());
+        high = *std::max_element(rates.begin(), rates.end());
+        int64_t sum = 0;
+        for (int32_t rate : rates) sum += rate;
+        average = int32_t(sum / int64_t(rates.size()));
+    }
+    dbg_printf("---------------------------------------------------------------\n");
+    dbg_printf("minFPS, maxFPS, avgFPS\n");
+    dbg_printf("%d, %d, %d\n", low, high, average);
+    dbg_printf("---------------------------------------------------------------\n");
+}
