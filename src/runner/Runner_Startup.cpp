@@ -42,6 +42,7 @@
 #include "os/OS_Window.h"
 #include "physics/Physics_Services.h"
 #include "platform/Platform_Services.h"
+#include "render/GR_Device.h"
 #include "render/GR_Services.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
@@ -220,6 +221,7 @@ bool Runner_InitTables() {
     errors.objectName = Object_GetName;
     ErrorServices_Install(errors);
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
+    GR_Device_SetFrameRateSource(Run_TargetSpeed);
     ObjectServices objects{};
     objects.findGlobalSlot = Code_Variable_FindGlobalSlot;
     objects.findInstanceSlot = Code_Variable_FindInstanceSlot;
