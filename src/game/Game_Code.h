@@ -47,12 +47,13 @@ private:
     ScriptValue value_;
 };
 
-// An argument: a real literal, or a value the routine has.
+// An argument: a real literal, or a value the routine has. Implicit, so that a call reads as
+// Call(self, other, f_round, {x}).
 class Arg {
 public:
-    Arg(double literal) : literal_(ScriptValue::FromReal(literal)) {}  // NOLINT: literals read as arguments
-    Arg(ScriptValue& value) : pointer_(&value) {}                     // NOLINT
-    Arg(const Value& value) : pointer_(const_cast<Value&>(value).get()) {}  // NOLINT
+    Arg(double literal) : literal_(ScriptValue::FromReal(literal)) {}
+    Arg(ScriptValue& value) : pointer_(&value) {}
+    Arg(const Value& value) : pointer_(const_cast<Value&>(value).get()) {}
     ScriptValue* get() const { return pointer_ ? pointer_ : const_cast<ScriptValue*>(&literal_); }
 
 private:

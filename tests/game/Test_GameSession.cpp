@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "common/Test_InstanceWorld.h"
+#include "common/Test_LoopGame.h"
 
 #include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
@@ -14,11 +15,7 @@
 #include "game/Game_Services.h"
 #include "input/IO_Services.h"
 #include "main/Main_GameServices.h"
-#include "os/OS_Window.h"
-#include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_LoopState.h"
-#include "runner/Runner_Startup.h"
 
 namespace gametest {
 
@@ -108,30 +105,18 @@ GameSession::GameSession(const GameCodeLinkInfo* link) {
     else GameCode_GetLinkInfo(link_);
     g_calls.clear();
     g_nextId = kFixtureIds;
-    Runner_ResetModules();
-    Runner_ResetPassState();
     game::List_ResetOwners();
     Main_InstallGameServices();
     game::GameServices services = game::GameServices_Get();
     services.drawSetAlpha = DrawSetAlpha;
     services.drawSpriteExt = DrawSpriteExt;
     game::GameServices_Install(services);
-    Runner_SetCommandLine("typewords");
-    Runner_ParseCommandLine("typewords");
-    g_Loop.sleepEnabled = false;
-    Runner_InitTables();
-    started_ = Runner_StartUp(&link_) && Run_Running;
+    started_ = looptest::StartRunner("typewords", &link_) && Run_Running;
     if (started_) RecordBuiltins();
 }
 
 GameSession::~GameSession() {
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
-    Runner_ResetPassState();
-    OS_Window_FlushQuit();
+    looptest::StopRunner();
     game::GameServices_Reset();
     game::List_ResetOwners();
     IO_Clear();
@@ -139,15 +124,7 @@ GameSession::~GameSession() {
 
 CInstance* GameSession::AddInstance(game::Object object) { return Room_StandInAddInstance(object, g_nextId++); }
 
-int32_t GameSession::Frames(int32_t count) {
-    int32_t ran = 0;
-    for (; ran < count && Run_Running; ++ran) {
-        IO_CopyPointerBlock();
-        Run_Frame();
-        Runner_ProcessMessages();
-    }
-    return ran;
-}
+int32_t GameSession::Frames(int32_t count) { return looptest::RunFrames(count); }
 
 ScriptValue GameSession::RunScript(int32_t code, CInstance* self, std::initializer_list<ScriptValue> args) {
     std::vector<ScriptValue> values(args);  // taken over: freed below
