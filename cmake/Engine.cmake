@@ -64,6 +64,9 @@ if(QX_TESTS)
   include(GoogleTest)
   find_package(GTest REQUIRED)
   file(GLOB QX_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/common/*.cpp)
+  list(FILTER QX_TEST_SUPPORT EXCLUDE REGEX "/Test_Environment\\.cpp$")
+  # Private XDG homes for every test program; an object library, since nothing references it.
+  add_library(testenv OBJECT ${PROJECT_SOURCE_DIR}/tests/common/Test_Environment.cpp)
   add_library(testsupport STATIC ${QX_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.h)
   set_target_properties(testsupport PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
@@ -82,7 +85,7 @@ if(QX_TESTS)
     if(NOT srcs)
       continue()
     endif()
-    add_executable(test_${label} ${srcs})
+    add_executable(test_${label} ${srcs} $<TARGET_OBJECTS:testenv>)
     target_link_libraries(test_${label} PRIVATE testsupport GTest::gtest_main)
     add_dependencies(test_${label} runner)
     if(label STREQUAL "game")
@@ -95,7 +98,9 @@ if(QX_TESTS)
     gtest_discover_tests(test_${label}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES LABELS ${label} TIMEOUT 120 ENVIRONMENT "SDL_VIDEODRIVER=offscreen;ALSOFT_DRIVERS=null")
+      PROPERTIES LABELS ${label} TIMEOUT 120
+      # One variable per property: a list here would be split into separate property arguments.
+      ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
   endforeach()
 endif()
 

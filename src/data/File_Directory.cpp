@@ -1,11 +1,11 @@
 // Directory helpers over stat and mkdir.
 #include "data/File_Directory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <string>
 
 #include "os/OS_Files.h"
@@ -42,35 +42,18 @@ bool File_CreateDirectoryTree(const char* path) {
     if (!path || !*path) return false;
     std::string dir = WithSlashes(path);
     while (dir.size() > 1 && dir.back() == '/') dir.pop_back();
-    if (IsDirectory(dir)) return true;
-    // Each missing level from the top down; a level that exists is passed over.
-    for (size_t end = dir.find('/', 1);; end = dir.find('/', end + 1)) {
-        std::string level = dir.substr(0, end);
-        if (mkdir(level.c_str(), 0755) != 0 && errno != EEXIST) return false;
-        if (end == std::string::npos) break;
-    }
-    return IsDirectory(dir);
+    return IsDirectory(dir) || OS_MakeFolderTree(dir, 0755);
 }
 
 bool File_DeleteDirectoryTree(const std::string& root, const std::string& rest) {
-    if (root.empty() || rest.empty()) return false;
-    std::string path = root;
-    std::string clean = WithSlashes(rest.c_str());
-    // Each part is checked with lstat before the next is entered, so no link on the way is
-    // followed out of the root.
-    for (size_t start = 0; start < clean.size();) {
-        size_t end = std::min(clean.find('/', start), clean.size());
-        std::string part = clean.substr(start, end - start);
-        start = end + 1;
-        if (part.empty() || part == ".") continue;
-        if (part == "..") return false;
-        if (path.back() != '/') path += '/';
-        path += part;
-        struct stat st{};
-        if (lstat(path.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return false;
-    }
-    if (path.size() <= root.size()) return false;
-    return OS_RemoveTree(path);
+    if (root.empty()) return false;
+    // The walk refuses ".." parts and links on the way; the last part must be a real folder.
+    std::optional<OS_PathAt> place = OS_WalkBelow(root, WithSlashes(rest.c_str()), eWalk_IgnoreCase);
+    struct stat st{};
+    if (!place || fstatat(place->folder.Get(), place->name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISDIR(st.st_mode))
+        return false;
+    return OS_RemoveTreeAt(place->folder.Get(), place->name.c_str());
 }
 
 std::string File_GetCurrentDirectory() {

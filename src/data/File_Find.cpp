@@ -1,6 +1,5 @@
 #include "data/File_Find.h"
 
-#include <dirent.h>
 #include <fnmatch.h>
 
 #include <algorithm>
@@ -31,19 +30,20 @@ bool Wanted(int32_t entryBits, int32_t attr) {
     return (attr & ~FILE_ATTR_DIRECTORY) == 0 || (entryBits & attr) != 0;
 }
 
-void CollectOne(FileFindList& list, const std::string& pattern, int32_t attr) {
-    size_t slash = pattern.rfind('/');
-    if (pattern.empty() || slash == std::string::npos) return;
-    std::string folder = pattern.substr(0, slash + 1);
-    std::string wildcard = WildcardPattern(pattern.substr(slash + 1));
-    DIR* dir = opendir(folder.c_str());
-    if (!dir) return;
+// The last part of the mapping is the wildcard; the folder before it is found as every mapped
+// folder is, without following links.
+void CollectOne(FileFindList& list, const std::optional<LoadSaveMapping>& mapping, int32_t attr) {
+    if (!mapping || mapping->rest.empty()) return;
+    const size_t slash = mapping->rest.rfind('/');
+    const LoadSaveMapping folderMapping{mapping->root, slash == std::string::npos ? "" : mapping->rest.substr(0, slash)};
+    const std::string wildcard = WildcardPattern(mapping->rest.substr(slash == std::string::npos ? 0 : slash + 1));
+    const OS_Fd folder = LoadSave_OpenFolder(folderMapping, false);
+    if (!folder.Valid()) return;
     std::vector<std::string> found;
-    while (const dirent* entry = readdir(dir)) {
-        if (fnmatch(wildcard.c_str(), entry->d_name, FNM_CASEFOLD) != 0) continue;
-        if (Wanted(File_PathAttributes((folder + entry->d_name).c_str()), attr)) found.emplace_back(entry->d_name);
+    for (std::string& name : OS_ListFolder(folder.Get())) {
+        if (fnmatch(wildcard.c_str(), name.c_str(), FNM_CASEFOLD) != 0) continue;
+        if (Wanted(File_AttributesAt(folder.Get(), name), attr)) found.push_back(std::move(name));
     }
-    closedir(dir);
     std::sort(found.begin(), found.end());
     for (const std::string& name : found) list.Add(name);
 }
@@ -60,16 +60,16 @@ void FileFindList::Clear() {
     active = false;
 }
 
-void File_FindCollect(FileFindList& list, const std::string& savePattern, const std::string& bundlePattern,
-                      int32_t attr) {
-    CollectOne(list, savePattern, attr);
-    CollectOne(list, bundlePattern, attr);
+void File_FindCollect(FileFindList& list, const std::optional<LoadSaveMapping>& save,
+                      const std::optional<LoadSaveMapping>& bundle, int32_t attr) {
+    CollectOne(list, save, attr);
+    CollectOne(list, bundle, attr);
 }
 
 std::string File_FindFirst(const char* mask, int32_t attr) {
     FileFindList& list = Search();
     list.Clear();
-    File_FindCollect(list, LoadSave_MakeSavePath(mask), LoadSave_MakeBundlePath(mask), attr);
+    File_FindCollect(list, LoadSave_MapSave(mask), LoadSave_MapBundle(mask), attr);
     if (list.names.empty()) return {};
     list.active = true;
     return list.names[0];

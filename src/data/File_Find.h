@@ -3,8 +3,11 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "data/LoadSave_Paths.h"
 
 // Attribute bits a search asks for (see File_PathAttributes).
 constexpr int32_t FILE_ATTR_DIRECTORY = 16;
@@ -19,12 +22,12 @@ struct FileFindList {
     void Clear();
 };
 
-// Adds the entries matching each pattern (real paths; either may be empty), save-area pattern
-// first. A directory is taken when `attr` has the directory bit; any other entry when `attr`
-// has no other bit, or shares a bit with the entry's attributes. Names come without their folder,
-// in byte order within each folder.
-void File_FindCollect(FileFindList& list, const std::string& savePattern, const std::string& bundlePattern,
-                      int32_t attr);
+// Adds the entries matching each mapped mask (either may be missing), save-area mask first; the
+// mask's folder is found without following links, as every mapped folder is. A directory is taken
+// when `attr` has the directory bit; any other entry when `attr` has no other bit, or shares a bit
+// with the entry's attributes. Names come without their folder, in byte order within each folder.
+void File_FindCollect(FileFindList& list, const std::optional<LoadSaveMapping>& save,
+                      const std::optional<LoadSaveMapping>& bundle, int32_t attr);
 
 // Starts a search and returns the first name, or the empty text when nothing matches.
 std::string File_FindFirst(const char* mask, int32_t attr);

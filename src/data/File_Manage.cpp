@@ -4,29 +4,27 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstdio>
 #include <optional>
 #include <string>
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "data/File_Directory.h"
-#include "data/File_Names.h"
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
 
 namespace {
-// Moves a file without replacing an existing target. Kernels or file systems without the
-// no-replace rename fall back to a hard link, which refuses an existing target just as well.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
-    if (errno != EINVAL && errno != ENOSYS) return false;
-    if (link(from.c_str(), to.c_str()) != 0) return false;
-    unlink(from.c_str());
-    return true;
+// The place that reads find: the save area's copy when it has one, else the bundle's.
+std::optional<OS_PathAt> FoundPlace(const char* name) {
+    if (LoadSave_SaveFileExists(name)) return LoadSave_ResolveSave(name, false);
+    std::optional<LoadSaveMapping> bundle = LoadSave_MapBundle(name);
+    if (bundle && LoadSave_BundleFileExists(name)) return LoadSave_Resolve(*bundle, false);
+    return std::nullopt;
 }
 
+bool FolderThere(const std::optional<LoadSaveMapping>& mapping) {
+    return mapping && LoadSave_OpenFolder(*mapping, false).Valid();
+}
 }  // namespace
 
 std::string File_FoundPath(const char* name) {
@@ -35,11 +33,12 @@ std::string File_FoundPath(const char* name) {
     return {};
 }
 
-uint8_t* File_ReadFound(const char* name, int32_t* size) {
-    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, size);
-    if (LoadSave_BundleFileExists(name)) return LoadSave_ReadBundleFile(name, size);
-    return nullptr;
+OS_Fd File_OpenFound(const char* name) {
+    OS_Fd fd = LoadSave_OpenSaveFile(name);
+    return fd.Valid() ? std::move(fd) : LoadSave_OpenBundleFile(name);
 }
+
+uint8_t* File_ReadFound(const char* name, int32_t* size) { return LoadSave_ReadOpenFile(File_OpenFound(name), size); }
 
 bool File_NameExists(const char* name) { return LoadSave_BundleFileExists(name) || LoadSave_SaveFileExists(name); }
 
@@ -47,9 +46,9 @@ bool File_NameDelete(const char* name) { return LoadSave_SaveFileExists(name) &&
 
 bool File_NameRename(const char* oldName, const char* newName) {
     if (!LoadSave_SaveFileExists(oldName)) return false;
-    std::string from = LoadSave_MakeSavePath(oldName);
-    std::string to = LoadSave_MakeSavePath(newName);
-    return !from.empty() && !to.empty() && RenameNoReplace(from, to);
+    std::optional<OS_PathAt> from = LoadSave_ResolveSave(oldName, false);
+    std::optional<OS_PathAt> to = LoadSave_ResolveSave(newName, false);
+    return from && to && OS_RenameNoReplaceAt(from->folder.Get(), from->name, to->folder.Get(), to->name);
 }
 
 int32_t File_NameCopy(const char* source, const char* destination) {
@@ -70,15 +69,12 @@ int32_t File_NameCopy(const char* source, const char* destination) {
 
 bool File_NameDirectoryExists(const char* name) {
     if (!name || !*name) return false;
-    std::optional<LoadSaveMapping> save = LoadSave_MapSave(name);
-    if (save && File_DirectoryExists(save->Path().c_str())) return true;
-    std::optional<LoadSaveMapping> bundle = LoadSave_MapBundle(name);
-    return bundle && File_DirectoryExists(bundle->Path().c_str());
+    return FolderThere(LoadSave_MapSave(name)) || FolderThere(LoadSave_MapBundle(name));
 }
 
 bool File_NameDirectoryCreate(const char* name) {
-    std::string path = LoadSave_MakeSavePath(name);
-    return !path.empty() && File_CreateDirectoryTree(path.c_str());
+    std::optional<LoadSaveMapping> save = LoadSave_MapSave(name);
+    return save && LoadSave_OpenFolder(*save, true).Valid();
 }
 
 bool File_NameDirectoryDestroy(const char* name) {
@@ -86,12 +82,12 @@ bool File_NameDirectoryDestroy(const char* name) {
     return save && File_DeleteDirectoryTree(save->root, save->rest);
 }
 
-int32_t File_PathAttributes(const char* path) {
+int32_t File_AttributesAt(int folder, const std::string& name) {
     struct stat st{};
-    if (!path || !*path || lstat(path, &st) != 0) return 0;
+    if (name.empty() || fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return 0;
     int32_t bits = 0;
     if ((st.st_mode & S_IWUSR) == 0) bits |= 1;
-    if (File_GetName(path).starts_with('.')) bits |= 2;
+    if (name.starts_with('.')) bits |= 2;
     if (S_ISDIR(st.st_mode)) {
         bits |= 16;
     } else if (S_ISREG(st.st_mode)) {
@@ -102,4 +98,7 @@ int32_t File_PathAttributes(const char* path) {
     return bits & 0x37;
 }
 
-int32_t File_NameAttributes(const char* name) { return File_PathAttributes(File_FoundPath(name).c_str()); }
+int32_t File_NameAttributes(const char* name) {
+    std::optional<OS_PathAt> place = FoundPlace(name);
+    return place ? File_AttributesAt(place->folder.Get(), place->name) : 0;
+}

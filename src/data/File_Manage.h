@@ -1,12 +1,17 @@
 // File and directory management for scripts, on names mapped by the file layer: existence tests
-// look in the bundle and the save area, changes happen only in the save area.
+// look in the bundle and the save area, changes happen only in the save area. Every name is found
+// below its folder without following links (LoadSave_Resolve), so nothing outside is changed.
 #pragma once
 #include <cstdint>
 #include <string>
 
+#include "os/OS_Files.h"
+
 // The real path of the copy of `name` that reads find: the save area's when it has one, else the
 // bundle's; empty when neither has it.
 std::string File_FoundPath(const char* name);
+// That copy, open for reading; invalid when neither has it.
+OS_Fd File_OpenFound(const char* name);
 // The bytes of that copy (a memory-manager block the caller frees, see LoadSave_ReadWholeFile);
 // null when neither has it.
 uint8_t* File_ReadFound(const char* name, int32_t* size);
@@ -35,5 +40,6 @@ bool File_NameDirectoryDestroy(const char* name);
 // 4 system (neither a regular file nor a directory), 16 directory, 32 archive (a regular file).
 // Looked for in the save area, then the bundle; 0 when found in neither.
 int32_t File_NameAttributes(const char* name);
-// The same bits of a real path; 0 when nothing is there. Symbolic links are not followed.
-int32_t File_PathAttributes(const char* path);
+// The same bits of the entry `name` of an open folder; 0 when nothing is there. Symbolic links
+// are not followed.
+int32_t File_AttributesAt(int folder, const std::string& name);

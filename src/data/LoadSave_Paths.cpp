@@ -19,6 +19,7 @@ struct LoadSaveState {
     std::string bundleDirectory;
     std::string workingDirectory;
     std::string savePrePend;
+    bool saveAreaUsed = false;  // the save area was opened (and swept of stale pending files)
     std::vector<WhitelistEntry> whitelists[2];
 };
 
@@ -114,7 +115,10 @@ std::optional<LoadSaveMapping> Rerooted(const std::string& from, const std::stri
 
 void LoadSave_SetBundleDirectory(std::string_view directory) { State().bundleDirectory = FolderForm(directory); }
 void LoadSave_SetWorkingDirectory(std::string_view directory) { State().workingDirectory = FolderForm(directory); }
-void LoadSave_SetSavePrePend(std::string_view directory) { State().savePrePend = FolderForm(directory); }
+void LoadSave_SetSavePrePend(std::string_view directory) {
+    State().savePrePend = FolderForm(directory);
+    State().saveAreaUsed = false;
+}
 
 std::string LoadSave_GetBundleDirectory() {
     const std::string& set = State().bundleDirectory;
@@ -123,12 +127,7 @@ std::string LoadSave_GetBundleDirectory() {
 
 std::string LoadSave_GetWorkingDirectory() { return State().workingDirectory; }
 
-std::string LoadSave_GetSavePrePend() {
-    const std::string& set = State().savePrePend;
-    if (!set.empty()) return set;
-    std::optional<std::string> cwd = CurrentDirectory();
-    return cwd ? FolderForm(*cwd) : std::string();
-}
+std::string LoadSave_GetSavePrePend() { return State().savePrePend; }
 
 std::optional<std::string> LoadSave_FullPath(const char* name) {
     if (!name || !*name) return std::nullopt;
@@ -220,10 +219,52 @@ std::string LoadSave_MakeSavePath(const char* name) {
     return mapped ? mapped->Path() : std::string();
 }
 
+namespace {
+// The root folder of a mapping, open. The save area is made on the first write; its first use
+// removes the pending files of saves that a killed process never finished.
+OS_Fd OpenRoot(const std::string& root, bool create) {
+    LoadSaveState& s = State();
+    const bool saveArea = root == s.savePrePend;
+    OS_Fd folder = OS_OpenFolder(root);
+    if (!folder.Valid() && create && saveArea && OS_MakeFolderTree(root, 0700)) folder = OS_OpenFolder(root);
+    if (folder.Valid() && saveArea && !s.saveAreaUsed) {
+        s.saveAreaUsed = true;
+        OS_RemoveStalePendingFiles(folder.Get());
+    }
+    return folder;
+}
+
+// A whitelisted file maps to itself: its folder becomes the root (the user chose the place) and
+// its name the one part below it.
+LoadSaveMapping AsFolderAndName(const LoadSaveMapping& mapping) {
+    if (!mapping.rest.empty() || mapping.root.empty() || mapping.root.back() == '/') return mapping;
+    const size_t slash = mapping.root.rfind('/');
+    return {mapping.root.substr(0, slash + 1), mapping.root.substr(slash + 1)};
+}
+
+unsigned WalkFlags(bool create) { return eWalk_IgnoreCase | (create ? eWalk_MakeFolders : 0u); }
+}  // namespace
+
+std::optional<OS_PathAt> LoadSave_Resolve(const LoadSaveMapping& mapping, bool create) {
+    const LoadSaveMapping split = AsFolderAndName(mapping);
+    OS_Fd root = OpenRoot(split.root, create);
+    if (!root.Valid()) return std::nullopt;
+    return OS_WalkBelow(root.Get(), split.rest, WalkFlags(create));
+}
+
+OS_Fd LoadSave_OpenFolder(const LoadSaveMapping& mapping, bool create) {
+    OS_Fd root = OpenRoot(mapping.root, create);
+    // Mapped rests are clean: the root itself has none.
+    if (!root.Valid() || mapping.rest.empty()) return root;
+    std::optional<OS_PathAt> place = OS_WalkBelow(root.Get(), mapping.rest, WalkFlags(create));
+    return place ? OS_OpenFolderAt(*place, WalkFlags(create)) : OS_Fd();
+}
+
 void LoadSave_Reset() {
     LoadSaveState& s = State();
     s.bundleDirectory.clear();
     s.workingDirectory.clear();
     s.savePrePend.clear();
+    s.saveAreaUsed = false;
     for (std::vector<WhitelistEntry>& list : s.whitelists) list.clear();
 }

@@ -7,20 +7,27 @@
 // boundaries ("/a/bc" is not under "/a/b"). A path already inside the target folder maps to
 // itself, so mapping twice gives the same place.
 //
-// State: the three folders and the two whitelists; LoadSave_Reset forgets them all.
-// Main thread only.
+// A mapped name is then found on disk below its folder one part at a time (LoadSave_Resolve): no
+// symbolic link below the folder is followed, whatever the access, so a link planted in the save
+// area or the bundle leads nowhere.
+//
+// State: the three folders, the two whitelists and whether the save area was used yet;
+// LoadSave_Reset forgets them all. Main thread only.
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "os/OS_Files.h"
+
 // Mapped paths are refused when they would not fit a buffer of this many bytes, terminator included.
 constexpr size_t LOADSAVE_MAX_PATH = 2048;
 
 // The folders, set at start-up and when the game is loaded. Each is stored absolute and with a
-// trailing '/'. An empty bundle means the program's folder; an empty save area
-// (`SavePrePend`) means the current directory; an empty working directory means none.
+// trailing '/'. An empty bundle means the program's folder; an empty save area (`SavePrePend`)
+// means there is none, and every write is refused: the current directory never stands in for it.
+// An empty working directory means none.
 void LoadSave_SetBundleDirectory(std::string_view directory);
 void LoadSave_SetWorkingDirectory(std::string_view directory);
 void LoadSave_SetSavePrePend(std::string_view directory);
@@ -46,7 +53,7 @@ bool LoadSave_IsWhitelistedSavePath(LoadSaveWhitelist list, const char* path);
 bool LoadSave_IsWhitelistedPrefix(LoadSaveWhitelist list, const char* path);
 
 // A mapped name as a folder and the part below it; the path is root + rest. A whitelisted file
-// maps to itself as root with an empty rest. Reads that miss look for the rest ignoring case.
+// maps to itself as root with an empty rest. The rest is found on disk by LoadSave_Resolve.
 struct LoadSaveMapping {
     std::string root;
     std::string rest;
@@ -60,6 +67,18 @@ std::optional<LoadSaveMapping> LoadSave_MapSave(const char* name);
 // The mapped path, or the empty text when the name has no place there.
 std::string LoadSave_MakeBundlePath(const char* name);
 std::string LoadSave_MakeSavePath(const char* name);
+
+// Where a mapping lies on disk: the folder holding it, opened below the mapping's root one part at
+// a time (OS_WalkBelow), and its name there. A part missing under its exact name takes an entry
+// equal to it ignoring case, for every access alike (reads, writes, renames, deletes, folders and
+// searches), as games made on systems that ignore case expect. With `create`, missing folders are
+// made, the save area's own folder (0700, with its parents) first. A whitelisted file's folder is
+// taken as the user chose it. The first use of the save area removes the temporary files of saves
+// that a killed process left. Nothing when the walk fails (a link, a ".." part, a missing folder).
+std::optional<OS_PathAt> LoadSave_Resolve(const LoadSaveMapping& mapping, bool create);
+// The folder a mapping names, the root itself included, opened (and made, with `create`) the
+// same way; invalid when it is not there or not a folder.
+OS_Fd LoadSave_OpenFolder(const LoadSaveMapping& mapping, bool create);
 
 // The absolute, cleaned form of a name as the mappings see it; nothing for an empty name, a
 // ".." part, an unknown current directory or an over-long result.

@@ -1,16 +1,18 @@
 // Linux folders: /proc/self/exe for the program, the XDG base directories for saves, mkdtemp for
-// the temporary folder, and descriptor-relative removal so that a link swapped in while a tree is
-// being removed cannot redirect the removal outside it.
+// the temporary folder, with a SIGINT/SIGTERM handler that removes it when the process is ended
+// before the window system handles those signals.
 #include "os/OS_Files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <pwd.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 
@@ -29,6 +31,45 @@ struct FilesState {
 FilesState& State() {
     static FilesState state;
     return state;
+}
+
+// What the signal handler may read: fixed storage, set before the handler can see it.
+volatile sig_atomic_t g_signalArmed = 0;
+pid_t g_signalOwner = 0;
+char g_signalTemp[PATH_MAX];
+constexpr int kCleanedSignals[] = {SIGINT, SIGTERM};
+
+// Removes the temporary folder, then ends the process by the signal's default action, so the
+// parent still sees the process killed by that signal.
+void OnTerminatingSignal(int sig) {
+    const int savedErrno = errno;
+    if (g_signalArmed && getpid() == g_signalOwner) OS_RemoveTreeAt(AT_FDCWD, g_signalTemp);
+    signal(sig, SIG_DFL);
+    raise(sig);  // delivered once the handler returns and the signal is unblocked
+    errno = savedErrno;
+}
+
+bool HandlerIs(int sig, void (*handler)(int)) {
+    struct sigaction current{};
+    return sigaction(sig, nullptr, &current) == 0 && !(current.sa_flags & SA_SIGINFO) &&
+           current.sa_handler == handler;
+}
+
+// Only signals nobody handles yet are taken: a handler already there (the window system's, which
+// turns them into a quit) ends the process through the normal path, which removes the folder.
+void ArmSignalsLocked(const std::string& temp) {
+    g_signalArmed = 0;
+    if (temp.size() >= sizeof(g_signalTemp)) return;
+    std::memcpy(g_signalTemp, temp.c_str(), temp.size() + 1);
+    g_signalOwner = getpid();
+    g_signalArmed = 1;
+    for (int sig : kCleanedSignals) {
+        if (!HandlerIs(sig, SIG_DFL)) continue;
+        struct sigaction action{};
+        action.sa_handler = OnTerminatingSignal;
+        sigemptyset(&action.sa_mask);
+        sigaction(sig, &action, nullptr);
+    }
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -53,61 +94,13 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// mkdir -p; parts that are missing are made 0700 as the XDG rules ask for base folders.
-bool MakeDirectories(const std::string& path) {
-    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        std::string part = path.substr(0, end);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (end == std::string::npos) break;
-    }
-    return IsDirectory(path);
-}
-
-bool IsAcceptedDisplayName(std::string_view name) {
-    if (name.empty() || name == "." || name == "..") return false;
-    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
-}
-
-bool IsDotEntry(const char* name) {
-    return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
-}
-
-bool RemoveAt(int parentFd, const char* name);
-
-// Empties the directory open as `dirFd` and closes it.
-bool RemoveEntries(int dirFd) {
-    DIR* dir = fdopendir(dirFd);
-    if (!dir) {
-        close(dirFd);
-        return false;
-    }
-    bool ok = true;
-    while (const dirent* entry = readdir(dir)) {
-        if (!IsDotEntry(entry->d_name)) ok = RemoveAt(dirfd(dir), entry->d_name) && ok;
-    }
-    closedir(dir);
-    return ok;
-}
-
-bool RemoveAt(int parentFd, const char* name) {
-    struct stat st{};
-    if (fstatat(parentFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0) return errno == ENOENT;
-    if (!S_ISDIR(st.st_mode)) return unlinkat(parentFd, name, 0) == 0 || errno == ENOENT;
-    // O_NOFOLLOW: if the directory was replaced by a link since the fstatat, the open fails.
-    int fd = openat(parentFd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return false;
-    // A directory made read-only (as games do to protect files) still has to be emptied.
-    if ((st.st_mode & S_IRWXU) != S_IRWXU) fchmod(fd, (st.st_mode & 07777) | S_IRWXU);
-    bool ok = RemoveEntries(fd);
-    return (unlinkat(parentFd, name, AT_REMOVEDIR) == 0 || errno == ENOENT) && ok;
-}
-
 std::string TempBase() {
     const char* base = AbsoluteEnv("TMPDIR");
     return WithoutTrailingSlashes(base ? base : "/tmp");
 }
 
 void RemoveTempLocked(FilesState& s) {
+    g_signalArmed = 0;
     if (!s.tempDir.empty() && s.tempOwner == getpid()) OS_RemoveTree(s.tempDir);
     s.tempDir.clear();
     s.tempOwner = 0;
@@ -146,12 +139,26 @@ std::string OS_SaveAreaRoot(bool roaming) {
     return home + (roaming ? "/.config" : "/.local/share");
 }
 
-std::string OS_MakeSaveFolder(std::string_view displayName, bool roaming) {
-    if (!IsAcceptedDisplayName(displayName)) return {};
+bool OS_IsUsableFolderName(std::string_view name) {
+    if (name.empty() || name == "." || name == ".." || name.size() > NAME_MAX) return false;
+    return name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
+std::string OS_SaveFolder(std::string_view displayName, bool roaming) {
+    if (!OS_IsUsableFolderName(displayName)) return {};
     std::string root = OS_SaveAreaRoot(roaming);
     if (root.empty()) return {};
-    std::string folder = (root == "/" ? "" : root) + "/" + std::string(displayName);
-    return MakeDirectories(folder) ? folder + "/" : std::string();
+    return (root == "/" ? "" : root) + "/" + std::string(displayName) + "/";
+}
+
+bool OS_MakeFolderTree(const std::string& path, mode_t mode) {
+    if (path.empty()) return false;
+    for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+        std::string part = path.substr(0, end);
+        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+        if (end == std::string::npos) break;
+    }
+    return IsDirectory(path);
 }
 
 std::string OS_TempDirectory() {
@@ -163,8 +170,15 @@ std::string OS_TempDirectory() {
         s.tempDir = name;
         s.tempOwner = getpid();
         HookExitLocked(s);
+        ArmSignalsLocked(name);
     }
     return s.tempDir;
+}
+
+void OS_Files_ReleaseSignals() {
+    for (int sig : kCleanedSignals) {
+        if (HandlerIs(sig, OnTerminatingSignal)) signal(sig, SIG_DFL);
+    }
 }
 
 void OS_Files_Shutdown() {
@@ -180,5 +194,3 @@ void OS_Files_Reset() {
     s.programDirRead = false;
     s.programDir.clear();
 }
-
-bool OS_RemoveTree(const std::string& path) { return !path.empty() && RemoveAt(AT_FDCWD, path.c_str()); }

@@ -4,13 +4,18 @@
 
 #include <SDL.h>
 
+#include "os/OS_Files.h"
+
 namespace {
 bool g_quitPosted = false;
 bool g_started = false;
 }  // namespace
 
 bool OS_Window_InitEvents() {
-    if (!g_started) g_started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
+    if (g_started) return true;
+    // SDL takes SIGINT and SIGTERM only while nobody handles them.
+    OS_Files_ReleaseSignals();
+    g_started = SDL_InitSubSystem(SDL_INIT_EVENTS) == 0;
     return g_started;
 }
 

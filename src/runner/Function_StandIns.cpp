@@ -1,6 +1,7 @@
-// STAND-IN: each builtin here answers as its family will, over the runner's stand-in services:
-// the checks read the latched input, colours are made, and drawing, sounds and url_open do what
-// their stand-in services do (nothing; a sound never plays).
+// STAND-IN: each builtin here answers as its family will, over the services that exist: the checks
+// read the latched input, colours are made, sounds play, stop and are asked after through the
+// audio engine, and drawing does what the rendering stand-in does (nothing). The gain of a sound
+// and url_open do nothing yet.
 #include "runner/Function_StandIns.h"
 
 #include "audio/Audio_Services.h"
@@ -47,10 +48,10 @@ void F_MouseCheckButtonPressed(ScriptValue& result, CInstance*, CInstance*, int3
 }
 
 void F_AudioPlaySound(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    result = ScriptValue::FromReal(Audio_PlaySoundSimple(Arg_GetInt32(args, 0), Arg_GetReal(args, 1), Arg_GetBool(args, 2)));
+    result = ScriptValue::FromReal(Audio_PlaySoundSimple(Arg_GetInt32(args, 0), Arg_GetFloat(args, 1), Arg_GetInt32(args, 2)));
 }
 void F_AudioSoundGain(ScriptValue&, CInstance*, CInstance*, int32_t, Args) {}
-void F_AudioStopAll(ScriptValue&, CInstance*, CInstance*, int32_t, Args) { Audio_StopAll(); }
+void F_AudioStopAll(ScriptValue&, CInstance*, CInstance*, int32_t, Args) { Audio_StopAll(false); }
 void F_AudioStopSound(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) { Audio_StopSound(Arg_GetInt32(args, 0)); }
 void F_AudioIsPlaying(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
     Answer(result, Audio_IsPlaying(Arg_GetInt32(args, 0)));

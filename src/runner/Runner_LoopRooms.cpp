@@ -327,7 +327,7 @@ void Run_EndGame() {
     Room_SetCurrent(nullptr);
     if (!Extension_RunFinalFunctions()) return;
     GR_Window_SetCursor(0);
-    Audio_StopAll();
+    Audio_StopAll(true);
     GR_Text_Reset();
     GPUState_Reset();
     QxObjectBase_CollectGarbage();

@@ -14,7 +14,6 @@
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Startup.h"
-#include "runner/Runner_StartupFiles.h"
 
 namespace {
 
@@ -61,7 +60,6 @@ bool RunPass(const GameCodeLinkInfo* link) {
 
 int Runner_Main(int argc, char** argv, const GameCodeLinkInfo* link) {
     Runner_SetCommandLine(Runner_CommandLineFromArgs(argc, argv));
-    Runner_UnflattenAtNames(".");
     while (RunPass(link)) {
         // The quit posted at the end of the pass belongs to the game that ended.
         OS_Window_FlushQuit();

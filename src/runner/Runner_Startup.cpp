@@ -15,6 +15,7 @@
 #include "core/Function_Math.h"
 #include "core/Game_Globals.h"
 #include "core/Math_State.h"
+#include "core/MemoryManager.h"
 #include "core/Object_Services.h"
 #include "core/Options_Game.h"
 #include "core/Options_Runner.h"
@@ -54,6 +55,7 @@
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
+#include "runner/Runner_StartupFiles.h"
 #include "runner/Variable_Lists.h"
 #include "vm/VM_Services.h"
 
@@ -66,18 +68,22 @@ constexpr int32_t kVersionRevision = 32908;
 
 // ---- RunnerLoadGame: the image, "options.ini" and the debug file ----
 
-// "options.ini" beside the game file.
+// "options.ini" beside the game file: the runner's own file at a path the user gave, read as it
+// is (the file layer's mapping is for the names scripts use, and is not set up yet).
 void ReadOptionsFile(const std::string& gamePath) {
     const size_t slash = gamePath.rfind('/');
     if (slash == std::string::npos) return;
     const std::string name = gamePath.substr(0, slash) + "/options.ini";
     dbg_printf("Checking if INIFile %s Exists\n", name.c_str());
-    if (!LoadSave_FileExists(name.c_str())) {
+    int32_t size = 0;
+    uint8_t* bytes = LoadSave_ReadWholeFile(name.c_str(), &size);
+    if (!bytes) {
         dbg_printf("!!!!No INI File %s\n", name.c_str());
         return;
     }
     IniFile ini;
-    ini.Load(name, false);
+    ini.LoadFromString(std::string_view(reinterpret_cast<const char*>(bytes), size_t(size)));
+    MemoryManager_Free(bytes);
     Runner_ReadOptionsIni(ini);
 }
 
@@ -107,11 +113,13 @@ bool LoadGame(const GameCodeLinkInfo* link) {
     return true;
 }
 
-// The file layer's folders once the header named the game.
+// The file layer's folders once the header named the game; the game's own folder gets its
+// flattened files unpacked before anything reads them.
 void SetFileFolders() {
     LoadSave_SetBundleDirectory(Runner_GetGameDirectory());
     LoadSave_SetWorkingDirectory(Runner_GetGameDirectory());
     LoadSave_SetSavePrePend(Runner_GetSavePrePend());
+    Runner_UnflattenAtNames(LoadSave_GetBundleDirectory());
 }
 
 // ---- Init Graphics ----

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/Audio_Chunks.h"
 #include "core/Code_Builtins.h"
 #include "core/Game_Globals.h"
 #include "core/Object_Base.h"
@@ -63,6 +64,7 @@ void Runner_RegisterChunkOwners() {
     for (const char* tag : {"GEN7", "GEN8", "GENL"}) Runner_SetChunkHandler(tag, {ReadHeader, nullptr});
     Runner_SetChunkHandler("OBJT", {ReadObjects, Object_InitMap});
     Runner_SetChunkHandler("ROOM", {Room_Load, Room_Init});
+    Audio_RegisterChunkReaders();
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;

@@ -1,6 +1,7 @@
 // Every module back to a fresh process's state: between the passes of the relaunch loop and
 // between tests. Owners of objects let go of them before the object base is reset.
 #include "assets/Asset_Services.h"
+#include "audio/Sound_Hardware.h"
 #include "collision/Motion_Move.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
@@ -104,6 +105,7 @@ void Runner_ResetModules() {
     Language_Reset();
     CRT_SRand(1);
     Sprite_FreeAll();
+    Sound_ResetState();
     IO_Clear();
     GR_ResetState();
     Timing_Reset();

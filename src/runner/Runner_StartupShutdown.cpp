@@ -2,6 +2,8 @@
 // (game folder, save prefix, program path, message pump, captions).
 #include <unistd.h>
 
+#include <cstdio>
+
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Builtins.h"
@@ -79,10 +81,16 @@ bool MakeRelaunchLine(const std::string& game, const std::string& returnPath, st
     return true;
 }
 
-// Refused as a save folder: a name that would lead out of the save area or into a folder of it.
-bool UnsafeFolderName(const std::string& name) {
-    return name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
-           name.find("..") != std::string::npos;
+// The save folder's name: the display name, or, for one that cannot name a folder (empty, "." or
+// "..", too long, holding a separator), a name made from the game's id, said on the console. The
+// working folder never stands in for the save area.
+std::string SaveFolderName(const GameHeader& header) {
+    if (OS_IsUsableFolderName(header.displayName)) return header.displayName;
+    char derived[32];
+    std::snprintf(derived, sizeof derived, "game-%08x", header.gameId);
+    out_printf("The game's name \"%s\" cannot name a save folder: its saves go to \"%s\"\n",
+               header.displayName.c_str(), derived);
+    return derived;
 }
 
 }  // namespace
@@ -181,16 +189,18 @@ const std::string& Runner_GetGameDirectory() {
     return g_pass.gameDirectory;
 }
 
+// The folder itself is made by the file layer when the game first writes a file, so a game that
+// never saves (or an image too damaged to run) leaves nothing behind.
 const std::string& Runner_GetSavePrePend() {
-    const std::string& name = Runner_Image().header.displayName;
-    if (!g_pass.savePrePend.empty() || name.empty()) return g_pass.savePrePend;
-    if (UnsafeFolderName(name)) {
-        out_printf("The game's name \"%s\" cannot name a save folder: the game has none\n", name.c_str());
-        return g_pass.savePrePend;
+    const GameHeader& header = Runner_Image().header;
+    if (!g_pass.savePrePend.empty() || header.offset == 0) return g_pass.savePrePend;
+    const bool roaming = (header.infoFlags & kInfoRoamingSaves) != 0;
+    g_pass.savePrePend = OS_SaveFolder(SaveFolderName(header), roaming);
+    if (g_pass.savePrePend.empty()) {
+        out_printf("No home folder is known: the game cannot save\n");
+    } else {
+        dbg_printf("SavePrePend = %s\n", g_pass.savePrePend.c_str());
     }
-    const bool roaming = (Runner_Image().header.infoFlags & kInfoRoamingSaves) != 0;
-    g_pass.savePrePend = OS_MakeSaveFolder(name, roaming);
-    if (!g_pass.savePrePend.empty()) dbg_printf("SavePrePend = %s\n", g_pass.savePrePend.c_str());
     return g_pass.savePrePend;
 }
 

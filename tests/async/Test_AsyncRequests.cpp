@@ -20,6 +20,7 @@
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "os/OS_Files.h"
+#include "os/Test_OSEnv.h"
 #include "room/Room_Run.h"
 #include "runner/Async_Requests.h"
 #include "runner/Runner_Loop.h"
@@ -263,17 +264,16 @@ class AsyncBufferGame : public AsyncRequests {
 protected:
     void SetUp() override {
         AsyncRequests::SetUp();
-        setenv("XDG_DATA_HOME", home_.Path().c_str(), 1);
         OS_Files_Reset();
     }
     void TearDown() override {
-        unsetenv("XDG_DATA_HOME");
         OS_Files_Reset();
         AsyncRequests::TearDown();
     }
     std::string Saved(const std::string& name) { return qxtest::ReadFile(home_.Path() + "/async game/" + name); }
 
     qxtest::TempDir home_;
+    ScopedEnv dataHome_{"XDG_DATA_HOME", home_.Path().c_str()};
 };
 
 TEST_F(AsyncBufferGame, SavesAndLoadsDeliverTheirEventWithIdStatusAndError) {

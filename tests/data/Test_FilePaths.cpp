@@ -101,11 +101,13 @@ TEST_F(FilePaths, TheWorkingDirectoryMapsLikeTheCurrentOne) {
     EXPECT_EQ(LoadSave_MakeBundlePath((work + "/maps/m.txt").c_str()), "");
 }
 
-TEST_F(FilePaths, NoSaveAreaMeansTheCurrentDirectory) {
+// The current directory (here the home folder) never stands in for a missing save area.
+TEST_F(FilePaths, NoSaveAreaRefusesEveryWrite) {
     LoadSave_SetSavePrePend("");
-    EXPECT_EQ(LoadSave_GetSavePrePend(), home_ + "/");
-    EXPECT_EQ(LoadSave_MakeSavePath("x.txt"), home_ + "/x.txt");
-    EXPECT_EQ(LoadSave_MakeSavePath((home_ + "/x.txt").c_str()), home_ + "/x.txt");
+    EXPECT_EQ(LoadSave_GetSavePrePend(), "");
+    EXPECT_EQ(LoadSave_MakeSavePath("x.txt"), "");
+    EXPECT_EQ(LoadSave_MakeSavePath((home_ + "/x.txt").c_str()), "");
+    EXPECT_NE(Printed().find("Error! not allowing save with filename '" + home_ + "/x.txt'"), std::string::npos);
 }
 
 TEST_F(FilePaths, EmptyAndOverlongNamesHaveNoPlace) {

@@ -49,7 +49,7 @@ protected:
     void LoadGame(const std::string& displayName, uint32_t infoFlags = 0) {
         ASSERT_TRUE(qxtest::LoadHeaderImage(g_Options.gameFile, displayName, infoFlags));
         const GameHeader& header = Runner_Image().header;
-        LoadSave_SetSavePrePend(OS_MakeSaveFolder(header.displayName, (header.infoFlags & kInfoRoamingSaves) != 0));
+        LoadSave_SetSavePrePend(OS_SaveFolder(header.displayName, (header.infoFlags & kInfoRoamingSaves) != 0));
     }
 
     std::string GameDir() const { return dir_.File("game"); }
@@ -112,7 +112,9 @@ TEST_F(IniFiles, NamesOutsideTheAllowedFoldersAreRefused) {
     EXPECT_NE(DebugLog().find("Error! not allowing save with filename '../outside.ini'\n"), std::string::npos);
 }
 
-TEST_F(IniFiles, WithoutASaveFolderWritesLandInTheCurrentDirectory) {
+// The current directory never stands in for a missing save area (with the home folder as the
+// current directory, a game would overwrite the user's own files).
+TEST_F(IniFiles, WithoutASaveFolderNothingIsWrittenIntoTheCurrentDirectory) {
     LoadGame("");
     const std::string here = dir_.File("here");
     fs::create_directories(here);
@@ -123,9 +125,8 @@ TEST_F(IniFiles, WithoutASaveFolderWritesLandInTheCurrentDirectory) {
     ini.WriteString("s", "k", "v");
     ini.Save();
     fs::current_path(oldCwd);
-    EXPECT_FALSE(ini.IsDirty());
-    EXPECT_EQ(qxtest::ReadFile(here + "/settings.ini"), "[s]\r\nk=\"v\"\r\n");
-    EXPECT_FALSE(fs::exists(dir_.File("data/settings.ini")));
+    EXPECT_TRUE(fs::is_empty(here));
+    EXPECT_NE(DebugLog().find("Error! not allowing save with filename"), std::string::npos);
 }
 
 TEST_F(IniFiles, RoamingGamesSaveUnderTheConfigRoot) {

@@ -16,6 +16,7 @@ struct Entry {
     std::string name;
     std::string bytes;
     bool folder = false;
+    bool stored = false;  // kept uncompressed, so that its bytes can be damaged at a known place
 };
 
 // Writes an archive holding `entries` in order.
@@ -31,7 +32,9 @@ void MakeArchive(const std::string& path, const std::vector<Entry>& entries) {
         }
         zip_source_t* source = zip_source_buffer(archive, e.bytes.data(), e.bytes.size(), 0);
         ASSERT_NE(source, nullptr);
-        ASSERT_GE(zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8), 0) << e.name;
+        const zip_int64_t index = zip_file_add(archive, e.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+        ASSERT_GE(index, 0) << e.name;
+        if (e.stored) ASSERT_EQ(zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
     }
     ASSERT_EQ(zip_close(archive), 0);
 }
@@ -93,6 +96,35 @@ TEST_F(Unzip, MissingOrDamagedArchivesGiveZero) {
     Put(save_ + "/junk.zip", std::string(200, 'P'));
     EXPECT_EQ(CallReal("zip_unzip", {"junk.zip", "out"}), 0);
     EXPECT_FALSE(Exists(save_ + "/out"));
+}
+
+// Entries are streamed piece by piece into a pending file beside their place: one whose data turns
+// out damaged only at its end (the checksum) leaves the file that was there whole, and nothing
+// beside it.
+TEST_F(Unzip, AnEntryReplacesItsFileOnlyOnceAllOfItWasWritten) {
+    std::string big(300000, '\0');
+    for (size_t i = 0; i < big.size(); ++i) big[i] = char('a' + i % 26);
+    MakeArchive(save_ + "/damaged.zip", {{"big.bin", big, false, true}});
+    std::string archive = qxtest::ReadFile(save_ + "/damaged.zip");
+    const size_t data = 30 + std::string("big.bin").size();  // the local header, then the bytes
+    archive[data + 200000] ^= 0x20;
+    qxtest::WriteFile(save_ + "/damaged.zip", archive);
+    Put(save_ + "/out/big.bin", "old");
+
+    EXPECT_EQ(CallReal("zip_unzip", {"damaged.zip", "out"}), 1);
+    EXPECT_NE(Printed().find("UNZIP: Failed to write compressed file entry :o"), std::string::npos);
+    EXPECT_EQ(qxtest::ReadFile(save_ + "/out/big.bin"), "old");
+    const auto entries = [&] {
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(save_ + "/out")) names.push_back(e.path().filename().string());
+        return names;
+    };
+    EXPECT_EQ(entries(), std::vector<std::string>{"big.bin"});
+
+    MakeArchive(save_ + "/whole.zip", {{"big.bin", big, false, true}});
+    EXPECT_EQ(CallReal("zip_unzip", {"whole.zip", "out"}), 1);
+    EXPECT_EQ(qxtest::ReadFile(save_ + "/out/big.bin"), big);
+    EXPECT_EQ(entries(), std::vector<std::string>{"big.bin"});
 }
 
 TEST_F(Unzip, NamesOfTheEntriesCanBeCollected) {

@@ -12,9 +12,10 @@
 #include <thread>
 #include <vector>
 
+#include "common/Test_LoopRooms.h"
 #include "common/Test_Program.h"
 #include "common/Test_Support.h"
-#include "common/Test_LoopRooms.h"
+#include "os/Test_OSEnv.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
@@ -26,7 +27,7 @@ constexpr int32_t kRoomSpeed = 30;
 std::vector<uint8_t> BuildImage() {
     qxwriter::ImageWriter writer;
     qxwriter::HeaderInfo header;
-    header.displayName = "";  // no save folder: the test leaves nothing behind
+    header.displayName = "";  // a save folder made from the game's id, and only if it writes
     header.roomOrder = {0};
     qxwriter::AddHeaderChunk(writer, header);
     qxwriter::ObjectInfo object;
@@ -78,6 +79,20 @@ TEST(RunnerHeadless, PlaysDataWinBesideTheProgramWithoutGame) {
     EXPECT_NE(text.find("RunnerLoadGame() - " + dir.File("data.win") + "\n"), std::string::npos) << text;
 }
 
+// Files whose names hold '@' are unpacked in the game's own folder once its image is found, never
+// in the folder the runner was started in.
+TEST(RunnerHeadless, AtNamesAreUnpackedOnlyInTheGamesOwnFolder) {
+    qxtest::TempDir start;
+    qxtest::TempDir game;
+    qxtest::WriteFile(start.File("me@example.com.txt"), "mail");
+    qxtest::WriteFile(game.File("maps@level1"), "level");
+    WriteImage(game.File("game.win"));
+    qxtest::RunAndStop({qxtest::BinaryDir() + "/runner", "-game", game.File("game.win")}, start.Path());
+    EXPECT_EQ(qxtest::ReadFile(start.File("me@example.com.txt")), "mail");
+    EXPECT_EQ(qxtest::ReadFile(game.File("maps/level1")), "level");
+    EXPECT_FALSE(std::filesystem::exists(game.File("maps@level1")));
+}
+
 }  // namespace
 
 // Damaged game files are outside input: each ends the program with a console error and an
@@ -101,6 +116,9 @@ TEST(RunnerHeadless, DamagedImagesEndWithAnErrorAndANormalExit) {
         {"first chunk length cut short (overlap)", patched(12, 4)},
     };
     qxtest::TempDir dir;
+    qxtest::TempDir homes;
+    ScopedEnv dataHome("XDG_DATA_HOME", homes.File("data").c_str());
+    ScopedEnv configHome("XDG_CONFIG_HOME", homes.File("config").c_str());
     const std::string runner = qxtest::BinaryDir() + "/runner";
     for (const Case& c : cases) {
         const std::string game = dir.File("broken.win");
@@ -131,4 +149,5 @@ TEST(RunnerHeadless, DamagedImagesEndWithAnErrorAndANormalExit) {
             EXPECT_FALSE(logs.empty()) << c.what << ": no console error";
         }
     }
+    EXPECT_TRUE(std::filesystem::is_empty(homes.Path())) << "no save folder for a game that never ran";
 }

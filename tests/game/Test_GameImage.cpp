@@ -89,9 +89,9 @@ qxwriter::Picture Content(const std::string& file) {
 TEST(GameImage, HoldsTheChunksInTheRunnersOrder) {
     const Image image;
     const std::vector<std::string> expected = {
-        "GEN8 148", "OPTN 64", "LANG 12", "EXTN 4", "SOND 4", "AGRP 4", "SPRT", "BGND", "PATH 4", "SCPT 76", "GLOB 4",
+        "GEN8 148", "OPTN 64", "LANG 12", "EXTN 4", "SOND", "AGRP 4", "SPRT", "BGND", "PATH 4", "SCPT 76", "GLOB 4",
         "SHDR 4",   "FONT",    "TMLN 4",  "OBJT",   "ROOM",   "DAFL 0", "TPAG 1928", "CODE 0", "VARI 0", "FUNC 0",
-        "STRG",     "TXTR",    "AUDO 4"};
+        "STRG",     "TXTR",    "AUDO"};
     ASSERT_EQ(image.order.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_TRUE(image.order[i].starts_with(expected[i])) << image.order[i];
     const uint32_t header = image.chunks.at("GEN8");
@@ -176,6 +176,41 @@ TEST(GameImage, FontsCarryTheirGlyphsAndTheCharacterTable) {
     const uint32_t table = body + length - 512;
     EXPECT_EQ(image.I16(table + 2 * 'A'), 'A');
     EXPECT_EQ(image.I16(table + 2 * 200), '?');
+}
+
+// 23 sounds: the four WAV ones with their data in "AUDO", the rest streamed from files of their
+// names beside the program.
+TEST(GameImage, SoundsAreStreamedFromTheirFilesOrCarriedWhole) {
+    const Image image;
+    const std::vector<uint32_t> sounds = image.Records("SOND");
+    ASSERT_EQ(sounds.size(), 23u);
+    const std::vector<uint32_t> audio = image.Records("AUDO");
+    ASSERT_EQ(audio.size(), 4u);
+    const char* wavs[] = {"snd_ting", "deathboom", "guncock", "guncock2"};
+    for (uint32_t i = 0; i < sounds.size(); ++i) {
+        const uint32_t at = sounds[i];
+        const std::string name = image.Text(at);
+        SCOPED_TRACE(name);
+        const int32_t audioIndex = int32_t(image.U32(at + 32));
+        if (i >= 8 && i <= 11) {
+            EXPECT_EQ(name, wavs[i - 8]);
+            EXPECT_EQ(image.U32(at + 4), 101u);
+            ASSERT_EQ(audioIndex, int32_t(i - 8));
+            const std::vector<uint8_t> wav = qxwriter::ReadFileBytes(qxtest::SourceDir() + "/content/sounds/" + name + ".wav");
+            ASSERT_EQ(image.U32(audio[size_t(audioIndex)]), wav.size());
+            EXPECT_EQ(std::memcmp(&image.Bytes()[audio[size_t(audioIndex)] + 4], wav.data(), wav.size()), 0);
+        } else {
+            EXPECT_EQ(image.U32(at + 4), 100u);
+            EXPECT_EQ(image.Text(at + 12), name + ".ogg");
+            EXPECT_EQ(audioIndex, -1);
+        }
+        float volume = 0;
+        std::memcpy(&volume, &image.Bytes()[at + 20], 4);
+        EXPECT_EQ(volume, 1.0f);
+        EXPECT_EQ(image.U32(at + 28), 0u);  // audio group 0
+    }
+    EXPECT_EQ(image.Text(sounds[0]), "snd_intro");
+    EXPECT_EQ(image.Text(sounds[22]), "vo_win2");
 }
 
 // Each event holds one code action (library 1, action 603) naming its routine's code index.

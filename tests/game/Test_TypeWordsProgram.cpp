@@ -2,26 +2,25 @@
 // and ends cleanly when asked; the streamed sounds lie beside it.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/Test_Program.h"
 #include "common/Test_Support.h"
+#include "os/Test_OSEnv.h"
 
 namespace {
 
 TEST(TypeWordsProgram, PlaysItsEmbeddedImageWithoutAGameFile) {
     qxtest::TempDir dir;
     // Its save folder goes to the test's own folder.
-    setenv("XDG_DATA_HOME", dir.Path().c_str(), 1);
+    const ScopedEnv data("XDG_DATA_HOME", dir.Path().c_str());
     const std::string program = qxtest::BinaryDir() + "/typewords";
     const std::string text = qxtest::RunAndStop({program}, dir.Path());
-    unsetenv("XDG_DATA_HOME");
     size_t at = 0;
-    for (const std::string& step : std::vector<std::string>{"RunnerLoadGame: " + program + "\n", "IFF wad found\n", "Process Chunk: SPRT", "Process Chunk: BGND",
-          "Process Chunk: FONT", "Process Chunk: OBJT", "Process Chunk: ROOM", "Process Chunk: TXTR",
+    for (const std::string& step : std::vector<std::string>{"RunnerLoadGame: " + program + "\n", "IFF wad found\n", "Process Chunk: SOND", "Process Chunk: SPRT", "Process Chunk: BGND",
+          "Process Chunk: FONT", "Process Chunk: OBJT", "Process Chunk: ROOM", "Process Chunk: TXTR", "Process Chunk: AUDO",
           "Preparing 4 objects:\n", "Objects 3: obj_end\n", "Run_Start\n", "Entering main loop.\n"}) {
         const size_t found = text.find(step, at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\n" << text;
@@ -29,7 +28,7 @@ TEST(TypeWordsProgram, PlaysItsEmbeddedImageWithoutAGameFile) {
     }
     EXPECT_EQ(text.find("Error on load"), std::string::npos) << text;
     EXPECT_EQ(text.find("unknown Chunk"), std::string::npos) << text;
-    EXPECT_TRUE(std::filesystem::is_directory(dir.File("TypeWords")));
+    EXPECT_NE(text.find("SavePrePend = " + dir.File("TypeWords/")), std::string::npos) << text;
 }
 
 TEST(TypeWordsProgram, TheStreamedSoundsAreInstalledBesideIt) {

@@ -2,8 +2,12 @@
 // the next frame, restores rooms, instances, variables, globals and counters, and a damaged save
 // leaves the game as it was.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -132,6 +136,17 @@ protected:
         Buffer_Get(index)->WriteData(bytes.data(), 1, int32_t(bytes.size()));
         Buffer_Get(index)->Seek(0, 0);
         return index;
+    }
+
+    // Saves the game to slot.sav with the file size limit at `limit` bytes and ends the process
+    // (killed by SIGXFSZ at the limit unless that signal is ignored).
+    [[noreturn]] static void SaveUnderSizeLimit(rlim_t limit) {
+        const rlimit none{0, 0};
+        setrlimit(RLIMIT_CORE, &none);
+        const rlimit size{limit, limit};
+        setrlimit(RLIMIT_FSIZE, &size);
+        Call("game_save", {Str("slot.sav")});
+        std::_Exit(0);
     }
 
     std::unique_ptr<LoopGame> game_;
@@ -323,6 +338,54 @@ TEST_F(GameSave, TruncatedAndCorruptedSavesFailAndTheGameGoesOn) {
     game_->Frames(1);
     EXPECT_EQ(InstancesOf("obj_a").size(), 2u);
     Buffer_Free(index);
+}
+
+// A save goes to a pending file beside the old one, synced and renamed over it: a save cut short at
+// any byte, by a full disk or by the process being killed, leaves the previous save loadable, and
+// the first use of the save area afterwards removes what the killed save left.
+TEST_F(GameSave, ASaveCutShortAtAnyByteLeavesThePreviousSaveLoadable) {
+    Call("game_save", {Str("slot.sav")});
+    const std::string saved = Fingerprint();
+    ChangeEverything();
+    const size_t size = SaveBytes().size();
+    const auto pending = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir_.Path()))
+            n += e.path().filename().string().starts_with(".qxsave-") ? 1 : 0;
+        return n;
+    };
+    for (const rlim_t limit : {rlim_t(0), rlim_t(1), rlim_t(size / 2), rlim_t(size - 1)}) {
+        EXPECT_EXIT((signal(SIGXFSZ, SIG_IGN), SaveUnderSizeLimit(limit)), ::testing::ExitedWithCode(0), "")
+            << limit;
+        EXPECT_EQ(pending(), 0) << "a failed write leaves nothing beside the save";
+        EXPECT_EXIT(SaveUnderSizeLimit(limit), ::testing::KilledBySignal(SIGXFSZ), "") << limit;
+        EXPECT_EQ(pending(), 1) << "a killed write leaves its pending file";
+        LoadSave_SetSavePrePend(dir_.Path() + "/");  // as the next run of the game starts
+        Call("game_load", {Str("slot.sav")});
+        EXPECT_EQ(pending(), 0) << "swept on the first use of the save area";
+        game_->Frames(1);
+        EXPECT_EQ(Fingerprint(), saved) << limit;
+        ChangeEverything();
+    }
+}
+
+// A link planted in the save area leads nowhere: the save is refused or replaces the link.
+TEST_F(GameSave, ASaveNeverFollowsALinkOutOfTheSaveArea) {
+    qxtest::TempDir outside;
+    qxtest::WriteFile(outside.File("victim.sav"), "precious");
+    std::filesystem::create_directory_symlink(outside.Path(), dir_.File("link"));
+    std::filesystem::create_symlink(outside.File("victim.sav"), dir_.File("flink.sav"));
+    Call("game_save", {Str("link/slot.sav")});
+    Call("game_save", {Str("link/victim.sav")});
+    Call("game_save", {Str("flink.sav")});
+    EXPECT_EQ(qxtest::ReadFile(outside.File("victim.sav")), "precious");
+    EXPECT_FALSE(std::filesystem::exists(outside.File("slot.sav")));
+    EXPECT_FALSE(std::filesystem::is_symlink(dir_.File("flink.sav")));
+    const std::string saved = Fingerprint();
+    ChangeEverything();
+    Call("game_load", {Str("flink.sav")});
+    game_->Frames(1);
+    EXPECT_EQ(Fingerprint(), saved);
 }
 
 }  // namespace

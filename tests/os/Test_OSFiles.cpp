@@ -43,37 +43,44 @@ TEST(OSFiles, SaveAreaRootFollowsXdgAndFallsBackToHome) {
     }
 }
 
-TEST(OSFiles, SaveFolderIsMadeWithMissingParents) {
+TEST(OSFiles, SaveFolderIsNamedButOnlyMadeWhenAsked) {
     qxtest::TempDir tmp;
     ScopedEnv data("XDG_DATA_HOME", tmp.File("deep/data").c_str());
     ScopedEnv config("XDG_CONFIG_HOME", tmp.File("deep/config").c_str());
 
-    EXPECT_EQ(OS_MakeSaveFolder("My Game", false), tmp.File("deep/data/My Game/"));
-    EXPECT_TRUE(fs::is_directory(tmp.File("deep/data/My Game")));
-    EXPECT_EQ(OS_MakeSaveFolder("My Game", true), tmp.File("deep/config/My Game/"));
-    EXPECT_TRUE(fs::is_directory(tmp.File("deep/config/My Game")));
-    // An existing folder is simply returned again.
-    EXPECT_EQ(OS_MakeSaveFolder("My Game", false), tmp.File("deep/data/My Game/"));
-    // Names that only look like dots are ordinary names.
-    EXPECT_EQ(OS_MakeSaveFolder("...", false), tmp.File("deep/data/.../"));
+    EXPECT_EQ(OS_SaveFolder("My Game", false), tmp.File("deep/data/My Game/"));
+    EXPECT_EQ(OS_SaveFolder("My Game", true), tmp.File("deep/config/My Game/"));
+    EXPECT_FALSE(fs::exists(tmp.File("deep"))) << "naming the folder makes nothing";
+    // Names that only look like dots, or hold two dots without a separator, are ordinary names.
+    EXPECT_EQ(OS_SaveFolder("...", false), tmp.File("deep/data/.../"));
+    EXPECT_EQ(OS_SaveFolder("a..b", false), tmp.File("deep/data/a..b/"));
+
+    mode_t old = umask(022);
+    EXPECT_TRUE(OS_MakeFolderTree(tmp.File("deep/data/My Game"), 0700));
+    umask(old);
+    struct stat st{};
+    ASSERT_EQ(stat(tmp.File("deep/data").c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u) << "missing parents are private too";
+    EXPECT_TRUE(OS_MakeFolderTree(tmp.File("deep/data/My Game"), 0700)) << "an existing folder is fine";
 }
 
-TEST(OSFiles, SaveFolderRefusesNamesThatLeaveTheSaveArea) {
+TEST(OSFiles, SaveFolderRefusesNamesThatCannotNameOneFolder) {
     qxtest::TempDir tmp;
     ScopedEnv data("XDG_DATA_HOME", tmp.File("data").c_str());
-    const std::string refused[] = {"",     ".",    "..",      "a/b", "../up",
-                                   "/abs", "a\\b", "..\\up", std::string("a\0b", 3)};
-    for (const std::string& name : refused) EXPECT_EQ(OS_MakeSaveFolder(name, false), "") << name;
-    // Nothing was made, not even the root.
-    EXPECT_FALSE(fs::exists(tmp.File("data")));
-    EXPECT_FALSE(fs::exists(tmp.File("up")));
+    const std::string refused[] = {"",     ".",    "..",      "a/b", "../up",           "/abs",
+                                   "a\\b", "..\\up", std::string("a\0b", 3), std::string(256, 'n')};
+    for (const std::string& name : refused) {
+        EXPECT_FALSE(OS_IsUsableFolderName(name)) << name;
+        EXPECT_EQ(OS_SaveFolder(name, false), "") << name;
+    }
+    EXPECT_TRUE(OS_IsUsableFolderName(std::string(255, 'n')));
 }
 
-TEST(OSFiles, SaveFolderFailsWhereAFileBlocksIt) {
+TEST(OSFiles, FolderTreeFailsWhereAFileBlocksIt) {
     qxtest::TempDir tmp;
     qxtest::WriteFile(tmp.File("data"), "not a folder");
-    ScopedEnv data("XDG_DATA_HOME", tmp.File("data").c_str());
-    EXPECT_EQ(OS_MakeSaveFolder("Game", false), "");
+    EXPECT_FALSE(OS_MakeFolderTree(tmp.File("data/Game"), 0700));
+    EXPECT_FALSE(OS_MakeFolderTree(tmp.File("data"), 0700));
 }
 
 TEST(OSFiles, TempFolderIsPrivateStableAndRemovedWithoutFollowingLinks) {
@@ -123,4 +130,13 @@ TEST(OSFiles, RemoveTreeOnALinkRemovesOnlyTheLink) {
     EXPECT_EQ(qxtest::ReadFile(tmp.File("target/a.txt")), "a");
     EXPECT_TRUE(OS_RemoveTree(tmp.File("missing")));
     EXPECT_FALSE(OS_RemoveTree(""));
+}
+
+// Test programs never reach the user's real save folders (tests/common/Test_Environment.cpp).
+TEST(OSFiles, TestProgramsRunWithPrivateXdgHomes) {
+    const std::string temp = fs::temp_directory_path().string();
+    for (const bool roaming : {false, true}) {
+        const std::string root = OS_SaveAreaRoot(roaming);
+        EXPECT_EQ(root.rfind(temp + "/qxhome-", 0), 0u) << root;
+    }
 }

@@ -9,11 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_GameImage.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
 #include "core/Options_Runner.h"
+#include "data/LoadSave_Files.h"
 #include "instance/Event_Perform.h"
 #include "os/OS_Files.h"
+#include "os/Test_OSEnv.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Startup.h"
@@ -83,9 +86,16 @@ TEST(StartupSteps, HeadlessEndsTheProcessOnceTheFirstRoomCodeHasRun) {
     EXPECT_EQ(game.Frames(3), 3);
 }
 
+// Without an image nothing is made or moved: no save folder, and the '@' names of the working
+// folder stay where they are.
 TEST(StartupSteps, WithoutAnImageTheProcessEndsWithCode1) {
     qxtest::TempDir dir;
+    qxtest::TempDir home;
+    ScopedEnv dataHome("XDG_DATA_HOME", home.Path().c_str());
     qxtest::WriteFile(dir.File("damaged.win"), "FORM\x10\0\0\0short");
+    qxtest::WriteFile(dir.File("me@example.com.txt"), "mail");
+    const std::filesystem::path oldCwd = std::filesystem::current_path();
+    std::filesystem::current_path(dir.Path());
     for (const std::string& game : {std::string(), dir.File("missing.win"), dir.File("damaged.win")}) {
         qxtest::ExitTrap trap;
         qxtest::ConsoleCapture console;
@@ -100,30 +110,70 @@ TEST(StartupSteps, WithoutAnImageTheProcessEndsWithCode1) {
         }
         Runner_ResetModules();
     }
+    std::filesystem::current_path(oldCwd);
+    EXPECT_EQ(qxtest::ReadFile(dir.File("me@example.com.txt")), "mail");
+    EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
 }
 
-TEST(StartupSteps, TheSavePrefixRefusesNamesThatLeaveTheSaveArea) {
+// "options.ini" is the runner's own file beside the game, read from there whatever the working
+// folder, before the file layer knows the game's folders.
+TEST(StartupSteps, OptionsIniIsReadBesideTheGameFromAnyWorkingFolder) {
+    qxtest::TempDir game;
+    qxtest::TempDir start;
+    ASSERT_TRUE(qxtest::LoadHeaderImage(game.File("game.win"), "Game"));
+    qxtest::WriteFile(game.File("options.ini"), "[Windows]\r\nSleepMargin=37\r\n");
+    for (const std::string& folder : {start.Path(), game.Path()}) {
+        const std::filesystem::path oldCwd = std::filesystem::current_path();
+        std::filesystem::current_path(folder);
+        qxtest::ExitTrap trap;
+        qxtest::ConsoleCapture console;
+        Runner_ResetModules();
+        Runner_ParseCommandLine(("runner -headless -game \"" + game.File("game.win") + "\"").c_str());
+        Runner_InitTables();
+        try {
+            Runner_StartUp(nullptr);
+        } catch (const qxtest::ExitCalled&) {
+        }
+        EXPECT_EQ(g_Options.sleepMargin, 37) << folder;
+        Runner_ResetModules();
+        std::filesystem::current_path(oldCwd);
+    }
+}
+
+// A display name that cannot name one folder gets a folder of its own made from the game's id,
+// never the working folder; two dots without a separator are an ordinary name. The folder itself
+// is only made when the game first writes a file.
+TEST(StartupSteps, TheSaveFolderIsTheDisplayNameOrOneMadeFromTheGame) {
     qxtest::TempDir home;
-    setenv("XDG_DATA_HOME", home.Path().c_str(), 1);
-    for (const char* name : {"a/b", "..", "up..there", "back\\slash"}) {
+    ScopedEnv dataHome("XDG_DATA_HOME", home.Path().c_str());
+    const std::string unusable[] = {"", ".", "..", "a/b", "back\\slash", std::string(300, 'x')};
+    for (const std::string& name : unusable) {
         OS_Files_Reset();
         GameSpec spec = OneRoomGame();
         spec.displayName = name;
         LoopGame game(spec);
         ASSERT_TRUE(game.Start());
-        EXPECT_EQ(Runner_GetSavePrePend(), "") << name;
-        EXPECT_NE(game.Console().find("cannot name a save folder"), std::string::npos) << name;
-        EXPECT_EQ(game.Console().find("SavePrePend = "), std::string::npos) << name;
+        EXPECT_EQ(Runner_GetSavePrePend(), home.Path() + "/game-00000000/") << name;
+        EXPECT_NE(game.Console().find("cannot name a save folder: its saves go to \"game-00000000\""),
+                  std::string::npos)
+            << name;
+        EXPECT_TRUE(std::filesystem::is_empty(home.Path())) << name;
     }
-    OS_Files_Reset();
-    GameSpec spec = OneRoomGame();
-    spec.displayName = "Type Words";
-    LoopGame game(spec);
-    ASSERT_TRUE(game.Start());
-    EXPECT_EQ(Runner_GetSavePrePend(), home.Path() + "/Type Words/");
-    EXPECT_NE(game.Console().find("SavePrePend = " + home.Path() + "/Type Words/\n"), std::string::npos);
-    EXPECT_TRUE(std::filesystem::is_directory(home.Path() + "/Type Words"));
-    unsetenv("XDG_DATA_HOME");
+    for (const std::string name : {"up..there", "Type Words"}) {
+        OS_Files_Reset();
+        GameSpec spec = OneRoomGame();
+        spec.displayName = name;
+        LoopGame game(spec);
+        ASSERT_TRUE(game.Start());
+        EXPECT_EQ(Runner_GetSavePrePend(), home.Path() + "/" + name + "/");
+        EXPECT_NE(game.Console().find("SavePrePend = " + home.Path() + "/" + name + "/\n"), std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(home.Path() + "/" + name)) << "made on the first write";
+        ASSERT_TRUE(LoadSave_WriteFile("first.txt", "x", 1));
+        EXPECT_EQ(qxtest::ReadFile(home.Path() + "/" + name + "/first.txt"), "x");
+        struct stat st{};
+        ASSERT_EQ(stat((home.Path() + "/" + name).c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+    }
     OS_Files_Reset();
 }
 

@@ -264,6 +264,27 @@ FontAsset ReadFont(json_object* f, const fs::path& base) {
     return font;
 }
 
+// A WAV sound's data goes into the image at its audio index; a streamed one is a file beside the
+// program, named in its entry.
+void ReadSound(json_object* s, const fs::path& base, GameDescription& game) {
+    CheckKeys(s, {"index", "name", "kind", "streamed", "file", "stored_name", "flags", "volume", "group", "looped",
+                  "audio_index"});
+    qxwriter::SoundInfo sound;
+    sound.name = String(s, "name");
+    sound.kind = uint32_t(Int(s, "flags", 0));
+    sound.type = "." + String(s, "kind");
+    sound.fileName = String(s, "stored_name");
+    sound.volume = float(Real(Need(s, "volume"), "volume", 1));
+    sound.group = Int(s, "group", 0);
+    if (!Flag(s, "streamed")) {
+        sound.audioIndex = Int(s, "audio_index", 0, INT16_MAX);
+        if (game.audio.size() <= size_t(sound.audioIndex)) game.audio.resize(size_t(sound.audioIndex) + 1);
+        if (game.audio[size_t(sound.audioIndex)]) throw DescriptionError("a second sound for audio index " + std::to_string(sound.audioIndex));
+        game.audio[size_t(sound.audioIndex)] = qxwriter::ReadFileBytes((base / String(s, "file")).string());
+    }
+    game.sounds.push_back(sound);
+}
+
 void ReadManifest(const fs::path& path, GameDescription& game) {
     const JsonFile manifest = ReadJson(path);
     const fs::path base = path.parent_path();
@@ -280,6 +301,12 @@ void ReadManifest(const fs::path& path, GameDescription& game) {
         CheckIndex(f, game.fonts.size());
         game.fonts.push_back(ReadFont(f, base));
     });
+    EachOf(m, "sounds", [&](json_object* s) {
+        CheckIndex(s, game.sounds.size());
+        ReadSound(s, base, game);
+    });
+    for (size_t i = 0; i < game.audio.size(); ++i)
+        if (!game.audio[i]) throw DescriptionError("no sound has audio index " + std::to_string(i));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The game's description (content/game.json) and the asset manifest it names, read into the
-// writer's records. The data image is made from nothing else: the pictures and glyph tables the
-// manifest lists, the header, options, scripts, objects (each event naming the code index of its
+// writer's records. The data image is made from nothing else: the pictures, glyph tables and
+// sounds the manifest lists (the streamed sounds by their file names only), the header, options, scripts, objects (each event naming the code index of its
 // compiled routine) and rooms the description gives.
 #pragma once
 #include <cstdint>
@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "writer/Writer_Assets.h"
+#include "writer/Writer_Audio.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_ChunksCode.h"
 #include "writer/Writer_Objects.h"
@@ -41,6 +42,8 @@ struct GameDescription {
     std::vector<SpriteAsset> sprites;
     std::vector<BackgroundAsset> backgrounds;
     std::vector<FontAsset> fonts;
+    std::vector<std::optional<qxwriter::SoundInfo>> sounds;
+    std::vector<std::optional<std::vector<uint8_t>>> audio;  // the WAV sounds' data, by audio index
 };
 
 // DescriptionError (with where) for anything missing, misspelt or out of range, and for a picture

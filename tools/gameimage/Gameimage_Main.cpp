@@ -13,9 +13,9 @@ using namespace qxwriter;
 // A table chunk that holds no entries: its count alone.
 void AddEmptyTable(ImageWriter& image, const char* tag) { image.AddChunk(tag).U32(0); }
 
-// The chunks in the order the runner's own images have them. The game has no extensions,
-// paths, shaders, time lines or bytecode, and (until the sound chunks' writers exist) no sounds:
-// their tables are empty, and the code chunks are empty bodies.
+// The chunks in the order the runner's own images have them. The game has no extensions, audio
+// groups besides the default, paths, shaders, time lines or bytecode: their tables are empty, and
+// the code chunks are empty bodies.
 std::vector<uint8_t> BuildImage(const gameimage::GameDescription& game) {
     ImageWriter image;
     TexturePacker pages(image);
@@ -42,8 +42,8 @@ std::vector<uint8_t> BuildImage(const gameimage::GameDescription& game) {
     AddOptionsChunk(image, game.options);
     AddLanguageChunk(image, {}, {});
     AddEmptyTable(image, "EXTN");
-    AddEmptyTable(image, "SOND");
-    AddEmptyTable(image, "AGRP");
+    AddSoundChunk(image, game.sounds);
+    AddAudioGroupChunk(image, {});
     AddSpriteChunk(image, sprites);
     AddBackgroundChunk(image, backgrounds);
     AddEmptyTable(image, "PATH");
@@ -59,7 +59,7 @@ std::vector<uint8_t> BuildImage(const gameimage::GameDescription& game) {
     for (const char* tag : {"CODE", "VARI", "FUNC"}) image.AddChunk(tag);
     image.AddStringChunk();
     pages.AddTextureChunk();
-    AddEmptyTable(image, "AUDO");
+    AddAudioChunk(image, game.audio);
     return image.Build();
 }
 

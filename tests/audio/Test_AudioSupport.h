@@ -1,0 +1,138 @@
+// Shared by the audio tests: images with sounds made by the writer, a fixture that loads one and
+// starts the audio subsystem on OpenAL Soft's null device, and a way to run a test's body in a
+// child process whose OpenAL Soft writes its mix to a wave file.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <AL/al.h>
+
+#include <cmath>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "audio/Audio_Chunks.h"
+#include "audio/Audio_Engine.h"
+#include "audio/Sound_Hardware.h"
+#include "common/Test_DataImageSupport.h"
+#include "core/Options_Runner.h"
+#include "writer/Writer_Audio.h"
+
+namespace qxtest {
+
+inline constexpr uint32_t kToneRate = 22050;
+
+// A sine of `hz` for `ms` milliseconds at `amplitude`, mono 16-bit.
+inline std::vector<int16_t> Tone(int ms, double hz = 440.0, double amplitude = 16000.0) {
+    const size_t count = size_t(kToneRate) * size_t(ms) / 1000;
+    std::vector<int16_t> samples(count);
+    for (size_t i = 0; i < count; ++i)
+        samples[i] = int16_t(std::lround(amplitude * std::sin(2.0 * M_PI * hz * double(i) / kToneRate)));
+    return samples;
+}
+
+inline std::vector<uint8_t> ToneWav(int ms) { return qxwriter::WavImage(Tone(ms), kToneRate, 1); }
+
+// A WAV sound asset on entry `audioIndex`.
+inline qxwriter::SoundInfo WavSound(const std::string& name, int32_t audioIndex, float volume = 1.0f) {
+    qxwriter::SoundInfo s;
+    s.name = name;
+    s.fileName = name + ".wav";
+    s.audioIndex = audioIndex;
+    s.volume = volume;
+    return s;
+}
+
+struct AudioImageParts {
+    std::vector<std::optional<qxwriter::SoundInfo>> sounds;
+    std::vector<std::optional<std::vector<uint8_t>>> audio;
+    std::optional<std::vector<std::string>> groups;  // no "AGRP" chunk when unset
+    bool newAudio = true;
+};
+
+// Header, options, the audio chunks in the order the game's image has them, and the strings.
+inline std::vector<uint8_t> BuildAudioImage(const AudioImageParts& parts) {
+    qxwriter::ImageWriter w;
+    qxwriter::AddHeaderChunk(w, GameLikeHeader());
+    qxwriter::OptionsInfo options;
+    options.bits = parts.newAudio ? 0x4 : 0;
+    qxwriter::AddOptionsChunk(w, options);
+    qxwriter::AddSoundChunk(w, parts.sounds);
+    if (parts.groups) qxwriter::AddAudioGroupChunk(w, *parts.groups);
+    w.AddStringChunk();
+    qxwriter::AddAudioChunk(w, parts.audio);
+    return w.Build();
+}
+
+// The usual fixture: sounds "tone" (a long tone, index 0) and "blip" (a short one, index 1).
+inline AudioImageParts TwoTones() {
+    AudioImageParts parts;
+    parts.sounds = {WavSound("tone", 0), WavSound("blip", 1)};
+    parts.audio = {ToneWav(2000), ToneWav(30)};
+    return parts;
+}
+
+class AudioTest : public DataImageTest {
+protected:
+    void SetUp() override {
+        DataImageTest::SetUp();
+        Sound_ResetState();
+        g_Options.noAudio = false;
+        Audio_RegisterChunkReaders();
+    }
+    void TearDown() override {
+        Sound_Shutdown();
+        Sound_ResetState();
+        g_Options.noAudio = false;
+        DataImageTest::TearDown();
+    }
+
+    // Loads the image and runs the start-up step of the sounds as the runner does.
+    void Start(const std::vector<uint8_t>& image) {
+        ASSERT_TRUE(LoadAndRun(image));
+        Sound_InitHardware();
+        Audio_PrepareSounds();
+    }
+
+    static ALuint SourceOfVoice(int32_t voiceId) {
+        const AudioVoice* voice = Audio_FindVoice(voiceId);
+        return voice ? Audio_Source(*voice) : 0;
+    }
+    static ALint SourceInt(ALuint source, ALenum parameter) {
+        ALint value = -1;
+        alGetSourcei(source, parameter, &value);
+        return value;
+    }
+    static float SourceFloat(ALuint source, ALenum parameter) {
+        float value = -1.0f;
+        alGetSourcef(source, parameter, &value);
+        return value;
+    }
+};
+
+// ---- runs in a child process with its own OpenAL Soft configuration ----
+
+// True inside the child that RunInChild started.
+bool InAudioChild();
+// The folder the parent gave the child for its files.
+std::string AudioChildFolder();
+// Runs the current test again in a child process with `environment` added, and `folder` given to
+// it; false (with a test failure) when the child did not pass.
+bool RunInChild(const std::string& folder, const std::vector<std::pair<std::string, std::string>>& environment);
+// The environment for OpenAL Soft's wave writer: stereo 16-bit at 44100 Hz into `wavePath`, with
+// its configuration file written into `folder`.
+std::vector<std::pair<std::string, std::string>> WaveWriterEnvironment(const std::string& folder,
+                                                                       const std::string& wavePath);
+
+// A 16-bit PCM wave file, its channels interleaved.
+struct WaveFile {
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    std::vector<int16_t> samples;
+};
+std::optional<WaveFile> ReadWaveFile(const std::string& path);
+// Root mean square of channel 0 over [fromMs, toMs).
+double ChannelRms(const WaveFile& wave, double fromMs, double toMs);
+
+}  // namespace qxtest

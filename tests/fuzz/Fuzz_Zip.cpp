@@ -1,0 +1,74 @@
+// Arbitrary bytes as an archive that zip_unzip extracts into a private save area. Nothing may
+// crash, no entry may land outside the target folder, and what is extracted is removed again.
+// The corpus is seeded with archives made by libzip's writer.
+#include <sys/stat.h>
+#include <zip.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "Fuzz_Support.h"
+#include "core/Console.h"
+#include "data/LoadSave_Paths.h"
+#include "data/Zip_Unzip.h"
+#include "os/OS_Files.h"
+
+namespace {
+std::string g_base;
+
+// An archive of the given entries (a name ending in '/' is a folder), as bytes.
+std::string Archive(std::initializer_list<std::pair<const char*, std::string>> entries, bool stored) {
+    const std::string path = g_base + "/seed.zip";
+    int error = 0;
+    zip_t* archive = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    if (!archive) return "";
+    for (const auto& [name, bytes] : entries) {
+        if (std::string(name).ends_with('/')) {
+            zip_dir_add(archive, name, 0);
+            continue;
+        }
+        zip_source_t* source = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+        const zip_int64_t index = zip_file_add(archive, name, source, 0);
+        if (stored && index >= 0) zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_STORE, 0);
+    }
+    zip_close(archive);
+    std::error_code ignored;
+    std::string bytes(size_t(std::filesystem::file_size(path, ignored)), '\0');
+    if (std::FILE* file = std::fopen(path.c_str(), "rb")) {
+        bytes.resize(std::fread(bytes.data(), 1, bytes.size(), file));
+        std::fclose(file);
+    }
+    std::filesystem::remove(path, ignored);
+    return bytes;
+}
+
+// Everything under the base folder lies in the save area.
+void CheckContained() {
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(g_base)) {
+        const std::string path = entry.path().string();
+        if (path != g_base + "/save" && !path.starts_with(g_base + "/save/")) std::abort();
+    }
+}
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    Console_SetEcho(false);
+    g_base = OS_TempDirectory();
+    mkdir((g_base + "/save").c_str(), 0700);
+    LoadSave_SetSavePrePend(g_base + "/save");
+    fuzzsupport::Plant(argc, argv,
+                       {{"deflated", Archive({{"dir/", ""}, {"dir/a.txt", "alpha"}, {"b.bin", std::string(3000, 'b')}}, false)},
+                        {"stored", Archive({{"x.txt", "stored bytes"}, {"empty.txt", ""}}, true)},
+                        {"escaping", Archive({{"../up.txt", "x"}, {"ok/../../up2.txt", "y"}}, false)}});
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (!fuzzsupport::WriteFile(g_base + "/save/fuzz.zip", data, size)) std::abort();
+    Command_ZipUnzip("fuzz.zip", "out");
+    CheckContained();
+    OS_RemoveTree(g_base + "/save/out");
+    return 0;
+}
