@@ -154,7 +154,7 @@ void Code_ResolveLinkNames(const GameCodeLinkInfo& link) {
         if ((*ref)->id < 0) ReportUnresolved("variable", name);
         else if ((*ref)->id >= VARIABLE_ID_USER) ++ownNames;
     }
-    if (link.instanceVariableCount > 0 && ownNames != link.instanceVariableCount)
+    if (link.variableRefs && link.instanceVariableCount > 0 && ownNames != link.instanceVariableCount)
         ReportLoadError(Format_Printf("The compiled code names %d variables of its own, but its instances have %d slots: "
                                       "a builtin variable it uses is missing",
                                       ownNames, link.instanceVariableCount)
