@@ -25,7 +25,7 @@ constexpr double kDialogueLineSeparation = 64;
 constexpr double kGlowAlpha = 0.2;
 constexpr int32_t kThemeTrack = 2;  // obj_constant.music[2]: the theme, boss or win track
 constexpr int32_t kChime = 1;       // obj_constant.music[1]: the finished word's chime
-constexpr std::pair<int, int> kGlowOffsets[] = {{-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
+constexpr std::pair<double, double> kGlowOffsets[] = {{-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
 
 // string_char_at(word_array[word], position).
 Value LetterOfWord(CInstance* self, CInstance* other, double word, double position) {
@@ -51,15 +51,18 @@ double AlphasetFrame(ScriptValue& letter, double previous) {
     return previous;
 }
 
-// A text in a colour with a faint glow of the same colour: four copies at alpha 0.2, two pixels
-// off on each diagonal, then the text itself at alpha 1. `draw` draws it at an offset.
+// A text at (argument0, argument1) in the colour of argument `colour`, with a faint glow of that
+// colour: four copies at alpha 0.2, two pixels off on each diagonal, then the text itself at
+// alpha 1. `draw` draws it at a position.
 template <typename Draw>
-void GlowText(CInstance* self, CInstance* other, ScriptValue& colour, Draw draw) {
-    Call(self, other, f_draw_set_colour, {colour});
+void GlowText(CInstance* self, CInstance* other, int32_t argc, ScriptValue** argv, int32_t colour, Draw draw) {
+    const double x = Argument(argc, argv, 0).AsReal();
+    const double y = Argument(argc, argv, 1).AsReal();
+    Call(self, other, f_draw_set_colour, {Argument(argc, argv, colour)});
     GameServices_Get().drawSetAlpha(float(kGlowAlpha));
-    for (const auto& [dx, dy] : kGlowOffsets) draw(dx, dy);
+    for (const auto& [dx, dy] : kGlowOffsets) draw(x + dx, y + dy);
     GameServices_Get().drawSetAlpha(1);
-    draw(0, 0);
+    draw(x, y);
 }
 
 // The theme just finished was the last: the run is won.
@@ -222,12 +225,10 @@ ScriptValue& vsl_Script_scr_roulettestring(CInstance* self, CInstance* other, Sc
 ScriptValue& vsl_Script_draw_text_glow(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc,
                                        ScriptValue** argv) {
     Frame frame("vsl_Script_draw_text_glow");
-    const double x = Argument(argc, argv, 0).AsReal();
-    const double y = Argument(argc, argv, 1).AsReal();
     ScriptValue& text = Argument(argc, argv, 3);
     frame.Line(1);
-    GlowText(self, other, Argument(argc, argv, 2), [&](int dx, int dy) {
-        Call(self, other, f_draw_text, {x + dx, y + dy, Call(self, other, f_string, {text})});
+    GlowText(self, other, argc, argv, 2, [&](double x, double y) {
+        Call(self, other, f_draw_text, {x, y, Call(self, other, f_string, {text})});
     });
     return result;
 }
@@ -278,13 +279,11 @@ ScriptValue& vsl_Script_scr_timer(CInstance* self, CInstance* other, ScriptValue
 ScriptValue& vsl_Script_scr_dialogue(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc,
                                      ScriptValue** argv) {
     Frame frame("vsl_Script_scr_dialogue");
-    const double x = Argument(argc, argv, 0).AsReal();
-    const double y = Argument(argc, argv, 1).AsReal();
     ScriptValue& width = Argument(argc, argv, 2);
     frame.Line(1);
-    GlowText(self, other, Argument(argc, argv, 3), [&](int dx, int dy) {
+    GlowText(self, other, argc, argv, 3, [&](double x, double y) {
         Call(self, other, f_draw_text_ext,
-             {x + dx, y + dy, Call(self, other, f_string, {Own(self, v_diag_string)}), kDialogueLineSeparation, width});
+             {x, y, Call(self, other, f_string, {Own(self, v_diag_string)}), kDialogueLineSeparation, width});
     });
     const double line = OwnReal(self, v_dialogue_array);
     const auto current = [&] { return OwnElement(self, v_diag_pos, line); };

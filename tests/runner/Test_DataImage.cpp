@@ -67,6 +67,18 @@ protected:
         g_globalsMade.clear();
         g_ownerLog.clear();
     }
+
+    // Loads `bytes` as an embedded image whose link record names the compiled game's variables and builtins.
+    bool LoadWithNames(const std::vector<uint8_t>& bytes, SymbolRef* const* variables, SymbolRef* const* builtins) {
+        link_ = GameCodeLinkInfo{};
+        link_.image = bytes.data();
+        link_.imageSize = uint32_t(bytes.size());
+        link_.variableRefs = variables;
+        link_.builtinRefs = builtins;
+        GameLoadRequest request;
+        request.link = &link_;
+        return RunnerLoadGame(request);
+    }
 };
 
 }  // namespace
@@ -378,16 +390,8 @@ TEST_F(ImageLoad, CompiledGamesNamesGetTheirIdsAfterTheSecondPass) {
     SymbolRef volume{"volume", 0}, room{"room", 0}, drawText{"draw_text", 0};
     SymbolRef* variables[] = {&volume, &room, nullptr};
     SymbolRef* builtins[] = {&drawText, nullptr};
-
     const std::vector<uint8_t> bytes = BuildGameLikeImage();
-    link_ = GameCodeLinkInfo{};
-    link_.image = bytes.data();
-    link_.imageSize = uint32_t(bytes.size());
-    link_.variableRefs = variables;
-    link_.builtinRefs = builtins;
-    GameLoadRequest request;
-    request.link = &link_;
-    ASSERT_TRUE(RunnerLoadGame(request) && Runner_ScanGameHeader());
+    ASSERT_TRUE(LoadWithNames(bytes, variables, builtins) && Runner_ScanGameHeader());
     EXPECT_EQ(volume.id, 0);  // not before the second pass
     ASSERT_TRUE(Runner_ProcessChunks());
     EXPECT_EQ(volume.id, 100006);
@@ -405,15 +409,8 @@ TEST_F(ImageLoad, ACompiledGamesNameThatDoesNotResolveFailsTheLoad) {
     SymbolRef* variables[] = {&volume, &missing, nullptr};
     SymbolRef* builtins[] = {&drawText, &noBuiltin, nullptr};
     const std::vector<uint8_t> bytes = BuildGameLikeImage();
-    link_ = GameCodeLinkInfo{};
-    link_.image = bytes.data();
-    link_.imageSize = uint32_t(bytes.size());
-    link_.variableRefs = variables;
-    link_.builtinRefs = builtins;
-    GameLoadRequest request;
-    request.link = &link_;
     ConsoleCapture console;
-    ASSERT_TRUE(RunnerLoadGame(request) && Runner_ScanGameHeader());
+    ASSERT_TRUE(LoadWithNames(bytes, variables, builtins) && Runner_ScanGameHeader());
     EXPECT_FALSE(Runner_ProcessChunks());
     EXPECT_EQ(missing.id, -1);
     EXPECT_EQ(noBuiltin.id, -1);
