@@ -29,9 +29,35 @@ endif()
 add_executable(runner ${PROJECT_SOURCE_DIR}/src/main/Main_Runner.cpp)
 target_link_libraries(runner PRIVATE engine)
 
+# The game's data image is made at build time from its description in content/ and embedded in
+# `typewords`; the streamed sounds are installed beside the program, where the game reads them.
+file(GLOB QX_GAMEIMAGE_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tools/gameimage/*.cpp)
+add_executable(gameimage ${QX_GAMEIMAGE_SOURCES} ${PROJECT_SOURCE_DIR}/tools/mkimage/Mkimage_Json.cpp)
+target_link_libraries(gameimage PRIVATE qxwriter)
+
+file(GLOB_RECURSE QX_CONTENT_FILES CONFIGURE_DEPENDS
+  ${PROJECT_SOURCE_DIR}/content/*.json ${PROJECT_SOURCE_DIR}/content/sprites/*.png
+  ${PROJECT_SOURCE_DIR}/content/backgrounds/*.png ${PROJECT_SOURCE_DIR}/content/fonts/*.png)
+set(QX_GAME_IMAGE ${PROJECT_BINARY_DIR}/typewords.win)
+add_custom_command(OUTPUT ${QX_GAME_IMAGE}
+  COMMAND gameimage ${PROJECT_SOURCE_DIR}/content/game.json ${QX_GAME_IMAGE}
+  DEPENDS gameimage ${QX_CONTENT_FILES}
+  COMMENT "Building the game's data image")
+
+# The game's compiled code with its link record and image, and the program's wiring of the
+# runner's services into it: `typewords` and the game's tests link it.
 file(GLOB QX_GAME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/game/*.cpp)
-add_executable(typewords ${PROJECT_SOURCE_DIR}/src/main/Main_TypeWords.cpp ${QX_GAME_SOURCES})
-target_link_libraries(typewords PRIVATE engine)
+add_library(game STATIC ${QX_GAME_SOURCES} ${PROJECT_SOURCE_DIR}/src/main/Main_GameServices.cpp ${QX_GAME_IMAGE})
+target_link_libraries(game PUBLIC engine)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/game/Game_Image.cpp PROPERTIES
+  OBJECT_DEPENDS ${QX_GAME_IMAGE} COMPILE_DEFINITIONS QX_GAME_IMAGE="${QX_GAME_IMAGE}")
+
+add_executable(typewords ${PROJECT_SOURCE_DIR}/src/main/Main_TypeWords.cpp)
+target_link_libraries(typewords PRIVATE game)
+file(GLOB QX_STREAMED_SOUNDS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/sounds/*.ogg)
+add_custom_command(TARGET typewords POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QX_STREAMED_SOUNDS} $<TARGET_FILE_DIR:typewords>
+  COMMENT "Installing the streamed sounds beside typewords")
 
 if(QX_TESTS)
   enable_testing()
@@ -62,6 +88,10 @@ if(QX_TESTS)
     add_executable(test_${label} ${srcs} $<TARGET_OBJECTS:testenv>)
     target_link_libraries(test_${label} PRIVATE testsupport GTest::gtest_main)
     add_dependencies(test_${label} runner)
+    if(label STREQUAL "game")
+      target_link_libraries(test_game PRIVATE game)
+      add_dependencies(test_game typewords)
+    endif()
     if(TARGET mkimage)
       add_dependencies(test_${label} mkimage)
     endif()

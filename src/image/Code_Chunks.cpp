@@ -2,8 +2,10 @@
 
 #include <cstdio>
 
+#include "core/Code_LinkInfo.h"
 #include "core/Console.h"
 #include "core/Format_Number.h"
+#include "core/Variable_Names.h"
 #include "image/Image_Reader.h"
 
 namespace {
@@ -91,11 +93,15 @@ private:
     uint64_t budget_;
 };
 
+void ReportLoadError(const char* text) {
+    out_printf("Error on load\n%s\n", text);
+    g_state.unresolvedName = true;
+}
+
 void ReportUnresolved(const char* what, const char* name) {
     char text[1024];
-    std::snprintf(text, sizeof text, "Error on load\nUnable to find %s %s\n", what, name ? name : "");
-    out_printf("%s", text);
-    g_state.unresolvedName = true;
+    std::snprintf(text, sizeof text, "Unable to find %s %s", what, name ? name : "");
+    ReportLoadError(text);
 }
 
 const char* NameText(const char* name) { return name ? name : ""; }
@@ -140,6 +146,26 @@ CodeNameResolver& Code_NameResolver() { return *g_resolver; }
 const CodeChunkState& CodeChunks() { return g_state; }
 
 void Code_Chunks_Reset() { g_state = CodeChunkState{}; }
+
+void Code_ResolveLinkNames(const GameCodeLinkInfo& link) {
+    int32_t ownNames = 0;
+    for (SymbolRef* const* ref = link.variableRefs; ref && *ref; ++ref) {
+        const char* name = NameText((*ref)->name);
+        (*ref)->id = g_resolver->FindOrAddVariable(name);
+        if ((*ref)->id < 0) ReportUnresolved("variable", name);
+        else if ((*ref)->id >= VARIABLE_ID_USER) ++ownNames;
+    }
+    if (link.variableRefs && link.instanceVariableCount > 0 && ownNames != link.instanceVariableCount)
+        ReportLoadError(Format_Printf("The compiled code names %d variables of its own, but its instances have %d slots: "
+                                      "a builtin variable it uses is missing",
+                                      ownNames, link.instanceVariableCount)
+                            .c_str());
+    for (SymbolRef* const* ref = link.builtinRefs; ref && *ref; ++ref) {
+        const char* name = NameText((*ref)->name);
+        (*ref)->id = g_resolver->FindFunction(name);
+        if ((*ref)->id < 0) ReportUnresolved("function", name);
+    }
+}
 
 CodeEntry Code_ReadEntry(ImageReader image, uint32_t offset, bool newFormat) {
     CodeEntry entry;

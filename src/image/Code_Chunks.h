@@ -6,6 +6,7 @@
 #include <cstdint>
 
 class ImageReader;
+struct GameCodeLinkInfo;
 
 // How names become ids. The variable tables and the builtin registry fill this in when they land;
 // until one is set, no name resolves.
@@ -52,6 +53,14 @@ struct CodeEntry {
 };
 // Reads the entry at image offset `offset`; a damaged entry records a fault on `image`.
 CodeEntry Code_ReadEntry(ImageReader image, uint32_t offset, bool newFormat);
+
+// The compiled game's names (its link record's two tables), after the second pass: each variable
+// name takes Code_Variable_FindOrAdd's id and each builtin name its index in the builtin registry.
+// A name that does not resolve prints "Error on load\nUnable to find variable %s\n" (or
+// "function") and fails the load, its id -1. So does, in a record that names variables and gives
+// the instances' slot count, a builtin variable the runtime lacks: it would become a variable of the
+// game's own, and its own names would then outnumber those slots.
+void Code_ResolveLinkNames(const GameCodeLinkInfo& link);
 
 // "VARI" (first pass): declares or finds every variable and writes its id into its references.
 // An unresolved name prints "Error on load\nUnable to find variable %s\n" and fails the load;

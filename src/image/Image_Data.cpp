@@ -264,16 +264,6 @@ void PrepareGlobals() {
     if (g_services.createGlobals) g_services.createGlobals(globals, instances);
 }
 
-void ResolveLinkNames() {
-    const GameCodeLinkInfo* link = Code_LinkInfo();
-    if (!link) return;
-    CodeNameResolver& names = Code_NameResolver();
-    for (SymbolRef* const* ref = link->variableRefs; ref && *ref; ++ref)
-        (*ref)->id = names.FindOrAddVariable((*ref)->name ? (*ref)->name : "");
-    for (SymbolRef* const* ref = link->builtinRefs; ref && *ref; ++ref)
-        (*ref)->id = names.FindFunction((*ref)->name ? (*ref)->name : "");
-}
-
 void PatchTexturePages(const ImageReader& image) {
     if (g_image.texturePagesLength == 0) return;
     ImageReader pages = image.View(g_image.texturePages, g_image.texturePagesLength, "texture pages");
@@ -415,7 +405,7 @@ bool Runner_ProcessChunks() {
         }
         if (slot->handler.read) slot->handler.read(body);
     });
-    ResolveLinkNames();
+    if (const GameCodeLinkInfo* link = Code_LinkInfo()) Code_ResolveLinkNames(*link);
     return sound && everyTagKnown && !CodeChunks().unresolvedName;
 }
 

@@ -1,8 +1,14 @@
 // `typewords`: the runner with the game's compiled code and data image linked in.
+#include "core/Code_LinkInfo.h"
 #include "core/MemoryManager.h"
+#include "game/Game_Link.h"
+#include "main/Main_GameServices.h"
 #include "runner/Runner_Main.h"
 
 int main(int argc, char** argv) {
     MemoryManager_Init(argc, argv);
-    return Runner_Main(argc, argv, nullptr);
+    Main_InstallGameServices();
+    GameCodeLinkInfo link{};
+    GameCode_GetLinkInfo(link);
+    return Runner_Main(argc, argv, &link);
 }

@@ -48,6 +48,7 @@
 #include "room/Room_Table.h"
 #include "runner/Function_Game.h"
 #include "runner/Function_Misc.h"
+#include "runner/Function_StandIns.h"
 #include "runner/Function_Resource.h"
 #include "runner/Game_Save.h"
 #include "runner/Runner_CommandLine.h"
@@ -201,6 +202,7 @@ const BuiltinFamily kFamilies[] = {
     {"Networking..", {InitNetworkingFunctions}},
     {"Shaders..", {InitSteamFunctions, InitPushFunctions}},
     {"Tarrow..", {InitTarrowFunctions, InitWin8Functions, Layer_InitFunctions}},
+    {"", {StandIn_RegisterMissingBuiltins}},
 };
 
 }  // namespace

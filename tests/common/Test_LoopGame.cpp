@@ -129,35 +129,13 @@ LoopGame::LoopGame(GameSpec spec) : spec_(std::move(spec)), impl_(std::make_uniq
 }
 
 LoopGame::~LoopGame() {
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
-    Runner_ResetPassState();
-    OS_Window_FlushQuit();
+    StopRunner();
     g_game = nullptr;
 }
 
-bool LoopGame::Start() {
-    Runner_ResetModules();
-    Runner_ResetPassState();
-    Runner_SetCommandLine(spec_.commandLine);
-    Runner_ParseCommandLine(spec_.commandLine.c_str());
-    g_Loop.sleepEnabled = false;
-    Runner_InitTables();
-    return Runner_StartUp(&impl_->link);
-}
+bool LoopGame::Start() { return StartRunner(spec_.commandLine, &impl_->link); }
 
-int32_t LoopGame::Frames(int32_t count) {
-    int32_t ran = 0;
-    for (; ran < count && Run_Running; ++ran) {
-        IO_CopyPointerBlock();
-        Run_Frame();
-        Runner_ProcessMessages();
-    }
-    return ran;
-}
+int32_t LoopGame::Frames(int32_t count) { return RunFrames(count); }
 
 std::vector<std::string> LoopGame::TakeLog() { return std::exchange(log_, {}); }
 
@@ -174,6 +152,36 @@ void LoopGame::Run(int32_t code, CInstance* self, CInstance* other) {
     log_.push_back(name + " " + std::to_string(self ? self->id : -1));
     auto hook = hooks_.find(name);
     if (hook != hooks_.end()) hook->second(self, other);
+}
+
+bool StartRunner(const std::string& commandLine, const GameCodeLinkInfo* link) {
+    Runner_ResetModules();
+    Runner_ResetPassState();
+    Runner_SetCommandLine(commandLine);
+    Runner_ParseCommandLine(commandLine.c_str());
+    g_Loop.sleepEnabled = false;
+    Runner_InitTables();
+    return Runner_StartUp(link);
+}
+
+int32_t RunFrames(int32_t count) {
+    int32_t ran = 0;
+    for (; ran < count && Run_Running; ++ran) {
+        IO_CopyPointerBlock();
+        Run_Frame();
+        Runner_ProcessMessages();
+    }
+    return ran;
+}
+
+void StopRunner() {
+    Run_EndGame();
+    Runner_ShutdownModules();
+    Runner_ShutdownAll();
+    Runner_FreeStartupStrings();
+    Runner_ResetModules();
+    Runner_ResetPassState();
+    OS_Window_FlushQuit();
 }
 
 double CallBuiltin(const char* name, CInstance* self, CInstance* other, std::vector<double> args) {

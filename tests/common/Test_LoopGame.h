@@ -107,6 +107,13 @@ private:
     qxtest::ConsoleCapture console_;
 };
 
+// The runner in-process as the entry runs it: tables, start-up steps and the first room (false
+// when start-up stopped early), frames without the frame wait (how many ran while the game ran),
+// and the end of the game with every module shut down and reset.
+bool StartRunner(const std::string& commandLine, const GameCodeLinkInfo* link);
+int32_t RunFrames(int32_t count);
+void StopRunner();
+
 // Calls a builtin through the call gate, as compiled code does; the result is released.
 double CallBuiltin(const char* name, CInstance* self, CInstance* other, std::vector<double> args);
 // The current room's live instances of an object, in list order.

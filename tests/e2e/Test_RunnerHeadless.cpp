@@ -2,7 +2,6 @@
 // steps, runs frames at the room speed until it is asked to stop, and shuts down with code 0.
 #include <gtest/gtest.h>
 #include <signal.h>
-#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,13 +13,12 @@
 #include <vector>
 
 #include "common/Test_LoopRooms.h"
+#include "common/Test_Program.h"
 #include "common/Test_Support.h"
 #include "os/Test_OSEnv.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
-
-extern char** environ;
 
 namespace {
 
@@ -44,50 +42,6 @@ std::vector<uint8_t> BuildImage() {
     return writer.Build();
 }
 
-// Started in `folder`, which becomes its working folder.
-pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder) {
-    std::vector<char*> argv;
-    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    return failed ? -1 : pid;
-}
-
-bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (std::chrono::steady_clock::now() < end) {
-        if (qxtest::ReadFile(path).find(text) != std::string::npos) return true;
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    return false;
-}
-
-// Runs the program in `folder` until it has run frames for a while, then asks it to stop (a
-// SIGTERM, which arrives as the window system's quit). The debug console's log.
-std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder) {
-    const std::string log = folder + "/debug.log";
-    std::vector<std::string> argv = arguments;
-    for (const char* option : {"-headless", "-debugoutput"}) argv.push_back(option);
-    argv.push_back(log);
-    const pid_t pid = Spawn(argv, folder);
-    EXPECT_GT(pid, 0);
-    if (pid <= 0) return "";
-    const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(20));
-    if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
-    kill(pid, SIGTERM);
-    int status = 0;
-    EXPECT_EQ(waitpid(pid, &status, 0), pid);
-    EXPECT_TRUE(entered) << qxtest::ReadFile(log);
-    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-    return qxtest::ReadFile(log);
-}
-
 void WriteImage(const std::string& path) {
     const std::vector<uint8_t> image = BuildImage();
     qxtest::WriteFile(path, std::string(image.begin(), image.end()));
@@ -96,7 +50,7 @@ void WriteImage(const std::string& path) {
 TEST(RunnerHeadless, StartsRunsFramesAtTheRoomSpeedAndShutsDownCleanly) {
     qxtest::TempDir dir;
     WriteImage(dir.File("game.win"));
-    const std::string text = RunAndStop({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")}, dir.Path());
+    const std::string text = qxtest::RunAndStop({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")}, dir.Path());
 
     size_t at = 0;
     for (const char* step :
@@ -121,7 +75,7 @@ TEST(RunnerHeadless, PlaysDataWinBesideTheProgramWithoutGame) {
     std::filesystem::copy_file(qxtest::BinaryDir() + "/runner", program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
     WriteImage(dir.File("data.win"));
-    const std::string text = RunAndStop({program}, dir.Path());
+    const std::string text = qxtest::RunAndStop({program}, dir.Path());
     EXPECT_NE(text.find("RunnerLoadGame() - " + dir.File("data.win") + "\n"), std::string::npos) << text;
 }
 
@@ -133,7 +87,7 @@ TEST(RunnerHeadless, AtNamesAreUnpackedOnlyInTheGamesOwnFolder) {
     qxtest::WriteFile(start.File("me@example.com.txt"), "mail");
     qxtest::WriteFile(game.File("maps@level1"), "level");
     WriteImage(game.File("game.win"));
-    RunAndStop({qxtest::BinaryDir() + "/runner", "-game", game.File("game.win")}, start.Path());
+    qxtest::RunAndStop({qxtest::BinaryDir() + "/runner", "-game", game.File("game.win")}, start.Path());
     EXPECT_EQ(qxtest::ReadFile(start.File("me@example.com.txt")), "mail");
     EXPECT_EQ(qxtest::ReadFile(game.File("maps/level1")), "level");
     EXPECT_FALSE(std::filesystem::exists(game.File("maps@level1")));
@@ -173,7 +127,7 @@ TEST(RunnerHeadless, DamagedImagesEndWithAnErrorAndANormalExit) {
         qxtest::WriteFile(game, std::string(c.bytes.begin(), c.bytes.end()));
         std::filesystem::remove(out);
         std::filesystem::remove(debug);
-        const pid_t pid = Spawn({runner, "-game", game, "-headless", "-output", out, "-debugoutput", debug}, dir.Path());
+        const pid_t pid = qxtest::Spawn({runner, "-game", game, "-headless", "-output", out, "-debugoutput", debug}, dir.Path());
         ASSERT_GT(pid, 0) << c.what;
         int status = 0;
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);

@@ -74,6 +74,18 @@ protected:
         g_globalsMade.clear();
         g_ownerLog.clear();
     }
+
+    // Loads `bytes` as an embedded image whose link record names the compiled game's variables and builtins.
+    bool LoadWithNames(const std::vector<uint8_t>& bytes, SymbolRef* const* variables, SymbolRef* const* builtins) {
+        link_ = GameCodeLinkInfo{};
+        link_.image = bytes.data();
+        link_.imageSize = uint32_t(bytes.size());
+        link_.variableRefs = variables;
+        link_.builtinRefs = builtins;
+        GameLoadRequest request;
+        request.link = &link_;
+        return RunnerLoadGame(request);
+    }
 };
 
 }  // namespace
@@ -419,25 +431,36 @@ TEST_F(ImageLoad, CompiledGamesNamesGetTheirIdsAfterTheSecondPass) {
     names.variables = {{"volume", 100006}, {"room", 12}};
     names.functions = {{"draw_text", 44}};
     Code_SetNameResolver(&names);
-    SymbolRef volume{"volume", 0}, room{"room", 0}, missing{"nosuch", 0}, drawText{"draw_text", 0};
-    SymbolRef* variables[] = {&volume, &room, &missing, nullptr};
+    SymbolRef volume{"volume", 0}, room{"room", 0}, drawText{"draw_text", 0};
+    SymbolRef* variables[] = {&volume, &room, nullptr};
     SymbolRef* builtins[] = {&drawText, nullptr};
-
     const std::vector<uint8_t> bytes = BuildGameLikeImage();
-    link_ = GameCodeLinkInfo{};
-    link_.image = bytes.data();
-    link_.imageSize = uint32_t(bytes.size());
-    link_.variableRefs = variables;
-    link_.builtinRefs = builtins;
-    GameLoadRequest request;
-    request.link = &link_;
-    ASSERT_TRUE(RunnerLoadGame(request) && Runner_ScanGameHeader());
+    ASSERT_TRUE(LoadWithNames(bytes, variables, builtins) && Runner_ScanGameHeader());
     EXPECT_EQ(volume.id, 0);  // not before the second pass
     ASSERT_TRUE(Runner_ProcessChunks());
     EXPECT_EQ(volume.id, 100006);
     EXPECT_EQ(room.id, 12);
-    EXPECT_EQ(missing.id, -1);
     EXPECT_EQ(drawText.id, 44);
+}
+
+// A compiled game cannot run with a name that means nothing: the load fails and says which.
+TEST_F(ImageLoad, ACompiledGamesNameThatDoesNotResolveFailsTheLoad) {
+    qxtest::TableResolver names;
+    names.variables = {{"volume", 100006}};
+    names.functions = {{"draw_text", 44}};
+    Code_SetNameResolver(&names);
+    SymbolRef volume{"volume", 0}, missing{"nosuch", 0}, drawText{"draw_text", 0}, noBuiltin{"draw_nothing", 0};
+    SymbolRef* variables[] = {&volume, &missing, nullptr};
+    SymbolRef* builtins[] = {&drawText, &noBuiltin, nullptr};
+    const std::vector<uint8_t> bytes = BuildGameLikeImage();
+    ConsoleCapture console;
+    ASSERT_TRUE(LoadWithNames(bytes, variables, builtins) && Runner_ScanGameHeader());
+    EXPECT_FALSE(Runner_ProcessChunks());
+    EXPECT_EQ(missing.id, -1);
+    EXPECT_EQ(noBuiltin.id, -1);
+    EXPECT_EQ(volume.id, 100006);
+    EXPECT_NE(console.Text().find("Error on load\nUnable to find variable nosuch\n"), std::string::npos) << console.Text();
+    EXPECT_NE(console.Text().find("Error on load\nUnable to find function draw_nothing\n"), std::string::npos);
 }
 
 // ---- options ------------------------------------------------------------------------------

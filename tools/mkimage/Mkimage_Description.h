@@ -8,16 +8,10 @@
 // "align" in the same object).
 #pragma once
 #include <filesystem>
-#include <stdexcept>
 #include <string>
 
+#include "Mkimage_Json.h"
 #include "writer/Writer_Image.h"
-
-// A fault in the description, with where it is ("chunk 2 (GEN8), field 3: ...").
-class DescriptionError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // Adds the chunks that `json` describes to `image`.
 void Description_Build(const std::string& json, const std::filesystem::path& baseDir, qxwriter::ImageWriter& image);

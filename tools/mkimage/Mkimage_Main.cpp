@@ -1,21 +1,9 @@
 // mkimage <description.json> <out.win>: builds a data image from a description (Mkimage_Description.h).
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "Mkimage_Description.h"
 #include "writer/Writer_File.h"
-
-namespace {
-
-void WriteImage(const std::string& path, const std::vector<uint8_t>& image) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image.data()), std::streamsize(image.size()));
-    out.close();
-    if (!out) throw qxwriter::WriterError("cannot write \"" + path + "\"");
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3) {
@@ -27,7 +15,7 @@ int main(int argc, char** argv) {
         std::vector<uint8_t> text = qxwriter::ReadFileBytes(descPath);
         qxwriter::ImageWriter image;
         Description_Build(std::string(text.begin(), text.end()), std::filesystem::path(descPath).parent_path(), image);
-        WriteImage(argv[2], image.Build());
+        qxwriter::WriteFileBytes(argv[2], image.Build());
     } catch (const std::exception& e) {
         std::fprintf(stderr, "mkimage: %s: %s\n", descPath.c_str(), e.what());
         return 1;

@@ -13,13 +13,20 @@ void Zeros(ChunkBody& body, uint32_t bytes) {
     for (uint32_t i = 0; i < bytes; ++i) body.U8(0);
 }
 
+// Where a record of an offset table is marked: a new label, or the one a page entry was given.
+template <typename Item>
+Label RecordLabel(ImageWriter& image, const Item&) {
+    return image.NewLabel();
+}
+Label RecordLabel(ImageWriter& image, const TexturePageInfo& entry) { return entry.label ? *entry.label : image.NewLabel(); }
+
 // A u32 count, then the offset of each record, then the records, each written by `write`.
 template <typename Item, typename Write>
 void OffsetTable(ImageWriter& image, ChunkBody& body, const std::vector<Item>& items, std::vector<Label>* labels, Write write) {
     std::vector<Label> marks;
     body.U32(uint32_t(items.size()));
     for (size_t i = 0; i < items.size(); ++i) {
-        marks.push_back(image.NewLabel());
+        marks.push_back(RecordLabel(image, items[i]));
         body.Ref(marks.back());
     }
     for (size_t i = 0; i < items.size(); ++i) {

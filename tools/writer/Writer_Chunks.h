@@ -3,6 +3,7 @@
 // the body, so a test may append bytes that a damaged image would carry.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -68,6 +69,8 @@ struct TexturePageInfo {
     int16_t targetX = 0, targetY = 0, targetWidth = 0, targetHeight = 0;
     int16_t untrimmedWidth = 0, untrimmedHeight = 0;
     int16_t page = 0;  // index into "TXTR"
+    // Given: the entry is marked with it, so chunks written before "TPAG" can point at it.
+    std::optional<Label> label;
 };
 // `entryLabels`, when given, receives the label of each entry, for chunks that point at them.
 ChunkBody& AddTexturePageChunk(ImageWriter& image, const std::vector<TexturePageInfo>& entries,

@@ -1,0 +1,57 @@
+#include "common/Test_Program.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include <thread>
+
+#include "common/Test_Support.h"
+
+extern char** environ;
+
+namespace qxtest {
+
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, folder.c_str());
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    return failed ? -1 : pid;
+}
+
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (std::chrono::steady_clock::now() < end) {
+        if (qxtest::ReadFile(path).find(text) != std::string::npos) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder) {
+    const std::string log = folder + "/debug.log";
+    std::vector<std::string> argv = arguments;
+    for (const char* option : {"-headless", "-debugoutput"}) argv.push_back(option);
+    argv.push_back(log);
+    const pid_t pid = Spawn(argv, folder);
+    EXPECT_GT(pid, 0);
+    if (pid <= 0) return "";
+    const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(20));
+    if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    kill(pid, SIGTERM);
+    int status = 0;
+    EXPECT_EQ(waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(entered) << qxtest::ReadFile(log);
+    EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    return qxtest::ReadFile(log);
+}
+
+}  // namespace qxtest

@@ -1,0 +1,20 @@
+// Running a built program (runner, typewords) as its own process, the way a person starts it.
+#pragma once
+#include <sys/types.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace qxtest {
+
+// Started in `folder`, which becomes its working folder; -1 when it could not be started.
+pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder);
+// Whether the file came to hold the text within the time.
+bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit);
+// Runs the program headless in `folder` until it has run frames for a while, then asks it to stop
+// (a SIGTERM, which arrives as the window system's quit); expects it to end with code 0. The
+// debug console's log.
+std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder);
+
+}  // namespace qxtest

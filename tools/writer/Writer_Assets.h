@@ -1,0 +1,64 @@
+// Builders of the picture resources: sprites "SPRT" (the classic layout: a bitmap sprite whose
+// frames are texture-page entries), backgrounds "BGND" (without the tileset fields of newer
+// images) and fonts "FONT" (glyph records behind each entry, the character table at the end).
+// Every picture is a page entry, given by the label its packer handed out.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "writer/Writer_Image.h"
+
+namespace qxwriter {
+
+struct SpriteInfo {
+    std::string name;
+    int32_t width = 0, height = 0;
+    std::array<int32_t, 4> bbox{};  // left, top, right, bottom, inclusive
+    bool transparent = true;
+    bool smooth = false;
+    bool preload = true;
+    int32_t bboxMode = 0;  // 0 automatic, 1 full image, 2 manual
+    bool precise = false;
+    int32_t originX = 0, originY = 0;
+    std::vector<std::optional<Label>> frames;  // a missing frame is written as offset 0
+};
+// No sprite carries packed collision masks: each entry ends with a mask count of 0.
+ChunkBody& AddSpriteChunk(ImageWriter& image, const std::vector<std::optional<SpriteInfo>>& sprites);
+
+struct BackgroundInfo {
+    std::string name;
+    bool transparent = false;
+    bool smooth = false;
+    bool preload = true;
+    std::optional<Label> page;
+};
+ChunkBody& AddBackgroundChunk(ImageWriter& image, const std::vector<std::optional<BackgroundInfo>>& backgrounds);
+
+struct GlyphInfo {
+    uint16_t character = 0;
+    int16_t x = 0, y = 0, width = 0, height = 0;  // inside the font's page entry
+    int16_t shift = 0;
+    int16_t offset = 0;
+};
+
+struct FontInfo {
+    std::string name;
+    std::string fontName;  // the typeface
+    uint32_t size = 12;
+    bool bold = false;
+    bool italic = false;
+    uint16_t first = 32;
+    uint8_t charset = 0;       // 0: not given
+    uint8_t antialias = 3;
+    uint32_t last = 128;
+    std::optional<Label> page;
+    float scaleX = 1, scaleY = 1;
+    std::vector<GlyphInfo> glyphs;  // ascending by character
+};
+// The character table that closes the chunk maps 0-127 to themselves and 128-255 to "?".
+ChunkBody& AddFontChunk(ImageWriter& image, const std::vector<std::optional<FontInfo>>& fonts);
+
+}  // namespace qxwriter
