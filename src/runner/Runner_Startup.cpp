@@ -42,6 +42,7 @@
 #include "physics/Physics_Services.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
+#include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Function_Game.h"
@@ -148,8 +149,11 @@ struct PreparationStep {
     const char* failure;
 };
 
+int32_t CurrentRoomSpeed() { return Room_Current() ? Room_Current()->speed : -1; }
+
 bool PrepareSounds() {
     Sound_InitHardware();
+    Audio_SetRoomSpeedQuery(CurrentRoomSpeed);
     const bool prepared = Sound_PrepareAll();
     Audio_PrepareSounds();
     return prepared;
