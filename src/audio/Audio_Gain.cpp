@@ -31,6 +31,18 @@ bool Sounding(const AudioVoice& voice) { return voice.active && voice.stopCountd
 
 float EmitterPitch(const AudioVoice& voice) { return voice.emitter ? voice.emitter->pitch : 1.0f; }
 
+// A sound's value, or a live voice's own; `none` without one or with the engine not in use.
+template <float AudioSound::*kSound, float AudioVoice::*kVoice>
+float OwnValue(int32_t id, float none) {
+    if (!g_Audio.newAudio) return none;
+    if (id >= AUDIO_VOICE_BASE) {
+        const AudioVoice* voice = Audio_FindVoice(id);
+        return voice ? voice->*kVoice : none;
+    }
+    const AudioSound* sound = Audio_GetSound(id);
+    return sound ? sound->*kSound : none;
+}
+
 }  // namespace
 
 void Audio_SetRoomSpeedQuery(int32_t (*query)()) { g_Audio.roomSpeed = query; }
@@ -89,15 +101,7 @@ float Audio_GetSoundGain(int32_t soundId) {
     return sound ? sound->gain : 1.0f;
 }
 
-float Audio_GetGain(int32_t id) {
-    if (!g_Audio.newAudio) return 0.0f;
-    if (id >= AUDIO_VOICE_BASE) {
-        const AudioVoice* voice = Audio_FindVoice(id);
-        return voice ? voice->gain : 0.0f;
-    }
-    const AudioSound* sound = Audio_GetSound(id);
-    return sound ? sound->gain : 0.0f;
-}
+float Audio_GetGain(int32_t id) { return OwnValue<&AudioSound::gain, &AudioVoice::gain>(id, 0.0f); }
 
 void Audio_SetGroupGain(int32_t group, float gain, int32_t milliseconds) {
     for (size_t i = 0; i < g_Audio.sounds.size(); ++i)
@@ -120,15 +124,7 @@ void Audio_SetPitch(int32_t id, float pitch) {
             alSourcef(Audio_Source(*voice), AL_PITCH, pitch * EmitterPitch(*voice));
 }
 
-float Audio_GetPitch(int32_t id) {
-    if (!g_Audio.newAudio) return 1.0f;
-    if (id >= AUDIO_VOICE_BASE) {
-        const AudioVoice* voice = Audio_FindVoice(id);
-        return voice ? voice->pitch : 1.0f;
-    }
-    const AudioSound* sound = Audio_GetSound(id);
-    return sound ? sound->pitch : 1.0f;
-}
+float Audio_GetPitch(int32_t id) { return OwnValue<&AudioSound::pitch, &AudioVoice::pitch>(id, 1.0f); }
 
 namespace {
 

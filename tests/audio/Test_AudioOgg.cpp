@@ -198,6 +198,8 @@ TEST_F(AudioOgg, DamagedDataFailsThatSoundWithAConsoleLine) {
         EXPECT_GE(voice, 400001);
         EXPECT_EQ(Audio_IsPlaying(voice), cases[i].buffer);
     }
+    // A stream cut short between pages is only shorter: half of the 15 seconds.
+    EXPECT_NEAR(Audio_GetSoundLength(4), 7.5f, 1.5f);
     // Nothing else suffered.
     EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySoundSimple(int32_t(std::size(cases)), 5, 0)));
 }

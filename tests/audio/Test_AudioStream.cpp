@@ -206,12 +206,14 @@ TEST_F(AudioTest, ADamagedStreamFailsThatSoundWithAConsoleLineAndNothingElse) {
     for (size_t i = 8000; i < 11000; ++i) holed[i] = char(holed[i] ^ 0x33);  // its third page, a second in
     qxtest::WriteFile(dir.File("noise.ogg"), noise);
     qxtest::WriteFile(dir.File("holed.ogg"), holed);
+    qxtest::WriteFile(dir.File("cut.ogg"), std::string(track.begin(), track.begin() + 2000));
     AudioImageParts parts;
-    parts.sounds = {OggSound("noise.ogg"), OggSound("holed.ogg"), OggSound("tone_stereo.ogg", 102, 0)};
+    parts.sounds = {OggSound("noise.ogg"), OggSound("holed.ogg"), OggSound("cut.ogg"),
+                    OggSound("tone_stereo.ogg", 102, 0)};
     parts.audio = {ReadBytes(OggFixture("tone_stereo.ogg"))};
     Start(BuildAudioImage(parts));
     LoadSave_SetBundleDirectory(dir.Path());
-    const int32_t healthy = Audio_PlaySoundSimple(2, 5, 1);
+    const int32_t healthy = Audio_PlaySoundSimple(3, 5, 1);
     const auto idle = [](int32_t voiceId) {
         return WaitFor([&] {
             Audio_Tick();
@@ -224,6 +226,11 @@ TEST_F(AudioTest, ADamagedStreamFailsThatSoundWithAConsoleLineAndNothingElse) {
     EXPECT_TRUE(Audio_IsPlaying(noiseVoice));
     ASSERT_TRUE(idle(noiseVoice));
     EXPECT_EQ(console.Text(), "(1): ov_open error -132\n");
+
+    // Cut inside its headers.
+    const int32_t cutVoice = Audio_PlaySoundSimple(2, 5, 0);
+    ASSERT_TRUE(idle(cutVoice));
+    EXPECT_EQ(console.Text(), "(1): ov_open error -132\n(1): ov_open error -132\n");
 
     // Damage in the middle: it plays up to there, then stops with the decoder's word.
     const int32_t holedVoice = Audio_PlaySoundSimple(1, 5, 0);

@@ -45,6 +45,10 @@ void ReadLikeAStream(AudioSound& sound, uint64_t seekTarget) {
 
 }  // namespace
 
+// The integer decoder itself keeps a few bytes of some malformed header packets when it refuses
+// them (a bare open and close of such a file shows it too); only its own leaks are let through.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisidec.so\n"; }
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentConsole silent;
     g_pDebugConsole = g_pOutputConsole = &silent;
