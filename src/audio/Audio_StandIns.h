@@ -5,9 +5,9 @@
 //   samples to capture;
 // - sync groups: a sound is never added to one;
 // - the media file player: no music plays;
-// - the builtins of audio groups, buffer sounds, play queues, recording, streams, sync groups, the
-//   audio debug switches, the older sound system, CD audio and MCI: registered under their
-//   names, they leave their result undefined;
+// - the builtins that load, unload and name audio groups, and those of buffer sounds, play
+//   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
+//   audio and MCI: registered under their names, they leave their result undefined;
 // - the older sound system (its chunk readers, resources, hardware sounds, fades and CD audio):
 //   the data image's sounds are not read for it and nothing plays through it.
 #pragma once
