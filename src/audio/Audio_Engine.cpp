@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "audio/Audio_StandIns.h"
+#include "audio/Audio_OggStream.h"
 #include "core/Console.h"
 #include "image/Image_OptionsChunk.h"
 
@@ -112,8 +112,9 @@ void Audio_FreeSoundTable(std::vector<std::unique_ptr<AudioSound>>& table) {
 bool Audio_IsQueueId(int32_t id) { return id >= AUDIO_QUEUE_BASE && id < AUDIO_STREAM_BASE; }
 bool Audio_IsStreamId(int32_t id) { return id >= AUDIO_STREAM_BASE && id < AUDIO_VOICE_BASE; }
 
-ALuint Audio_Source(const AudioVoice& voice) {
-    const int32_t index = voice.sourceIndex;
+ALuint Audio_Source(const AudioVoice& voice) { return Audio_SourceAt(voice.sourceIndex); }
+
+ALuint Audio_SourceAt(int32_t index) {
     return index >= 0 && size_t(index) < g_Audio.sources.size() ? g_Audio.sources[size_t(index)] : 0;
 }
 
@@ -123,4 +124,7 @@ ALint Audio_SourceState(const AudioVoice& voice) {
     return state;
 }
 
-void Audio_ResetState() { g_Audio = AudioEngine{}; }
+void Audio_ResetState() {
+    g_OggAudio.Shutdown();
+    g_Audio = AudioEngine{};
+}

@@ -41,6 +41,7 @@ struct AudioEngine {
     std::vector<std::unique_ptr<AudioGroup>> groups;
     int32_t defaultListenerMask = 1;
     int32_t nextVoiceId = AUDIO_VOICE_BASE + 1;
+    int32_t (*roomSpeed)() = nullptr;  // the runner's: the current room's speed, -1 outside rooms
 };
 extern AudioEngine g_Audio;
 
@@ -71,8 +72,9 @@ void Audio_FreeSoundTable(std::vector<std::unique_ptr<AudioSound>>& table);
 bool Audio_IsQueueId(int32_t id);
 bool Audio_IsStreamId(int32_t id);
 
-// The source a voice plays on.
+// The source a voice plays on; the source of an index (0 outside the table).
 ALuint Audio_Source(const AudioVoice& voice);
+ALuint Audio_SourceAt(int32_t index);
 ALint Audio_SourceState(const AudioVoice& voice);
 
 // A fresh process's engine: every table and record dropped without calling OpenAL (the device is

@@ -6,12 +6,15 @@
 #include <cstring>
 
 #include "audio/Audio_Engine.h"
-#include "audio/Audio_StandIns.h"
+#include "audio/Audio_OggDecode.h"
 #include "core/Console.h"
+#include "data/LoadSave_Files.h"
+#include "data/LoadSave_Paths.h"
 
 namespace {
 
 constexpr const char* kUndefinedName = "<undefined>";
+constexpr size_t kBundlePathMax = 1024;
 
 // The record in slot `id - base` of a table, or null.
 AudioSound* SlotOf(const std::vector<std::unique_ptr<AudioSound>>& table, int64_t slot) {
@@ -160,6 +163,13 @@ void Audio_PrepareSound(AudioSound& sound, int32_t group) {
         return;
     }
     CreateWaveBuffer(sound);
+}
+
+std::string Audio_FindStreamFile(AudioSound& sound) {
+    const std::string path = LoadSave_MakeBundlePath(sound.fileName.c_str());
+    if (sound.streamPath.empty() && !path.empty() && path.size() < kBundlePathMax && LoadSave_FileExists(path.c_str()))
+        sound.streamPath = path;
+    return path;
 }
 
 bool Audio_GroupHasNoVoices(int32_t group) {

@@ -89,6 +89,10 @@ void Audio_PrepareSound(AudioSound& sound, int32_t group);
 // length as a huge allocation, so only images that pass go to it.
 bool Audio_FileImageIsWhole(const uint8_t* bytes, uint32_t length);
 
+// A streamed sound's file beside the program: kept as its stream path when found and none is
+// kept yet. The path looked at; empty when the name maps nowhere.
+std::string Audio_FindStreamFile(AudioSound& sound);
+
 // False as soon as an active voice plays a sound of the group.
 bool Audio_GroupHasNoVoices(int32_t group);
 // Soft-stops every active voice of the group's sounds.

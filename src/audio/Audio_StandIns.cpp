@@ -3,26 +3,18 @@
 
 #include "audio/Sound_Hardware.h"
 
-COggAudio g_OggAudio;
-
-void COggAudio::Init(int32_t, int32_t) {}
-void COggAudio::Shutdown() {}
-int32_t COggAudio::PlaySound(int32_t, AudioSound*, bool, float, int32_t, int32_t) { return -1; }
-void COggAudio::StopVoice(int32_t) {}
-void COggAudio::PauseVoice(int32_t) {}
-void COggAudio::ResumeVoice(int32_t) {}
-
-ALuint DecompressOgg(AudioSound&) { return 0; }
+void AudioGroup_Update() {}
 
 void Audio_ProcessQueueBuffers(AudioVoice*, int32_t, bool) {}
+void Audio_TickRecorders() {}
 
-void Audio_Tick() {}
+int32_t OggSyncGroup_AddMember(int32_t, AudioSound*, int32_t) { return -1; }
 
 void SoundHardware::Tick() {}
 
 void MediaFile_Stop() {}
 
-void Audio_RegisterFunctions() {}
+void F_AudioStandIn(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
 
 void Sound_Init(ImageReader&) {}
 void Wave_Init(ImageReader&) {}

@@ -1,53 +1,44 @@
 // STAND-INS for the parts of the audio subsystem that come with later work, declared as those
 // parts will provide them so that the engine's code calls them already:
-// - the streaming layer (COggAudio) and whole-sound Ogg decoding: no block starts, no sound
-//   streams (PlaySound refuses every sound) and nothing decodes (DecompressOgg gives no buffer);
-// - play-queue buffer processing: there are no play queues yet, so there is nothing to process;
-// - the engine's frame tick: nothing happens per frame yet (soft stops complete only when a
-//   voice is reused or stolen, listener and emitter moves are not pushed);
+// - audio groups beyond group 0: no group ever loads, so the tick's group step has nothing to do;
+// - play queues and recording: there are none yet, so there are no buffers to process and no
+//   samples to capture;
+// - sync groups: a sound is never added to one;
 // - the media file player: no music plays;
-// - the registration of the sound and audio builtins: none are registered;
-// - the older sound system (its chunk readers, resources, hardware sounds and CD audio): the
-//   data image's sounds are not read for it and nothing plays through it.
+// - the builtins that load, unload and name audio groups, and those of buffer sounds, play
+//   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
+//   audio and MCI: registered under their names, they leave their result undefined;
+// - the older sound system (its chunk readers, resources, hardware sounds, fades and CD audio):
+//   the data image's sounds are not read for it and nothing plays through it.
 #pragma once
-#include <AL/al.h>
-
 #include <cstdint>
 
+#include "core/Value_Script.h"
+
+class CInstance;
 class ImageReader;
 struct AudioSound;
 struct AudioVoice;
 
-// ---- the streaming layer ----
-class COggAudio {
-public:
-    // Four blocks over `sourceCount` sources: block k serves sources k, k + 4, k + 8, ...
-    void Init(int32_t blockCount, int32_t sourceCount);
-    void Shutdown();
-    // The channel used, or -1 when nothing could be started.
-    int32_t PlaySound(int32_t sourceIndex, AudioSound* sound, bool loop, float startSeconds, int32_t listenerMask,
-                      int32_t syncGroup);
-    void StopVoice(int32_t sourceIndex);
-    void PauseVoice(int32_t sourceIndex);
-    void ResumeVoice(int32_t sourceIndex);
-};
-extern COggAudio g_OggAudio;
+// ---- audio groups ----
+// The group step of the frame tick: finished loads and unloads change state.
+void AudioGroup_Update();
 
-// A new OpenAL buffer holding the whole decoded sound; 0 when nothing was made.
-ALuint DecompressOgg(AudioSound& sound);
-
-// ---- play queues ----
+// ---- play queues and recording ----
 // Unqueues and frees the buffers the voice's source has processed.
 void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shuttingDown);
+// The recording step of the frame tick: captured samples go to the game in byte buffers.
+void Audio_TickRecorders();
 
-// ---- the engine's frame tick ----
-void Audio_Tick();
+// ---- sync groups ----
+// Adds the sound to the group: the member's slot, or -1.
+int32_t OggSyncGroup_AddMember(int32_t syncGroup, AudioSound* sound, int32_t listenerMask);
 
 // ---- the media file player ----
 void MediaFile_Stop();
 
-// ---- builtin registration ----
-void Audio_RegisterFunctions();
+// ---- builtins of later parts ----
+void F_AudioStandIn(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 
 // ---- the older sound system ----
 // Its chunk readers for "SOND" and "AUDO" when the image does not select the audio engine.

@@ -4,16 +4,14 @@
 #include <string>
 
 #include "audio/Audio_Engine.h"
+#include "audio/Audio_OggStream.h"
 #include "audio/Audio_StandIns.h"
 #include "core/Console.h"
-#include "data/LoadSave_Files.h"
-#include "data/LoadSave_Paths.h"
 
 namespace {
 
 constexpr float kSoftStopPriority = -1000000000.0f;
 constexpr float kUnboundedDistance = 100000.0f;
-constexpr size_t kBundlePathMax = 1024;
 
 // Every voice of a sound, or the one voice of a voice id, in table order.
 template <typename Act>
@@ -92,13 +90,6 @@ void BeginPlay(AudioVoice& voice, int32_t soundId, int32_t loop, float priority)
 
 void SetSourceVector(ALuint source, ALenum parameter, AudioVector v) { alSource3f(source, parameter, v.x, v.y, v.z); }
 
-// A streamed sound looks for its file beside the program when it first plays.
-void FindStreamFile(AudioSound& sound) {
-    if (!sound.streamed || !sound.streamPath.empty()) return;
-    const std::string path = LoadSave_MakeBundlePath(sound.fileName.c_str());
-    if (!path.empty() && path.size() < kBundlePathMax && LoadSave_FileExists(path.c_str())) sound.streamPath = path;
-}
-
 }  // namespace
 
 AudioVoice* Audio_FindVoice(int32_t voiceId) {
@@ -139,7 +130,7 @@ bool Audio_StartVoice(AudioSound& sound, AudioVoice& voice) {
         alSourcePlay(source);
         started = true;
     } else if (sound.Streaming()) {
-        FindStreamFile(sound);
+        if (sound.streamed) Audio_FindStreamFile(sound);
         started = g_OggAudio.PlaySound(voice.sourceIndex, &sound, voice.loop, sound.startPosition, voice.listenerMask,
                                        -1) != -1;
     } else if (sound.HasBuffer()) {

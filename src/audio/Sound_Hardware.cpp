@@ -7,6 +7,7 @@
 
 #include "audio/Audio_Engine.h"
 #include "audio/Audio_StandIns.h"
+#include "audio/Audio_Tick.h"
 #include "core/Console.h"
 #include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"

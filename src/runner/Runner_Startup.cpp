@@ -44,6 +44,7 @@
 #include "platform/Platform_Services.h"
 #include "render/GR_Device.h"
 #include "render/GR_Services.h"
+#include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Function_Game.h"
@@ -158,8 +159,11 @@ struct PreparationStep {
     const char* failure;
 };
 
+int32_t CurrentRoomSpeed() { return Room_Current() ? Room_Current()->speed : -1; }
+
 bool PrepareSounds() {
     Sound_InitHardware();
+    Audio_SetRoomSpeedQuery(CurrentRoomSpeed);
     const bool prepared = Sound_PrepareAll();
     Audio_PrepareSounds();
     return prepared;

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "audio/Audio_Gain.h"
 #include "audio/Test_AudioSupport.h"
 #include "common/Test_Support.h"
 
@@ -167,6 +168,83 @@ TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
     ASSERT_GT(none, 3000);
     for (int model = 1; model < 7; ++model)
         EXPECT_NEAR(loudness(model) / none, expected[model], 0.02) << "model " << model;
+}
+
+int32_t RoomOfSpeed60() { return 60; }
+
+TEST_F(AudioMix, AFadeLowersTheMixFrameByFrameOverItsTime) {
+    constexpr int32_t kFrames = 62;  // one second at a room speed of 60
+    if (InAudioChild()) {
+        const Clock::time_point opened = StartWithTone(1000);
+        Audio_SetRoomSpeedQuery(RoomOfSpeed60);
+        ASSERT_GT(Audio_PlaySoundSimple(0, 5, 1), 0);
+        Sleep(400);
+        Audio_SoundGain(0, 0.0f, 1000);
+        std::vector<double> ticks;
+        for (int32_t frame = 0; frame < kFrames + 10; ++frame) {
+            Sleep(16);
+            Sound_Tick();
+            ticks.push_back(MillisecondsSince(opened));
+        }
+        Sleep(300);
+        Sound_Shutdown();
+        WriteNotes({ticks.front(), ticks[kFrames - 1]});
+        return;
+    }
+    const std::optional<Heard> heard = HearChild(2);
+    ASSERT_TRUE(heard);
+    const WaveFile& wave = heard->wave;
+    const double fadeMs = heard->notes[1] - heard->notes[0];
+    const double onset = FirstLoudMs(wave, 1000);
+    ASSERT_GE(onset, 0);
+    const double full = ChannelRms(wave, onset + 100, onset + 300);
+    ASSERT_GT(full, 5000);
+    // Where the mix first falls below a level: the fade's start and end, read from the mix itself
+    // so that the wave writer's pace does not matter.
+    const auto firstBelow = [&](double level) {
+        for (double at = onset + 100; at + 20 < 5000; at += 5)
+            if (ChannelRms(wave, at, at + 20) < level * full) return at;
+        return -1.0;
+    };
+    const double start = firstBelow(0.97);
+    const double end = firstBelow(0.02);
+    ASSERT_GT(start, 0);
+    ASSERT_GT(end, start);
+    EXPECT_NEAR(end - start, fadeMs, 80);
+    // The gain falls in equal steps: half-way through, half the level.
+    const double middle = start + (end - start) / 2;
+    EXPECT_NEAR(ChannelRms(wave, middle - 10, middle + 10) / full, 0.5, 0.08);
+    EXPECT_LT(ChannelRms(wave, end + 50, end + 250), 0.01 * full);
+}
+
+TEST_F(AudioMix, ALoopingStreamGoesRoundWithoutAGap) {
+    constexpr int kPlayMs = 1800;
+    if (InAudioChild()) {
+        AudioImageParts parts;
+        parts.sounds = {qxtest::OggSound("tone_mono.ogg", 102, 0)};
+        parts.audio = {qxtest::ReadBytes(qxtest::OggFixture("tone_mono.ogg"))};
+        EXPECT_TRUE(LoadAndRun(BuildAudioImage(parts)));
+        Sound_InitHardware();
+        Audio_PrepareSounds();
+        ASSERT_GT(Audio_PlaySoundSimple(0, 5, 1), 0);
+        for (int ms = 0; ms < kPlayMs; ms += 16) {
+            Sleep(16);
+            Sound_Tick();
+        }
+        Sound_Shutdown();
+        WriteNotes({});
+        return;
+    }
+    const std::optional<Heard> heard = HearChild(0);
+    ASSERT_TRUE(heard);
+    const WaveFile& wave = heard->wave;
+    const double onset = FirstLoudMs(wave, 1000);
+    ASSERT_GE(onset, 0);
+    // Three and a half rounds of half a second: every stretch of 10 ms stays near the tone's level.
+    const double steady = ChannelRms(wave, onset + 50, onset + 450);
+    ASSERT_GT(steady, 3000);
+    for (double at = onset + 20; at + 10 < onset + kPlayMs - 300; at += 5)
+        ASSERT_GT(ChannelRms(wave, at, at + 10), 0.7 * steady) << "a dip at " << at - onset << " ms";
 }
 
 TEST_F(AudioMix, WithoutAnAudioDeviceTheGamePlaysSilently) {

@@ -7,6 +7,7 @@
 #include <AL/al.h>
 
 #include <cmath>
+#include <functional>
 #include <optional>
 #include <string>
 #include <utility>
@@ -64,6 +65,28 @@ inline std::vector<uint8_t> BuildAudioImage(const AudioImageParts& parts) {
     qxwriter::AddAudioChunk(w, parts.audio);
     return w.Build();
 }
+
+// An Ogg sound: streamed from its file beside the program (kind 100), played from its Ogg bytes
+// in memory (102, entry `audioIndex`) or decoded whole at start-up (103).
+inline qxwriter::SoundInfo OggSound(const std::string& fileName, uint32_t kind = 100, int32_t audioIndex = -1) {
+    qxwriter::SoundInfo s;
+    s.name = fileName.substr(0, fileName.rfind('.'));
+    s.fileName = fileName;
+    s.type = ".ogg";
+    s.kind = kind;
+    s.audioIndex = audioIndex;
+    return s;
+}
+
+// The game's own streamed sounds, and the test's Ogg files: "tone_mono.ogg" (440 Hz, 22050 Hz,
+// 0.5 s), "tone_stereo.ogg" (440 Hz left, 660 Hz right at half the level, 44100 Hz, 1 s) and
+// "tone_6ch.ogg" (440 Hz in channel 2, the front right, the others silent, 44100 Hz, 0.5 s).
+inline std::string GameSoundsFolder() { return std::string(QX_SOURCE_DIR) + "/content/sounds"; }
+inline std::string OggFixture(const std::string& name) { return std::string(QX_SOURCE_DIR) + "/tests/audio/data/" + name; }
+std::vector<uint8_t> ReadBytes(const std::string& path);
+
+// Polls `done` every 5 ms for up to `seconds`; true once it holds.
+bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
 
 // The usual fixture: sounds "tone" (a long tone, index 0) and "blip" (a short one, index 1).
 inline AudioImageParts TwoTones() {
