@@ -194,6 +194,10 @@ const BuiltinFamily kFamilies[] = {
     {"Tarrow..", {InitTarrowFunctions, InitWin8Functions, Layer_InitFunctions}},
 };
 
+void RequestLaunch(const std::string& game, const std::string& returnTo, const std::string& savePrefix) {
+    Runner_SetLaunchRequest({game, returnTo, savePrefix});
+}
+
 }  // namespace
 
 void InitVslFunctions() {
@@ -212,6 +216,7 @@ bool Runner_InitTables() {
     errors.objectName = Object_GetName;
     ErrorServices_Install(errors);
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
+    Platform_InstallRunnerServices({Runner_SetReleaseMode, Runner_Restarted, RequestLaunch});
     ObjectServices objects{};
     objects.findGlobalSlot = Code_Variable_FindGlobalSlot;
     objects.findInstanceSlot = Code_Variable_FindInstanceSlot;
