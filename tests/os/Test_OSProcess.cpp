@@ -141,8 +141,6 @@ protected:
     qxtest::StandInOpener opener_;
     qxtest::TempDir files_;
 };
-    ScopedEnv logEnv_{"QX_OPEN_LOG", log_.File("log").c_str()};
-};
 
 TEST_F(OSOpenerTest, RefusedUrlsNeverReachTheOpener) {
     const char* refused[] = {"",
