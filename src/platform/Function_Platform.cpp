@@ -32,7 +32,7 @@ void F_PushNone(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValu
 // The family's own names up to the digest builtins, which the runtime core registers, and after
 // them; the order fixes each name's builtin index.
 const BuiltinRegistration kBeforeDigests[] = {
-    // Virtual keys.
+    // Virtual keys (stand-ins).
     {"Tarrow_AddVirtualKey", F_StandInNoResult, 5},
     {"Tarrow_DeleteVirtualKey", F_StandInNoResult, 1},
     {"Tarrow_ShowVirtualKey", F_StandInNoResult, 1},
@@ -41,7 +41,7 @@ const BuiltinRegistration kBeforeDigests[] = {
     {"virtual_key_delete", F_StandInNoResult, 1},
     {"virtual_key_show", F_StandInNoResult, 1},
     {"virtual_key_hide", F_StandInNoResult, 1},
-    // Achievements.
+    // Achievements (stand-ins).
     {"Tarrow_LoginAchievements", F_StandInNoResult, 0},
     {"Tarrow_LogoutAchievements", F_StandInNoResult, 0},
     {"Tarrow_PostAchievement", F_StandInNoResult, 2},
@@ -66,7 +66,7 @@ const BuiltinRegistration kBeforeDigests[] = {
     {"achievement_send_challenge", F_RealZero, 5},
     {"achievement_get_challenges", F_StandInNoResult, 0},
     {"achievement_show_challenge_notifications", F_StandInNoResult, 3},
-    // Cloud.
+    // Cloud (stand-ins).
     {"cloud_file_save", F_RealZero, 2, 1},
     {"cloud_string_save", F_RealZero, 2, 1},
     {"cloud_synchronise", F_RealZero, 0, 1},
@@ -78,7 +78,7 @@ const BuiltinRegistration kBeforeDigests[] = {
     {"url_open_ext", F_UrlOpenExt, 2},
     {"url_open_full", F_UrlOpenExt, 3},
     {"url_get_domain", F_UrlGetDomain, 1},
-    // Advertising and rating.
+    // Advertising and rating (stand-ins).
     {"Tarrow_EnableAds", F_StandInNoResult, 5},
     {"Tarrow_DisableAds", F_StandInNoResult, 0},
     {"Tarrow_LeaveRating", F_StandInNoResult, 4},
@@ -116,14 +116,14 @@ const BuiltinRegistration kBeforeDigests[] = {
     {"os_get_language", F_OsGetLanguage, 0},
     {"os_get_region", F_OsGetRegion, 0},
     {"code_is_compiled", F_CodeIsCompiled, 0},
-    // Display and GUI size.
+    // Display and GUI size (the GUI size builtins are stand-ins).
     {"display_get_dpi_x", F_DisplayGetDpiX, 0},
     {"display_get_dpi_y", F_DisplayGetDpiY, 0},
     {"display_set_gui_size", F_RealZero, 2},
     {"display_get_gui_width", F_StandInGuiWidth, 0},
     {"display_get_gui_height", F_StandInGuiHeight, 0},
     {"display_set_gui_maximise", F_StandInNoResult, 2},
-    // Social dashboard.
+    // Social dashboard (stand-ins).
     {"Tarrow_OF_StartDashboard", F_StandInNoResult, 0},
     {"Tarrow_OF_AddAchievement", F_StandInNoResult, 2},
     {"Tarrow_OF_AddLeaderboard", F_StandInNoResult, 3},
@@ -144,7 +144,7 @@ const BuiltinRegistration kBeforeDigests[] = {
     {"openfeint_accept_challenge", F_NoText, 0},
     {"achievement_login_status", F_RealZero, 0},
     {"openfeint_send_result", F_StandInNoResult, 2},
-    // Pointer devices.
+    // Pointer devices (stand-ins).
     {"Tarrow_MouseCheckButton", F_RealZero, 2},
     {"Tarrow_MouseCheckButtonPressed", F_RealZero, 2},
     {"Tarrow_MouseCheckButtonReleased", F_RealZero, 2},
@@ -169,7 +169,7 @@ const BuiltinRegistration kBeforeDigests[] = {
     {"device_get_tilt_y", F_RealZero, 0},
     {"device_get_tilt_z", F_RealZero, 0},
     {"device_is_keypad_open", F_RealZero, 0},
-    // Facebook.
+    // Facebook (stand-ins).
     {"facebook_init", F_RealZero, 0},
     {"facebook_login", F_RealZero, 2},
     {"facebook_status", F_NoText, 0},
@@ -184,19 +184,19 @@ const BuiltinRegistration kBeforeDigests[] = {
     {"facebook_check_permission", F_RealZero, 1},
     {"facebook_request_read_permissions", F_RealZero, 1},
     {"facebook_request_publish_permissions", F_RealZero, 1},
-    // Pause and focus.
+    // Pause and focus (window_has_focus is a stand-in).
     {"Tarrow_OSPauseEvent", F_OsIsPaused, 0},
     {"os_is_paused", F_OsIsPaused, 0},
     {"window_has_focus", F_StandInWindowHasFocus, 0},
 };
 
 const BuiltinRegistration kAfterDigests[] = {
-    // Device services.
+    // Device services (stand-ins).
     {"os_powersave_enable", F_StandInNoResult, 1},
     {"os_lock_orientation", F_RealZero, 1},
     {"analytics_event", F_StandInNoResult, 1},
     {"analytics_event_ext", F_StandInNoResult, -1},
-    // Phone tiles.
+    // Phone tiles (stand-ins).
     {"winphone_tile_title", F_RealZero, 1},
     {"winphone_tile_count", F_RealZero, 1},
     {"winphone_tile_back_title", F_RealZero, 1},
@@ -214,7 +214,7 @@ const BuiltinRegistration kAfterDigests[] = {
     {"winphone_tile_wide_content", F_RealZero, 2},
     {"winphone_tile_cycle_images", F_RealZero, -1},
     {"winphone_tile_small_background_image", F_RealZero, 1},
-    // Other services.
+    // Other services (stand-ins).
     {"gravemakerLogin", F_NoText, 2},
     {"gravemakerSave", F_NoText, 2},
     {"gravemakerLoad", F_NoText, 1},
@@ -222,7 +222,7 @@ const BuiltinRegistration kAfterDigests[] = {
     {"gravemakerIsLoaded", F_NoText, 0},
     {"immersion_play_effect", F_StandInNoResult, 1},
     {"immersion_stop", F_StandInNoResult, 0},
-    // Runner control.
+    // Runner control (the application surface builtins are stand-ins).
     {"vsl_release_mode", F_ReleaseMode, 1, 1},
     {"application_surface_draw_enable", F_StandInNoResult, 1, 1},
     {"application_get_position", F_RealZero, 0},
