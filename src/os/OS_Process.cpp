@@ -167,10 +167,9 @@ std::vector<std::string> OS_SplitArguments(std::string_view text) {
     return args;
 }
 
-bool OS_OpenURL(std::string_view url) {
-    if (!HasAcceptedScheme(url) || HasControlCharacters(url)) return false;
-    return StartOpener(std::string(url));
-}
+bool OS_IsOpenableURL(std::string_view url) { return HasAcceptedScheme(url) && !HasControlCharacters(url); }
+
+bool OS_OpenURL(std::string_view url) { return OS_IsOpenableURL(url) && StartOpener(std::string(url)); }
 
 bool OS_OpenFile(const std::string& path) {
     if (path.empty() || HasControlCharacters(path)) return false;

@@ -28,8 +28,11 @@ OS_LaunchResult OS_LaunchProgram(const std::vector<std::string>& argv, const OS_
 // is special: no variables, globs or redirections.
 std::vector<std::string> OS_SplitArguments(std::string_view text);
 
-// Hands a URL to the desktop opener (xdg-open) as one argument. Only http, https and mailto URLs
-// (scheme in any case) without control characters are accepted. True when the opener started.
+// Whether OS_OpenURL accepts the URL: an http, https or mailto URL (scheme in any case) without
+// control characters.
+bool OS_IsOpenableURL(std::string_view url);
+// Hands an accepted URL to the desktop opener (xdg-open) as one argument. True when the opener
+// started.
 bool OS_OpenURL(std::string_view url);
 
 // Opens an existing regular file with the desktop's application for it, passing its absolute path.

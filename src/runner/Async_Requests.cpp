@@ -10,6 +10,7 @@
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
+#include "platform/Platform_Hooks.h"
 #include "runner/Runner_LoopStages.h"
 
 namespace {
@@ -157,6 +158,8 @@ void Async_ForEachRequest(const std::function<bool(HTTP_REQ_CONTEXT*)>& visit) {
 // frame, and a result whose event posts another result would keep the frame from ever ending.
 // So the walk stops at the request that was last when it began.
 void Async_ProcessRequests() {
+    Platform_ProcessEvents();
+    Platform_RunQueuedScripts();
     DrainInbox();
     auto& list = State().requests;
     if (list.empty()) return;

@@ -49,8 +49,8 @@
 #include "room/Room_Table.h"
 #include "runner/Function_Game.h"
 #include "runner/Function_Misc.h"
-#include "runner/Function_StandIns.h"
 #include "runner/Function_Resource.h"
+#include "runner/Function_StandIns.h"
 #include "runner/Game_Save.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
@@ -209,6 +209,10 @@ const BuiltinFamily kFamilies[] = {
     {"", {StandIn_RegisterMissingBuiltins}},
 };
 
+void RequestLaunch(const std::string& game, const std::string& returnTo, const std::string& savePrefix) {
+    Runner_SetLaunchRequest({game, returnTo, savePrefix});
+}
+
 }  // namespace
 
 void InitVslFunctions() {
@@ -228,6 +232,7 @@ bool Runner_InitTables() {
     ErrorServices_Install(errors);
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     GR_Device_SetFrameRateSource(Run_TargetSpeed);
+    Platform_InstallRunnerServices({Runner_SetReleaseMode, Runner_Restarted, RequestLaunch});
     ObjectServices objects{};
     objects.findGlobalSlot = Code_Variable_FindGlobalSlot;
     objects.findInstanceSlot = Code_Variable_FindInstanceSlot;

@@ -12,6 +12,7 @@
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
 #include "instance/Object_Resource.h"
+#include "platform/Extension_Main.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Startup.h"
 
@@ -62,6 +63,7 @@ void CreateGlobals(int32_t globalCount, int32_t instanceCount) {
 
 void Runner_RegisterChunkOwners() {
     for (const char* tag : {"GEN7", "GEN8", "GENL"}) Runner_SetChunkHandler(tag, {ReadHeader, nullptr});
+    Runner_SetChunkHandler("EXTN", {Extension_Load, Extension_Free});
     Runner_SetChunkHandler("OBJT", {ReadObjects, Object_InitMap});
     Runner_SetChunkHandler("ROOM", {Room_Load, Room_Init});
     Audio_RegisterChunkReaders();

@@ -42,6 +42,7 @@
 #include "instance/Instance_List.h"
 #include "instance/Object_Resource.h"
 #include "instance/Variable_Access.h"
+#include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
 #include "room/Command_Instance.h"
 #include "room/Command_Room.h"
@@ -67,6 +68,7 @@ void Runner_ResetModules() {
     InstanceLists_Reset();
     Object_FreeAll();
     Event_ResetState();
+    Platform_Reset();
     Script_Free();
     Code_ResetState();
     Code_Constant_Free();

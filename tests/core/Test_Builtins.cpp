@@ -97,7 +97,7 @@ TEST_F(Builtins, LookupOrderScriptsExtensionsThenBuiltins) {
     Code_Function_Add("draw_text", Other, 3, 0);        // 3: a duplicate is never found by name
     Code_Function_Add("ext_or_script", Noop, 0, 0);     // 4
     FunctionLookup_SetScripts({"scr_a", "", "string_length", "ext_or_script", "scr_a"});
-    FunctionLookup_SetExtensions({"ext_one", "draw_text", "ext_or_script"});
+    FunctionLookup_SetExtensions({{"ext_one", 0}, {"draw_text", 1}, {"ext_or_script", 2}});
 
     struct Case {
         const char* name;

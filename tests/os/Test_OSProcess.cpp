@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <set>
 
+#include "common/Test_Opener.h"
 #include "common/Test_Support.h"
 #include "os/OS_Clock.h"
 #include "os/OS_Process.h"
@@ -133,31 +134,12 @@ TEST(OSProcess, SplitArgumentsFollowsQuotingRules) {
     for (const Case& c : cases) EXPECT_EQ(OS_SplitArguments(c.text), c.expected) << c.text;
 }
 
-// A stand-in opener on PATH records what it was given, one argument per line.
 class OSOpenerTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        const char* script =
-            "#!/bin/sh\n"
-            "{ printf '%s\\n' \"$#\"; printf '[%s]\\n' \"$@\"; } >> \"$QX_OPEN_LOG\"\n";
-        qxtest::WriteFile(bin_.File("xdg-open"), script);
-        chmod(bin_.File("xdg-open").c_str(), 0755);
-    }
+    std::string LogOnceItHas(const std::string& expected) { return opener_.LogOnceItHas(expected); }
 
-    // Waits (the opener runs in the background) until the log holds `expected`.
-    std::string LogOnceItHas(const std::string& expected) {
-        std::string log;
-        for (int i = 0; i < 500 && log.find(expected) == std::string::npos; ++i) {
-            OS_SleepMicros(20000);
-            log = qxtest::ReadFile(log_.File("log"));
-        }
-        return log;
-    }
-
-    qxtest::TempDir bin_, log_, files_;
-    std::string path_ = bin_.Path() + ":/usr/bin:/bin";
-    ScopedEnv pathEnv_{"PATH", path_.c_str()};
-    ScopedEnv logEnv_{"QX_OPEN_LOG", log_.File("log").c_str()};
+    qxtest::StandInOpener opener_;
+    qxtest::TempDir files_;
 };
 
 TEST_F(OSOpenerTest, RefusedUrlsNeverReachTheOpener) {

@@ -1,4 +1,5 @@
-// Chunks that are a table of record offsets followed by the records: an empty slot is offset 0.
+// Chunks and records that are a table of record offsets followed by the records: an empty slot
+// is offset 0.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -9,10 +10,10 @@
 
 namespace qxwriter {
 
+// Writes a u32 count, the offset of each record (0 for an empty slot), then each record.
 template <typename Record, typename WriteRecord>
-ChunkBody& AddRecordTableChunk(ImageWriter& image, const char* tag, const std::vector<std::optional<Record>>& records,
-                               WriteRecord write) {
-    ChunkBody& body = image.AddChunk(tag);
+void WriteRecordTable(ImageWriter& image, ChunkBody& body, const std::vector<std::optional<Record>>& records,
+                      WriteRecord write) {
     std::vector<Label> labels;
     body.U32(uint32_t(records.size()));
     for (const std::optional<Record>& record : records) {
@@ -25,6 +26,13 @@ ChunkBody& AddRecordTableChunk(ImageWriter& image, const char* tag, const std::v
         body.Mark(labels[i]);
         write(body, *records[i]);
     }
+}
+
+template <typename Record, typename WriteRecord>
+ChunkBody& AddRecordTableChunk(ImageWriter& image, const char* tag, const std::vector<std::optional<Record>>& records,
+                               WriteRecord write) {
+    ChunkBody& body = image.AddChunk(tag);
+    WriteRecordTable(image, body, records, write);
     return body;
 }
 

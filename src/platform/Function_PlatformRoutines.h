@@ -1,0 +1,31 @@
+// The routines of the platform builtin family, shared by its registration table. Each only reads
+// and checks its arguments and calls the platform layer.
+#pragma once
+#include <cstdint>
+
+#include "core/Value_Script.h"
+
+class CInstance;
+
+// The builtin signature as a function type, so that one line declares several routines.
+using PlatformRoutine = void(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+
+// Fixed answers: the real 0, and a string without text.
+PlatformRoutine F_RealZero, F_NoText;
+
+// System, URL and launch (F_UrlOpenExt is url_open with only the URL of its arguments).
+PlatformRoutine F_UrlOpen, F_UrlOpenExt, F_UrlGetDomain, F_OsGetInfo, F_OsGetLanguage, F_OsGetRegion, F_OsGetConfig,
+    F_GetTimer, F_GetDevice, F_GetCPUDetails, F_CodeIsCompiled, F_ReleaseMode, F_PlayerRun, F_PlayerRestarted,
+    F_PlayerLaunchArgs;
+
+// The pause state and the screen's density.
+PlatformRoutine F_OsIsPaused, F_DisplayGetDpiX, F_DisplayGetDpiY;
+
+// STAND-INS (Function_PlatformStandIns.cpp): the achievement, display and pointer, and cloud,
+// social, advertising and device-service groups come with their own work. Until then their
+// builtins read nothing and answer the real 0 (F_RealZero), a string without text where a text
+// is the answer (F_NoText), or nothing where they have no result; achievement_available reads
+// the achievements flag, window_has_focus the window's activity, and the GUI size is the
+// display's.
+PlatformRoutine F_StandInNoResult, F_StandInAchievementAvailable, F_StandInWindowHasFocus, F_StandInGuiWidth,
+    F_StandInGuiHeight;
