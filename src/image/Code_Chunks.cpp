@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "core/Code_Builtins.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
 #include "core/Format_Number.h"
@@ -163,7 +164,17 @@ void Code_ResolveLinkNames(const GameCodeLinkInfo& link) {
     for (SymbolRef* const* ref = link.builtinRefs; ref && *ref; ++ref) {
         const char* name = NameText((*ref)->name);
         (*ref)->id = g_resolver->FindFunction(name);
-        if ((*ref)->id < 0) ReportUnresolved("function", name);
+        if ((*ref)->id < 0) {
+            ReportUnresolved("function", name);
+        } else if ((*ref)->id >= FUNCTION_ID_SCRIPT) {
+            // The call gate indexes the builtin table: a script or extension of the name would be
+            // called as a builtin far past its end.
+            ReportLoadError(Format_Printf("The compiled code calls %s as a builtin, but a script or an extension "
+                                          "function has that name",
+                                          name)
+                                .c_str());
+            (*ref)->id = FUNCTION_ID_NONE;
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 
 #include "common/Test_DataImageSupport.h"
 #include "common/Test_Support.h"
+#include "core/Code_Builtins.h"
 #include "core/Image_Counts.h"
 #include "core/Options_Runner.h"
 #include "image/Image_Header.h"
@@ -461,6 +462,25 @@ TEST_F(ImageLoad, ACompiledGamesNameThatDoesNotResolveFailsTheLoad) {
     EXPECT_EQ(volume.id, 100006);
     EXPECT_NE(console.Text().find("Error on load\nUnable to find variable nosuch\n"), std::string::npos) << console.Text();
     EXPECT_NE(console.Text().find("Error on load\nUnable to find function draw_nothing\n"), std::string::npos);
+}
+
+// The compiled code calls its builtins by index into the builtin table; a name that a script or an
+// extension function shadows would send the call far past the table's end.
+TEST_F(ImageLoad, ABuiltinOfACompiledGameThatAScriptOrExtensionShadowsFailsTheLoad) {
+    qxtest::TableResolver names;
+    names.functions = {{"draw_text", 44}, {"scr_shadow", FUNCTION_ID_SCRIPT + 2}, {"ext_shadow", FUNCTION_ID_EXTENSION}};
+    Code_SetNameResolver(&names);
+    SymbolRef drawText{"draw_text", 0}, script{"scr_shadow", 0}, extension{"ext_shadow", 0};
+    SymbolRef* builtins[] = {&drawText, &script, &extension, nullptr};
+    const std::vector<uint8_t> bytes = BuildGameLikeImage();
+    ConsoleCapture console;
+    ASSERT_TRUE(LoadWithNames(bytes, nullptr, builtins) && Runner_ScanGameHeader());
+    EXPECT_FALSE(Runner_ProcessChunks());
+    EXPECT_EQ(drawText.id, 44);
+    EXPECT_EQ(script.id, FUNCTION_ID_NONE);
+    EXPECT_EQ(extension.id, FUNCTION_ID_NONE);
+    EXPECT_NE(console.Text().find("The compiled code calls scr_shadow as a builtin"), std::string::npos) << console.Text();
+    EXPECT_NE(console.Text().find("The compiled code calls ext_shadow as a builtin"), std::string::npos);
 }
 
 // ---- options ------------------------------------------------------------------------------
