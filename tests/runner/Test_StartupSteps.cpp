@@ -16,6 +16,7 @@
 #include "os/OS_Files.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
+#include "runner/Runner_Main.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupFiles.h"
 
@@ -169,6 +170,52 @@ TEST_F(Relaunch, PathsThatCannotBeQuotedAndOverlongLinesAreRefused) {
     EXPECT_FALSE(Runner_RelaunchForGameChange());
     EXPECT_FALSE(Runner_ReturnGame);
     EXPECT_FALSE(Runner_LaunchPending());
+}
+
+// The real loop of passes: a game that launches another ends its pass, and the next pass parses
+// the relaunch line. What the process was started with stays; only the per-parse flags reset.
+TEST(RelaunchLoop, TheNextPassKeepsTheProcessOptionsAndResetsThePerParseFlags) {
+    qxtest::TempDir dir;
+    const std::string oldCwd = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);  // the loop moves the '@' names of the working folder
+    struct Seen {
+        bool trace, noExternalCalls, noAudio, skipExtensionCalls, inAWindow, restarted;
+        size_t parameters;
+    };
+    std::vector<Seen> passes;
+    {
+        LoopGame game(OneRoomGame("room_code"));
+        game.On("room_code", [&passes, &dir](CInstance* self, CInstance*) {
+            passes.push_back({g_Options.trace, g_Options.noExternalCalls, g_Options.noAudio,
+                              g_Options.skipExtensionCalls, g_Options.inAWindow, Runner_Restarted(),
+                              g_Options.parameters.size()});
+            if (passes.size() == 1) Runner_SetLaunchRequest({dir.File("second.win"), "", ""});
+            CallBuiltin("game_end", self, nullptr, {});
+        });
+        std::vector<std::string> arguments = {"runner", "-trace", "-steam", "-noaudio", "-ext", "-inawindow"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        EXPECT_EQ(Runner_Main(int(argv.size()), argv.data(), &game.Link()), 0);
+        // Both passes announced their start, each once.
+        const std::string console = game.Console();
+        const size_t first = console.find("RunnerLoadGame: ");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_NE(console.find("RunnerLoadGame: ", first + 1), std::string::npos);
+    }
+    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_TRUE(passes[0].trace && passes[0].noExternalCalls && passes[0].noAudio && passes[0].skipExtensionCalls &&
+                passes[0].inAWindow && passes[0].restarted);
+    EXPECT_EQ(passes[0].parameters, 6u);
+    // The relaunch line names the program and the game: "-trace" and "-steam" stay from the first
+    // parse; "-noaudio", "-ext" and "-inawindow" are reset by every parse.
+    EXPECT_TRUE(passes[1].trace);
+    EXPECT_TRUE(passes[1].noExternalCalls);
+    EXPECT_FALSE(passes[1].noAudio);
+    EXPECT_FALSE(passes[1].skipExtensionCalls);
+    EXPECT_FALSE(passes[1].inAWindow);
+    EXPECT_FALSE(passes[1].restarted);
+    EXPECT_EQ(passes[1].parameters, 3u);
 }
 
 TEST(StartupFiles, AtNamesMoveIntoTheFoldersTheySpellAndNothingElseMoves) {
