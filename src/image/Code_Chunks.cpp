@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "core/Console.h"
+#include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
 #include "image/Image_Reader.h"
 
@@ -91,10 +92,11 @@ private:
     uint64_t budget_;
 };
 
+// A fatal load error; the start-up that ran the pass ends the game once the pass is over.
 void ReportUnresolved(const char* what, const char* name) {
     char text[1024];
     std::snprintf(text, sizeof text, "Error on load\nUnable to find %s %s\n", what, name ? name : "");
-    out_printf("%s", text);
+    Error_Show(text, true);
     g_state.unresolvedName = true;
 }
 
