@@ -12,6 +12,7 @@
 #include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
 #include "core/Options_Runner.h"
+#include "core/Run_State.h"
 #include "instance/Event_Perform.h"
 #include "os/OS_Files.h"
 #include "runner/Runner_CommandLine.h"
@@ -63,6 +64,17 @@ TEST(StartupSteps, EveryStepIsAnnouncedInOrder) {
     EXPECT_TRUE(Run_Running);
 }
 
+// A game built into the program looks for "options.ini" beside the program, before its image is
+// read, as a game file does beside itself.
+TEST(StartupSteps, TheOptionsOfAnEmbeddedGameAreLookedForBeforeItsImageIsRead) {
+    LoopGame game(OneRoomGame());
+    ASSERT_TRUE(game.Start());
+    const std::string folder = std::filesystem::path(Runner_GetExePath()).parent_path().string();
+    ExpectInOrder(game.Console(), {"RunnerLoadGame: ", "Checking if INIFile " + folder + "/options.ini Exists\n",
+                                   "Reading File " + Runner_GetExePath() + "\n", "Get Resolution\n"});
+    EXPECT_EQ(g_Options.gameFile, Runner_GetExePath());
+}
+
 TEST(StartupSteps, HeadlessEndsTheProcessOnceTheFirstRoomCodeHasRun) {
     qxtest::ExitTrap trap;
     {
@@ -99,6 +111,23 @@ TEST(StartupSteps, WithoutAnImageTheProcessEndsWithCode1) {
         } catch (const qxtest::ExitCalled& exit) {
             EXPECT_EQ(exit.code, 1) << game;
         }
+        Runner_ResetModules();
+    }
+}
+
+// A game started by another that cannot load ends, and the runner goes back to the launching game.
+TEST(StartupSteps, AGameLaunchedByAnotherThatCannotLoadEndsInsteadOfTheProcess) {
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.File("damaged.win"), "FORM\x10\0\0\0short");
+    for (const std::string& game : {dir.File("missing.win"), dir.File("damaged.win")}) {
+        qxtest::ConsoleCapture console;
+        Runner_ResetModules();
+        Runner_ReturnGame = true;
+        Runner_ParseCommandLine(("runner -headless -game \"" + game + "\"").c_str());
+        Runner_InitTables();
+        EXPECT_FALSE(Runner_StartUp(nullptr)) << game;
+        EXPECT_EQ(New_Room, NEW_ROOM_END_GAME) << game;
+        Runner_ReturnGame = false;
         Runner_ResetModules();
     }
 }
