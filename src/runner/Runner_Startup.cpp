@@ -8,6 +8,7 @@
 #include "actions/Function_Action.h"
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
+#include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
@@ -16,11 +17,13 @@
 #include "core/Function_Math.h"
 #include "core/Game_Globals.h"
 #include "core/Math_State.h"
+#include "core/MemoryManager.h"
 #include "core/Object_Services.h"
 #include "core/Options_Game.h"
 #include "core/Options_Runner.h"
 #include "core/Random_Crt.h"
 #include "core/Script_Table.h"
+#include "core/Stream_Memory.h"
 #include "core/Thread_Lock.h"
 #include "core/Timing_Clock.h"
 #include "core/Variable_Globals.h"
@@ -28,6 +31,7 @@
 #include "data/File_Temp.h"
 #include "data/Function_Buffer.h"
 #include "data/Function_Data_Structures.h"
+#include "data/File_Manage.h"
 #include "data/Function_File.h"
 #include "data/Ini_File.h"
 #include "data/LoadSave_Files.h"
@@ -243,6 +247,8 @@ bool Runner_InitTables() {
     objects.findGlobalName = Code_Variable_FindGlobalName;
     objects.compareEpsilon = Math_GetEpsilon;
     ObjectServices_Install(objects);
+    MemLog_SetContextSources(Code_CurrentBuiltinName, nullptr);
+    CStream_SetFileReader(File_ReadFound);
     BuiltinImages_Register();
     Timing_Init();
     IO_ClearPointerBlock();
