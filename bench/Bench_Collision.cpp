@@ -58,6 +58,15 @@ std::vector<uint8_t> BuildImage(bool tree) {
     return writer.Build();
 }
 
+// The image and the link record that hands it over, alive together.
+struct BenchGame {
+    explicit BenchGame(bool tree)
+        : image(BuildImage(tree)),
+          link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead} {}
+    std::vector<uint8_t> image;
+    GameCodeLinkInfo link;
+};
+
 // The game started headless with its room, and the 16-pixel box sprite.
 int32_t StartGame(const GameCodeLinkInfo& link) {
     Runner_ResetModules();
@@ -96,9 +105,8 @@ std::vector<CInstance*> FillRoom(int32_t count, int32_t sprite) {
 void BM_CollisionStage(benchmark::State& state) {
     const int32_t count = int32_t(state.range(0));
     const bool tree = state.range(1) != 0;
-    const std::vector<uint8_t> image = BuildImage(tree);
-    const GameCodeLinkInfo link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead};
-    const std::vector<CInstance*> ships = FillRoom(count, StartGame(link));
+    const BenchGame game(tree);
+    const std::vector<CInstance*> ships = FillRoom(count, StartGame(game.link));
     g_events = 0;
     float step = 1;
     for (auto _ : state) {
@@ -125,9 +133,8 @@ BENCHMARK(BM_CollisionStage)
 void BM_InstancePlace(benchmark::State& state) {
     const int32_t count = int32_t(state.range(0));
     const bool tree = state.range(1) != 0;
-    const std::vector<uint8_t> image = BuildImage(tree);
-    const GameCodeLinkInfo link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead};
-    const std::vector<CInstance*> ships = FillRoom(count, StartGame(link));
+    const BenchGame game(tree);
+    const std::vector<CInstance*> ships = FillRoom(count, StartGame(game.link));
     CInstance* ship = ships[ships.size() / 2];
     int64_t found = 0, tries = 0;
     for (auto _ : state) {
@@ -147,11 +154,10 @@ BENCHMARK(BM_InstancePlace)
 // Filling a room with new instances while the tree is in use: each enters the tree once.
 void BM_FillRoomWithTheTree(benchmark::State& state) {
     const int32_t count = int32_t(state.range(0));
-    const std::vector<uint8_t> image = BuildImage(true);
-    const GameCodeLinkInfo link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead};
+    const BenchGame game(true);
     for (auto _ : state) {
         state.PauseTiming();
-        const int32_t sprite = StartGame(link);
+        const int32_t sprite = StartGame(game.link);
         state.ResumeTiming();
         FillRoom(count, sprite);
         state.PauseTiming();
