@@ -7,6 +7,7 @@
 
 #include "common/Test_InstanceWorld.h"
 #include "common/Test_LoopGame.h"
+#include "common/Test_Support.h"
 
 #include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
@@ -111,7 +112,13 @@ GameSession::GameSession(const GameCodeLinkInfo* link) {
     services.drawSetAlpha = DrawSetAlpha;
     services.drawSpriteExt = DrawSpriteExt;
     game::GameServices_Install(services);
-    started_ = looptest::StartRunner("typewords", &link_) && Run_Running;
+    // A game that cannot load ends the process as the runner would; here that ends the start only.
+    qxtest::ExitTrap trap;
+    try {
+        started_ = looptest::StartRunner("typewords", &link_) && Run_Running;
+    } catch (const qxtest::ExitCalled&) {
+        started_ = false;
+    }
     if (started_) RecordBuiltins();
 }
 
