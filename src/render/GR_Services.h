@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/GR_Batch.h"
 #include "render/GR_Device.h"
 #include "render/GR_Display.h"
 #include "render/GR_FrameTimer.h"
@@ -39,8 +40,8 @@ float GR_Window_GetMouseRoomX(int32_t device);
 float GR_Window_GetMouseRoomY(int32_t device);
 
 // ---- drawing ----
-// STAND-IN until the vertex batch: nothing is pending, so a flush only sends the pending state.
-void GR_Batch_Flush();
+// STAND-IN until the texture table: binds nothing; a null texture unbinds the stage.
+void GR_D3D_SetTexture(int32_t stage, DeviceTexture* texture);
 void GR_Draw_InitCirclePrecision();
 void GR_Text_Reset();
 void GR_Texture_FreeAll();
