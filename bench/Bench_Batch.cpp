@@ -35,10 +35,10 @@ void DrawFrame(int32_t perTexture) {
         const float x = float(i % 240), y = float(i / 240 % 240);
         const uint32_t colour = 0xFF000000u | uint32_t(i) * 2654435761u >> 8;
         v[0] = {x, y, 0, colour, 0, 0};
-        v[1] = {x + 16, y, 0, colour, 1, 0};
-        v[2] = {x + 16, y + 16, 0, colour, 1, 1};
+        v[1] = {x + 4, y, 0, colour, 1, 0};
+        v[2] = {x + 4, y + 4, 0, colour, 1, 1};
         v[3] = v[2];
-        v[4] = {x, y + 16, 0, colour, 0, 1};
+        v[4] = {x, y + 4, 0, colour, 0, 1};
         v[5] = v[0];
     }
     GR_D3D_EndFrame(true);

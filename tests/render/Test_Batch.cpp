@@ -2,6 +2,7 @@
 // the shared buffer wraps and grows, how pool buffers rest, plain memory, and frozen buffers.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -10,6 +11,8 @@
 #include "Test_RenderSupport.h"
 #include "core/Error_Runtime.h"
 #include "render/GR_Batch.h"
+#include "render/GR_Clear.h"
+#include "render/GR_View.h"
 
 namespace {
 
@@ -245,3 +248,50 @@ TEST_F(Batch, ShutDownReleasesEveryBuffer) {
 }
 
 }  // namespace
+
+// ---- on pixels ----
+
+class BatchGL : public rendertest::OpenGLTest {
+protected:
+    // A new device whose batch keeps to `store`.
+    void RestartWith(GR_BatchStore store) {
+        GR_ResetState();
+        g_Options.singleVertexBuffer = store == GR_BatchStore::SharedBuffer;
+        g_Options.noVertexBuffers = store == GR_BatchStore::UserPointers;
+        ASSERT_TRUE(GR_Window_Create(kSize, kSize));
+        ASSERT_TRUE(GR_D3D_Init(kSize, kSize, 0));
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        GR_View_Set(0, 0, kSize, kSize, 0);
+    }
+    static void Quad(int32_t cell, uint32_t colour) {
+        const float x = float(cell % 4 * 16), y = float(cell / 4 * 16);
+        DeviceTexture* texture = cell / 2 % 2 ? Texture(1) : nullptr;  // a split every second quad
+        auto* v = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(4, texture, GR_VERTEX_PRIM, 6));
+        const float corners[6][2] = {{x, y}, {x + 16, y}, {x + 16, y + 16}, {x + 16, y + 16}, {x, y + 16}, {x, y}};
+        for (int32_t i = 0; i < 6; ++i) v[i] = {corners[i][0], corners[i][1], 0, colour, 0, 0};
+    }
+};
+
+TEST_F(BatchGL, EveryStoreDrawsEachQuadInItsColourAcrossSplitsAndAWrap) {
+    for (GR_BatchStore store : {GR_BatchStore::SharedBuffer, GR_BatchStore::PoolPerFormat,
+                                GR_BatchStore::UserPointers}) {
+        SCOPED_TRACE(int32_t(store));
+        RestartWith(store);
+        GR_Clear(0xFF000000, 1.0f, 0, 7);
+        for (int32_t cell = 0; cell < 8; ++cell) {
+            // Nearly a whole shared buffer of triangles with no area, so that the next quads wrap it.
+            if (cell == 4) {
+                void* filler = GR_Batch_AllocVerts(4, nullptr, GR_VERTEX_PRIM, 12270);
+                std::fill_n(static_cast<GR_PrimVertex*>(filler), 12270, GR_PrimVertex{});
+            }
+            Quad(cell, 0xFF000000u | uint32_t(cell + 1) * 0x1F2F3Fu);
+        }
+        GR_Batch_Flush();
+        int32_t width = 0;
+        const std::vector<uint32_t> pixels = rendertest::ReadBackBuffer(GR_Device(), width);
+        for (int32_t cell = 0; cell < 8; ++cell)
+            EXPECT_EQ(pixels[size_t((cell / 4 * 16 + 8) * width + cell % 4 * 16 + 8)],
+                      0xFF000000u | uint32_t(cell + 1) * 0x1F2F3Fu)
+                << cell;
+    }
+}
