@@ -1,6 +1,6 @@
 // What the runner uses of the window, the graphics device and the drawing state. The device, the
-// display modes and the render-state cache are real (GR_Device.h, GR_Display.h, GR_State.h,
-// GR_FrameTimer.h, included here for the runner).
+// display modes, the render-state cache and the vertex batch are real (GR_Device.h, GR_Display.h,
+// GR_State.h, GR_FrameTimer.h, GR_Batch.h, included here for the runner).
 //
 // STAND-IN for the rest: the window is created hidden and shown at the first present, but it
 // delivers no messages yet; the mouse sits at (0, 0) over an active window; nothing is drawn;
