@@ -1,11 +1,13 @@
-// The vertex batch under load: 100,000 textured quads a frame, written the way sprite drawing
-// writes them (six vertices, two triangles, one request each), then the frame ends and is
-// presented. The figures to read:
+// The vertex batch under load: 100,000 textured quads a frame, 4 pixels square so that filling
+// them does not hide the rest, written the way sprite drawing writes them (six vertices, two
+// triangles, one request each); then the frame ends and is presented. The figures to read:
 //   items_per_second   quads per second on OpenGL (offscreen on Mesa's software renderer unless a
 //                      display is there);
 //   batch_share        the part of a frame spent in the batch itself: the same frame on the
 //                      recording device, which draws nothing, against the frame on OpenGL; the
-//                      rest is the driver.
+//                      rest is the driver. The recording device logs every call it gets, so with
+//                      many draw calls the share is an upper bound;
+//   draws_per_frame    draw calls the batch made.
 // Run with quads per texture of 100000 (one texture: the batch is drawn when its buffer is full)
 // and 16 (a texture change every 16 quads: a draw call each).
 #include <chrono>
