@@ -39,7 +39,9 @@ bool GR_Window_IsActive() { return true; }
 float GR_Window_GetMouseRoomX(int32_t) { return 0; }
 float GR_Window_GetMouseRoomY(int32_t) { return 0; }
 
-void GR_Batch_Flush() { g_GPUState.Flush(); }
+void GR_D3D_SetTexture(int32_t stage, DeviceTexture* texture) {
+    if (!texture && GR_Device()) GR_Device()->SetTexture(stage, nullptr);
+}
 void GR_Draw_InitCirclePrecision() {}
 void GR_Text_Reset() {}
 void GR_Texture_FreeAll() {}

@@ -1,6 +1,6 @@
 // What the runner uses of the window, the graphics device and the drawing state. The device, the
-// display modes and the render-state cache are real (GR_Device.h, GR_Display.h, GR_State.h,
-// GR_FrameTimer.h, included here for the runner).
+// display modes, the render-state cache and the vertex batch are real (GR_Device.h, GR_Display.h,
+// GR_State.h, GR_FrameTimer.h, GR_Batch.h, included here for the runner).
 //
 // STAND-IN for the rest: the window is created hidden and shown at the first present, but it
 // delivers no messages yet; the mouse sits at (0, 0) over an active window; nothing is drawn;
@@ -9,6 +9,7 @@
 #pragma once
 #include <cstdint>
 
+#include "render/GR_Batch.h"
 #include "render/GR_Device.h"
 #include "render/GR_Display.h"
 #include "render/GR_FrameTimer.h"
@@ -39,8 +40,8 @@ float GR_Window_GetMouseRoomX(int32_t device);
 float GR_Window_GetMouseRoomY(int32_t device);
 
 // ---- drawing ----
-// STAND-IN until the vertex batch: nothing is pending, so a flush only sends the pending state.
-void GR_Batch_Flush();
+// STAND-IN until the texture table: binds nothing; a null texture unbinds the stage.
+void GR_D3D_SetTexture(int32_t stage, DeviceTexture* texture);
 void GR_Draw_InitCirclePrecision();
 void GR_Text_Reset();
 void GR_Texture_FreeAll();

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,48 @@ protected:
         OS_GfxRecord_TakeLog();
     }
 };
+
+// A device as start-up makes it on OpenGL (headless under the offscreen driver) for a 64 x 64
+// window, inside a scene, so that what is drawn can be read back.
+class OpenGLTest : public ::testing::Test {
+protected:
+    static constexpr int32_t kSize = 64;
+    void SetUp() override {
+        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
+        Runner_ResetOptions();
+        GR_ResetState();
+        ASSERT_TRUE(GR_Window_Create(kSize, kSize));
+        ASSERT_TRUE(GR_D3D_Init(kSize, kSize, 0));
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+    }
+    void TearDown() override {
+        GR_ResetState();
+        Runner_ResetOptions();
+    }
+};
+
+// The back buffer's pixels, 0xAARRGGBB with rows top first, copied into a lockable target the way
+// screen read-back does it; `width` receives the row length.
+inline std::vector<uint32_t> ReadBackBuffer(IGfxDevice* device, int32_t& width) {
+    GfxSurface* back = nullptr;
+    GfxSurface* copy = nullptr;
+    EXPECT_EQ(device->GetBackBuffer(&back), GFX_OK);
+    GfxSurfaceDesc desc;
+    back->GetDesc(desc);
+    EXPECT_EQ(device->CreateRenderTarget(desc.width, desc.height, GFX_FMT_A8R8G8B8, 0, true, &copy), GFX_OK);
+    EXPECT_EQ(device->StretchRect(back, nullptr, copy, nullptr, GFX_TEXF_NONE), GFX_OK);
+    GfxLockedRect locked;
+    EXPECT_EQ(copy->LockRect(locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
+    std::vector<uint32_t> pixels(size_t(desc.width * desc.height));
+    for (int32_t row = 0; row < desc.height; ++row)
+        std::memcpy(&pixels[size_t(row * desc.width)], static_cast<uint8_t*>(locked.bits) + row * locked.pitch,
+                    size_t(desc.width) * 4);
+    copy->UnlockRect();
+    copy->Release();
+    back->Release();
+    width = desc.width;
+    return pixels;
+}
 
 // The log lines that start with `prefix`.
 inline std::vector<std::string> Lines(const std::vector<std::string>& log, const std::string& prefix) {

@@ -1,0 +1,39 @@
+// A graphics device for the rendering benchmarks, made the way start-up makes it, on the
+// recording back end or on OpenGL (offscreen on Mesa's software renderer unless a display is
+// there), and the main function they share.
+#pragma once
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <cstdlib>
+
+#include "core/Console.h"
+#include "core/Options_Runner.h"
+#include "os/OS_Gfx.h"
+#include "os/OS_GfxRecord.h"
+#include "render/GR_Services.h"
+
+// A device for a size x size window; false when none can be made here.
+inline bool Bench_StartDevice(OS_GfxBackend backend, int32_t size) {
+    GR_ResetState();
+    Runner_ResetOptions();
+    OS_Gfx_UseBackend(backend);
+    OS_GfxRecord_Reset();
+    if (backend == OS_GfxBackend::OpenGL && !GR_Window_Create(size, size)) return false;
+    g_GRWindow.baseWidth = g_GRWindow.baseHeight = size;
+    return GR_D3D_Init(size, size, 0);
+}
+
+inline void Bench_StopDevice() {
+    GR_ResetState();
+    OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
+}
+
+inline int Bench_Main(int argc, char** argv) {
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
+    Console_SetEcho(false);  // device creation announces its steps each time
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
