@@ -106,7 +106,7 @@ void Runner_ResetModules() {
     CRT_SRand(1);
     Sprite_FreeAll();
     Sound_ResetState();
-    IO_Clear();
+    IO_ResetState();
     GR_ResetState();
     Timing_Reset();
     Runner_ResetOptions();
