@@ -126,6 +126,7 @@ TEST_F(InputInGame, AClickMapsThroughAViewToTheRoom) {
         pressed = CallBuiltin("mouse_check_button_pressed", self, other, {1});
     });
     ASSERT_TRUE(game.Start());
+    game.Frames(1);
     const float width = float(g_GRWindow.clientWidth), height = float(g_GRWindow.clientHeight);
     ASSERT_GT(width, 0);
     g_GRDevice.width = g_GRWindow.clientWidth;

@@ -15,6 +15,7 @@ protected:
     void SetUp() override {
         Runner_ResetOptions();
         IO_ResetState();
+        IO_Update();  // the first frame's latch, which takes the frame state over
     }
     void TearDown() override { IO_ResetState(); }
     void Type(const std::u16string& text) {
@@ -120,6 +121,7 @@ TEST_F(InputState, SettersOfTheFrameStateAndTheirLifetime) {
 }
 
 TEST_F(InputState, ValuesSetBeforeTheFirstFrameSurviveTheFirstLatch) {
+    IO_ResetState();
     IO_SetLastChar(u'q');
     IO_SetButton(2, 0);
     IO_SetKey(kA);

@@ -65,13 +65,14 @@ class Interaction : public ::testing::Test {
 protected:
     void SetUp() override {
         Runner_ResetOptions();
+        GR_Window_ResetState();
         Code_Function_Free();
         Interaction_RegisterBuiltins();
         ASSERT_TRUE(OS_Window_InitEvents());
         Runner_SetMessageHandler(GR_Window_Proc);
         Input_InstallWindowHandlers();
-        GR_Window_ResetState();
         IO_ResetState();
+        IO_Update();  // the first frame's latch, which takes the frame state over
     }
     void TearDown() override {
         IO_ResetState();

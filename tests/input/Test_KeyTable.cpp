@@ -95,6 +95,7 @@ protected:
         Input_InstallWindowHandlers();
         GR_Window_ResetState();
         IO_ResetState();
+        IO_Update();  // the first frame's latch, which takes the frame state over
         Run_Running = true;
     }
     void TearDown() override {
@@ -109,6 +110,7 @@ TEST_F(KeyTable, KeysAndTextBecomeCodesCharactersAndTypedText) {
     for (const KeyRow& row : kRows) {
         SCOPED_TRACE(row.name);
         IO_ResetState();
+        IO_Update();
         if (row.scancode != SDL_SCANCODE_UNKNOWN) PushKey(row.scancode, row.sym, row.mod, true);
         if (row.text) PushText(row.text);
         Pump();
@@ -139,6 +141,7 @@ TEST_F(KeyTable, ButtonsWheelAndMotionArriveInTheRunnersNumbering) {
     for (const auto& b : buttons) {
         SCOPED_TRACE(int(b.sdl));
         IO_ResetState();
+        IO_Update();
         SDL_Event event{};
         event.type = SDL_MOUSEBUTTONDOWN;
         event.button.button = b.sdl;

@@ -126,6 +126,7 @@ TEST_F(Recording, AFileThatCannotBeOpenedIsReported) {
     g_Options.recordInput = true;
     g_Options.recordFile = dir.File("missing/folder/input.rec");
     IO_Init();
+    IO_Update();
     EXPECT_NE(console.Text().find("input.rec"), std::string::npos) << console.Text();
     Input_OnKeyDown(65, false);
     IO_Update();
