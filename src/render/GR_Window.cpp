@@ -326,22 +326,18 @@ int32_t GR_Window_GetCursor() { return g_GRWindow.cursor; }
 void GR_Window_SetColour(uint32_t colour) { g_GRWindow.colour = 0xFF000000u | colour; }
 uint32_t GR_Window_GetColour() { return g_GRWindow.colour & 0xFFFFFFu; }
 
-void GR_Window_SetMinWidth(int32_t width) {
-    g_GRWindow.minWidth = width;
+namespace {
+template <int32_t GR_WindowState::*Limit>
+void SetLimit(int32_t value) {
+    g_GRWindow.*Limit = value;
     ApplySizeLimits();
 }
-void GR_Window_SetMaxWidth(int32_t width) {
-    g_GRWindow.maxWidth = width;
-    ApplySizeLimits();
-}
-void GR_Window_SetMinHeight(int32_t height) {
-    g_GRWindow.minHeight = height;
-    ApplySizeLimits();
-}
-void GR_Window_SetMaxHeight(int32_t height) {
-    g_GRWindow.maxHeight = height;
-    ApplySizeLimits();
-}
+}  // namespace
+
+void GR_Window_SetMinWidth(int32_t width) { SetLimit<&GR_WindowState::minWidth>(width); }
+void GR_Window_SetMaxWidth(int32_t width) { SetLimit<&GR_WindowState::maxWidth>(width); }
+void GR_Window_SetMinHeight(int32_t height) { SetLimit<&GR_WindowState::minHeight>(height); }
+void GR_Window_SetMaxHeight(int32_t height) { SetLimit<&GR_WindowState::maxHeight>(height); }
 
 void GR_Window_SetMousePos(int32_t x, int32_t y) {
     if (g_GRWindow.focus) OS_Window_WarpMouse(x, y);
