@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/Test_BuiltinCall.h"
+#include "common/Test_DataImageSupport.h"
 #include "core/Code_Builtins.h"
 #include "core/Options_Runner.h"
 #include "core/Run_State.h"
@@ -13,6 +14,8 @@
 #include "input/IO_Main.h"
 #include "os/OS_Window.h"
 #include "render/GR_Window.h"
+#include "writer/Writer_Chunks.h"
+#include "writer/Writer_Image.h"
 
 namespace {
 
@@ -205,6 +208,35 @@ TEST_F(Interaction, MissingJoysticksGiveTheDefaults) {
         Call name("joystick_name", {Num(id)});
         EXPECT_EQ(name.Text(), "");
     }
+}
+
+}  // namespace
+
+namespace {
+
+class NewerFormat : public qxtest::DataImageTest {};
+
+TEST_F(NewerFormat, HasNoLegacyJoysticksAndKeepsTheOrderOfTheRest) {
+    qxwriter::ImageWriter writer;
+    qxwriter::HeaderInfo header;
+    header.majorVersion = 2;
+    qxwriter::AddHeaderChunk(writer, header);
+    writer.AddStringChunk();
+    const std::vector<uint8_t> bytes = writer.Build();
+    ASSERT_TRUE(LoadEmbedded(bytes));
+    ASSERT_TRUE(Runner_ScanGameHeader());
+    ASSERT_TRUE(Runner_Image().version2);
+
+    Code_Function_Free();
+    Interaction_RegisterBuiltins();
+    EXPECT_EQ(Code_Function_Table().count, 94);
+    int32_t id = -1;
+    EXPECT_FALSE(Code_Function_Find("joystick_exists", id));
+    int32_t wheel = -1, clear = -1;
+    ASSERT_TRUE(Code_Function_Find("mouse_wheel_down", wheel));
+    ASSERT_TRUE(Code_Function_Find("keyboard_clear", clear));
+    EXPECT_EQ(clear, wheel + 1);
+    Code_Function_Free();
 }
 
 }  // namespace
