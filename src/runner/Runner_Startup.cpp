@@ -63,6 +63,7 @@
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
 #include "runner/Runner_StartupFiles.h"
+#include "runner/Runner_WindowHooks.h"
 #include "runner/Variable_Lists.h"
 #include "vm/VM_Services.h"
 
@@ -258,6 +259,7 @@ bool Runner_InitTables() {
     errors.debuggerConnected = Debug_IsConnected;
     errors.objectName = Object_GetName;
     ErrorServices_Install(errors);
+    Runner_InstallWindowHooks();
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     GR_Device_SetFrameRateSource(Run_TargetSpeed);
     Platform_InstallRunnerServices({Runner_SetReleaseMode, Runner_Restarted, RequestLaunch});

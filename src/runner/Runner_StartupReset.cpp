@@ -109,7 +109,7 @@ void Runner_ResetForRelaunch() {
     CRT_SRand(1);
     Sprite_FreeAll();
     Sound_ResetState();
-    IO_Clear();
+    IO_ResetState();
     GR_ResetState();
     Timing_Reset();
 }

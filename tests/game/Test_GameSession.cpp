@@ -146,9 +146,9 @@ ScriptValue GameSession::RunScript(int32_t code, CInstance* self, std::initializ
 CallLog GameSession::TakeCalls() { return std::exchange(g_calls, {}); }
 
 void GameSession::PressKey(int32_t key, char typed) {
-    IO_RecordKeyUp(key);
+    Input_OnKeyUp(uint32_t(key));
     IO_Update();
-    IO_RecordKeyDown(key);
+    Input_OnKeyDown(uint32_t(key), false);
     if (typed) IO_SetLastChar(uint16_t(uint8_t(typed)));
     IO_Update();
 }
