@@ -15,6 +15,7 @@
 #include "render/GR_FrameTimer.h"
 #include "render/GR_Services.h"
 #include "render/GR_State.h"
+#include "render/GR_Texture.h"
 
 GR_DeviceSettings g_GRDevice;
 int32_t GR_DeviceResetCountdown = 0;
@@ -79,16 +80,15 @@ void ProbeMultisampling() {
 // The window's client size, or nothing when there is no window.
 bool ClientSize(int32_t& width, int32_t& height) { return OS_Window_GetClientSize(width, height); }
 
+// The slot's device texture is made at once, also on demand, and the device settings hold a
+// reference of their own, so a flush of the slot leaves the pointer valid.
 void CreateDefaultTexture() {
-    IGfxDevice* device = g_GRDevice.device;
-    if (Failed(device->CreateTexture(1, 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &g_GRDevice.defaultTexture))) {
-        g_GRDevice.defaultTexture = nullptr;
-        return;
-    }
-    GfxLockedRect locked;
-    if (Failed(g_GRDevice.defaultTexture->LockRect(0, locked, nullptr, 0))) return;
-    *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
-    g_GRDevice.defaultTexture->UnlockRect(0);
+    const uint32_t white = 0xFFFFFFFFu;
+    g_GRDevice.defaultTextureSlot = GR_Texture_Create(1, 1, &white, 4);
+    DeviceTexture* texture = GR_Texture_GetDevice(g_GRDevice.defaultTextureSlot);
+    if (!GR_D3D_EnsureTexture(texture)) return;
+    g_GRDevice.defaultTexture = texture->texture;
+    g_GRDevice.defaultTexture->AddRef();
 }
 
 // The paced wait of the alternate sync method: sleep for most of the frame, poll the blank, and
@@ -134,6 +134,7 @@ bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags) {
     }
     if (!GR_D3D_CreateDevice(width, height, flags)) return false;
     g_GRDevice.device->SetTransform(GFX_TS_WORLD, kIdentity);
+    GR_Texture_ClearTable();
     g_GPUState.Reset();
     GR_D3D_RestoreState();
     g_GRDevice.device->SetViewport(GfxViewport{0, 0, g_GRDevice.width, g_GRDevice.height, 0.0f, 1.0f});
@@ -392,6 +393,9 @@ void GR_D3D_Shutdown() {
     GR_DeviceSettings& d = g_GRDevice;
     if (d.defaultTexture) d.defaultTexture->Release();
     d.defaultTexture = nullptr;
+    GR_Texture_Free(d.defaultTextureSlot);
+    d.defaultTextureSlot = -1;
+    GR_D3D_PopAllRenderTargets();
     delete d.device;
     d.device = nullptr;
     delete d.system;
@@ -401,6 +405,7 @@ void GR_D3D_Shutdown() {
 }
 
 void GR_Device_ResetState() {
+    GR_Texture_ResetState();
     GR_D3D_Shutdown();
     g_GRDevice = GR_DeviceSettings{};
     GR_DeviceResetCountdown = 0;

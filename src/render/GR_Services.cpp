@@ -42,7 +42,6 @@ float GR_Window_GetMouseRoomY(int32_t) { return 0; }
 void GR_Batch_Flush() { g_GPUState.Flush(); }
 void GR_Draw_InitCirclePrecision() {}
 void GR_Text_Reset() {}
-void GR_Texture_FreeAll() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}

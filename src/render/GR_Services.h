@@ -1,6 +1,6 @@
 // What the runner uses of the window, the graphics device and the drawing state. The device, the
-// display modes and the render-state cache are real (GR_Device.h, GR_Display.h, GR_State.h,
-// GR_FrameTimer.h, included here for the runner).
+// display modes, the render-state cache and the textures are real (GR_Device.h, GR_Display.h,
+// GR_State.h, GR_FrameTimer.h, GR_Texture.h, included here for the runner).
 //
 // STAND-IN for the rest: the window is created hidden and shown at the first present, but it
 // delivers no messages yet; the mouse sits at (0, 0) over an active window; nothing is drawn;
@@ -13,6 +13,7 @@
 #include "render/GR_Display.h"
 #include "render/GR_FrameTimer.h"
 #include "render/GR_State.h"
+#include "render/GR_Texture.h"
 
 // ---- window ----
 // The records of the window that the device works with.
@@ -43,7 +44,6 @@ float GR_Window_GetMouseRoomY(int32_t device);
 void GR_Batch_Flush();
 void GR_Draw_InitCirclePrecision();
 void GR_Text_Reset();
-void GR_Texture_FreeAll();
 void VertexFormat_FreeAll();
 void VertexFormat_FreeTable();
 void VertexBuffer_FreeAll();

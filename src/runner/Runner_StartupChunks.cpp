@@ -12,6 +12,7 @@
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
 #include "instance/Object_Resource.h"
+#include "render/GR_Texture.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Startup.h"
 
@@ -68,6 +69,7 @@ void Runner_RegisterChunkOwners() {
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;
+    services.createTexture = GR_Texture_CreateFromPNG;
     Runner_SetImageServices(services);
     Code_SetNameResolver(&g_names);
 }
