@@ -46,8 +46,8 @@ bool ReadLayout(const std::vector<uint8_t>& block, BmpLayout& layout) {
     const auto height = int32_t(U32At(block, kHeightAt));
     layout.bits = U16At(block, kBitsAt);
     const uint32_t pixelOffset = U32At(block, kPixelOffsetAt);
-    if (headerSize < kInfoHeaderSize || headerSize > block.size() || U32At(block, kCompressionAt) != 0 || width <= 0 || height == 0 ||
-        height == INT32_MIN)
+    if (headerSize < kInfoHeaderSize || headerSize > block.size() || U32At(block, kCompressionAt) != 0 ||
+        width <= 0 || height == 0 || height == INT32_MIN)
         return false;
     if (layout.bits != 1 && layout.bits != 4 && layout.bits != 8 && layout.bits != 16 && layout.bits != 24 &&
         layout.bits != 32)

@@ -31,9 +31,9 @@ bool ReadThroughTarget(IGfxDevice* device, GfxSurface* source, const GfxRect& re
     bool read = !Failed(device->StretchRect(source, &rect, copy, &to, GFX_TEXF_LINEAR)) &&
                 !Failed(copy->LockRect(locked, &to, GFX_LOCK_READONLY));
     if (read) {
+        const auto* bits = static_cast<const uint8_t*>(locked.bits);
         for (int32_t row = 0; row < h; ++row)
-            std::memcpy(out + size_t(row) * size_t(stride), static_cast<const uint8_t*>(locked.bits) + size_t(row) * size_t(locked.pitch),
-                        size_t(w) * 4);
+            std::memcpy(out + size_t(row) * size_t(stride), bits + size_t(row) * size_t(locked.pitch), size_t(w) * 4);
         copy->UnlockRect();
     }
     copy->Release();

@@ -96,9 +96,9 @@ DeviceTexture* NewSizedRecord(int32_t width, int32_t height, uint32_t options, i
 }
 
 void ReleaseDeviceObjects(DeviceTexture* texture) {
-    for (GfxResource* resource : {static_cast<GfxResource*>(texture->surface), static_cast<GfxResource*>(texture->depth),
-                                  static_cast<GfxResource*>(texture->texture)})
-        if (resource) resource->Release();
+    if (texture->surface) texture->surface->Release();
+    if (texture->depth) texture->depth->Release();
+    if (texture->texture) texture->texture->Release();
     texture->surface = nullptr;
     texture->depth = nullptr;
     texture->texture = nullptr;
@@ -201,8 +201,10 @@ GR_DecodedImage Reduced(const GR_DecodedImage& image, int32_t scale) {
         for (int32_t x = 0; x < small.width; ++x) {
             uint32_t sums[4] = {}, count = 0;
             for (int32_t sy = y * scale; sy < std::min((y + 1) * scale, image.height); ++sy)
-                for (int32_t sx = x * scale; sx < std::min((x + 1) * scale, image.width); ++sx, ++count)
-                    for (int32_t c = 0; c < 4; ++c) sums[c] += image.pixels[size_t(sy) * size_t(image.width) + size_t(sx)] >> (8 * c) & 0xFF;
+                for (int32_t sx = x * scale; sx < std::min((x + 1) * scale, image.width); ++sx, ++count) {
+                    const uint32_t pixel = image.pixels[size_t(sy) * size_t(image.width) + size_t(sx)];
+                    for (int32_t c = 0; c < 4; ++c) sums[c] += pixel >> (8 * c) & 0xFF;
+                }
             uint32_t texel = 0;
             for (int32_t c = 0; c < 4; ++c) texel |= (count ? sums[c] / count : 0) << (8 * c);
             small.pixels[size_t(y) * size_t(small.width) + size_t(x)] = texel;
