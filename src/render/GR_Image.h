@@ -32,7 +32,7 @@ bool GR_PNG_GetSize(const uint8_t* bytes, uint32_t size, bool scaled, int32_t& w
 uint32_t GR_PNG_DataLength(const uint8_t* bytes, uint32_t bound);
 
 // 1 component v gives 0xFFvvvvvv, 3 give opaque red, green, blue, 4 give c0..c2 as red, green,
-// blue and c3 as alpha.
+// blue and c3 as alpha. Data that ends before the end marker fails.
 GR_DecodedImage ImageDecode_JPEG(const uint8_t* bytes, uint32_t size);
 // The first image on the logical screen: placed at its own position, clipped to the screen, and
 // the rest of the screen transparent black. Colours come from the image's own colour map, else

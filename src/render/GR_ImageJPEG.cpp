@@ -1,8 +1,10 @@
 // JPEG decoding through libjpeg from memory. The library's standard error manager would end the
-// process on a damaged file; here its fatal errors jump back and fail the one decode, and its
-// warnings (corrupt data, a premature end) stay quiet.
+// process on a damaged file; here its fatal errors jump back and fail the one decode. Data that
+// ends early fails it too, rather than being made up to the size the header claims; other
+// warnings (stray bytes, corrupt data) stay quiet and the decode goes on.
 #include <cstdio>  // jpeglib.h needs FILE
 
+#include <jerror.h>
 #include <jpeglib.h>
 
 #include <csetjmp>
@@ -19,6 +21,9 @@ struct JpegErrors {
 
 void JumpBack(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegErrors*>(info->err)->jump, 1); }
 void NoMessage(j_common_ptr) {}
+void EndEarly(j_common_ptr info, int level) {
+    if (level < 0 && info->err->msg_code == JWRN_JPEG_EOF) JumpBack(info);
+}
 
 uint32_t PixelFrom(const JSAMPLE* sample, int components) {
     if (components == 1) return 0xFF000000u | uint32_t(sample[0]) * 0x010101u;
@@ -66,6 +71,7 @@ GR_DecodedImage ImageDecode_JPEG(const uint8_t* bytes, uint32_t size) {
     d.info.err = jpeg_std_error(&d.errors.manager);
     d.errors.manager.error_exit = JumpBack;
     d.errors.manager.output_message = NoMessage;
+    d.errors.manager.emit_message = EndEarly;
     const bool decoded = DecodeGuarded(d, bytes, size);
     jpeg_destroy_decompress(&d.info);
     return decoded ? std::move(d.image) : GR_DecodedImage{};

@@ -220,16 +220,8 @@ TEST(JpegDecode, ADamagedFileEndsOnlyItsOwnDecode) {
     EXPECT_FALSE(LoadJpeg(badFrame));
     EXPECT_FALSE(LoadJpeg({0xFF, 0xD8, 0x00, 0x00, 0x12}));
     EXPECT_FALSE(LoadJpeg({}));
-    // Cut anywhere: never more than the picture, and nothing before the scan starts.
-    for (size_t cut = 0; cut < good.size(); cut += 3) {
-        const GR_DecodedImage image = ImageDecode_JPEG(good.data(), uint32_t(cut));
-        if (image) {
-            EXPECT_EQ(image.pixels.size(), 64u);
-        }
-        if (cut < 20) {
-            EXPECT_FALSE(image) << cut;
-        }
-    }
+    // Cut anywhere before the end marker: the data ends early, which fails the decode.
+    for (size_t cut = 0; cut + 2 < good.size(); ++cut) EXPECT_FALSE(ImageDecode_JPEG(good.data(), uint32_t(cut))) << cut;
     EXPECT_EQ(LoadJpeg(good).pixels, std::vector<uint32_t>(64, 0xFF808080));
 }
 
