@@ -80,7 +80,10 @@ int32_t GR_Texture_CreateRenderTarget(int32_t width, int32_t height, bool render
     const int32_t kind = format == 1 ? 12 : format == 2 ? 13 : GR_TEXKIND_A8R8G8B8;
     DeviceTexture* texture = GR_D3D_CreateTexture(width, height, renderTarget ? GR_TEXOPT_RENDERTARGET : 0, kind);
     GR_TextureInfo info;
-    if (texture) info.width = texture->Width(), info.height = texture->Height();
+    if (texture) {
+        info.width = texture->Width();
+        info.height = texture->Height();
+    }
     return FillSlot(texture, width, height, info);
 }
 

@@ -30,14 +30,10 @@ bool Failed(GfxResult result) { return result < 0; }
 bool OnDemand() { return g_Options.createTexturesOnDemand; }
 
 int32_t FormatOfKind(int32_t kind) {
+    if (kind >= 1 && kind <= 5) return int32_t(0x30545844u + (uint32_t(kind) << 24));  // "DXT1".."DXT5"
     switch (kind) {
         case GR_TEXKIND_DEFAULT:
         case GR_TEXKIND_A8R8G8B8: return GFX_FMT_A8R8G8B8;
-        case 1: return 0x31545844;  // "DXT1" .. "DXT5": not offered by the device
-        case 2: return 0x32545844;
-        case 3: return 0x33545844;
-        case 4: return 0x34545844;
-        case 5: return 0x35545844;
         case GR_TEXKIND_D32: return GFX_FMT_D32;
         case GR_TEXKIND_D24S8: return GFX_FMT_D24S8;
         case GR_TEXKIND_R16F: return GFX_FMT_R16F;
@@ -181,9 +177,11 @@ GR_DecodedImage DecodeBitmapFile(const uint8_t* data, uint32_t length) {
     return image;
 }
 
+bool IsPng(const uint8_t* data, uint32_t length) { return length >= 4 && data[0] == 0x89 && data[1] == 'P'; }
+
 // The image formats the texture creators take, told apart by their first bytes.
 GR_DecodedImage DecodeAny(const uint8_t* data, uint32_t length) {
-    if (length >= 4 && data[0] == 0x89 && data[1] == 'P') return GR_PNG_Load(data, length);
+    if (IsPng(data, length)) return GR_PNG_Load(data, length);
     if (length >= 2 && data[0] == 0xFF && data[1] == 0xD8) return ImageDecode_JPEG(data, length);
     if (length >= 4 && std::memcmp(data, "GIF8", 4) == 0) return ImageDecode_GIF(data, length);
     if (length >= 2 && data[0] == 'B' && data[1] == 'M') return DecodeBitmapFile(data, length);
@@ -305,7 +303,7 @@ DeviceTexture* CreateFromRaw(const uint8_t* data, uint32_t length, GR_TextureInf
 DeviceTexture* RecordCompressed(const uint8_t* data, uint32_t length, GR_TextureInfo& info, int32_t kind) {
     int32_t width = -1, height = -1;
     const uint32_t pngLength = GR_PNG_DataLength(data, length);
-    if (length >= 4 && data[0] == 0x89 && data[1] == 'P') {
+    if (IsPng(data, length)) {
         if (!GR_PNG_GetSize(data, length, false, width, height)) return nullptr;
     } else {
         const GR_DecodedImage image = DecodeAny(data, length);
