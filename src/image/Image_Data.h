@@ -51,7 +51,8 @@ struct RunnerImageServices {
     void (*initVslFunctions)() = nullptr;
     // Creates the globals object when none exists yet, with max(global, instance) slots.
     void (*createGlobals)(int32_t globalCount, int32_t instanceCount) = nullptr;
-    // Creates a texture from PNG data of at most `bound` bytes; its id, negative on failure.
+    // Creates a texture from a page's data (PNG or a raw block) of at most `bound` bytes, which
+    // it only reads; its id, negative on failure.
     int32_t (*createTexture)(const uint8_t* png, uint32_t bound, bool flag) = nullptr;
 };
 void Runner_SetImageServices(const RunnerImageServices& services);

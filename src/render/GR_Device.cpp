@@ -17,6 +17,7 @@
 #include "render/GR_FrameTimer.h"
 #include "render/GR_Services.h"
 #include "render/GR_State.h"
+#include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
 #include "render/GR_View.h"
 
@@ -83,16 +84,15 @@ void ProbeMultisampling() {
 // The window's client size, or nothing when there is no window.
 bool ClientSize(int32_t& width, int32_t& height) { return OS_Window_GetClientSize(width, height); }
 
+// The slot's device texture is made at once, also on demand, and the device settings hold a
+// reference of their own, so a flush of the slot leaves the pointer valid.
 void CreateDefaultTexture() {
-    IGfxDevice* device = g_GRDevice.device;
-    if (Failed(device->CreateTexture(1, 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &g_GRDevice.defaultTexture))) {
-        g_GRDevice.defaultTexture = nullptr;
-        return;
-    }
-    GfxLockedRect locked;
-    if (Failed(g_GRDevice.defaultTexture->LockRect(0, locked, nullptr, 0))) return;
-    *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
-    g_GRDevice.defaultTexture->UnlockRect(0);
+    const uint32_t white = 0xFFFFFFFFu;
+    g_GRDevice.defaultTextureSlot = GR_Texture_Create(1, 1, &white, 4);
+    DeviceTexture* texture = GR_Texture_GetDevice(g_GRDevice.defaultTextureSlot);
+    if (!GR_D3D_EnsureTexture(texture)) return;
+    g_GRDevice.defaultTexture = texture->texture;
+    g_GRDevice.defaultTexture->AddRef();
 }
 
 // The paced wait of the alternate sync method: sleep for most of the frame, poll the blank, and
@@ -143,6 +143,7 @@ bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags) {
     // The view before the state reset, so that every state the device starts with is sent.
     GR_SetViewport(0, 0, g_GRDevice.width, g_GRDevice.height);
     GR_View_Set(0, 0, float(g_GRDevice.width), float(g_GRDevice.height), 0);
+    GR_Texture_ClearTable();
     g_GPUState.Reset();
     GR_D3D_RestoreState();
     GR_Clear(0, 1.0f, 0, kClearAll);
@@ -403,6 +404,9 @@ void GR_D3D_Shutdown() {
     if (d.defaultTexture) d.defaultTexture->Release();
     d.defaultTexture = nullptr;
     GR_Batch_FreeBuffers();
+    GR_Texture_Free(d.defaultTextureSlot);
+    d.defaultTextureSlot = -1;
+    GR_D3D_PopAllRenderTargets();
     delete d.device;
     d.device = nullptr;
     delete d.system;
@@ -412,6 +416,7 @@ void GR_D3D_Shutdown() {
 }
 
 void GR_Device_ResetState() {
+    GR_Texture_ResetState();
     GR_D3D_Shutdown();
     g_GRDevice = GR_DeviceSettings{};
     GR_DeviceResetCountdown = 0;

@@ -1,12 +1,8 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
-void GR_D3D_SetTexture(int32_t stage, DeviceTexture* texture) {
-    if (!texture && GR_Device()) GR_Device()->SetTexture(stage, nullptr);
-}
 void GR_Draw_InitCirclePrecision() {}
 void GR_Text_Reset() {}
-void GR_Texture_FreeAll() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}

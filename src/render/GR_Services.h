@@ -1,7 +1,7 @@
 // What the runner uses of the window, the graphics device and the drawing state. The device, the
-// display modes, the render-state cache, the vertex batch, the window and the view-to-window
-// mapping are real (GR_Device.h, GR_Display.h, GR_State.h, GR_FrameTimer.h, GR_Batch.h,
-// GR_Window.h, GR_ViewMapping.h, included here for the runner).
+// display modes, the render-state cache, the vertex batch, the textures, the window and the
+// view-to-window mapping are real (GR_Device.h, GR_Display.h, GR_State.h, GR_FrameTimer.h,
+// GR_Batch.h, GR_Texture.h, GR_Window.h, GR_ViewMapping.h, included here for the runner).
 //
 // STAND-IN for the rest: nothing is drawn. The batch, texture, text and drawing work replaces
 // these and keeps their names.
@@ -13,15 +13,13 @@
 #include "render/GR_Display.h"
 #include "render/GR_FrameTimer.h"
 #include "render/GR_State.h"
+#include "render/GR_Texture.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
 
 // ---- drawing ----
-// STAND-IN until the texture table: binds nothing; a null texture unbinds the stage.
-void GR_D3D_SetTexture(int32_t stage, DeviceTexture* texture);
 void GR_Draw_InitCirclePrecision();
 void GR_Text_Reset();
-void GR_Texture_FreeAll();
 void VertexFormat_FreeAll();
 void VertexFormat_FreeTable();
 void VertexBuffer_FreeAll();

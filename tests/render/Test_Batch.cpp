@@ -12,13 +12,25 @@
 #include "core/Error_Runtime.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Clear.h"
+#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 
 namespace {
 
 using rendertest::RecordingTest;
 
-DeviceTexture* Texture(int32_t id) { return reinterpret_cast<DeviceTexture*>(uintptr_t(id) * 64); }
+// White textures that tell the draws apart, made on the device now running; 0 is no texture.
+std::map<int32_t, DeviceTexture*> g_textures;
+DeviceTexture* Texture(int32_t id) {
+    if (id == 0) return nullptr;
+    DeviceTexture*& texture = g_textures[id];
+    static const uint32_t kWhite[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    GR_TextureInfo info;
+    if (!texture) texture = GR_D3D_CreateTextureFromRGBA(kWhite, 2, 2, info);
+    return texture;
+}
+// A new device has none of them.
+void ForgetTextures() { g_textures.clear(); }
 
 enum class Op { Alloc, Flush, EndFrame, Return, Blend };
 struct Step {
@@ -163,6 +175,7 @@ protected:
     void StartWith(GR_BatchStore store) {
         g_Options.singleVertexBuffer = store == GR_BatchStore::SharedBuffer;
         g_Options.noVertexBuffers = store == GR_BatchStore::UserPointers;
+        ForgetTextures();
         StartDevice();
         ASSERT_EQ(GR_Batch_Store(), store);
     }
@@ -256,6 +269,7 @@ protected:
     // A new device whose batch keeps to `store`.
     void RestartWith(GR_BatchStore store) {
         GR_ResetState();
+        ForgetTextures();
         g_Options.singleVertexBuffer = store == GR_BatchStore::SharedBuffer;
         g_Options.noVertexBuffers = store == GR_BatchStore::UserPointers;
         ASSERT_TRUE(GR_Window_Create(kSize, kSize));

@@ -1,5 +1,6 @@
 // Fixtures of the rendering tests: a device on the recording back end made the way start-up makes
-// it, and the log lines it wrote.
+// it, and the log lines it wrote; a device on OpenGL (headless) with the means to draw plain and
+// textured rectangles onto whatever is bound and to read the back buffer.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 #include "core/Options_Runner.h"
 #include "os/OS_Gfx.h"
 #include "os/OS_GfxRecord.h"
+#include "render/GR_ReadBack.h"
 #include "render/GR_Services.h"
 
 namespace rendertest {
@@ -55,6 +57,28 @@ protected:
     void TearDown() override {
         GR_ResetState();
         Runner_ResetOptions();
+    }
+
+    // A rectangle of window pixels, in one colour (0xAARRGGBB) times the texture bound at stage 0
+    // (white when none is), which it covers from corner to corner. Its corners are moved by half
+    // a pixel, so that pixel centres meet texel centres and filtering changes nothing.
+    static void DrawRect(float x1, float y1, float x2, float y2, uint32_t colour) {
+        x1 -= 0.5f, y1 -= 0.5f, x2 -= 0.5f, y2 -= 0.5f;
+        struct Vertex {
+            float x, y, z, rhw;
+            uint32_t colour;
+            float u, v;
+        };
+        const Vertex v[4] = {{x1, y1, 0, 1, colour, 0, 0}, {x2, y1, 0, 1, colour, 1, 0}, {x1, y2, 0, 1, colour, 0, 1},
+                             {x2, y2, 0, 1, colour, 1, 1}};
+        GR_Device()->SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE | GFX_FVF_TEX1);
+        ASSERT_EQ(GR_Device()->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), GFX_OK);
+    }
+
+    // The whole back buffer.
+    static std::vector<uint32_t> Screen() {
+        int32_t w = kSize, h = kSize;
+        return GR_ReadBackbuffer(kSize, kSize, 0, 0, w, h);
     }
 };
 
