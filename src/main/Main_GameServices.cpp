@@ -2,17 +2,36 @@
 
 #include "assets/Asset_Services.h"
 #include "game/Game_Services.h"
+#include "instance/Code_With.h"
 #include "instance/Instance_Core.h"
 #include "instance/Variable_Access.h"
+#include "render/GR_Services.h"
 #include "room/Command_Instance.h"
+#include "room/Command_Room.h"
 
 namespace {
+
+constexpr int32_t kWhite = 0xFFFFFF;
 
 ScriptValue* OwnSlot(CInstance* self, int32_t slot) { return self->GetSlot(slot); }
 int32_t InstanceId(CInstance* self) { return self->id; }
 
-// STAND-IN: the draw alpha belongs to the rendering work, which has none yet.
+void WithTarget(CInstance* self, CInstance* other, int32_t target, void (*body)(CInstance*, CInstance*)) {
+    WithIterator with;
+    if (with.Begin(self, other, target) > 0) {
+        do body(self, other);
+        while (with.Next(self));
+    }
+    with.End(self, other);
+}
+
+// STAND-IN: the draw alpha and the vertical text alignment belong to the rendering work, which
+// has neither yet; sprites are drawn at alpha 1 until it does.
 void DrawSetAlpha(float) {}
+void DrawSetValign(int32_t) {}
+void DrawSprite(CInstance*, int32_t sprite, int32_t frame, float x, float y) {
+    Sprite_DrawExt(sprite, frame, x, y, 1, 1, 0, kWhite, 1);
+}
 
 }  // namespace
 
@@ -24,7 +43,16 @@ void Main_InstallGameServices() {
     services.setObjectSlot = Variable_SetSlotOnTarget;
     services.instanceExists = Instance_Exists;
     services.instanceCreate = Command_InstanceCreateId;
+    services.instanceDestroy = Command_InstanceDestroy;
+    services.withTarget = WithTarget;
+    services.gameEnd = Run_RequestGameEnd;
+    services.gameRestart = Run_RequestGameRestart;
+    services.drawSetFont = GR_Text_SetFont;
+    services.drawSetHalign = GR_Text_SetHAlign;
+    services.drawSetValign = DrawSetValign;
     services.drawSetAlpha = DrawSetAlpha;
+    services.drawRectangle = GR_Draw_Rectangle;
+    services.drawSprite = DrawSprite;
     services.drawSpriteExt = Sprite_DrawExt;
     game::GameServices_Install(services);
 }
