@@ -1,8 +1,8 @@
 // What the compiled game needs of the runner beyond the call gate: the instances' variable slots,
 // the variables of another object's instances, instances made, visited and destroyed, the end and
-// restart of the game, and the drawing operations its routines call directly. The game sits beside the runner, not on it, so the
-// program installs these before the game starts. Until then every operation answers as if there
-// were no instance and draws nothing.
+// restart of the game, and the drawing operations its routines call directly. The game sits beside
+// the runner, not on it, so the program installs these before the game starts. Until then every
+// operation answers as if there were no instance and draws nothing.
 #pragma once
 #include <cstdint>
 

@@ -10,10 +10,7 @@
 #include "game/Test_Player.h"
 
 using namespace game;
-using gametest::CallLog;
-using gametest::GameSession;
-using gametest::Only;
-using gametest::Player;
+using namespace gametest;
 
 namespace {
 
