@@ -139,7 +139,7 @@ ScriptValue Copy(const ScriptValue& value) {
     return copy;
 }
 
-GameSession::GameSession(const GameCodeLinkInfo* link) {
+GameSession::GameSession(const GameCodeLinkInfo* link, const std::string& options) {
     if (link) link_ = *link;
     else GameCode_GetLinkInfo(link_);
     g_calls.clear();
@@ -159,7 +159,7 @@ GameSession::GameSession(const GameCodeLinkInfo* link) {
     // A game that cannot load ends the process as the runner would; here that ends the start only.
     qxtest::ExitTrap trap;
     try {
-        started_ = looptest::StartRunner("typewords", &link_) && Run_Running;
+        started_ = looptest::StartRunner(options.empty() ? "typewords" : "typewords " + options, &link_) && Run_Running;
     } catch (const qxtest::ExitCalled&) {
         started_ = false;
     }

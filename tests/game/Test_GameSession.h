@@ -28,8 +28,9 @@ using CallLog = std::vector<std::string>;
 
 class GameSession {
 public:
-    // Starts the game in room_intro; `link` in place of the game's own record when given.
-    explicit GameSession(const GameCodeLinkInfo* link = nullptr);
+    // Starts the game in room_intro; `link` in place of the game's own record when given, and
+    // `options` on the command line after the program's name ("-playback run.rec").
+    explicit GameSession(const GameCodeLinkInfo* link = nullptr, const std::string& options = "");
     ~GameSession();
     GameSession(const GameSession&) = delete;
     GameSession& operator=(const GameSession&) = delete;

@@ -21,6 +21,8 @@
 #include <vector>
 
 #include "common/Test_Program.h"
+#include "game/Game_Assets.h"
+#include "game/Test_GameSession.h"
 #include "common/Test_Support.h"
 #include "input/IO_Record.h"
 #include "os/Test_OSEnv.h"
@@ -277,6 +279,32 @@ Recording CheatRun() {
     recording.Tap(1000);
     recording.Idle(600);
     return recording;
+}
+
+// The same recording played by the game in-process, where its state can be read: the round is
+// reached, a word is missed and survived, the run is won flawlessly and the result screen takes
+// its keys by the recording's end. What the screen test below looks for is therefore there.
+TEST(TypeWordsPlayback, TheCheatRunPlaysThroughAMissToTheResultScreen) {
+    using gametest::GameSession;
+    qxtest::TempDir dir;
+    const Recording recording = CheatRun();
+    recording.Save(dir.File("run.rec"));
+    GameSession game(nullptr, "-playback " + dir.File("run.rec"));
+    ASSERT_TRUE(game.Started()) << game.Console();
+    bool missed = false, survived = false;
+    for (int32_t frame = 0; frame < recording.Frames(); ++frame) {
+        game.Frames(1);
+        if (game.Room() != game::room_main) continue;
+        const bool wrong = GameSession::Var(game::obj_main, game::v_wrong) == 1;
+        survived = survived || (missed && !wrong);
+        missed = missed || wrong;
+    }
+    EXPECT_TRUE(missed);
+    EXPECT_TRUE(survived);
+    EXPECT_EQ(game.Room(), game::room_death);
+    EXPECT_EQ(GameSession::Var(game::obj_constant, game::v_won), 1);
+    EXPECT_EQ(GameSession::Var(game::obj_constant, game::v_myscore), 100);
+    EXPECT_EQ(GameSession::Var(game::obj_end, game::v_show_death), 1);
 }
 
 TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
