@@ -25,9 +25,7 @@ void WithTarget(CInstance* self, CInstance* other, int32_t target, void (*body)(
     with.End(self, other);
 }
 
-// STAND-IN: the draw alpha and the vertical text alignment belong to the rendering work, which
-// has neither yet; sprites are drawn at alpha 1 until it does.
-void DrawSetAlpha(float) {}
+// STAND-IN: the vertical text alignment belongs to the text drawing, which has none yet.
 void DrawSetValign(int32_t) {}
 void DrawSprite(CInstance*, int32_t sprite, int32_t frame, float x, float y) {
     Sprite_DrawExt(sprite, frame, x, y, 1, 1, 0, kWhite, 1);
@@ -50,7 +48,7 @@ void Main_InstallGameServices() {
     services.drawSetFont = GR_Text_SetFont;
     services.drawSetHalign = GR_Text_SetHAlign;
     services.drawSetValign = DrawSetValign;
-    services.drawSetAlpha = DrawSetAlpha;
+    services.drawSetAlpha = GR_Draw_SetAlpha;
     services.drawRectangle = GR_Draw_Rectangle;
     services.drawSprite = DrawSprite;
     services.drawSpriteExt = Sprite_DrawExt;
