@@ -2,7 +2,6 @@
 #include "render/GR_Services.h"
 
 void GR_Draw_InitCirclePrecision() {}
-void GR_Text_Reset() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}
@@ -19,7 +18,16 @@ void GR_ResetState() {
     GR_Window_ResetViewMappings();
 }
 
-void GR_Draw_SetColour(int32_t) {}
+namespace {
+struct DrawColour {
+    uint32_t colour = 0;
+    float alpha = 1;
+} g_drawColour;
+}  // namespace
+void GR_Draw_SetColour(int32_t colour) { g_drawColour.colour = uint32_t(colour); }
+uint32_t GR_Draw_GetColour() { return g_drawColour.colour; }
+float GR_Draw_GetAlpha() { return g_drawColour.alpha; }
+void GR_Draw_SetAlpha(float alpha) { g_drawColour.alpha = alpha; }
 void GR_Draw_Line(float, float, float, float) {}
 void GR_Draw_Arrow(float, float, float, float, float) {}
 void GR_Draw_Rectangle(float, float, float, float, bool) {}
@@ -27,8 +35,4 @@ void GR_Draw_RectangleColour(float, float, float, float, int32_t, int32_t, int32
 void GR_Draw_Ellipse(float, float, float, float, bool) {}
 void GR_Draw_EllipseColour(float, float, float, float, int32_t, int32_t, bool) {}
 void GR_Draw_Healthbar(float, float, float, float, float, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool) {}
-void GR_Text_Draw(float, float, const char*, int32_t, int32_t) {}
-void GR_Text_DrawTransformed(float, float, const char*, int32_t, int32_t, float, float, float) {}
-void GR_Text_SetFont(int32_t) {}
-void GR_Text_SetHAlign(int32_t) {}
 bool GR_Screen_SavePNG(const char*) { return false; }
