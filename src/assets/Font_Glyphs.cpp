@@ -16,28 +16,12 @@ namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kUprightBelow = 0.001f;
-constexpr uint16_t kSpace = 32;
-
-// A corner of a glyph quad on screen.
-struct Corner {
-    float x, y;
-};
-
-// Where the font's glyph images lie: the texture, its texel size, the page's corner in it, and
-// the margin the quads and their texture rectangles grow by (the page entry's path only).
-struct GlyphSource {
-    DeviceTexture* texture = nullptr;
-    float texelWidth = 1, texelHeight = 1;
-    float originX = 0, originY = 0;
-    float margin = 0;
-};
 
 }  // namespace
 
 uint32_t Font_VertexColour(int32_t colour, float alpha) {
     const float scaled = alpha * 255.0f;
-    int32_t a = scaled < 0 ? 0 : scaled >= 256.0f ? 255 : int32_t(scaled);
-    a = a > 255 ? 255 : a;
+    const int32_t a = !(scaled >= 0) ? 0 : scaled >= 256.0f ? 255 : int32_t(scaled);
     return GR_ColourWithAlpha(uint32_t(colour), uint8_t(a));
 }
 
@@ -54,9 +38,17 @@ void Font_WriteGlyphQuad(GR_PrimVertex* v, const FontGlyphQuad& quad) {
 
 namespace {
 
-GlyphSource SourceOf(const TexturePageEntry* page, int32_t textureSlot, float margin) {
-    GlyphSource source;
-    const TextureEntry* entry = GR_Texture_Get(page ? page->page : textureSlot);
+// The corners' colours: one colour, marked with the corner ids while they are on.
+void SetColours(FontGlyphQuad& quad, uint32_t colour) {
+    for (uint32_t& c : quad.colour) c = colour;
+}
+
+}  // namespace
+
+FontGlyphSource Font_GlyphSource(const CFontVn& font) {
+    FontGlyphSource source;
+    const TexturePageEntry* page = font.GetPageEntry();
+    const TextureEntry* entry = GR_Texture_Get(page ? page->page : font.GetTexture());
     if (!entry || !entry->texture) return source;
     source.texture = entry->texture;
     source.texelWidth = entry->invWidth;
@@ -64,26 +56,18 @@ GlyphSource SourceOf(const TexturePageEntry* page, int32_t textureSlot, float ma
     if (page) {
         source.originX = float(page->x);
         source.originY = float(page->y);
-        source.margin = margin;
+        source.margin = font.GetQuadMargin();
     }
     return source;
 }
 
-// The texture rectangle of a glyph, grown by the margin on every side.
-void SetTextureRect(FontGlyphQuad& quad, const GlyphSource& s, const FontGlyph& g) {
+void Font_SetGlyphTexture(FontGlyphQuad& quad, const FontGlyphSource& s, const FontGlyph& g) {
     const float m = s.margin;
     quad.u0 = (s.originX + float(g.x) - m) * s.texelWidth;
     quad.u1 = (s.originX + float(g.x) + float(g.width) + m) * s.texelWidth;
     quad.v0 = (s.originY + float(g.y) - m) * s.texelHeight;
     quad.v1 = (s.originY + float(g.y) + float(g.height) + m) * s.texelHeight;
 }
-
-// The corners' colours: one colour, marked with the corner ids while they are on.
-void SetColours(FontGlyphQuad& quad, uint32_t colour) {
-    for (uint32_t& c : quad.colour) c = colour;
-}
-
-}  // namespace
 
 FontGlyphQuad Font_UprightGlyphQuad(const FontGlyph& g, float x, float y, float sx, float sy, float m) {
     FontGlyphQuad quad;
@@ -130,7 +114,7 @@ namespace {
 // Draws the glyph quads of one line: `place` gives each glyph's quad and moves the pen.
 template <typename Place>
 void DrawGlyphQuads(const CFontVn& font, const uint16_t* text, uint32_t colour, Place place) {
-    const GlyphSource source = SourceOf(font.GetPageEntry(), font.GetTexture(), font.GetQuadMargin());
+    const FontGlyphSource source = Font_GlyphSource(font);
     if (!source.texture) return;
     for (const uint16_t* p = text; *p; ++p) {
         const FontGlyph* g = font.FindGlyph(*p);
@@ -138,7 +122,7 @@ void DrawGlyphQuads(const CFontVn& font, const uint16_t* text, uint32_t colour, 
         auto* v = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, source.texture, GR_VERTEX_PRIM, 6));
         if (!v) return;
         FontGlyphQuad quad = place(*g, source.margin);
-        SetTextureRect(quad, source, *g);
+        Font_SetGlyphTexture(quad, source, *g);
         SetColours(quad, colour);
         quad.z = g_GRTransform.depth;
         Font_WriteGlyphQuad(v, quad);

@@ -17,6 +17,19 @@ struct FontGlyphQuad {
     float z = 0;
 };
 
+// Where a font's glyph images lie: the texture (null: nothing can be drawn), its texel size, the
+// page entry's corner in it, and the margin by which quads and their texture rectangles grow
+// (the page entry's way only).
+struct FontGlyphSource {
+    DeviceTexture* texture = nullptr;
+    float texelWidth = 1, texelHeight = 1;
+    float originX = 0, originY = 0;
+    float margin = 0;
+};
+FontGlyphSource Font_GlyphSource(const CFontVn& font);
+// The glyph's rectangle of the texture, grown by the margin on every side.
+void Font_SetGlyphTexture(FontGlyphQuad& quad, const FontGlyphSource& source, const FontGlyph& glyph);
+
 // 0xAARRGGBB of a colour 0xBBGGRR and an alpha real: the alpha x 255 truncated and clamped.
 uint32_t Font_VertexColour(int32_t colour, float alpha);
 // The quad of a glyph at pen (x, y) with scales sx, sy and margin m, upright.

@@ -51,7 +51,7 @@ using AssetFill = std::function<void(qxwriter::ImageWriter&, qxwriter::TexturePa
 inline std::vector<uint8_t> BuildAssetImage(const AssetFill& fill) {
     qxwriter::ImageWriter w;
     qxwriter::AddHeaderChunk(w, qxtest::GameLikeHeader());
-    qxwriter::TexturePacker packer(w, 256);
+    qxwriter::TexturePacker packer(w, 1024);
     fill(w, packer);
     packer.AddPageEntryChunk();
     w.AddStringChunk();
