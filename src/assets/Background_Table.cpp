@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "assets/Asset_List.h"
 #include "core/Console.h"
 #include "core/Format_Number.h"
 #include "core/MemoryManager.h"
@@ -26,13 +27,7 @@ constexpr uint32_t kUntrimmedHeightAt = 18;
 constexpr uint32_t kTilesetVersion = 2;
 constexpr uint32_t kOpaqueRed = 0x0000FF;
 
-struct BackgroundList {
-    std::vector<std::unique_ptr<CBackground>> records;
-    std::vector<std::optional<std::string>> names;  // empty for a deleted or absent slot
-};
-BackgroundList g_backgrounds;
-
-bool InRange(int32_t index) { return index >= 0 && index < int32_t(g_backgrounds.records.size()); }
+AssetList<CBackground> g_backgrounds;
 
 // The decoded pixels as a 32-bit bitmap; null when the decode failed.
 std::unique_ptr<TBitmap> AsBitmap(const GR_DecodedImage& image) {
@@ -50,13 +45,6 @@ GR_DecodedImage DecodeImage(const uint8_t* bytes, uint32_t size) {
 
 bool IsUrl(const char* name) {
     return name && (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
-}
-
-// The record of a slot in range, made when the slot holds none.
-CBackground& RecordAt(int32_t index) {
-    std::unique_ptr<CBackground>& record = g_backgrounds.records[size_t(index)];
-    if (!record) record = std::make_unique<CBackground>();
-    return *record;
 }
 
 void ReadBackgroundChunk(ImageReader& body) { Background_LoadChunk(body); }
@@ -222,58 +210,27 @@ bool CBackground::SaveAsPng(const char* name) const {
 void Background_RegisterChunkReader() { Runner_SetChunkHandler("BGND", {ReadBackgroundChunk, Background_FreeAll}); }
 
 void Background_LoadChunk(ImageReader& body) {
-    const uint32_t count = body.U32();
-    if (!body.Fits(count, 4, "background offsets")) return;
-    Background_FreeAll();
-    g_backgrounds.records.resize(count);
-    g_backgrounds.names.resize(count);
-    for (uint32_t i = 0; i < count && body.Ok(); ++i) {
-        const uint32_t at = body.U32();
-        if (at == 0) continue;
-        ImageReader entry = body;
-        entry.Seek(at);
-        auto record = std::make_unique<CBackground>();
-        record->ReadChunkEntry(entry, Layers_InUse);
-        if (!body.Ok()) return;
-        const char* name = body.StringAt(body.U32At(at));
-        g_backgrounds.names[i] = std::string(name ? name : "");
-        g_backgrounds.records[i] = std::move(record);
-    }
+    g_backgrounds.LoadTable(body, "background offsets", [](CBackground& record, ImageReader& entry) {
+        record.ReadChunkEntry(entry, Layers_InUse);
+    });
 }
 
-void Background_FreeAll() {
-    g_backgrounds.records.clear();
-    g_backgrounds.names.clear();
-}
+void Background_FreeAll() { g_backgrounds.Clear(); }
 
 void Background_InitTextures() {
-    for (const std::unique_ptr<CBackground>& record : g_backgrounds.records)
-        if (record) record->RecreateTexture();
+    g_backgrounds.ForEach([](CBackground& record) { record.RecreateTexture(); });
 }
 
 void Background_FreeNames() { Background_FreeAll(); }
 
-int32_t Background_Count() { return int32_t(g_backgrounds.records.size()); }
-bool Background_IsValid(int32_t index) { return InRange(index) && g_backgrounds.records[size_t(index)]; }
-CBackground* Background_Get(int32_t index) { return InRange(index) ? g_backgrounds.records[size_t(index)].get() : nullptr; }
-
-const char* Background_GetName(int32_t index) {
-    return Background_IsValid(index) && g_backgrounds.names[size_t(index)] ? g_backgrounds.names[size_t(index)]->c_str()
-                                                                          : "<undefined>";
-}
-
-int32_t Background_FindByName(const char* name) {
-    if (!name) return -1;
-    for (size_t i = 0; i < g_backgrounds.records.size(); ++i)
-        if (g_backgrounds.records[i] && g_backgrounds.names[i] && *g_backgrounds.names[i] == name) return int32_t(i);
-    return -1;
-}
+int32_t Background_Count() { return g_backgrounds.Count(); }
+bool Background_IsValid(int32_t index) { return g_backgrounds.IsValid(index); }
+CBackground* Background_Get(int32_t index) { return g_backgrounds.Get(index); }
+const char* Background_GetName(int32_t index) { return g_backgrounds.GetName(index); }
+int32_t Background_FindByName(const char* name) { return g_backgrounds.FindByName(name); }
 
 int32_t Background_CreateNew() {
-    const auto index = int32_t(g_backgrounds.records.size());
-    g_backgrounds.records.push_back(std::make_unique<CBackground>());
-    g_backgrounds.names.push_back(Format_Printf("__newbackground%d", index));
-    return index;
+    return g_backgrounds.Append(std::make_unique<CBackground>(), "__newbackground%d");
 }
 
 int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t height, bool removeBack,
@@ -295,21 +252,16 @@ int32_t Background_Add(const char* name, bool transparent, bool smooth, bool pre
 }
 
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload) {
-    if (!InRange(index)) return false;
+    if (!g_backgrounds.InRange(index)) return false;
     if (IsUrl(name)) {
-        RecordAt(index);
+        g_backgrounds.Refill(index);
         return false;
     }
     if (!name || !File_NameExists(name)) return false;
-    return RecordAt(index).LoadFile(name, transparent, smooth, preload, !transparent);
+    return g_backgrounds.Refill(index).LoadFile(name, transparent, smooth, preload, !transparent);
 }
 
-bool Background_Delete(int32_t index) {
-    if (!Background_IsValid(index)) return false;
-    g_backgrounds.records[size_t(index)].reset();
-    g_backgrounds.names[size_t(index)].reset();
-    return true;
-}
+bool Background_Delete(int32_t index) { return g_backgrounds.Delete(index); }
 
 int32_t Background_Duplicate(int32_t index) {
     if (!Background_IsValid(index)) return -1;
@@ -321,8 +273,8 @@ int32_t Background_Duplicate(int32_t index) {
 }
 
 bool Background_Assign(int32_t destination, int32_t source) {
-    if (!Background_IsValid(source) || !InRange(destination)) return false;
-    RecordAt(destination).CopyFrom(*Background_Get(source));
+    if (!Background_IsValid(source) || !g_backgrounds.InRange(destination)) return false;
+    g_backgrounds.Refill(destination).CopyFrom(*Background_Get(source));
     return true;
 }
 
@@ -337,4 +289,4 @@ void Background_DrawTiled(int32_t index, float x, float y, float xscale, float y
         record->DrawTiled(x, y, xscale, yscale, htiled, vtiled, left, top, width, height, colour, alpha);
 }
 
-void Background_ResetState() { g_backgrounds = BackgroundList{}; }
+void Background_ResetState() { g_backgrounds.Clear(); }

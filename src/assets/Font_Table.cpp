@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "assets/Asset_List.h"
 #include "assets/Asset_Services.h"
 #include "core/Format_Number.h"
 #include "core/UTF8_Text.h"
@@ -19,36 +20,22 @@ constexpr uint32_t kGlyphBytes = 16;
 constexpr uint32_t kKerningPairBytes = 4;
 constexpr uint32_t kPageEntryBytes = 22;
 constexpr uint16_t kUnmapped = '?';
-constexpr int32_t kGrowBy = 5;
 
-struct FontList {
-    std::vector<std::unique_ptr<CFontVn>> fonts;
-    std::vector<std::optional<std::string>> names;  // empty for a deleted or absent slot
+struct FontState {
+    AssetList<CFontVn> list;
     std::optional<std::array<uint16_t, 256>> characterTable;
     std::unique_ptr<CFontVn> builtin;
 };
-FontList g_fonts;
-
-bool InRange(int32_t index) { return index >= 0 && index < int32_t(g_fonts.fonts.size()); }
+FontState g_fonts;
 
 // The images this runner is made for map 0-127 to themselves and the rest to '?'.
 uint16_t DefaultMapping(int64_t index) { return index < 128 ? uint16_t(index) : kUnmapped; }
 
-// Appends a slot for a new font, growing by five slots at a time as the list always has.
-int32_t AppendFont(std::unique_ptr<CFontVn> font) {
-    if (g_fonts.fonts.size() == g_fonts.fonts.capacity()) {
-        g_fonts.fonts.reserve(g_fonts.fonts.size() + kGrowBy);
-        g_fonts.names.reserve(g_fonts.names.size() + kGrowBy);
-    }
-    const auto index = int32_t(g_fonts.fonts.size());
-    g_fonts.fonts.push_back(std::move(font));
-    g_fonts.names.push_back(Format_Printf("__newfont%d", index));
-    return index;
-}
+int32_t AppendFont(std::unique_ptr<CFontVn> font) { return g_fonts.list.Append(std::move(font), "__newfont%d"); }
 
 bool ReplaceFont(int32_t index, std::unique_ptr<CFontVn> font) {
-    if (!InRange(index)) return false;
-    g_fonts.fonts[size_t(index)] = std::move(font);
+    if (!g_fonts.list.InRange(index)) return false;
+    g_fonts.list.Replace(index, std::move(font));
     return true;
 }
 
@@ -201,12 +188,7 @@ void Font_RegisterServices() {
     GR_Text_SetFontSource(source);
 }
 
-void Font_Init() {
-    g_fonts.fonts.clear();
-    g_fonts.fonts.shrink_to_fit();
-    g_fonts.names.clear();
-    g_fonts.names.shrink_to_fit();
-}
+void Font_Init() { g_fonts.list.Clear(); }
 
 void Font_LoadChunk(ImageReader& body) {
     // The character table closes the chunk; the entries and their glyphs lie before it.
@@ -220,24 +202,7 @@ void Font_LoadChunk(ImageReader& body) {
     for (uint16_t& c : characters) c = table.U16();
     g_fonts.characterTable = characters;
 
-    const uint32_t count = entries.U32();
-    if (!entries.Fits(count, 4, "font offsets")) return;
-    Font_Init();
-    g_fonts.fonts.resize(count);
-    g_fonts.names.resize(count);
-    for (uint32_t i = 0; i < count && entries.Ok(); ++i) {
-        const uint32_t at = entries.U32();
-        if (at == 0) continue;
-        // The entry is read from its place on, and its glyphs looked up, within the chunk.
-        ImageReader entry = entries;
-        entry.Seek(at);
-        auto font = std::make_unique<CFontVn>();
-        font->LoadFromChunk(entry);
-        if (!entries.Ok()) return;
-        const char* name = entries.StringAt(entries.U32At(at));
-        g_fonts.names[i] = std::string(name ? name : "");
-        g_fonts.fonts[i] = std::move(font);
-    }
+    g_fonts.list.LoadTable(entries, "font offsets", [](CFontVn& font, ImageReader& entry) { font.LoadFromChunk(entry); });
 }
 
 // A built-in font made before the device has no image: it is made again now.
@@ -249,8 +214,7 @@ void Font_InitTextures() {
 }
 
 void Font_FreeTextures() {
-    for (const std::unique_ptr<CFontVn>& font : g_fonts.fonts)
-        if (font) font->FreeTexture();
+    g_fonts.list.ForEach([](CFontVn& font) { font.FreeTexture(); });
 }
 
 void Font_Reset() {
@@ -258,20 +222,11 @@ void Font_Reset() {
     Font_Init();
 }
 
-int32_t Font_Count() { return int32_t(g_fonts.fonts.size()); }
-bool Font_IsValid(int32_t index) { return InRange(index) && g_fonts.fonts[size_t(index)]; }
-CFontVn* Font_Get(int32_t index) { return InRange(index) ? g_fonts.fonts[size_t(index)].get() : nullptr; }
-
-const char* Font_GetName(int32_t index) {
-    return Font_IsValid(index) && g_fonts.names[size_t(index)] ? g_fonts.names[size_t(index)]->c_str() : "<undefined>";
-}
-
-int32_t Font_FindByName(const char* name) {
-    if (!name) return -1;
-    for (size_t i = 0; i < g_fonts.fonts.size(); ++i)
-        if (g_fonts.fonts[i] && g_fonts.names[i] && *g_fonts.names[i] == name) return int32_t(i);
-    return -1;
-}
+int32_t Font_Count() { return g_fonts.list.Count(); }
+bool Font_IsValid(int32_t index) { return g_fonts.list.IsValid(index); }
+CFontVn* Font_Get(int32_t index) { return g_fonts.list.Get(index); }
+const char* Font_GetName(int32_t index) { return g_fonts.list.GetName(index); }
+int32_t Font_FindByName(const char* name) { return g_fonts.list.FindByName(name); }
 
 int32_t Font_AddTrueType(const char* fileName, int32_t size, bool bold, bool italic, int32_t first, int32_t last) {
     return AppendFont(std::make_unique<CFontVn>(fileName, size, bold, italic, first, last));
@@ -288,25 +243,19 @@ int32_t Font_AddSpriteExt(int32_t sprite, const char* map, bool proportional, in
 
 bool Font_ReplaceTrueType(int32_t index, const char* fileName, int32_t size, bool bold, bool italic, int32_t first,
                           int32_t last) {
-    return InRange(index) && ReplaceFont(index, std::make_unique<CFontVn>(fileName, size, bold, italic, first, last));
+    return ReplaceFont(index, std::make_unique<CFontVn>(fileName, size, bold, italic, first, last));
 }
 
 bool Font_ReplaceSprite(int32_t index, int32_t sprite, int32_t first, bool proportional, int32_t separation) {
-    if (!InRange(index)) return false;
     const std::string map = SpriteMap(sprite, first, false);
     return ReplaceFont(index, std::make_unique<CFontVn>(sprite, map.c_str(), proportional, separation));
 }
 
 bool Font_ReplaceSpriteExt(int32_t index, int32_t sprite, const char* map, bool proportional, int32_t separation) {
-    return InRange(index) && ReplaceFont(index, std::make_unique<CFontVn>(sprite, map, proportional, separation));
+    return ReplaceFont(index, std::make_unique<CFontVn>(sprite, map, proportional, separation));
 }
 
-bool Font_Delete(int32_t index) {
-    if (!Font_IsValid(index)) return false;
-    g_fonts.fonts[size_t(index)].reset();
-    g_fonts.names[size_t(index)].reset();
-    return true;
-}
+bool Font_Delete(int32_t index) { return g_fonts.list.Delete(index); }
 
 uint16_t Font_MapCharacter(int64_t index) {
     if (index < 0 || index > 255) return kUnmapped;
@@ -321,7 +270,7 @@ CFontVn* Font_CreateDefault() {
 void Font_DestroyDefault() { g_fonts.builtin.reset(); }
 
 void Font_ResetState() {
-    Font_Init();
     Font_DestroyDefault();
-    g_fonts = FontList{};
+    g_fonts.list.Clear();
+    g_fonts.characterTable.reset();
 }

@@ -64,16 +64,24 @@ constexpr const char* kNoSpriteToAdd = "Trying to create font from non-existing 
 constexpr const char* kNoSpriteToReplace = "Trying to replace font from non-existing sprite.";
 constexpr const char* kNoFontToReplace = "Trying to replace non-existing font.";
 
-void F_FontAddSprite(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
+// (sprite, first or map, proportional, separation): `add` with the sprite, the proportional flag
+// and the separation.
+template <typename Add>
+void AddSpriteFont(ScriptValue& result, Args args, Add add) {
     if (!SpriteArg(args, 0, kNoSpriteToAdd)) return Real(result, -1);
-    Real(result, Font_AddSprite(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetBool(args, 2),
-                                Arg_GetInt32(args, 3)));
+    Real(result, add(Arg_GetInt32(args, 0), Arg_GetBool(args, 2), Arg_GetInt32(args, 3)));
+}
+
+void F_FontAddSprite(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
+    AddSpriteFont(result, args, [args](int32_t sprite, bool proportional, int32_t separation) {
+        return Font_AddSprite(sprite, Arg_GetInt32(args, 1), proportional, separation);
+    });
 }
 
 void F_FontAddSpriteExt(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    if (!SpriteArg(args, 0, kNoSpriteToAdd)) return Real(result, -1);
-    Real(result, Font_AddSpriteExt(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetBool(args, 2),
-                                   Arg_GetInt32(args, 3)));
+    AddSpriteFont(result, args, [args](int32_t sprite, bool proportional, int32_t separation) {
+        return Font_AddSpriteExt(sprite, Arg_GetString(args, 1), proportional, separation);
+    });
 }
 
 void F_FontReplace(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
@@ -88,26 +96,26 @@ void F_FontReplace(ScriptValue& result, CInstance*, CInstance*, int32_t, Args ar
                      : 0);
 }
 
-// A slot that holds no font is reported, and the sprite font still goes into it.
-bool ReplaceSpriteArgs(Args args) {
-    if (!Font_IsValid(Arg_GetInt32(args, 0))) Error_ReportRuntime(kNoFontToReplace, false);
-    return SpriteArg(args, 1, kNoSpriteToReplace);
+// (index, sprite, first or map, proportional, separation): a slot that holds no font is reported
+// and the sprite font still goes into it.
+template <typename Replace>
+void ReplaceSpriteFont(ScriptValue& result, Args args, Replace replace) {
+    const int32_t index = Arg_GetInt32(args, 0);
+    if (!Font_IsValid(index)) Error_ReportRuntime(kNoFontToReplace, false);
+    if (!SpriteArg(args, 1, kNoSpriteToReplace)) return Real(result, 0);
+    Real(result, replace(index, Arg_GetInt32(args, 1), Arg_GetBool(args, 3), Arg_GetInt32(args, 4)) ? 1 : 0);
 }
 
 void F_FontReplaceSprite(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    if (!ReplaceSpriteArgs(args)) return Real(result, 0);
-    Real(result, Font_ReplaceSprite(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
-                                    Arg_GetBool(args, 3), Arg_GetInt32(args, 4))
-                     ? 1
-                     : 0);
+    ReplaceSpriteFont(result, args, [args](int32_t index, int32_t sprite, bool proportional, int32_t separation) {
+        return Font_ReplaceSprite(index, sprite, Arg_GetInt32(args, 2), proportional, separation);
+    });
 }
 
 void F_FontReplaceSpriteExt(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    if (!ReplaceSpriteArgs(args)) return Real(result, 0);
-    Real(result, Font_ReplaceSpriteExt(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetString(args, 2),
-                                       Arg_GetBool(args, 3), Arg_GetInt32(args, 4))
-                     ? 1
-                     : 0);
+    ReplaceSpriteFont(result, args, [args](int32_t index, int32_t sprite, bool proportional, int32_t separation) {
+        return Font_ReplaceSpriteExt(index, sprite, Arg_GetString(args, 2), proportional, separation);
+    });
 }
 
 void F_FontDelete(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
