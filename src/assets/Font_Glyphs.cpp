@@ -119,7 +119,8 @@ void DrawGlyphQuads(const CFontVn& font, const uint16_t* text, uint32_t colour, 
     for (const uint16_t* p = text; *p; ++p) {
         const FontGlyph* g = font.FindGlyph(*p);
         if (!g) continue;
-        auto* v = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, source.texture, GR_VERTEX_PRIM, 6));
+        auto* v =
+            static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, source.texture, GR_VERTEX_PRIM, 6));
         if (!v) return;
         FontGlyphQuad quad = place(*g, source.margin);
         Font_SetGlyphTexture(quad, source, *g);

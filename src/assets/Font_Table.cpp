@@ -202,7 +202,8 @@ void Font_LoadChunk(ImageReader& body) {
     for (uint16_t& c : characters) c = table.U16();
     g_fonts.characterTable = characters;
 
-    g_fonts.list.LoadTable(entries, "font offsets", [](CFontVn& font, ImageReader& entry) { font.LoadFromChunk(entry); });
+    g_fonts.list.LoadTable(entries, "font offsets",
+                           [](CFontVn& font, ImageReader& entry) { font.LoadFromChunk(entry); });
 }
 
 // A built-in font made before the device has no image: it is made again now.

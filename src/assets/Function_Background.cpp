@@ -50,8 +50,9 @@ void F_BackgroundSetAlphaFromBackground(ScriptValue&, CInstance*, CInstance*, in
 }
 
 void F_BackgroundCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Real(result, Background_CreateFromScreen(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
-                                             Arg_GetInt32(args, 3), Arg_GetReal(args, 4) > 0, Arg_GetReal(args, 5) > 0));
+    Real(result,
+         Background_CreateFromScreen(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
+                                     Arg_GetInt32(args, 3), Arg_GetReal(args, 4) > 0, Arg_GetReal(args, 5) > 0));
 }
 
 void F_BackgroundCreateColour(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
@@ -82,8 +83,8 @@ void F_BackgroundReplace(ScriptValue& result, CInstance*, CInstance*, int32_t, A
         Error_ReportRuntime("Trying to replace non-existing background.", false);
         return Real(result, 0);
     }
-    const bool replaced = Background_Replace(index, Arg_GetString(args, 1), Arg_GetBool(args, 2), Arg_GetBool(args, 3), true);
-    Real(result, replaced ? 1 : 0);
+    const char* name = Arg_GetString(args, 1);
+    Real(result, Background_Replace(index, name, Arg_GetBool(args, 2), Arg_GetBool(args, 3), true) ? 1 : 0);
 }
 
 void F_BackgroundDelete(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {

@@ -44,7 +44,8 @@ void SplitUnlimited(TextLineList& list, uint32_t n) {
         uint32_t j = i;
         while (j < n && text[j] != kCarriageReturn && text[j] != kLineFeed) ++j;
         const uint16_t stop = text[j];
-        const bool pairEnd = (stop == kLineFeed && last == kCarriageReturn) || (stop == kCarriageReturn && last == kLineFeed);
+        const bool pairEnd =
+            (stop == kLineFeed && last == kCarriageReturn) || (stop == kCarriageReturn && last == kLineFeed);
         if (j == i && pairEnd) {
             i = j + 1;
             continue;

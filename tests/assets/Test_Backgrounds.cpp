@@ -270,8 +270,9 @@ TEST_F(BackgroundTest, AnImageLargerThanTheLargestTextureBecomesRed) {
     ASSERT_NE(background.GetBitmap(), nullptr);
     EXPECT_EQ(background.GetBitmap()->GetWidth(), 8192);
     EXPECT_EQ(background.GetBitmap()->GetPixels().pixels[0], 0xFFFF0000u);
-    EXPECT_NE(console.Text().find("Error creating background: image width or height exceeds maximum texture size of 8192\n"),
-              std::string::npos);
+    EXPECT_NE(
+        console.Text().find("Error creating background: image width or height exceeds maximum texture size of 8192\n"),
+        std::string::npos);
 }
 
 TEST_F(BackgroundTest, AlphaComesFromAnotherBackgroundOnlyWhenBothOwnTheirPixels) {

@@ -91,7 +91,8 @@ protected:
             withBox.name = "with box";
             qxwriter::Picture page = assettest::Solid(32, 12, 0xFFFFFFFF);
             for (uint32_t y = 0; y < 12; ++y)
-                for (uint32_t x = 20; x < 26; ++x) std::copy_n("\xFF\x00\x00\xFF", 4, page.rgba.begin() + (y * 32 + x) * 4);
+                for (uint32_t x = 20; x < 26; ++x)
+                    std::copy_n("\xFF\x00\x00\xFF", 4, page.rgba.begin() + (y * 32 + x) * 4);
             withBox.page = packer.Add(page);
             withBox.glyphs.push_back(Glyph(0x25AF, 20, 6, 6, 12));
             qxwriter::AddFontChunk(w, {boxes, withBox});

@@ -166,14 +166,14 @@ TEST_F(FontTest, GlyphsKerningPairsAndTheTableAreBoundedByTheChunk) {
          },
          "kerning pairs"},
         {"a glyph count past the entries",
-         [](std::vector<uint8_t>& b, uint32_t at, uint32_t) { qxtest::PutU32(b, qxtest::U32At(b, at + 4) + 40, 1u << 30); },
+         [](std::vector<uint8_t>& b, uint32_t at, uint32_t) {
+             qxtest::PutU32(b, qxtest::U32At(b, at + 4) + 40, 1u << 30);
+         },
          "glyph offsets"},
         {"an entry offset into the table",
-         [](std::vector<uint8_t>& b, uint32_t at, uint32_t n) { qxtest::PutU32(b, at + 4, at + n - 40); },
-         "seek"},
+         [](std::vector<uint8_t>& b, uint32_t at, uint32_t n) { qxtest::PutU32(b, at + 4, at + n - 40); }, "seek"},
         {"a font count past the chunk",
-         [](std::vector<uint8_t>& b, uint32_t at, uint32_t) { qxtest::PutU32(b, at, 1000); },
-         "font offsets"},
+         [](std::vector<uint8_t>& b, uint32_t at, uint32_t) { qxtest::PutU32(b, at, 1000); }, "font offsets"},
     };
     for (const DamageCase& c : cases) {
         SCOPED_TRACE(c.what);
