@@ -1,4 +1,4 @@
-// STAND-IN for sprites, backgrounds, fonts, particles and skeletons; see the header.
+// STAND-IN for sprites, particles and skeletons; see the header.
 #include "assets/Asset_Services.h"
 
 #include <cstddef>
@@ -50,18 +50,6 @@ bool CSkeletonInstance::CollideInstance(const SkeletonPose&, const CSkeletonInst
 }
 bool CSkeletonInstance::CollideSprite(const SkeletonPose&, const CSprite&, const SpritePose&) const { return true; }
 
-bool Background_IsValid(int32_t) { return false; }
-const CBackground* Background_Get(int32_t) { return nullptr; }
-int32_t Background_FindByName(const char*) { return -1; }
-const char* Background_GetName(int32_t) { return "<undefined>"; }
-void Background_InitTextures() {}
-void Background_FreeNames() {}
-bool Font_IsValid(int32_t) { return false; }
-int32_t Font_FindByName(const char*) { return -1; }
-const char* Font_GetName(int32_t) { return "<undefined>"; }
-void Font_InitTextures() {}
-void Font_Reset() {}
-
 void Particle_FreeAll() {}
 void Particle_InitShapes() {}
 void Particle_UpdateAll() {}
@@ -84,10 +72,7 @@ struct ParticleCounters {
 }  // namespace
 
 void Sprite_DrawExt(int32_t, int32_t, float, float, float, float, float, int32_t, float) {}
-void Background_DrawTiled(int32_t, float, float, float, float, bool, bool, float, float, float, float, int32_t,
-                          float) {}
 bool Sprite_ReplaceKeepingFlags(int32_t, const char*, int32_t) { return false; }
-bool Background_ReplaceKeepingFlags(int32_t, const char*) { return false; }
 void Effect_Create(bool, int32_t, float, float, int32_t, int32_t) {}
 
 int32_t Particle_SystemCreate() { return g_particleCounters.systems++; }
