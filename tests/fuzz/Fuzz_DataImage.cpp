@@ -14,6 +14,7 @@
 #include <cstring>
 #include <vector>
 
+#include "assets/Sprite_Table.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
 #include "core/Object_Base.h"
@@ -81,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int hooked = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
     if (!hooked) std::abort();
     g_pDebugConsole = g_pOutputConsole = &silent;
-    // The object and room readers take part too, and the runner's globals object; the fuzzer's
+    // The object, room and sprite readers take part too, and the runner's globals object; the fuzzer's
     // own resolver and texture service replace the runner's, and no builtins are registered.
     static const RunnerImageServices services = [] {
         Runner_RegisterChunkOwners();
@@ -110,6 +111,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Room_FreeAll();
     Object_FreeAll();
+    Sprite_UnloadAll();
     Runner_FreeGameImage();
     Code_Chunks_Reset();
     Code_Variable_FreeTables();
