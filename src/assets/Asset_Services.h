@@ -1,6 +1,7 @@
 // What the runner uses of sprites, backgrounds, fonts, particles and skeleton animation.
 //
-// Backgrounds, fonts and sprites are real (Background_Table.h, Font_Table.h, Sprite_Table.h,
+// Backgrounds, fonts, sprites and the graphics builtins are real (Background_Table.h,
+// Font_Table.h, Sprite_Table.h, Function_Draw.h,
 // included here for the runner).
 // STAND-IN: the graphic-assets work brings particle systems and skeletons. Until then the
 // remaining operations do nothing. The assets work replaces this file and keeps these names.
@@ -9,6 +10,7 @@
 
 #include "assets/Background_Table.h"
 #include "assets/Font_Table.h"
+#include "assets/Function_Draw.h"
 #include "assets/Sprite_Table.h"
 
 class CInstance;
@@ -47,7 +49,6 @@ void ParticleSystem_AttachLayers();
 void ParticleSystem_DetachLayers();
 void Effect_Clear();
 
-void Graphics_RegisterBuiltins();
 void D3D_RegisterBuiltins();
 void Particle_RegisterBuiltins();
 
