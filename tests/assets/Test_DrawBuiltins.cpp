@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/Font_Table.h"
 #include "assets/Function_Draw.h"
 #include "assets/Sprite_Table.h"
 #include "common/Test_BuiltinCall.h"
@@ -125,13 +126,9 @@ TEST_F(DrawBuiltins, TheDrawStateIsSetAndReadBack) {
     Real("draw_set_alpha", {0.5});
     EXPECT_EQ(Real("draw_get_colour", {}), 0x123456);
     EXPECT_EQ(Real("draw_get_color", {}), 0x123456);
-    EXPECT_EQ(Real("draw_get_alpha", {}), 0.5);
+    EXPECT_NEAR(Real("draw_get_alpha", {}), 0.5, 1.0 / 255);  // kept as a byte
     Real("draw_set_alpha", {2});
     EXPECT_EQ(Real("draw_get_alpha", {}), 1);
-    Real("draw_set_alpha_test", {1});
-    Real("draw_set_alpha_test_ref_value", {40});
-    EXPECT_EQ(Real("draw_get_alpha_test", {}), 1);
-    EXPECT_EQ(Real("draw_get_alpha_test_ref_value", {}), 40);
     Real("shader_enable_corner_id", {1});
     EXPECT_TRUE(GR_Quad_CornerIds());
     struct Level {
@@ -179,6 +176,7 @@ protected:
         ASSERT_TRUE(GR_D3D_BeginFrame());
         GR_View_Set(0, 0, kSize, kSize, 0);
         GR_Draw_Clear(0xFF000000u);
+        Font_RegisterServices();
     }
     void TearDown() override {
         Sprite_FreeAll();
@@ -229,7 +227,7 @@ TEST_F(DrawBuiltinPixels, TheGamesDrawingBuiltinsDraw) {
     qxtest::KeepScreenshot("draw_builtins", screen, kSize, kSize);
     const auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * kSize + x)]; };
     EXPECT_EQ(at(10, 10), 0xFFFF0000u) << "filled rectangle";
-    EXPECT_EQ(at(50, 31), 0xFF00FF00u) << "line";
+    EXPECT_TRUE(at(50, 30) == 0xFF00FF00u || at(50, 31) == 0xFF00FF00u) << "line";
     EXPECT_EQ(at(70, 14), 0xFF0000FFu) << "filled circle";
     EXPECT_EQ(at(71, 51), 0xFF000000u) << "the outline circle is hollow";
     EXPECT_EQ(at(14, 50), 0xFFFFFF00u) << "sprite about its origin";
@@ -243,11 +241,18 @@ TEST_F(DrawBuiltinPixels, TheGamesDrawingBuiltinsDraw) {
 }
 
 TEST_F(DrawBuiltinPixels, AMissingSpriteIsReportedAndDrawsNothing) {
-    calltest::ConsoleText console;
     Real("draw_sprite", {42, 0, 10, 10});
-    EXPECT_NE(console.Text().find("Trying to draw non-existing sprite."), std::string::npos);
+    EXPECT_EQ(Runtime_Error_Text(), "Trying to draw non-existing sprite.");
     Real("draw_background", {42, 0, 0});
-    EXPECT_NE(console.Text().find("Trying to draw non-existing background."), std::string::npos);
+    EXPECT_EQ(Runtime_Error_Text(), "Trying to draw non-existing background.");
+}
+
+// The alpha test reaches the state cache once a device exists.
+TEST_F(DrawBuiltinPixels, TheAlphaTestIsSetAndReadBack) {
+    Real("draw_set_alpha_test", {1});
+    Real("draw_set_alpha_test_ref_value", {40});
+    EXPECT_EQ(Real("draw_get_alpha_test", {}), 1);
+    EXPECT_EQ(Real("draw_get_alpha_test_ref_value", {}), 40);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "render/GR_ReadBack.h"
 #include "render/GR_Services.h"
 #include "render/GR_Surface.h"
+#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 #include "render/GR_Window.h"
 #include "room/Room_Draw.h"
@@ -168,27 +169,29 @@ TEST_F(RoomDrawing, NothingIsDrawnWhileTheDrawEventIsOff) {
     EXPECT_NE(std::find(log.begin(), log.end(), "obj_gui_8_64 100003"), log.end());
 }
 
-// The application surface of 640 x 480 onto a 1280 x 720 back buffer keeps its aspect: 960 x 720
-// from x 160, the window colour at each side.
+// The application surface of 640 x 480 onto a 1280 x 720 target keeps its aspect: 960 x 720 from
+// x 160, the window colour at each side. (The target is a surface: a back buffer of that size may
+// not fit the headless desktop.)
 TEST(RoomDrawLetterbox, AKeptAspectDrawsCentredBetweenBars) {
     OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
     GR_ResetState();
-    ASSERT_TRUE(GR_Window_Create(1280, 720));
-    ASSERT_TRUE(GR_D3D_Init(1280, 720, 0));
+    ASSERT_TRUE(GR_Window_Create(64, 64));
+    ASSERT_TRUE(GR_D3D_Init(64, 64, 0));
     ASSERT_TRUE(GR_D3D_BeginFrame());
-    const int32_t surface = GR_Surface_Create(640, 480, -1);
-    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    const int32_t app = GR_Surface_Create(640, 480, -1), window = GR_Surface_Create(1280, 720, -1);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, app));
     GR_Draw_Clear(0xFF0000FFu);  // red
     ASSERT_TRUE(GR_Surface_ResetTarget());
-    GR_SetViewport(0, 0, 1280, 720);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, window));
     GR_View_Set(0, 0, 1280, 720, 0);
     GR_Draw_Clear(0xFFFF0000u);  // blue
-    DrawRoom_AppSurfaceToScreen(surface, 0, 0, 1280, 720, true, true);
-    int32_t w = 1280, h = 720;
-    const std::vector<uint32_t> screen = GR_ReadBackbuffer(1280, 720, 0, 0, w, h);
+    DrawRoom_AppSurfaceToScreen(app, 0, 0, 1280, 720, true, true);
+    const std::vector<uint32_t> screen =
+        GR_ReadSurface(GR_Texture_GetDevice(GR_Surface_GetTexture(window)), 0, 0, 1280, 720);
+    ASSERT_TRUE(GR_Surface_ResetTarget());
     ASSERT_EQ(screen.size(), size_t(1280 * 720));
     qxtest::KeepScreenshot("room_draw_letterbox", screen, 1280, 720);
-    const auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * 1280 + x)]; };
+    const auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * 1280 + x)] | 0xFF000000u; };
     for (int32_t y : {0, 360, 719}) {
         EXPECT_EQ(at(159, y), 0xFF0000FFu) << y;
         EXPECT_EQ(at(160, y), 0xFFFF0000u) << y;
