@@ -1,17 +1,16 @@
 #include "main/Main_GameServices.h"
 
-#include "assets/Asset_Services.h"
+#include "assets/Sprite_Table.h"
 #include "game/Game_Services.h"
 #include "instance/Code_With.h"
 #include "instance/Instance_Core.h"
 #include "instance/Variable_Access.h"
-#include "render/GR_Services.h"
+#include "render/GR_Primitive.h"
+#include "render/GR_Text.h"
 #include "room/Command_Instance.h"
 #include "room/Command_Room.h"
 
 namespace {
-
-constexpr int32_t kWhite = 0xFFFFFF;
 
 ScriptValue* OwnSlot(CInstance* self, int32_t slot) { return self->GetSlot(slot); }
 int32_t InstanceId(CInstance* self) { return self->id; }
@@ -25,10 +24,8 @@ void WithTarget(CInstance* self, CInstance* other, int32_t target, void (*body)(
     with.End(self, other);
 }
 
-// STAND-IN: the vertical text alignment belongs to the text drawing, which has none yet.
-void DrawSetValign(int32_t) {}
 void DrawSprite(CInstance*, int32_t sprite, int32_t frame, float x, float y) {
-    Sprite_DrawExt(sprite, frame, x, y, 1, 1, 0, kWhite, 1);
+    if (CSprite* drawn = Sprite_Get(sprite)) drawn->Draw(frame, x, y);
 }
 
 }  // namespace
@@ -47,7 +44,7 @@ void Main_InstallGameServices() {
     services.gameRestart = Run_RequestGameRestart;
     services.drawSetFont = GR_Text_SetFont;
     services.drawSetHalign = GR_Text_SetHAlign;
-    services.drawSetValign = DrawSetValign;
+    services.drawSetValign = GR_Text_SetVAlign;
     services.drawSetAlpha = GR_Draw_SetAlpha;
     services.drawRectangle = GR_Draw_Rectangle;
     services.drawSprite = DrawSprite;

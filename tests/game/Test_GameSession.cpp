@@ -19,9 +19,10 @@
 #include "game/Game_Services.h"
 #include "input/IO_Main.h"
 #include "input/IO_Services.h"
-#include "instance/Event_Perform.h"
 #include "instance/Object_Resource.h"
 #include "main/Main_GameServices.h"
+#include "os/OS_Gfx.h"
+#include "os/OS_GfxRecord.h"
 #include "room/Room_Run.h"
 #include "runner/Runner_Loop.h"
 
@@ -156,6 +157,10 @@ GameSession::GameSession(const GameCodeLinkInfo* link, const std::string& option
     services.drawRectangle = DrawRectangle;
     services.drawSprite = DrawSprite;
     game::GameServices_Install(services);
+    // What the game draws is checked by the calls it makes; the pixels are the screen test's. The
+    // recording device draws nothing, which keeps thousands of frames cheap.
+    OS_Gfx_UseBackend(OS_GfxBackend::Record);
+    OS_GfxRecord_Reset();
     // A game that cannot load ends the process as the runner would; here that ends the start only.
     qxtest::ExitTrap trap;
     try {
@@ -171,22 +176,18 @@ GameSession::~GameSession() {
     game::GameServices_Reset();
     game::List_ResetOwners();
     IO_Clear();
+    OS_GfxRecord_Reset();
+    OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
 }
 
 CInstance* GameSession::AddInstance(game::Object object) { return Room_StandInAddInstance(object, g_nextId++); }
 
-// STAND-IN: until the room is drawn, the session performs the draw events of a frame that
-// reached its draw stage (one that asked for a room change did not): obj_intro's and obj_end's
-// Draw, then obj_main's Draw GUI.
+// The device's log is dropped frame by frame, or it would grow for as long as the game runs.
 int32_t GameSession::Frames(int32_t count) {
     int32_t ran = 0;
-    for (; ran < count && Run_Running; ++ran) {
-        const int32_t drawn = Run_FrameCounter();
-        looptest::RunFrames(1);
-        if (Run_Running && Run_FrameCounter() == drawn + 1) {
-            Event_PerformAll(ev_draw, 0);
-            Event_PerformAll(ev_draw, 64);
-        }
+    for (; ran < count && looptest::RunFrames(1) == 1; ++ran) {
+        OS_GfxRecord_TakeLog();
+        OS_GfxRecord_TakeDraws();
     }
     return ran;
 }
