@@ -47,8 +47,11 @@ void FillMenus(CInstance* self, CInstance* other) {
 }
 
 // The white wipe of the opening, the confetti and the logo with its trail: the state the step
-// event keeps for them, shown behind the menu.
+// event keeps for them, shown behind the menu. Once the fade to the round covers the screen they
+// are not drawn: the logo has grown to ten times the screen by then, and its trail would fill it
+// twenty times a frame under a black cover.
 void DrawOpening(CInstance* self, CInstance* other) {
+    if (Ge(OwnReal(self, v_fade_out_alpha), 1)) return;
     const GameServices& services = GameServices_Get();
     Call(self, other, f_draw_set_colour, {kWhite});
     for (double i = 0; Lt(i, List_Size(self, other, v_white_line)); i += 1) {

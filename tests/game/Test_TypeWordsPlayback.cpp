@@ -1,7 +1,8 @@
 // The real `typewords` program played by a recording the test writes, as "-playback" replays one:
 // Escape on the title ends it with code 0; and a whole cheat run, from the title through a missed
-// word to the win and the result screen, watched on a virtual X screen, with screenshots saved and
-// pixels probed where the word panel's frame, the time bar and the result screen's strobe show.
+// word to the win and the result screen, played in-process to read the game's state, and by the
+// program on a virtual X screen, with screenshots saved (build/test/typewords-screens) and pixels
+// probed where the word panel's frame, the time bar, the result screen's strobe and its spray show.
 #include <dlfcn.h>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -71,6 +72,22 @@ public:
     // on, types every word.
     void Tap(int32_t taps) {
         for (int32_t i = 0; i < taps; ++i) Key('A', 'a');
+    }
+    // A letter goes down in every frame, A and B taking turns, each going up as the other goes down.
+    void Rattle(int32_t frames) {
+        for (int32_t i = 0; i < frames; ++i) {
+            const int32_t key = 'A' + i % 2, previous = 'A' + (i + 1) % 2;
+            IO_FrameState& frame = Next();
+            frame.held[previous] = 0;
+            frame.released[previous] = i > 0;
+            frame.held[key] = frame.pressed[key] = 1;
+            frame.lastKey = frame.currentKey = key;
+            frame.lastChar = uint8_t('a' + i % 2);
+        }
+        IO_FrameState& up = Next();
+        up.held['A' + (frames + 1) % 2] = 0;
+        up.released['A' + (frames + 1) % 2] = 1;
+        up.currentKey = 0;
     }
     int32_t Frames() const { return int32_t(frames_.size()); }
     void Save(const std::string& path) const {
@@ -203,6 +220,13 @@ struct Shot {
                 if (Is(x, y, want, 40)) return true;
         return false;
     }
+    // How many pixels of the box are white: the strokes of the game's white texts.
+    int32_t White(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const {
+        int32_t count = 0;
+        for (int32_t y = y1; y <= y2; ++y)
+            for (int32_t x = x1; x <= x2; ++x) count += Is(x, y, {255, 255, 255}, 24);
+        return count;
+    }
 };
 
 constexpr Rgb kMagenta{255, 0, 255}, kCyan{0, 255, 255}, kRed{255, 0, 0}, kBlack{0, 0, 0};
@@ -220,10 +244,17 @@ bool SavePng(const Shot& shot, const std::string& path) {
     return encoded;
 }
 
+// A display number that no X server holds: another one's screen is no place to look for ours.
+std::string FreeDisplay() {
+    int32_t number = 300 + getpid() % 600;
+    while (std::filesystem::exists("/tmp/.X" + std::to_string(number) + "-lock")) ++number;
+    return ":" + std::to_string(number);
+}
+
 // A virtual X screen of the game's size for as long as it lives.
 class VirtualScreen {
 public:
-    VirtualScreen() : display_(":" + std::to_string(300 + getpid() % 600)) {
+    VirtualScreen() : display_(FreeDisplay()) {
         pid_ = qxtest::Spawn({"/usr/bin/Xvfb", display_, "-screen", "0", "1280x768x24", "-nolisten", "tcp"}, "/");
         const std::string socket = "/tmp/.X11-unix/X" + display_.substr(1);
         for (int i = 0; i < 250 && !std::filesystem::exists(socket); ++i)
@@ -242,13 +273,20 @@ private:
     pid_t pid_ = -1;
 };
 
+// The title menu's first row shows its text once the black block over the menu area has gone
+// from it; the menu is wholly uncovered once the block's right edge has gone too.
+bool MenuTextShown(const Shot& shot) { return shot.White(64, 462, 200, 482) > 0; }
+bool MenuUncovered(const Shot& shot) { return MenuTextShown(shot) && !shot.Is(317, 460, kBlack, 4); }
+
 // What the screen shows, told by the pixels the test probes.
 enum class Scene { kOther, kRound, kMistake, kStrobe };
 
 Scene SceneOf(const Shot& shot) {
     if (shot.Filled(kRed) || shot.Filled(kBlack)) return Scene::kStrobe;
-    // The top edge of the word panel's frame lies under the middle of the screen whatever the word.
-    if (!shot.Is(640, 190, kMagenta)) return Scene::kOther;
+    // The top edge of the word panel's frame spans x 548 to 732 at least, whatever the word; three
+    // places on it, so that no magenta confetti of the title passes for it.
+    if (!shot.Is(560, 190, kMagenta) || !shot.Is(640, 190, kMagenta) || !shot.Is(720, 190, kMagenta))
+        return Scene::kOther;
     // A missed word is drawn red and its time bar, run out, fills the panel's inset width.
     if (shot.Any(560, 208, 720, 240, kRed) && shot.Is(600, 270, kCyan)) return Scene::kMistake;
     return Scene::kRound;
@@ -259,8 +297,9 @@ Scene SceneOf(const Shot& shot) {
 // 40 characters), and the six letters of "simple". Then no key until the next word's countdown
 // has run out (40 steps a letter, and no word of the first theme is longer than 5): the cylinder
 // has turned 45 + 180 times the word's length degrees by then, so the one bullet is far from the
-// top and the miss is survived, and so is the second time-out of the repeated word. Then letters
-// every other step until the run is won and the result screen shows.
+// top and the miss is survived. Then a letter every step (those of the two seconds in which the
+// trigger is resolved type nothing) until the run is won, 650 to 800 steps later, and the result
+// screen's prompts three seconds after that.
 Recording CheatRun() {
     Recording recording;
     recording.Idle(300);
@@ -275,9 +314,9 @@ Recording CheatRun() {
         recording.Idle(43);
     }
     recording.Tap(6);
-    recording.Idle(360);
-    recording.Tap(1000);
-    recording.Idle(600);
+    recording.Idle(205);
+    recording.Rattle(1000);
+    recording.Idle(200);
     return recording;
 }
 
@@ -308,7 +347,6 @@ TEST(TypeWordsPlayback, TheCheatRunPlaysThroughAMissToTheResultScreen) {
 }
 
 TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
-    GTEST_SKIP() << "waits for the room drawing: until the room and its draw events are drawn the screen stays empty";
     qxtest::TempDir dir;
     const Recording recording = CheatRun();
     recording.Save(dir.File("run.rec"));
@@ -318,6 +356,11 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
     const std::string shots = qxtest::BinaryDir() + "/typewords-screens";
     std::filesystem::create_directories(shots);
 
+    // The display server's client library keeps a buffer to the end of the process; a leak of
+    // the system's, not the game's.
+    qxtest::WriteFile(dir.File("lsan.supp"), "leak:libdbus-1.so\n");
+    const std::string lsan = "suppressions=" + dir.File("lsan.supp");
+    const ScopedEnv leaks("LSAN_OPTIONS", lsan.c_str());
     const ScopedEnv display("DISPLAY", screen.Display().c_str());
     const ScopedEnv driver("SDL_VIDEODRIVER", "x11");
     const pid_t pid = qxtest::Spawn({qxtest::BinaryDir() + "/typewords", "-playback", dir.File("run.rec"), "-debugoutput",
@@ -328,15 +371,18 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
     const auto start = Clock::now();
     const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
-    // The recording's frames at 60 a second: the title at 2 s, the menu uncovered at 4.8 s.
+    // Scenes are told by what they show, not by the clock: a slow machine plays the same frames
+    // later. The title is the last shot before the menu's text appears.
     std::map<std::string, Shot> saved;
     Shot lastRound;
     bool strobeSeen = false;
-    while (!strobeSeen && seconds() < 240) {
+    while (!saved.contains("result") && seconds() < 270) {
         Shot shot{x.Grab()};
         ASSERT_FALSE(shot.rgba.empty());
-        if (!saved.contains("title") && seconds() > 2) saved["title"] = shot;
-        if (!saved.contains("menu") && seconds() > 4.8) saved["menu"] = shot;
+        if (!saved.contains("menu") && !saved.contains("round")) {
+            if (!MenuTextShown(shot)) saved["title"] = shot;
+            if (MenuUncovered(shot)) saved["menu"] = shot;
+        }
         switch (SceneOf(shot)) {
             case Scene::kRound:
                 if (!saved.contains("round")) saved["round"] = shot;
@@ -348,16 +394,21 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
             case Scene::kStrobe:
                 // Only the result screen fills the screen with red; black fills it only in the
                 // fade from the title, before any round was seen.
-                strobeSeen = saved.contains("round") && (shot.Filled(kRed) || saved.contains("mistake"));
-                if (strobeSeen) saved["win"] = lastRound;
+                if (!strobeSeen && saved.contains("round") && (shot.Filled(kRed) || saved.contains("mistake"))) {
+                    strobeSeen = true;
+                    saved["win"] = lastRound;
+                }
                 break;
             case Scene::kOther:
+                // The result screen once its strobe is over. Its prompts and results, three
+                // seconds on, are the in-process run's to see: by then hundreds of circles the
+                // size of the screen make each frame slow to draw in software.
+                if (strobeSeen) saved["result"] = shot;
                 break;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        // The shortest scene looked for, the menu uncovered before the first click, lasts 28 frames.
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
     }
-    std::this_thread::sleep_for(std::chrono::seconds(4));
-    saved["result"] = Shot{x.Grab()};
     kill(pid, SIGTERM);
     const std::optional<int> status = WaitForExit(pid, std::chrono::seconds(20));
 
@@ -371,10 +422,15 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
     if (saved.contains("mistake")) {
         EXPECT_TRUE(saved["mistake"].Is(600, 270, kCyan));
     }
-    // Three seconds in, the result screen has its colours and its prompts: no strobe any more.
-    EXPECT_FALSE(saved["result"].Filled(kRed) || saved["result"].Filled(kBlack));
+    if (saved.contains("win")) {
+        EXPECT_TRUE(saved["win"].Is(640, 190, kMagenta));
+    }
+    // The spray's first drop, dark red under the scanlines, lies where the spray starts.
+    if (saved.contains("result")) {
+        EXPECT_TRUE(saved["result"].Is(315, 564, {118, 0, 0}, 16));
+    }
     ASSERT_TRUE(status.has_value());
-    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0);
+    EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << qxtest::ReadFile(dir.File("debug.log"));
 }
 
 }  // namespace
