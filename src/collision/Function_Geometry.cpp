@@ -15,8 +15,8 @@ void F_PointInRectangle(ScriptValue& result, CInstance*, CInstance*, int32_t, Sc
 }
 
 void F_PointInTriangle(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    Result_SetReal(result, 
-        Geometry_PointInTriangle(PointArg(args, 0), PointArg(args, 2), PointArg(args, 4), PointArg(args, 6)));
+    Result_SetReal(result, Geometry_PointInTriangle(PointArg(args, 0), PointArg(args, 2), PointArg(args, 4),
+                                                    PointArg(args, 6)));
 }
 
 void F_PointInCircle(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
@@ -24,16 +24,16 @@ void F_PointInCircle(ScriptValue& result, CInstance*, CInstance*, int32_t, Scrip
 }
 
 void F_RectangleInRectangle(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    Result_SetReal(result, 
-        Geometry_RectangleInRectangle(PointArg(args, 0), PointArg(args, 2), PointArg(args, 4), PointArg(args, 6)));
+    Result_SetReal(result, Geometry_RectangleInRectangle(PointArg(args, 0), PointArg(args, 2), PointArg(args, 4),
+                                                         PointArg(args, 6)));
 }
 
 void F_RectangleInTriangle(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     Result_SetReal(result, Geometry_RectangleInTriangle(PointArg(args, 0), PointArg(args, 2), PointArg(args, 4),
-                                                                PointArg(args, 6), PointArg(args, 8)));
+                                                        PointArg(args, 6), PointArg(args, 8)));
 }
 
 void F_RectangleInCircle(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    Result_SetReal(result, 
-        Geometry_RectangleInCircle(PointArg(args, 0), PointArg(args, 2), PointArg(args, 4), Arg_GetFloat(args, 6)));
+    Result_SetReal(result, Geometry_RectangleInCircle(PointArg(args, 0), PointArg(args, 2), PointArg(args, 4),
+                                                      Arg_GetFloat(args, 6)));
 }

@@ -254,8 +254,8 @@ BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer) {
 
 BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt) {
     Result_SetReal(result, Buffer_CreateFromVertexBufferExt(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1),
-                                                          Arg_GetInt32(args, 2), Arg_GetInt32(args, 3),
-                                                          Arg_GetInt32(args, 4)));
+                                                            Arg_GetInt32(args, 2), Arg_GetInt32(args, 3),
+                                                            Arg_GetInt32(args, 4)));
 }
 
 BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
@@ -265,12 +265,12 @@ BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
 
 BUFFER_BUILTIN(F_BufferSaveAsync) {
     Result_SetReal(result, BufferAsync_Save(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetInt32(args, 2),
-                                          Arg_GetInt32(args, 3)));
+                                            Arg_GetInt32(args, 3)));
 }
 
 BUFFER_BUILTIN(F_BufferLoadAsync) {
     Result_SetReal(result, BufferAsync_Load(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetInt32(args, 2),
-                                          Arg_GetInt32(args, 3)));
+                                            Arg_GetInt32(args, 3)));
 }
 
 BUFFER_BUILTIN(F_BufferAsyncGroupBegin) { BufferAsync_GroupBegin(Arg_GetString(args, 0)); }

@@ -2,8 +2,6 @@
 #pragma once
 #include <cstdint>
 
-#include "core/Code_Colours.h"
-
 namespace game {
 
 enum Object : int32_t { obj_intro, obj_main, obj_constant, obj_end };
@@ -23,10 +21,10 @@ enum Sprite : int32_t {
 enum Background : int32_t { back_filter, back_1, menu_back, back2, back3 };
 enum Font : int32_t { font_main, font_big };
 
-// The colours the game draws its texts in; its green is the full one, c_lime.
-inline constexpr double kWhite = c_white;
-inline constexpr double kGreen = c_lime;
-inline constexpr double kRed = c_red;
+// Colours are 0xBBGGRR.
+inline constexpr double kWhite = 16777215;
+inline constexpr double kGreen = 65280;
+inline constexpr double kRed = 255;
 
 // Every sound plays at this priority.
 inline constexpr double kPriority = 5;

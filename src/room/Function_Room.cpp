@@ -29,7 +29,7 @@ std::string TextArg(Args args, int32_t i) {
 }
 
 void F_RoomExists(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Result_SetReal(result, Room_Exists(Arg_GetInt32(args, 0)) ? 1 : 0);
+    Result_SetBool(result, Room_Exists(Arg_GetInt32(args, 0)));
 }
 
 void F_RoomGetName(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
