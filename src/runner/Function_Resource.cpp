@@ -1,6 +1,8 @@
 #include "runner/Function_Resource.h"
 
 #include "assets/Asset_Services.h"
+#include "assets/Function_Background.h"
+#include "assets/Function_Font.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
@@ -52,7 +54,6 @@ bool TimeLineExists(int32_t index) { return TimeLine_Data(index) != nullptr; }
 constexpr PendingKind kSprites{Sprite_IsValid, Sprite_GetName};
 constexpr PendingKind kBackgrounds{Background_IsValid, Background_GetName};
 constexpr PendingKind kSounds{Sound_Exists, Sound_GetName};
-constexpr PendingKind kFonts{Font_IsValid, Font_GetName};
 constexpr PendingKind kPaths{PathExists, PathName};
 constexpr PendingKind kTimeLines{TimeLineExists, TimeLine_Name};
 
@@ -116,29 +117,10 @@ const BuiltinRegistration kSpriteRows[] = {
     {"sprite_flush_multi", F_PendingOther, 1, 1},
 };
 
+// The texture builtins of backgrounds come with the textures' family, the screen-less creation
+// with surfaces.
 const BuiltinRegistration kBackgroundRows[] = {
-    {"background_name", F_PendingName<kBackgrounds>, 1, 0},
-    {"background_exists", F_PendingExists<kBackgrounds>, 1, 0},
-    {"background_get_name", F_PendingName<kBackgrounds>, 1, 0},
-    {"background_get_width", F_PendingOther, 1, 0},
-    {"background_get_height", F_PendingOther, 1, 0},
-    {"background_get_transparent", F_PendingOther, 1, 0},
-    {"background_get_smooth", F_PendingOther, 1, 0},
-    {"background_get_preload", F_PendingOther, 1, 0},
-    {"background_set_alpha_from_background", F_PendingOther, 2, 1},
-    {"background_create_color", F_PendingOther, 3, 1},
-    {"background_create_colour", F_PendingOther, 3, 1},
-    {"background_replace", F_PendingOther, 4, 1},
-    {"background_create_from_screen", F_PendingOther, 6, 1},
     {"background_create_from_surface", F_PendingOther, 7, 1},
-    {"background_create_gradient", F_PendingOther, 5, 1},
-    {"background_add", F_PendingOther, 3, 1},
-    {"background_add_background", F_PendingOther, 1, 1},
-    {"background_replace_background", F_PendingOther, 2, 1},
-    {"background_delete", F_PendingOther, 1, 1},
-    {"background_duplicate", F_PendingOther, 1, 1},
-    {"background_assign", F_PendingOther, 2, 1},
-    {"background_save", F_PendingOther, 2, 1},
     {"background_prefetch", F_PendingOther, 1, 1},
     {"background_prefetch_multi", F_PendingOther, 1, 1},
     {"background_flush", F_PendingOther, 1, 1},
@@ -157,25 +139,6 @@ const BuiltinRegistration kSoundRows[] = {
     {"sound_replace", F_PendingOther, 4, 1},
     {"sound_delete", F_PendingOther, 1, 1},
     {"audio_delete", F_PendingOther, 1, 1},
-};
-
-const BuiltinRegistration kFontRows[] = {
-    {"font_name", F_PendingName<kFonts>, 1, 0},
-    {"font_exists", F_PendingExists<kFonts>, 1, 0},
-    {"font_get_name", F_PendingName<kFonts>, 1, 0},
-    {"font_get_fontname", F_PendingOther, 1, 0},
-    {"font_get_size", F_PendingOther, 1, 0},
-    {"font_get_bold", F_PendingOther, 1, 0},
-    {"font_get_italic", F_PendingOther, 1, 0},
-    {"font_get_first", F_PendingOther, 1, 0},
-    {"font_get_last", F_PendingOther, 1, 0},
-    {"font_add", F_PendingOther, 6, 1},
-    {"font_replace", F_PendingOther, 7, 1},
-    {"font_add_sprite", F_PendingOther, 4, 1},
-    {"font_add_sprite_ext", F_PendingOther, 4, 1},
-    {"font_replace_sprite", F_PendingOther, 5, 1},
-    {"font_replace_sprite_ext", F_PendingOther, 5, 1},
-    {"font_delete", F_PendingOther, 1, 1},
 };
 
 const BuiltinRegistration kPathRows[] = {
@@ -277,9 +240,10 @@ int32_t Resource_AssetType(const char* name) {
 void Resource_RegisterFunctions() {
     const bool newerFormat = Runner_Image().version2;
     Code_Function_AddAll(kSpriteRows);
+    Background_RegisterBuiltins();
     Code_Function_AddAll(kBackgroundRows);
     Code_Function_AddAll(kSoundRows);
-    Code_Function_AddAll(kFontRows);
+    Font_RegisterBuiltins();
     Script_RegisterBuiltins();
     Code_Function_AddAll(kPathRows);
     Code_Function_AddAll(kTimeLineRows);

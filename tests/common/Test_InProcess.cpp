@@ -1,5 +1,8 @@
 #include "common/Test_InProcess.h"
 
+#include <memory>
+#include <utility>
+
 #include "assets/Asset_Services.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
@@ -52,10 +55,11 @@ void StopRunner() {
 }
 
 int32_t AddBoxSprite(int32_t size) {
-    CSprite sprite;
-    sprite.m_width = sprite.m_height = size;
-    sprite.m_bboxRight = sprite.m_bboxBottom = size - 1;
-    return Sprite_StandInAdd(sprite);
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 1;
+    sprite->m_width = sprite->m_height = size;
+    sprite->m_bboxRight = sprite->m_bboxBottom = size - 1;
+    return Sprite_Add(std::move(sprite), "spr_box");
 }
 
 }  // namespace looptest
