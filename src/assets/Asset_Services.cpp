@@ -72,6 +72,8 @@ struct ParticleCounters {
 }  // namespace
 
 void Sprite_DrawExt(int32_t, int32_t, float, float, float, float, float, int32_t, float) {}
+void Sprite_DrawGeneral(int32_t, int32_t, float, float, float, float, float, float, float, float, float,
+                        const uint32_t*, float) {}
 bool Sprite_ReplaceKeepingFlags(int32_t, const char*, int32_t) { return false; }
 void Effect_Create(bool, int32_t, float, float, int32_t, int32_t) {}
 

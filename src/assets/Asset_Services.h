@@ -106,6 +106,9 @@ void Particle_RegisterBuiltins();
 // Colours are 0xBBGGRR.
 void Sprite_DrawExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                     int32_t colour, float alpha);
+// A rectangle of a frame with corner colours top-left, top-right, bottom-right, bottom-left.
+void Sprite_DrawGeneral(int32_t sprite, int32_t frame, float left, float top, float width, float height, float x,
+                        float y, float xscale, float yscale, float angle, const uint32_t colours[4], float alpha);
 // New frames or a new image from a script-level file name, keeping the resource's mask,
 // transparency, smoothing and preload flags (and a sprite's origin).
 bool Sprite_ReplaceKeepingFlags(int32_t sprite, const char* fileName, int32_t images);

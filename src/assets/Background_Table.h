@@ -64,7 +64,9 @@ public:
     bool IsTransparent() const { return m_transparent; }
     bool IsSmooth() const { return m_smooth; }
     bool IsPreload() const { return m_preload; }
-    const TexturePageEntry* GetPageEntry() const { return m_page; }
+    // The page entry the image lies in (null without one), and its handle (-1).
+    TexturePageEntry* GetPageEntry() const;
+    int32_t GetPageHandle() const { return m_page; }
     int32_t GetTextureSlot() const { return m_texture; }
     const CBitmap32* GetBitmap() const { return m_bitmap.get(); }
     const BackgroundTileset& GetTileset() const { return m_tileset; }
@@ -89,7 +91,7 @@ private:
     bool m_transparent = false, m_smooth = false, m_preload = false;
     int32_t m_texture = -1;
     std::unique_ptr<CBitmap32> m_bitmap;
-    const TexturePageEntry* m_page = nullptr;  // inside the data image
+    int32_t m_page = -1;  // the handle of a page entry of the data image
     BackgroundTileset m_tileset;
 };
 

@@ -58,17 +58,26 @@ CFontVn::CFontVn(int32_t sprite, const char* map, bool proportional, int32_t sep
 }
 
 void Font_DrawSpriteLine(const CFontVn& font, float x, float y, const uint16_t* text, float xscale, float yscale,
-                         float angle, int32_t colour, float alpha) {
-    if (!Sprite_IsValid(font.GetSprite())) return;
+                         float angle, int32_t colour, const FontGradient* gradient, float alpha) {
+    const CSprite* sprite = Sprite_Get(font.GetSprite());
+    if (!sprite) return;
     const float r = angle * kDegreesToRadians;
     const float c = std::cos(r), s = std::sin(r);
+    float t = 0;
     for (const uint16_t* p = text; *p; ++p) {
         const FontGlyph* g = font.FindGlyph(*p);
         if (!g) continue;
-        if (g->character != kSpace)
-            Sprite_DrawExt(font.GetSprite(), g->width, x + c * xscale * float(g->offset),
-                           y - s * xscale * float(g->offset), xscale, yscale, angle, colour, alpha);
+        const float gx = x + c * xscale * float(g->offset), gy = y - s * xscale * float(g->offset);
+        if (g->character != kSpace && gradient) {
+            uint32_t colours[4];
+            gradient->Corners(t, float(g->shift), colours);
+            Sprite_DrawGeneral(font.GetSprite(), g->width, 0, 0, float(sprite->m_width), float(sprite->m_height), gx,
+                               gy, xscale, yscale, angle, colours, alpha);
+        } else if (g->character != kSpace) {
+            Sprite_DrawExt(font.GetSprite(), g->width, gx, gy, xscale, yscale, angle, colour, alpha);
+        }
         x += c * xscale * float(g->shift);
         y -= s * xscale * float(g->shift);
+        t += float(g->shift);
     }
 }

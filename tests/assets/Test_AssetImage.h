@@ -82,6 +82,7 @@ protected:
         Font_ResetState();
         Background_ResetState();
         Sprite_FreeAll();
+        GR_TPE_ResetState();
     }
     bool Load(const AssetFill& fill) {
         image_ = BuildAssetImage(fill);

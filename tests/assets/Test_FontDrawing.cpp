@@ -171,22 +171,19 @@ TEST_F(FontDrawGL, TheBuiltinFontsQuadsReachHalfAPixelBeyondEachGlyph) {
     const FontGlyphSource source = Font_GlyphSource(builtin);
     ASSERT_NE(source.texture, nullptr);
     EXPECT_EQ(source.margin, 0.5f);
-    FontGlyphQuad quad = Font_UprightGlyphQuad(a, 10, 20, 1, 1, source.margin);
-    Font_SetGlyphTexture(quad, source, a);
+    const GR_QuadCorners quad = Font_UprightGlyphQuad(a, 10, 20, 1, 1, source.margin);
+    const GR_QuadUV uv = Font_GlyphTexture(source, a);
     EXPECT_EQ(quad.x[0], 9.5f);
     EXPECT_EQ(quad.y[0], 19.5f);
     EXPECT_EQ(quad.x[2], 10.5f + float(a.width));
     EXPECT_EQ(quad.y[2], 20.5f + float(a.height));
-    EXPECT_FLOAT_EQ(quad.u0, (float(a.x) - 0.5f) / 256);
-    EXPECT_FLOAT_EQ(quad.v1, (float(a.y + a.height) + 0.5f) / 128);
+    EXPECT_FLOAT_EQ(uv.left, (float(a.x) - 0.5f) / 256);
+    EXPECT_FLOAT_EQ(uv.bottom, (float(a.y + a.height) + 0.5f) / 128);
     // Turned, the margin moves both coordinates of the top corners back.
-    const FontGlyphQuad turned = Font_TurnedGlyphQuad(a, 10, 20, 1, 1, 0, 1, 0.5f);
+    const GR_QuadCorners turned = Font_TurnedGlyphQuad(a, 10, 20, 1, 1, 0, 1, 0.5f);
     EXPECT_FLOAT_EQ(turned.x[1], 9.5f);
     EXPECT_FLOAT_EQ(turned.y[1], 19.5f - float(a.width));
     EXPECT_FLOAT_EQ(turned.x[3], 10.5f + float(a.height));
-    EXPECT_EQ(Font_VertexColour(0x112233, 0.5f), 0x7F332211u);
-    EXPECT_EQ(Font_VertexColour(0x112233, 2.0f), 0xFF332211u);
-    EXPECT_EQ(Font_VertexColour(0x112233, -1.0f), 0x00332211u);
 }
 
 // ---- the game's fonts ----
