@@ -13,71 +13,18 @@
 #include "Test_AssetImage.h"
 #include "assets/Font_Glyphs.h"
 #include "common/Test_Support.h"
-#include "core/Options_Runner.h"
-#include "os/OS_Gfx.h"
 #include "render/GR_Clear.h"
-#include "render/GR_ReadBack.h"
-#include "render/GR_View.h"
 
 namespace {
 
 using assettest::Glyph;
 
-constexpr int32_t kWidth = 640, kHeight = 240;
-constexpr uint32_t kBlack = 0xFF000000;
+using assettest::Box;
+using assettest::kHeight;
+using assettest::kWidth;
 
-// Pixels' bounding box: left, top, right, bottom (exclusive); all 0 when nothing was drawn.
-struct Box {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const Box&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-    return out << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
-}
-
-class FontDrawGL : public assettest::AssetImageTest {
+class FontDrawGL : public assettest::AssetDrawGL {
 protected:
-    void SetUp() override {
-        AssetImageTest::SetUp();
-        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
-        Runner_ResetOptions();
-        GR_ResetState();
-        ASSERT_TRUE(GR_Window_Create(kWidth, kHeight));
-        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
-        ASSERT_TRUE(GR_D3D_BeginFrame());
-        GR_View_Set(0, 0, kWidth, kHeight, 0);
-        GR_Draw_SetColour(0xFFFFFF);
-        Clear();
-    }
-    void TearDown() override {
-        Reset();
-        GR_ResetState();
-        Runner_ResetOptions();
-        AssetImageTest::TearDown();
-    }
-    static void Clear() { GR_Clear(kBlack, 1.0f, 0, 7); }
-    static std::vector<uint32_t> Screen() {
-        GR_Batch_Flush();
-        int32_t w = kWidth, h = kHeight;
-        return GR_ReadBackbuffer(kWidth, kHeight, 0, 0, w, h);
-    }
-    static uint32_t At(const std::vector<uint32_t>& screen, int32_t x, int32_t y) {
-        return screen[size_t(y * kWidth + x)];
-    }
-    // The box of every pixel that is not black.
-    static Box Ink(const std::vector<uint32_t>& screen) {
-        Box box{kWidth, kHeight, 0, 0};
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-                if (At(screen, x, y) != kBlack) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x + 1);
-                    box.bottom = std::max(box.bottom, y + 1);
-                }
-        return box.right ? box : Box{};
-    }
-
     // Font 0: glyphs that fill their whole rectangle of an opaque white page, each as wide as it
     // advances: A 8, B 5, C 7, all 12 high. Font 1 is the same with the hollow box in red.
     bool LoadBoxFonts(float scaleX = 1) {
