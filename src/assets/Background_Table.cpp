@@ -15,6 +15,7 @@
 #include "render/GR_Device.h"
 #include "render/GR_Image.h"
 #include "render/GR_ReadBack.h"
+#include "render/GR_Surface.h"
 #include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
@@ -236,14 +237,29 @@ int32_t Background_CreateNew() {
     return g_backgrounds.Append(std::make_unique<CBackground>(), "__newbackground%d");
 }
 
+namespace {
+
+// A new background holding the captured pixels; its index, also when nothing was captured.
+int32_t CreateFromCapture(const std::unique_ptr<TBitmap>& bitmap, bool transparent, bool smooth, bool preload,
+                          bool keepAlpha) {
+    const int32_t index = Background_CreateNew();
+    if (bitmap) Background_Get(index)->CreateFromBitmap(*bitmap, transparent, smooth, preload, keepAlpha);
+    return index;
+}
+
+}  // namespace
+
 int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t height, bool removeBack,
                                     bool smooth) {
-    const int32_t index = Background_CreateNew();
     const std::vector<uint32_t> pixels = GR_ReadBackbuffer(g_GRDevice.width, g_GRDevice.height, x, y, width, height);
-    if (pixels.empty()) return index;
-    const std::unique_ptr<TBitmap> bitmap = BitmapLoader::Create(pixels.data(), width, height)->GetImage(0);
-    Background_Get(index)->CreateFromBitmap(*bitmap, removeBack, smooth, false, !removeBack);
-    return index;
+    const std::unique_ptr<TBitmap> bitmap =
+        pixels.empty() ? nullptr : BitmapLoader::Create(pixels.data(), width, height)->GetImage(0);
+    return CreateFromCapture(bitmap, removeBack, smooth, false, !removeBack);
+}
+
+int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                                     bool removeBack, bool smooth) {
+    return CreateFromCapture(GR_Surface_ToBitmap(surface, x, y, width, height), removeBack, smooth, true, !removeBack);
 }
 
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload) {

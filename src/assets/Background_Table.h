@@ -119,6 +119,9 @@ int32_t Background_CreateNew();
 // kept; no preload); its index, even when nothing could be read.
 int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t height, bool removeBack,
                                     bool smooth);
+// The same from a surface's rectangle, preloaded.
+int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                                     bool removeBack, bool smooth);
 // From a file, or (http:// or https://) a URL; the new index, -1 for a missing file.
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload);
 // False out of range, for a missing file, and for a URL (whose image comes later).

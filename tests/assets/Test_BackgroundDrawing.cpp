@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Test_AssetImage.h"
+#include "render/GR_Surface.h"
 
 namespace {
 
@@ -130,6 +131,33 @@ TEST_F(BackgroundDrawGL, TiledCopiesCoverTheViewInTheDirectionsAsked) {
         b.DrawTiled(5, 7, 1, 1, false, false, 0, 0, kWidth, assettest::kHeight, 0xFFFFFF, 1);
         EXPECT_EQ(Ink(Screen()), (Box{5, 7, 9, 11}));
     }
+}
+
+TEST_F(BackgroundDrawGL, ARectangleOfASurfaceBecomesABackground) {
+    const int32_t surface = GR_Surface_Create(8, 8, -1);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, surface));
+    GR_Clear(0xFF00FF00, 1.0f, 0, 7);
+    GR_Draw_SetColour(0x0000FF);
+    GR_Draw_Rectangle(2, 2, 3, 3, false);
+    GR_Batch_Flush();
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+
+    const int32_t index = Background_CreateFromSurface(surface, 2, 2, 4, 4, false, false);
+    const CBackground& b = *Background_Get(index);
+    EXPECT_EQ(b.GetWidth(), 4);
+    EXPECT_TRUE(b.IsPreload());
+    EXPECT_FALSE(b.IsTransparent());
+    b.Draw(10, 10);
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_EQ(At(screen, 10, 10), kRed);
+    EXPECT_EQ(At(screen, 11, 11), kRed);
+    EXPECT_EQ(At(screen, 12, 12), kGreen);
+    EXPECT_EQ(Ink(screen), (Box{10, 10, 14, 14}));
+
+    // Without a surface the background still takes its index, empty.
+    const int32_t empty = Background_CreateFromSurface(surface + 100, 0, 0, 4, 4, false, false);
+    EXPECT_EQ(empty, index + 1);
+    EXPECT_EQ(Background_Get(empty)->GetWidth(), 0);
 }
 
 }  // namespace
