@@ -123,6 +123,8 @@ int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t
 int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height,
                                      bool removeBack, bool smooth);
 // From a file, or (http:// or https://) a URL; the new index, -1 for a missing file.
+// STAND-IN for URLs until the HTTP layer lands: the background is made, empty, and no request is
+// started, so no image-loaded event follows.
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload);
 // False out of range, for a missing file, and for a URL (whose image comes later).
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload);

@@ -14,6 +14,7 @@ constexpr int16_t kNoShift = -999;
 constexpr float kDegreesToRadians = 0.017453292f;
 
 // The horizontal extent of a frame's image: left and right (exclusive) in sprite pixels.
+// STAND-IN until sprite frames carry their page entries and pixel boxes: the whole width.
 void FrameExtent(const CSprite& sprite, int32_t, int32_t& left, int32_t& right) {
     left = 0;
     right = sprite.m_width;
