@@ -1,12 +1,12 @@
 // What the runner uses of the window, the graphics device and the drawing state. The device, the
 // display modes, the render-state cache, the vertex batch, the textures, the shapes, the textured
-// quads, the surfaces and the application surface, the window, the view-to-window mapping and text
-// drawing are real (GR_Device.h, GR_Display.h, GR_State.h, GR_FrameTimer.h, GR_Batch.h,
+// quads, the surfaces and the application surface, the window, the view-to-window mapping and
+// text drawing are real (GR_Device.h, GR_Display.h, GR_State.h, GR_FrameTimer.h, GR_Batch.h,
 // GR_Texture.h, GR_Primitive.h, GR_Quad.h, GR_Surface.h, GR_AppSurface.h, GR_Window.h,
 // GR_ViewMapping.h, GR_Text.h, included here for the runner).
 //
-// STAND-IN for the rest: no vertex format or shader exists and no screen is saved. The shader and
-// screen work replaces these and keeps their names.
+// STAND-IN for the rest: no vertex format or shader exists and no screen is saved. The shader
+// and screen work replaces these and keeps their names.
 #pragma once
 #include <cstdint>
 
@@ -19,8 +19,8 @@
 #include "render/GR_Quad.h"
 #include "render/GR_State.h"
 #include "render/GR_Surface.h"
-#include "render/GR_Text.h"
 #include "render/GR_TPage.h"
+#include "render/GR_Text.h"
 #include "render/GR_Texture.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
@@ -35,7 +35,7 @@ int32_t Shader_FindByName(const char* name);
 // Every record of this module back to its start (the tests' reset).
 void GR_ResetState();
 
-// ---- what the drag-and-drop actions save ----
+// ---- what the drag-and-drop actions write ----
 // STAND-IN: no file is written until the screen work lands.
 // The back buffer as a PNG at a real path; false when nothing was written.
 bool GR_Screen_SavePNG(const char* path);

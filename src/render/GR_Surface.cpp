@@ -54,8 +54,10 @@ bool IsCurrentTarget(int32_t id) {
     return false;
 }
 
-// A freed id is no longer put back by a reset: the level falls back to the back buffer.
-void ForgetSavedId(int32_t id) {
+// A freed id is no longer a target, nor put back by a reset: those fall back to the back buffer.
+void ForgetTargetId(int32_t id) {
+    for (int32_t& target : g_surfaces.current)
+        if (target == id) target = -1;
     for (SavedTarget& level : g_surfaces.saved)
         for (int32_t& target : level.targets)
             if (target == id) target = -1;
@@ -72,6 +74,7 @@ int32_t CreateWithKind(int32_t width, int32_t height, int32_t id, int32_t format
     } else {
         entry = Find(id);
         if (!entry) return -1;
+        if (entry->slot >= 0) GR_Surface_ReleaseTexture(id);
     }
     entry->slot = GR_Texture_CreateRenderTarget(width, height, true, true, format);
     entry->width = width;
@@ -150,7 +153,7 @@ SurfaceEntry* GR_Surface_ReleaseTexture(int32_t id) {
     SurfaceEntry* entry = Find(id);
     if (!entry) return nullptr;
     if (IsCurrentTarget(id)) GR_Surface_ResetTarget();
-    ForgetSavedId(id);
+    ForgetTargetId(id);
     GR_D3D_ReleaseRenderTargetTexture(GR_Texture_GetDevice(entry->slot));
     GR_Texture_Free(entry->slot);
     entry->slot = -1;

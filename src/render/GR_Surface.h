@@ -11,7 +11,7 @@ class TBitmap;
 
 struct SurfaceEntry {
     int32_t id = 0;
-    int32_t slot = 0;  // texture slot; -1 while the surface has none
+    int32_t slot = -1;  // texture slot; -1 while the surface has none
     int32_t width = 0, height = 0;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "assets/Asset_Services.h"
+#include "assets/Sprite_Table.h"
 #include "audio/Audio_Chunks.h"
 #include "core/Code_Builtins.h"
 #include "core/Game_Globals.h"
@@ -71,6 +72,7 @@ void Runner_RegisterChunkOwners() {
     Audio_RegisterChunkReaders();
     Background_RegisterChunkReader();
     Font_RegisterServices();
+    Sprite_RegisterChunkReader();
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;

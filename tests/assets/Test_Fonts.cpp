@@ -2,6 +2,8 @@
 // list's slots, the built-in font, and the font builtins.
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -58,11 +60,11 @@ protected:
         return wide;
     }
     static int32_t AddSprite(int32_t frames, int32_t width = 20, int32_t height = 24) {
-        CSprite sprite;
-        sprite.m_numb = frames;
-        sprite.m_width = width;
-        sprite.m_height = height;
-        return Sprite_StandInAdd(sprite);
+        auto sprite = std::make_unique<CSprite>();
+        sprite->m_numb = frames;
+        sprite->m_width = width;
+        sprite->m_height = height;
+        return Sprite_Add(std::move(sprite), "spr_font");
     }
 };
 

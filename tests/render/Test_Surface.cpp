@@ -16,6 +16,7 @@
 #include "render/GR_Bitmap.h"
 #include "render/GR_Primitive.h"
 #include "render/GR_Quad.h"
+#include "render/GR_RoomHooks.h"
 #include "render/GR_Surface.h"
 #include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
@@ -49,13 +50,17 @@ TEST_F(Surfaces, IdsCountUpAndAreNotReusedAtOnce) {
     GR_Surface_Free(0, false);
     EXPECT_FALSE(GR_Surface_Exists(0));
     EXPECT_EQ(GR_Surface_Create(4, 4, -1), 2);
-    EXPECT_EQ(GR_Surface_GetWidth(1), 16);
+    EXPECT_EQ(GR_Surface_GetWidth(2), 4);
     EXPECT_EQ(GR_Surface_GetHeight(1), 8);
     EXPECT_EQ(GR_Surface_GetWidth(0), -1);
     EXPECT_EQ(GR_Surface_GetTexture(0), -1);
     EXPECT_NE(GR_Texture_GetDevice(GR_Surface_GetTexture(1)), nullptr);
-    // A given id that names no surface.
+    // A given id that names no surface; one that does gets a new texture in place of its old one.
     EXPECT_EQ(GR_Surface_Create(4, 4, 7), -1);
+    const int32_t slots = GR_Texture_Count();
+    EXPECT_EQ(GR_Surface_Create(32, 32, 1), 1);
+    EXPECT_EQ(GR_Texture_Count(), slots);
+    EXPECT_EQ(GR_Surface_GetWidth(1), 32);
     // Freeing twice, or what never was, changes nothing.
     GR_Surface_Free(0, false);
     GR_Surface_Free(99, true);
@@ -148,6 +153,11 @@ TEST_F(Surfaces, ExtraTargetsOnlyWhereTheDeviceHasThem) {
     // Missing surfaces fail without a message.
     EXPECT_FALSE(GR_Surface_SetTarget(0, 42));
     EXPECT_FALSE(Runtime_Error_Flag());
+    // An extra target freed while bound is let go.
+    ASSERT_TRUE(GR_Surface_SetTarget(1, id));
+    GR_Surface_Free(id, false);
+    EXPECT_EQ(GR_Surface_CurrentTarget(1), -1);
+    EXPECT_EQ(GR_D3D_GetRenderTargetTexture(1), nullptr);
 }
 
 TEST_F(Surfaces, FreeingASurfaceInUseLeavesDrawingOnTheBackBuffer) {
@@ -209,6 +219,35 @@ TEST_F(Surfaces, DrawingAMissingSurface) {
     EXPECT_FALSE(Runtime_Error_CapturedFatal());
     EXPECT_TRUE(TakeDrawn().empty());
     EXPECT_EQ(GR_Surface_ToBitmap(3, 0, 0, 1, 1), nullptr);
+}
+
+std::vector<std::string> g_hookCalls;
+bool g_inGUIPass = false;
+
+// In the layer format views go through the camera layer; a reset inside the GUI pass gives the GUI
+// its own viewport and projection back instead of the saved ones.
+TEST_F(Surfaces, ViewsThroughTheCameraLayerAndTheGUIPass) {
+    StartDevice();
+    g_hookCalls.clear();
+    g_inGUIPass = false;
+    GR_RoomHooks hooks;
+    hooks.applyViewRect = [](float x, float y, float width, float height, float angle) {
+        g_hookCalls.push_back("view " + std::to_string(int(x)) + " " + std::to_string(int(y)) + " " +
+                              std::to_string(int(width)) + " " + std::to_string(int(height)) + " " +
+                              std::to_string(int(angle)));
+    };
+    hooks.inGUIPass = [] { return g_inGUIPass; };
+    hooks.restoreGUIProjection = [] { g_hookCalls.push_back("gui"); };
+    const rendertest::LayerFormat layers(hooks);
+    GR_View_Set(5, 6, 70, 80, 0);
+    const int32_t id = GR_Surface_Create(32, 16, -1);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    g_inGUIPass = true;
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    EXPECT_EQ(g_hookCalls,
+              (std::vector<std::string>{"view 0 0 32 16 0", "view 5 6 70 80 0", "view 0 0 32 16 0", "gui"}));
 }
 
 // ---- the application surface ----

@@ -212,7 +212,7 @@ TEST_F(TextTest, StateKeepsOnlyKnownAlignmentsAndFallsBackToTheBuiltinFont) {
     GR_Draw_SetAlpha(0.5f);
     GR_Text_ResetState();
     EXPECT_EQ(GR_Text_GetHAlign(), 0);
-    EXPECT_EQ(GR_Draw_GetColour() & 0xFFFFFF, 0u);
+    EXPECT_EQ(GR_Draw_GetColour() & 0xFFFFFFu, 0u);  // the alpha byte rides above the colour
     EXPECT_EQ(GR_Draw_GetAlpha(), 1.0f);
     EXPECT_EQ(Text_WideLength(reinterpret_cast<const uint16_t*>(u"ab")), 2);
     EXPECT_EQ(Text_WideLength(nullptr), 0);
