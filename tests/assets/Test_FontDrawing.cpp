@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Test_AssetImage.h"
@@ -131,6 +133,49 @@ TEST_F(FontDrawGL, TheBuiltinFontsQuadsReachHalfAPixelBeyondEachGlyph) {
     EXPECT_FLOAT_EQ(turned.x[1], 9.5f);
     EXPECT_FLOAT_EQ(turned.y[1], 19.5f - float(a.width));
     EXPECT_FLOAT_EQ(turned.x[3], 10.5f + float(a.height));
+}
+
+// A sprite of two 8 x 10 white frames made at run time: frame 0 opaque in columns 2..4, frame 1
+// in columns 0..5.
+int32_t AddColumnSprite() {
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 2;
+    sprite->m_width = 8;
+    sprite->m_height = 10;
+    for (const auto [from, to] : {std::pair{2, 4}, std::pair{0, 5}}) {
+        CBitmap32 frame = CBitmap32::CreateFilled(8, 10, 0xFFFFFF);
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                if (x < from || x > to) frame.GetPixelData()[y * 8 + x] = 0;
+        sprite->m_textures.push_back(GR_Texture_CreateFromBitmap(&frame));
+        sprite->m_bitmaps.push_back(std::move(frame));
+    }
+    sprite->ComputeBoundingRadius();
+    return Sprite_Add(std::move(sprite), "spr_columns");
+}
+
+TEST_F(FontDrawGL, SpriteFontsDrawTheirFramesButNoneForASpace) {
+    // Proportional: A (frame 0) advances 1 + 4 - 2 and starts 2 back; B advances 1 + 5 - 0; the
+    // space of the font's own making as far as the widest.
+    CFontVn& font = *Font_Get(Font_AddSpriteExt(AddColumnSprite(), "AB", true, 1));
+    EXPECT_EQ(font.FindGlyph('A')->shift, 3);
+    EXPECT_EQ(font.FindGlyph('A')->offset, -2);
+    EXPECT_EQ(font.FindGlyph('B')->shift, 6);
+    EXPECT_EQ(font.FindGlyph(' ')->shift, 6);
+
+    const uint16_t line[] = {'A', ' ', 'B', 0};
+    font.DrawText(100, 50, line, 0xFFFFFF, 1);
+    std::vector<uint32_t> screen = Screen();
+    EXPECT_EQ(Ink(screen), (Box{100, 50, 115, 60}));
+    for (int32_t x = 103; x < 109; ++x) EXPECT_EQ(At(screen, x, 55), assettest::kBlack) << x;
+
+    // Coloured, the frames take the gradient's colours: all red here.
+    Clear();
+    font.DrawTextColour(100, 50, line, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 1);
+    screen = Screen();
+    EXPECT_EQ(Ink(screen), (Box{100, 50, 115, 60}));
+    EXPECT_EQ(At(screen, 100, 50), 0xFFFF0000u);
+    EXPECT_EQ(At(screen, 114, 59), 0xFFFF0000u);
 }
 
 // ---- the game's fonts ----
