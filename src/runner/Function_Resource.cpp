@@ -137,10 +137,8 @@ const PendingRow kSpriteRows[] = {
     {"sprite_flush_multi", 1, 1},
 };
 
-// The texture builtins of backgrounds come with the textures' family, the screen-less creation
-// with surfaces.
+// The texture builtins of backgrounds come with the textures' family.
 const PendingRow kBackgroundRows[] = {
-    {"background_create_from_surface", 7, 1},
     {"background_prefetch", 1, 1},
     {"background_prefetch_multi", 1, 1},
     {"background_flush", 1, 1},
