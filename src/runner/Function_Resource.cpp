@@ -52,7 +52,6 @@ const char* PathName(int32_t) { return "<undefined>"; }
 bool TimeLineExists(int32_t index) { return TimeLine_Data(index) != nullptr; }
 
 constexpr PendingKind kSprites{Sprite_IsValid, Sprite_GetName};
-constexpr PendingKind kBackgrounds{Background_IsValid, Background_GetName};
 constexpr PendingKind kSounds{Sound_Exists, Sound_GetName};
 constexpr PendingKind kPaths{PathExists, PathName};
 constexpr PendingKind kTimeLines{TimeLineExists, TimeLine_Name};
@@ -117,10 +116,8 @@ const BuiltinRegistration kSpriteRows[] = {
     {"sprite_flush_multi", F_PendingOther, 1, 1},
 };
 
-// The texture builtins of backgrounds come with the textures' family, the screen-less creation
-// with surfaces.
+// The texture builtins of backgrounds come with the textures' family.
 const BuiltinRegistration kBackgroundRows[] = {
-    {"background_create_from_surface", F_PendingOther, 7, 1},
     {"background_prefetch", F_PendingOther, 1, 1},
     {"background_prefetch_multi", F_PendingOther, 1, 1},
     {"background_flush", F_PendingOther, 1, 1},
