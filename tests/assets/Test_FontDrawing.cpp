@@ -142,7 +142,7 @@ int32_t AddColumnSprite() {
     sprite->m_numb = 2;
     sprite->m_width = 8;
     sprite->m_height = 10;
-    for (const auto [from, to] : {std::pair{2, 4}, std::pair{0, 5}}) {
+    for (const auto& [from, to] : {std::pair{2, 4}, std::pair{0, 5}}) {
         CBitmap32 frame = CBitmap32::CreateFilled(8, 10, 0xFFFFFF);
         for (int32_t y = 0; y < 10; ++y)
             for (int32_t x = 0; x < 8; ++x)
