@@ -128,6 +128,14 @@ if(QX_BENCH)
   target_link_libraries(bench_CallGate PRIVATE PkgConfig::QX_LUA)
 endif()
 
+# The whole-runner benchmarks start the game in-process through the tests' shared start-up.
+if(QX_BENCH)
+  foreach(name Frame Collision)
+    target_sources(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/Test_InProcess.cpp)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endforeach()
+endif()
+
 if(QX_FUZZ)
   file(GLOB QX_FUZZ_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/fuzz/*.cpp)
   foreach(src ${QX_FUZZ_SOURCES})
