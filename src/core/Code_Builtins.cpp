@@ -22,6 +22,17 @@ void GrowTable() {
     g_table.capacity = capacity;
 }
 
+// Word by word: the caller has usually just stored the payload as one 8-byte word, and a 16-byte
+// load of it would wait for that store to reach the cache instead of taking it forwarded.
+void CopyArgument(ScriptValue& to, const ScriptValue& from) {
+    uint64_t words[2];
+    for (int32_t w = 0; w < 2; ++w) {
+        __builtin_memcpy(&words[w], reinterpret_cast<const uint64_t*>(&from) + w, 8);
+        asm("" : "+r"(words[w]));  // keeps the two loads from being merged into one wide load
+    }
+    __builtin_memcpy(static_cast<void*>(&to), words, sizeof words);
+}
+
 // The first entry of that name, or -1: duplicates after it are never found.
 int32_t FindBuiltinIndex(const char* name) {
     for (int32_t k = 0; k < g_table.count; ++k) {
@@ -94,7 +105,7 @@ ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptValue& re
     const BuiltinFunction& entry = g_table.entries[index];
     // One contiguous stack array: builtins index their arguments, and a call must not allocate.
     auto* copies = static_cast<ScriptValue*>(__builtin_alloca_with_align(size_t(argc) * sizeof(ScriptValue), 128));
-    for (int32_t k = 0; k < argc; ++k) std::memcpy(static_cast<void*>(&copies[k]), args[k], sizeof(ScriptValue));
+    for (int32_t k = 0; k < argc; ++k) CopyArgument(copies[k], *args[k]);
 
     if (result.NeedsRelease()) result.FreePayload();
     result.i64 = 0;

@@ -602,9 +602,14 @@ void* MemoryManager_Realloc(void* p, uint32_t size, const char* file, int32_t li
         return nullptr;
     }
     if (capacity >= size) return p;
-    void* grown = MemoryManager_Alloc(size, file, line, true);
+    void* grown = MemoryManager_Alloc(size, file, line, false);
     if (!grown) return nullptr;
     std::memcpy(grown, p, capacity);
+    // The copy covers the old bytes, so only the new ones are cleared: a block grown step by step
+    // is then written about once per growth instead of twice.
+    uint32_t grownCapacity = size;
+    BlockCapacity(grown, &grownCapacity);
+    std::memset(static_cast<uint8_t*>(grown) + capacity, 0, grownCapacity - capacity);
     MemoryManager_Free(p);
     return grown;
 }

@@ -148,6 +148,9 @@ struct ScriptString {
 
     // The constructor: a copy of `text` (null stays null, length 0) with reference count 1.
     static ScriptString* Create(const char* text);
+    // A new string of a's text followed by b's (either string or text may be missing; null text
+    // when both are), from the stored lengths.
+    static ScriptString* Concat(const ScriptString* a, const ScriptString* b);
     void Release();  // at 0 the text and the string are freed
 };
 ScriptString* ScriptString_Release(ScriptString* string);  // null-safe; returns null

@@ -38,13 +38,63 @@ void ReleaseEntry(DS_MapEntry& entry) {
     entry.key.FreePayload();
     entry.value.FreePayload();
 }
+
+// The index is made once the entries outnumber the buckets (and a few more, so that small maps
+// made with few buckets need none).
+constexpr int32_t kIndexFrom = 16;
 }  // namespace
 
 CDS_Map::CDS_Map(int32_t buckets) : m_table(buckets >= 1 && buckets <= DS_MAP_MAX_BUCKETS ? buckets : DS_MAP_BUCKETS) {}
 
-CDS_Map::~CDS_Map() { Clear(); }
+CDS_Map::~CDS_Map() {
+    Clear();
+    IndexFree();
+}
+
+// ---- the index ----
+
+void CDS_Map::IndexBuild(uint32_t capacity) {
+    IndexFree();
+    m_index = static_cast<IndexSlot*>(MM_Alloc(capacity * uint32_t(sizeof(IndexSlot)), true));
+    m_indexMask = capacity - 1;
+    // Table order keeps the nodes of one hash in insertion order: they share a bucket.
+    for (DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) IndexPut(node);
+}
+
+void CDS_Map::IndexPut(DS_MapNode* node) {
+    uint32_t at = node->hash & m_indexMask;
+    while (m_index[at].node) at = (at + 1) & m_indexMask;
+    m_index[at] = IndexSlot{node, node->hash};
+}
+
+void CDS_Map::IndexErase(const DS_MapNode* node) {
+    uint32_t hole = node->hash & m_indexMask;
+    while (m_index[hole].node != node) hole = (hole + 1) & m_indexMask;
+    // Later slots of the run move back into the hole when their home lies at or before it.
+    for (uint32_t at = (hole + 1) & m_indexMask; m_index[at].node; at = (at + 1) & m_indexMask) {
+        const uint32_t home = m_index[at].hash & m_indexMask;
+        if (((at - home) & m_indexMask) >= ((at - hole) & m_indexMask)) {
+            m_index[hole] = m_index[at];
+            hole = at;
+        }
+    }
+    m_index[hole] = IndexSlot{nullptr, 0};
+}
+
+void CDS_Map::IndexFree() {
+    MemoryManager_Free(m_index);
+    m_index = nullptr;
+    m_indexMask = 0;
+}
+
+// ---- look-up and change ----
 
 DS_MapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
+    if (m_index) {
+        for (uint32_t at = hash & m_indexMask; m_index[at].node; at = (at + 1) & m_indexMask)
+            if (m_index[at].hash == hash && DS_Equal(m_index[at].node->value.key, key)) return m_index[at].node;
+        return nullptr;
+    }
     for (DS_MapNode* node = m_table.BucketHead(hash); node; node = node->next)
         if (node->hash == hash && DS_Equal(node->value.key, key)) return node;
     return nullptr;
@@ -55,10 +105,24 @@ DS_MapEntry* CDS_Map::Find(const ScriptValue& key) const {
     return node ? &node->value : nullptr;
 }
 
-void CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value) {
+DS_MapNode* CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value) {
     DS_MapNode* node = m_table.Insert(hash, DS_MapEntry{});
     node->value.key.Assign(key);
     node->value.value.Assign(value);
+    const uint32_t count = uint32_t(Size());
+    if (m_index && count * 2 <= m_indexMask + 1) {
+        IndexPut(node);
+    } else if (m_index || Size() > BucketCount() + kIndexFrom) {
+        uint32_t capacity = 64;
+        while (capacity < count * 4) capacity *= 2;
+        IndexBuild(capacity);
+    }
+    return node;
+}
+
+void CDS_Map::Unlink(DS_MapNode* node) {
+    if (m_index) IndexErase(node);
+    m_table.Remove(node);
 }
 
 bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
@@ -95,7 +159,7 @@ void CDS_Map::Delete(const ScriptValue& key) {
     DS_MapNode* node = FindNode(key, DS_HashKey(key));
     if (!node) return;
     ReleaseEntry(node->value);
-    m_table.Remove(node);
+    Unlink(node);
 }
 
 const ScriptValue* CDS_Map::FindFirstKey() const {
@@ -140,12 +204,8 @@ void CDS_Map::CopyFrom(const CDS_Map& source) {
     if (&source == this) return;
     ReleaseEntries();
     DS_CopyScope scope;
-    for (const DS_MapNode* node = source.First(); node; node = source.Next(node)) {
-        DS_MapNode* copy = m_table.Insert(node->hash, DS_MapEntry{});
-        copy->value.key.Assign(node->value.key);
-        copy->value.value.Assign(node->value.value);
-        DS_CopyScope::Adopt(copy->value.value);
-    }
+    for (const DS_MapNode* node = source.First(); node; node = source.Next(node))
+        DS_CopyScope::Adopt(Append(node->hash, node->value.key, node->value.value)->value.value);
 }
 
 void CDS_Map::Clear() {
@@ -154,7 +214,10 @@ void CDS_Map::Clear() {
     ReleaseEntries();
 }
 
-void CDS_Map::ReleaseEntries() { m_table.Clear(ReleaseEntry); }
+void CDS_Map::ReleaseEntries() {
+    m_table.Clear(ReleaseEntry);
+    IndexFree();
+}
 
 void CDS_Map::MarkForGC(void (*visit)(const ScriptValue&, void*), void* context) const {
     for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) {

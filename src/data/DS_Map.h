@@ -3,7 +3,9 @@
 //
 // Keys hash by kind (texts by CRC-32, numbers through their double) and compare at the ds
 // precision. Iteration runs bucket by bucket and, inside a bucket, in insertion order; scripts
-// see that order through find first/next, the text form and JSON.
+// see that order through find first/next, the text form and JSON. The bucket count fixes that
+// order, so it never changes; a map that outgrows its buckets is looked up through an index by
+// whole hash that grows with it instead.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -75,12 +77,28 @@ public:
     bool ReadFromText(const char* text);
 
 private:
+    // Open addressing by whole hash, linear probing, at most half full. Nodes of one hash lie
+    // along the probe in insertion order (inserts take the first free slot, removals shift
+    // later slots back), so a look-up finds the node the bucket's chain would give first.
+    struct IndexSlot {
+        DS_MapNode* node;
+        uint32_t hash;
+    };
+
     DS_MapNode* FindNode(const ScriptValue& key, uint32_t hash) const;
     const DS_MapNode* FindByValue(const ScriptValue& key) const;
-    void Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value);
+    DS_MapNode* Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value);
+    void Unlink(DS_MapNode* node);
     bool ReadPairText(const char* text);
 
+    void IndexBuild(uint32_t capacity);
+    void IndexPut(DS_MapNode* node);
+    void IndexErase(const DS_MapNode* node);
+    void IndexFree();
+
     Hash<DS_MapEntry> m_table;
+    IndexSlot* m_index = nullptr;  // null while the buckets' chains are short
+    uint32_t m_indexMask = 0;
 };
 
 // ---- Building maps from native code (main thread) ----
