@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
@@ -136,8 +137,10 @@ inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler) {
 // time over the engine's, above 1 where the engine is faster.
 inline void Bench_PrintBesideLua(const char* unit, const std::vector<std::string>& names, const Bench_Figures& ours,
                                  const std::string& script) {
-    const Bench_Figures lua = Bench_RunLua54(script);
-    const Bench_Figures jitOff = Bench_RunLuaJit(script, false);
+    // BENCH_ENGINE_ONLY set: the engine's figures alone, for profiling.
+    const bool engineOnly = std::getenv("BENCH_ENGINE_ONLY") != nullptr;
+    const Bench_Figures lua = engineOnly ? Bench_Figures{} : Bench_RunLua54(script);
+    const Bench_Figures jitOff = engineOnly ? Bench_Figures{} : Bench_RunLuaJit(script, false);
     const Bench_Figures jitOn = jitOff.empty() ? Bench_Figures{} : Bench_RunLuaJit(script, true);
     const bool jit = !jitOff.empty();
     auto cell = [](const Bench_Figures& figures, const std::string& name) {

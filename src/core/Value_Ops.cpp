@@ -385,6 +385,7 @@ int32_t CompareStrings(const ScriptValue& a, const ScriptValue& b) {
     const char* x = a.GetText();
     const char* y = b.GetText();
     if (!x || !y) return 1;
+    if (x == y) return 0;  // one string on both sides, as keys found again often are
     int d = std::strcmp(x, y);  // compares as unsigned bytes
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }

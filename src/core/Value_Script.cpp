@@ -116,7 +116,7 @@ void Value_Release(ScriptValue& v, const ScriptValue* self) {
 
 void ScriptValue::FreePayload() { Value_Release(*this, this); }
 
-ScriptValue& ScriptValue::Assign(const ScriptValue& source) {
+ScriptValue& ScriptValue::AssignAny(const ScriptValue& source) {
     if (this == &source) return *this;
     // The new payload is referenced before the old one is released: the source may live inside
     // what the old payload keeps alive (v = v[0]).
@@ -335,7 +335,7 @@ bool StoreRealInPlace(ScriptValue& variable, const ScriptValue& x, int32_t index
     if (at.i < 0 || at.i >= array.rowCount || at.j < 0 || at.j >= array.rows[at.i].length) return false;
     ScriptValue& item = array.rows[at.i].items[at.j];
     if (item.NeedsRelease()) return false;
-    item = x;
+    item.CopyFields(x);
     return true;
 }
 }  // namespace

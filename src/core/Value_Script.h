@@ -77,7 +77,27 @@ struct ScriptValue {
 
     // Copies `source` (kind word, flags, payload by the kind's copy rule, adding a reference to a
     // string or array and claiming an ownerless array); the old payload is released.
-    ScriptValue& Assign(const ScriptValue& source);
+    ScriptValue& Assign(const ScriptValue& source) {
+        // A plain real over a value that holds nothing to release comes to a bit copy.
+        if (source.kind == VALUE_REAL && !NeedsRelease()) {
+            CopyFields(source);
+            return *this;
+        }
+        return AssignAny(source);
+    }
+    ScriptValue& AssignAny(const ScriptValue& source);  // every kind
+
+    // A bit copy, field by field: values are mostly just made, field by field, and a 16-byte
+    // load of one would wait for those stores to reach the cache instead of having them
+    // forwarded. The empty asm statements keep the compiler from merging the loads.
+    void CopyFields(const ScriptValue& source) {
+        int64_t payload = source.i64;
+        uint32_t f = source.flags, k = source.kind;
+        asm("" : "+r"(payload), "+r"(f), "+r"(k));
+        i64 = payload;
+        flags = f;
+        kind = k;
+    }
     // Releases the payload (the pointer becomes null); the caller then gives the value a kind.
     void FreePayload();
 

@@ -10,8 +10,11 @@
 
 uint32_t DS_HashKey(const ScriptValue& key) {
     switch (key.Kind()) {
+        case VALUE_REAL:
+            return Crc32_Bytes(&key.real, sizeof key.real);
         case VALUE_STRING:
-            return Crc32_String(key.GetText());
+            // Over the stored length, which is the text's: strings hold no zero byte.
+            return key.str && key.str->text ? Crc32_Bytes(key.str->text, size_t(key.str->length)) : Crc32_String(nullptr);
         case VALUE_ARRAY:
         case VALUE_PTR:
         case VALUE_VEC3:
@@ -54,17 +57,32 @@ CDS_Map::~CDS_Map() {
 // ---- the index ----
 
 void CDS_Map::IndexBuild(uint32_t capacity) {
-    IndexFree();
+    IndexSlot* old = m_index;
+    const uint32_t oldMask = m_indexMask;
     m_index = static_cast<IndexSlot*>(MM_Alloc(capacity * uint32_t(sizeof(IndexSlot)), true));
     m_indexMask = capacity - 1;
-    // Table order keeps the nodes of one hash in insertion order: they share a bucket.
-    for (DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) IndexPut(node);
+    if (!old) {
+        // Table order keeps the nodes of one hash in insertion order: they share a bucket.
+        for (DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) IndexPut(node);
+        return;
+    }
+    // From the old slots, without touching the nodes. Starting after an empty slot visits every
+    // run of slots from its start, so the nodes of one hash keep their order.
+    uint32_t start = 0;
+    while (old[start].node) ++start;
+    for (uint32_t k = 1; k <= oldMask + 1; ++k) {
+        const IndexSlot& slot = old[(start + k) & oldMask];
+        if (slot.node) IndexPlace(slot);
+    }
+    MemoryManager_Free(old);
 }
 
-void CDS_Map::IndexPut(DS_MapNode* node) {
-    uint32_t at = node->hash & m_indexMask;
+void CDS_Map::IndexPut(DS_MapNode* node) { IndexPlace(IndexSlot{node, node->hash}); }
+
+void CDS_Map::IndexPlace(const IndexSlot& slot) {
+    uint32_t at = slot.hash & m_indexMask;
     while (m_index[at].node) at = (at + 1) & m_indexMask;
-    m_index[at] = IndexSlot{node, node->hash};
+    m_index[at] = slot;
 }
 
 void CDS_Map::IndexErase(const DS_MapNode* node) {
@@ -209,9 +227,14 @@ void CDS_Map::CopyFrom(const CDS_Map& source) {
 }
 
 void CDS_Map::Clear() {
+    // One walk: the sweep only queues what it finds, and the scope's end destroys it, so sweeping
+    // each value as its entry goes leaves the same as sweeping all first.
     DS_SweepScope sweep(this);
-    for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) sweep.Sweep(node->value.value);
-    ReleaseEntries();
+    m_table.Clear([&sweep](DS_MapEntry& entry) {
+        sweep.Sweep(entry.value);
+        ReleaseEntry(entry);
+    });
+    IndexFree();
 }
 
 void CDS_Map::ReleaseEntries() {

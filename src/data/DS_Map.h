@@ -62,7 +62,7 @@ public:
     // The source's entries after this map's own are released (no sweep); marked values are
     // deep-copied (DS_CopyScope). A map copied onto itself is left as it is.
     void CopyFrom(const CDS_Map& source);
-    // The nested sweep over the values, then every entry released.
+    // Every entry released, its value swept for nested structures on the way.
     void Clear();
     // Every entry released without the sweep: the nested structures stay in their pools.
     void ReleaseEntries();
@@ -93,6 +93,7 @@ private:
 
     void IndexBuild(uint32_t capacity);
     void IndexPut(DS_MapNode* node);
+    void IndexPlace(const IndexSlot& slot);
     void IndexErase(const DS_MapNode* node);
     void IndexFree();
 
