@@ -132,6 +132,7 @@ void Command_Destroy(CInstance* instance) {
     Event_Perform(instance, instance, ev_destroy, 0);
     instance->marked = true;
     ++Instance_DestroyedCount;
+    ++Instance_MarkedCount;
 }
 
 void Command_InstanceDestroy(CInstance* instance) { Command_Destroy(instance); }

@@ -217,6 +217,7 @@ void CRoom::RemoveInstance(CInstance* instance) {
 }
 
 void CRoom::RemoveDeadInstances() {
+    if (Instance_MarkedCount == 0) return;  // nothing died, and the destroyed count is 0 too
     const bool rebuild = CollisionTree_InUse() && Instance_DestroyedCount > kPurgeRebuildAbove;
     if (rebuild) CollisionTree_Delete();
     for (CInstance* instance = active.head; instance;) {
@@ -229,6 +230,7 @@ void CRoom::RemoveDeadInstances() {
     }
     if (rebuild) CollisionTree_Rebuild();
     Instance_DestroyedCount = 0;
+    Instance_MarkedCount = 0;
 }
 
 void CRoom::UpdateActiveLists() {
@@ -237,6 +239,7 @@ void CRoom::UpdateActiveLists() {
         if (!instance->deactivated) {
             deactivated.Unlink(instance);
             active.InsertByDepth(instance);
+            if (instance->marked) ++Instance_MarkedCount;  // the purge passed it by while it was away
             if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
         }
         instance = next;
