@@ -34,51 +34,64 @@ std::vector<ScriptValue>& StringKeys() {
     return keys;
 }
 
-void RegisterDs() {
-    if (Code_Function_Table().count == 0) DS_RegisterFunctions();
+// The builtins used, each looked up once, as compiled code resolves its names once.
+struct DsBuiltins {
+    bool registered = (DS_RegisterFunctions(), true);  // before the look-ups below
+    Bench_Gate listCreate{"ds_list_create"}, listDestroy{"ds_list_destroy"}, listAdd{"ds_list_add"},
+        listFindValue{"ds_list_find_value"}, listFindIndex{"ds_list_find_index"};
+    Bench_Gate mapCreate{"ds_map_create"}, mapDestroy{"ds_map_destroy"}, mapAdd{"ds_map_add"},
+        mapFindValue{"ds_map_find_value"};
+};
+DsBuiltins& Ds() {
+    static DsBuiltins builtins;
+    return builtins;
 }
 
 // A list or map made through its create builtin, destroyed through its destroy builtin.
 class Structure {
 public:
-    explicit Structure(const char* kind)
-        : destroy_((std::string("ds_") + kind + "_destroy").c_str()),
-          id_(ScriptValue::FromReal(Bench_Gate((std::string("ds_") + kind + "_create").c_str()).Call({}).real)) {}
+    Structure(Bench_Gate& create, Bench_Gate& destroy)
+        : destroy_(destroy), id_(ScriptValue::FromReal(create.Call({}).real)) {}
     ~Structure() { destroy_.Call({&id_}); }
     Structure(const Structure&) = delete;
     Structure& operator=(const Structure&) = delete;
     ScriptValue* Id() { return &id_; }
 
 private:
-    Bench_Gate destroy_;
+    Bench_Gate& destroy_;
     ScriptValue id_;
 };
 
+struct List : Structure {
+    List() : Structure(Ds().listCreate, Ds().listDestroy) {}
+};
+struct Map : Structure {
+    Map() : Structure(Ds().mapCreate, Ds().mapDestroy) {}
+};
+
+// Reals 0..size-1 added one by one through ds_list_add.
+void Fill(List& list, int size) {
+    for (int i = 0; i < size; ++i) {
+        ScriptValue item = Real(i);
+        Ds().listAdd.Call({list.Id(), &item});
+    }
+}
+
 void ListAdd(benchmark::State& state, int size) {
-    RegisterDs();
-    Bench_Gate add("ds_list_add");
     for (auto _ : state) {
-        Structure list("list");
-        for (int i = 0; i < size; ++i) {
-            ScriptValue item = Real(i);
-            add.Call({list.Id(), &item});
-        }
+        List list;
+        Fill(list, size);
     }
 }
 
 void ListRead(benchmark::State& state, int size) {
-    RegisterDs();
-    Bench_Gate add("ds_list_add"), find("ds_list_find_value");
-    Structure list("list");
-    for (int i = 0; i < size; ++i) {
-        ScriptValue item = Real(i);
-        add.Call({list.Id(), &item});
-    }
+    List list;
+    Fill(list, size);
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < size; ++i) {
             ScriptValue position = Real(i);
-            sum += find.Call({list.Id(), &position}).real;
+            sum += Ds().listFindValue.Call({list.Id(), &position}).real;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -86,16 +99,14 @@ void ListRead(benchmark::State& state, int size) {
 
 template <typename MakeKey>
 void MapAddFind(benchmark::State& state, int size, MakeKey key) {
-    RegisterDs();
-    Bench_Gate add("ds_map_add"), find("ds_map_find_value");
     for (auto _ : state) {
-        Structure map("map");
+        Map map;
         for (int i = 0; i < size; ++i) {
             ScriptValue value = Real(i);
-            add.Call({map.Id(), key(i), &value});
+            Ds().mapAdd.Call({map.Id(), key(i), &value});
         }
         double sum = 0;
-        for (int i = 0; i < size; ++i) sum += find.Call({map.Id(), key(i)}).real;
+        for (int i = 0; i < size; ++i) sum += Ds().mapFindValue.Call({map.Id(), key(i)}).real;
         benchmark::DoNotOptimize(sum);
     }
 }
@@ -114,17 +125,12 @@ void MapRealKeys(benchmark::State& state, int size) {
 
 // One search per iteration for a value at a varying place in a list of kSearchItems.
 void ListFindIndex(benchmark::State& state) {
-    RegisterDs();
-    Bench_Gate add("ds_list_add"), findIndex("ds_list_find_index");
-    Structure list("list");
-    for (int i = 0; i < kSearchItems; ++i) {
-        ScriptValue item = Real(i);
-        add.Call({list.Id(), &item});
-    }
+    List list;
+    Fill(list, kSearchItems);
     int i = 0;
     for (auto _ : state) {
         ScriptValue wanted = Real((i * 7) % kSearchItems);
-        benchmark::DoNotOptimize(findIndex.Call({list.Id(), &wanted}).real);
+        benchmark::DoNotOptimize(Ds().listFindIndex.Call({list.Id(), &wanted}).real);
         ++i;
     }
 }

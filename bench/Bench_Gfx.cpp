@@ -1,10 +1,12 @@
 // State changes and draw calls through the device layer, on the recording device (the cost of the
 // cache and the layer themselves) and on OpenGL (offscreen on Mesa's software renderer unless a
 // display is there). The figures to read are items per second: state changes sent, draws made.
+// Medians of five runs; the last line gives OpenGL's time over the recording device's.
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
+#include "Bench_Report.h"
 #include "core/Console.h"
 #include "core/Options_Runner.h"
 #include "os/OS_Gfx.h"
@@ -88,8 +90,11 @@ int main(int argc, char** argv) {
     // Without a display the OpenGL figures come from the offscreen driver.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Console_SetEcho(false);  // device creation announces its steps each time
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    const auto& ns = reporter.nanoseconds;
+    Bench_PrintRatios("OpenGL time / recording device time",
+                      {{"state changes", Bench_Ratio(ns, "BM_StateChanges/opengl", "BM_StateChanges/record")},
+                       {"draw calls", Bench_Ratio(ns, "BM_DrawCalls/opengl", "BM_DrawCalls/record")}});
     return 0;
 }

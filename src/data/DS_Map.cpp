@@ -45,6 +45,13 @@ void ReleaseEntry(DS_MapEntry& entry) {
 // The index is made once the entries outnumber the buckets (and a few more, so that small maps
 // made with few buckets need none).
 constexpr int32_t kIndexFrom = 16;
+
+// Slots for `count` entries: a quarter full, so it grows again at twice the entries.
+uint32_t IndexCapacity(uint32_t count) {
+    uint32_t capacity = 64;
+    while (capacity < count * 4) capacity *= 2;
+    return capacity;
+}
 }  // namespace
 
 CDS_Map::CDS_Map(int32_t buckets) : m_table(buckets >= 1 && buckets <= DS_MAP_MAX_BUCKETS ? buckets : DS_MAP_BUCKETS) {}
@@ -128,12 +135,11 @@ DS_MapNode* CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptV
     node->value.key.Assign(key);
     node->value.value.Assign(value);
     const uint32_t count = uint32_t(Size());
-    if (m_index && count * 2 <= m_indexMask + 1) {
+    if (m_index) {
+        if (count * 2 > m_indexMask + 1) IndexBuild(IndexCapacity(count));
         IndexPut(node);
-    } else if (m_index || Size() > BucketCount() + kIndexFrom) {
-        uint32_t capacity = 64;
-        while (capacity < count * 4) capacity *= 2;
-        IndexBuild(capacity);
+    } else if (Size() > BucketCount() + kIndexFrom) {
+        IndexBuild(IndexCapacity(count));  // from the table, this node included
     }
     return node;
 }

@@ -111,7 +111,7 @@ bool CInstance::Deserialise(ValueRecordReader& in, bool link) {
     persistent = r.Flag();
     for (int32_t& v : alarm) v = r.Int();
     marked = r.Flag();
-    if (marked) ++Instance_MarkedCount;
+    if (marked) ++Instance_OtherMarkedCount;
     path_index = r.Int();
     for (float* v : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation}) *v = r.Float();
     path_endaction = r.Int();

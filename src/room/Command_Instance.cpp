@@ -132,7 +132,6 @@ void Command_Destroy(CInstance* instance) {
     Event_Perform(instance, instance, ev_destroy, 0);
     instance->marked = true;
     ++Instance_DestroyedCount;
-    ++Instance_MarkedCount;
 }
 
 void Command_InstanceDestroy(CInstance* instance) { Command_Destroy(instance); }

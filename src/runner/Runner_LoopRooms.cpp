@@ -282,7 +282,7 @@ void CarryOverPersistent(CRoom& room) {
         copy->CopyFrom(*instance, false);
         g_carriedOver.push_back(copy);
         instance->marked = true;
-        ++Instance_MarkedCount;
+        ++Instance_OtherMarkedCount;
     }
 }
 
