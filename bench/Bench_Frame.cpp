@@ -10,8 +10,6 @@
 
 #include "Bench_Report.h"
 #include "core/Code_LinkInfo.h"
-#include "os/OS_GfxRecord.h"
-#include <cstdlib>
 #include "core/Code_Support.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
@@ -60,7 +58,6 @@ void BM_FrameWithStepEvents(benchmark::State& state) {
     const std::vector<uint8_t> image = BuildImage();
     const GameCodeLinkInfo link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead};
     Runner_ResetModules();
-    if (std::getenv("REC")) { OS_Gfx_UseBackend(OS_GfxBackend::Record); OS_GfxRecord_Reset(); }
     Runner_ParseCommandLine("bench -headless");
     Runner_InitTables();
     Runner_StartUp(&link);
