@@ -3,7 +3,9 @@
 // searching the collision tree with the instances that moved. Each iteration is one sway there
 // and back (two stages), every configuration runs the same number of iterations, and each stage
 // is timed alone (the motion that moves the instances is outside the timing). The figure to
-// compare is the median time per stage; the last line gives the lists' time over the tree's.
+// compare is the median time per stage. Beside it: one instance_place in a room of 10,000 in both
+// modes, and filling a room of 30,000 instances while the tree is in use. The last line gives the
+// lists' time over the tree's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "Bench_Report.h"
 #include "assets/Asset_Services.h"
+#include "collision/Collision_Query.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
 #include "image/Image_OptionsChunk.h"
@@ -59,11 +62,17 @@ std::vector<uint8_t> BuildImage(bool tree) {
     return writer.Build();
 }
 
-void BM_CollisionStage(benchmark::State& state) {
-    const int32_t count = int32_t(state.range(0));
-    const bool tree = state.range(1) != 0;
-    const std::vector<uint8_t> image = BuildImage(tree);
-    const GameCodeLinkInfo link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead};
+// The image and the link record that hands it over, alive together.
+struct BenchGame {
+    explicit BenchGame(bool tree)
+        : image(BuildImage(tree)),
+          link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead} {}
+    std::vector<uint8_t> image;
+    GameCodeLinkInfo link;
+};
+
+// The game started headless with its room, and the 16-pixel box sprite.
+int32_t StartGame(const GameCodeLinkInfo& link) {
     Runner_ResetModules();
     Runner_ParseCommandLine("bench -headless");
     Runner_InitTables();
@@ -71,18 +80,37 @@ void BM_CollisionStage(benchmark::State& state) {
     CSprite sprite;
     sprite.m_width = sprite.m_height = 16;
     sprite.m_bboxRight = sprite.m_bboxBottom = 15;
-    const int32_t box = Sprite_StandInAdd(sprite);
+    return Sprite_StandInAdd(sprite);
+}
 
-    // A square room with about one instance per 40 x 40 pixels, ships and rocks alternating.
+void EndGame() {
+    Run_EndGame();
+    Runner_ShutdownModules();
+    Runner_ShutdownAll();
+    Runner_FreeStartupStrings();
+    Runner_ResetModules();
+    Collision_ResetState();
+}
+
+// A square room with about one instance per 40 x 40 pixels, ships and rocks alternating; the ships.
+std::vector<CInstance*> FillRoom(int32_t count, int32_t sprite) {
     int32_t columns = 1;
     while (columns * columns < count) ++columns;
     Room_Current()->width = Room_Current()->height = columns * 40;
     std::vector<CInstance*> ships;
     for (int32_t i = 0; i < count; ++i) {
         CInstance* instance = Room_Current()->CreateInstance(float(i % columns) * 40, float(i / columns) * 40, i % 2);
-        instance->SetSpriteIndex(box);
+        instance->SetSpriteIndex(sprite);
         if (i % 2 == 0) ships.push_back(instance);
     }
+    return ships;
+}
+
+void BM_CollisionStage(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0));
+    const bool tree = state.range(1) != 0;
+    const BenchGame game(tree);
+    const std::vector<CInstance*> ships = FillRoom(count, StartGame(game.link));
     g_events = 0;
     for (auto _ : state) {
         // Ships sway by 25 pixels and back, meeting the next rock at one end.
@@ -95,12 +123,7 @@ void BM_CollisionStage(benchmark::State& state) {
     }
     state.counters["events_per_stage"] = double(g_events) / double(2 * state.iterations());
     state.SetLabel(tree ? "tree" : "lists");
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
-    Collision_ResetState();
+    EndGame();
 }
 constexpr int64_t kSways = 100;  // iterations of every configuration
 
@@ -113,6 +136,45 @@ BENCHMARK(BM_CollisionStage)
     ->Iterations(kSways)
     ->Unit(benchmark::kMicrosecond);
 
+// instance_place of one ship against the rocks, at places that alternate between a rock and a
+// gap: a search near the caller, whatever the room holds.
+void BM_InstancePlace(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0));
+    const bool tree = state.range(1) != 0;
+    const BenchGame game(tree);
+    const std::vector<CInstance*> ships = FillRoom(count, StartGame(game.link));
+    CInstance* ship = ships[ships.size() / 2];
+    int64_t found = 0, tries = 0;
+    for (auto _ : state) {
+        const float dx = (tries++ % 2) ? 40 : 20;
+        found += Instance_Place(ship, ship->x + dx, ship->y, 1) ? 1 : 0;
+    }
+    state.counters["found_share"] = double(found) / double(tries);
+    state.SetLabel(tree ? "tree" : "lists");
+    EndGame();
+}
+BENCHMARK(BM_InstancePlace)
+    ->ArgNames({"instances", "tree"})
+    ->Args({10000, 0})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
+
+// Filling a room with new instances while the tree is in use: each enters the tree once.
+void BM_FillRoomWithTheTree(benchmark::State& state) {
+    const int32_t count = int32_t(state.range(0));
+    const BenchGame game(true);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const int32_t sprite = StartGame(game.link);
+        state.ResumeTiming();
+        FillRoom(count, sprite);
+        state.PauseTiming();
+        EndGame();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_FillRoomWithTheTree)->ArgNames({"instances"})->Arg(30000)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -124,6 +186,8 @@ int main(int argc, char** argv) {
         const std::string suffix = "/iterations:" + std::to_string(kSways);
         ratios.emplace_back(std::string(count) + " instances", Bench_Ratio(reporter.nanoseconds, base + "0" + suffix, base + "1" + suffix));
     }
-    Bench_PrintRatios("time per stage, lists over tree", ratios);
+    ratios.emplace_back("instance_place", Bench_Ratio(reporter.nanoseconds, "BM_InstancePlace/instances:10000/tree:0",
+                                                      "BM_InstancePlace/instances:10000/tree:1"));
+    Bench_PrintRatios("time per stage and per instance_place, lists over tree", ratios);
     return 0;
 }

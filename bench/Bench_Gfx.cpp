@@ -2,16 +2,7 @@
 // cache and the layer themselves) and on OpenGL (offscreen on Mesa's software renderer unless a
 // display is there). The figures to read are items per second: state changes sent, draws made.
 // Medians of five runs; the last line gives OpenGL's time over the recording device's.
-#include <benchmark/benchmark.h>
-
-#include <cstdlib>
-
-#include "Bench_Report.h"
-#include "core/Console.h"
-#include "core/Options_Runner.h"
-#include "os/OS_Gfx.h"
-#include "os/OS_GfxRecord.h"
-#include "render/GR_Services.h"
+#include "Bench_Device.h"
 
 namespace {
 
@@ -21,26 +12,10 @@ struct Vertex {
     float u, v;
 };
 
-// A device as start-up makes it on the back end; false when none can be made here.
-bool StartDevice(OS_GfxBackend backend) {
-    GR_ResetState();
-    Runner_ResetOptions();
-    OS_Gfx_UseBackend(backend);
-    OS_GfxRecord_Reset();
-    if (backend == OS_GfxBackend::OpenGL && !GR_Window_Create(256, 256)) return false;
-    g_GRWindow.baseWidth = g_GRWindow.baseHeight = 256;
-    return GR_D3D_Init(256, 256, 0);
-}
-
-void StopDevice() {
-    GR_ResetState();
-    OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
-}
-
 // Blend mode and filtering flip every round, so each flush sends three render states and two
 // sampler states; the recording device's log is emptied now and then.
 void BM_StateChanges(benchmark::State& state, OS_GfxBackend backend) {
-    if (!StartDevice(backend)) {
+    if (!Bench_StartDevice(backend, 256)) {
         state.SkipWithError("no device");
         return;
     }
@@ -53,12 +28,12 @@ void BM_StateChanges(benchmark::State& state, OS_GfxBackend backend) {
         if (backend == OS_GfxBackend::Record && OS_GfxRecord_Log().size() > 4096) OS_GfxRecord_TakeLog();
     }
     state.SetItemsProcessed(state.iterations() * 5);
-    StopDevice();
+    Bench_StopDevice();
 }
 
 // One textured quad per draw call, from user memory, as the vertex batch's smallest flush.
 void BM_DrawCalls(benchmark::State& state, OS_GfxBackend backend) {
-    if (!StartDevice(backend)) {
+    if (!Bench_StartDevice(backend, 256)) {
         state.SkipWithError("no device");
         return;
     }
@@ -76,7 +51,7 @@ void BM_DrawCalls(benchmark::State& state, OS_GfxBackend backend) {
         if (backend == OS_GfxBackend::Record) OS_GfxRecord_TakeLog();
     }
     state.SetItemsProcessed(draws);
-    StopDevice();
+    Bench_StopDevice();
 }
 
 BENCHMARK_CAPTURE(BM_StateChanges, record, OS_GfxBackend::Record);
@@ -87,14 +62,7 @@ BENCHMARK_CAPTURE(BM_DrawCalls, opengl, OS_GfxBackend::OpenGL);
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Without a display the OpenGL figures come from the offscreen driver.
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
-    Console_SetEcho(false);  // device creation announces its steps each time
-    Bench_MedianReporter reporter;
-    Bench_Run(argc, argv, reporter);
-    const auto& ns = reporter.nanoseconds;
-    Bench_PrintRatios("OpenGL time / recording device time",
-                      {{"state changes", Bench_Ratio(ns, "BM_StateChanges/opengl", "BM_StateChanges/record")},
-                       {"draw calls", Bench_Ratio(ns, "BM_DrawCalls/opengl", "BM_DrawCalls/record")}});
-    return 0;
+    return Bench_Main(argc, argv, "OpenGL time / recording device time",
+                      {{"state changes", "BM_StateChanges/opengl", "BM_StateChanges/record"},
+                       {"draw calls", "BM_DrawCalls/opengl", "BM_DrawCalls/record"}});
 }

@@ -12,10 +12,10 @@
 #include "core/Game_Globals.h"
 #include "core/Run_State.h"
 #include "core/Value_Convert.h"
-#include "data/LoadSave_Paths.h"
 #include "input/IO_Services.h"
 #include "os/OS_Process.h"
 #include "render/GR_Services.h"
+#include "room/Command_Room.h"
 #include "room/Room_Run.h"
 
 namespace {
@@ -148,12 +148,7 @@ ACTION_ROUTINE(F_ActionFullscreen) {
 }
 
 // The shot is written only into the save area.
-ACTION_ROUTINE(F_ActionSnapshot) {
-    const char* name = Arg_GetString(args, 0);
-    if (!name || !*name) return Error_ReportRuntime("Trying to save screen to empty image file name.", false);
-    const std::string path = LoadSave_MakeSavePath(name);
-    if (!path.empty()) GR_Screen_SavePNG(path.c_str());
-}
+ACTION_ROUTINE(F_ActionSnapshot) { Command_ScreenSave(Arg_GetString(args, 0)); }
 
 ACTION_ROUTINE(F_ActionEffect) {
     const ActionPoint p = Action_Point(self, args, 1, 2);

@@ -1,5 +1,6 @@
 // The if-actions, score, lives and health, messages and questions, scripts, the game commands,
 // sounds and resource replacement.
+#include <algorithm>
 #include <string>
 
 #include "actions/Action_Commands.h"
@@ -189,16 +190,10 @@ ACTION_ROUTINE(F_ActionIfVariable) {
 
 // ---- scripts and events ----
 
-// The script gets copies of arguments 1-5; Script_Perform consumes them.
+// The script gets copies of arguments 1-5.
 ACTION_ROUTINE(F_ActionExecuteScript) {
-    ScriptValue block[kScriptArguments];
-    for (int32_t i = 0; i < kScriptArguments; ++i) {
-        block[i] = ScriptValue::OfKind(VALUE_UNDEFINED);
-        if (i + 1 < argc) block[i].Assign(args[i + 1]);
-    }
-    ScriptArguments holder{block, kScriptArguments, kScriptArguments};
-    Script_Perform(I(args, 0), self, other, kScriptArguments, result, &holder);
-    for (ScriptValue& value : block) value.FreePayload();
+    Script_PerformCopies(I(args, 0), self, other, args + 1, std::clamp(argc - 1, 0, kScriptArguments),
+                         kScriptArguments, result);
 }
 
 ACTION_ROUTINE(F_ActionInherited) { Event_Inherited(self, other); }

@@ -87,7 +87,7 @@ ACTION_ROUTINE(F_ActionMoveStart) {
 }
 
 ACTION_ROUTINE(F_ActionMoveRandom) {
-    if (self) Motion_MoveRandom(self, I(args, 0), I(args, 1));
+    if (self) Motion_MoveRandom(self, I(args, 0), I(args, 1), kActionMoveRandomTries);
 }
 
 ACTION_ROUTINE(F_ActionSnap) {

@@ -9,6 +9,7 @@
 #include "assets/Asset_Services.h"
 #include "core/Options_Game.h"
 #include "core/Profiler_Core.h"
+#include "instance/Collision_RTree.h"
 #include "instance/Collision_Support.h"
 #include "instance/Instance_Core.h"
 
@@ -125,24 +126,8 @@ bool CInstance::CollisionEllipse(double x1, double y1, double x2, double y2, boo
 
 bool CInstance::CollisionLine(double x1, double y1, double x2, double y2, bool precise) {
     RefreshCollisionBox();
-    if (marked || !BoxMeets(*this, std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)))
-        return false;
-    if (x1 > x2) {
-        std::swap(x1, x2);
-        std::swap(y1, y2);
-    }
-    // Cut the segment to the box's columns; the box test keeps x2 - x1 from being 0 here.
-    const double left = bbox_left, rightEdge = double(bbox_right) + 1;
-    if (left > x1) {
-        y1 = (left - x1) * (y2 - y1) / (x2 - x1) + y1;
-        x1 = left;
-    }
-    if (rightEdge < x2) {
-        y2 = (rightEdge - x2) * (y2 - y1) / (x2 - x1) + y2;
-        x2 = rightEdge;
-    }
-    const double top = bbox_top, bottomEdge = double(bbox_bottom) + 1;
-    if ((y1 < top && y2 < top) || (y1 >= bottomEdge && y2 >= bottomEdge)) return false;
+    // The same cut as the tree's segment search, which must never be stricter than this test.
+    if (marked || !Segment_CutToBox(x1, y1, x2, y2, {bbox_left, bbox_top, bbox_right, bbox_bottom})) return false;
     if (!precise || !precise_mask) return true;
     if (!Instance_HasCollisionFrames(*this)) return false;
     if (m_pSkeleton) return m_pSkeleton->CollideLine(SkeletonPoseOf(*this), x1, y1, x2, y2);

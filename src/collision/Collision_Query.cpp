@@ -5,6 +5,7 @@
 #include <cmath>
 #include <string>
 #include <type_traits>
+#include <utility>
 
 #include "core/Error_Runtime.h"
 #include "core/Options_Game.h"
@@ -78,12 +79,19 @@ struct TreeSearch {
     }
 };
 
+// The first instance under `rect` that passes; the caller has flushed the dirty boxes.
 template <typename Test>
-CInstance* TreeFirst(const RTreeRect& rect, const CObject* object, CInstance* skip, Test&& test) {
-    CollisionTree_Flush();
+CInstance* TreeFind(const RTreeRect& rect, const CObject* object, CInstance* skip, Test&& test) {
     TreeSearch<std::remove_reference_t<Test>> search{object, skip, &test};
     CollisionTree_Get()->Search(rect, decltype(search)::Visit, &search);
     return search.found;
+}
+
+// A tree query: the dirty boxes flushed, then the search.
+template <typename Test>
+CInstance* TreeFirst(const RTreeRect& rect, const CObject* object, CInstance* skip, Test&& test) {
+    CollisionTree_Flush();
+    return TreeFind(rect, object, skip, std::forward<Test>(test));
 }
 
 RTreeRect TruncatedRect(double x1, double y1, double x2, double y2) {
@@ -91,6 +99,40 @@ RTreeRect TruncatedRect(double x1, double y1, double x2, double y2) {
     const int32_t ay = Value_RealToInt32(y1), by = Value_RealToInt32(y2);
     return {std::min(ax, bx), std::min(ay, by), std::max(ax, bx), std::max(ay, by)};
 }
+
+// Tree mode: the caller's position and box at (x, y) for the length of a search, its tree entry
+// left where it is. The flush before it made box and entry agree, so putting both back leaves the
+// next flush nothing to move; the caller still searches at the next collision pass, as a move
+// makes it do.
+class TrialBox {
+public:
+    TrialBox(CInstance* self, float x, float y)
+        : self_(self), x_(self->x), y_(self->y),
+          box_{self->bbox_left, self->bbox_top, self->bbox_right, self->bbox_bottom}, dirty_(self->bbox_dirty) {
+        self->x = x;
+        self->y = y;
+        self->ComputeBoundingBox(false);
+    }
+    ~TrialBox() {
+        const bool moved = self_->x != x_ || self_->y != y_;
+        self_->x = x_;
+        self_->y = y_;
+        self_->bbox_left = box_.left;
+        self_->bbox_top = box_.top;
+        self_->bbox_right = box_.right;
+        self_->bbox_bottom = box_.bottom;
+        self_->bbox_dirty = dirty_;
+        if (moved) CollisionCheckList_PushFront(self_);
+    }
+    TrialBox(const TrialBox&) = delete;
+    TrialBox& operator=(const TrialBox&) = delete;
+
+private:
+    CInstance* self_;
+    float x_, y_;
+    InstanceBox box_;
+    bool dirty_;
+};
 
 // Places the caller at (x, y) for the length of a test and back.
 class TrialPlace {
@@ -142,8 +184,7 @@ CInstance* Collision_Line(CInstance* self, double x1, double y1, double x2, doub
     if (!object) return FirstOfTarget(target, skip, test);
     CollisionTree_Flush();
     TreeSearch<decltype(test)> search{object, skip, &test};
-    CollisionTree_Get()->SearchSegment(Value_RealToInt32(x1), Value_RealToInt32(y1), Value_RealToInt32(x2),
-                                       Value_RealToInt32(y2), decltype(search)::Visit, &search);
+    CollisionTree_Get()->SearchSegment(x1, y1, x2, y2, decltype(search)::Visit, &search);
     return search.found;
 }
 
@@ -175,10 +216,8 @@ CInstance* Instance_Place(CInstance* self, float x, float y, int32_t target) {
         return FirstOfTarget(target, nullptr, test);
     }
     CollisionTree_Flush();
-    TrialPlace place(self, x, y);
-    // The caller's box at the tried place, its tree entry left where it is.
-    self->ComputeBoundingBox(false);
-    return TreeFirst(CollisionTree_BoxRect(*self), object, self, test);
+    TrialBox trial(self, x, y);
+    return TreeFind(CollisionTree_BoxRect(*self), object, self, test);
 }
 
 bool Place_Meeting(CInstance* self, CInstance* other, float x, float y, int32_t target) {
@@ -194,7 +233,7 @@ bool Place_Empty(CInstance* self, float x, float y, bool solidOnly) {
         self->ComputeBoundingBox(true);
         const int32_t selfId = self->id;
         auto test = [&](CInstance* i) { return i->id != selfId && blocks(i); };
-        return !TreeFirst(CollisionTree_BoxRect(*self), nullptr, nullptr, test);
+        return !TreeFind(CollisionTree_BoxRect(*self), nullptr, nullptr, test);
     }
     // The whole list, deactivated members still in it included; CollideWith leaves out the
     // caller and destroyed instances.

@@ -51,7 +51,7 @@ void PotentialPath(ScriptValue& result, CInstance* self, ScriptValue* args, bool
 }  // namespace
 
 void F_MoveRandom(ScriptValue&, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
-    if (self) Motion_MoveRandom(self, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1));
+    if (self) Motion_MoveRandom(self, Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), kMoveRandomTries);
 }
 
 void F_MoveSnap(ScriptValue&, CInstance* self, CInstance*, int32_t, ScriptValue* args) {

@@ -127,7 +127,7 @@ float Motion_AngleDifference(float a, float b) {
     return float(c > 180 ? 360 - c : c);
 }
 
-void Motion_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap) {
+void Motion_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap, int32_t tries) {
     float width, height;
     RoomSize(width, height);
     int32_t x0 = 0, x1 = Value_RealToInt32(width), y0 = 0, y1 = Value_RealToInt32(height);
@@ -138,7 +138,7 @@ void Motion_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap) {
         y0 = Collision_Round(double(self->y) - self->bbox_top);
         y1 = Collision_Round(double(height) + self->y - self->bbox_bottom);
     }
-    for (int32_t attempt = 0; attempt < 100; ++attempt) {
+    for (int32_t attempt = 0; attempt < tries; ++attempt) {
         const float x = float(RandomIn(x0, x1, hsnap));
         const float y = float(RandomIn(y0, y1, vsnap));
         if (Place_Empty(self, x, y, true)) {

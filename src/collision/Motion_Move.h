@@ -28,7 +28,11 @@ float Motion_PointDirection(float x1, float y1, float x2, float y2);
 // The smaller angle between two directions, 0 to 180.
 float Motion_AngleDifference(float a, float b);
 
-void Motion_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap);
+// move_random tries 100 random free places on the snap grid, action_move_random 99; after that
+// many failures the instance stays.
+inline constexpr int32_t kMoveRandomTries = 100;
+inline constexpr int32_t kActionMoveRandomTries = 99;
+void Motion_MoveRandom(CInstance* self, int32_t hsnap, int32_t vsnap, int32_t tries);
 void Motion_MoveSnap(CInstance* self, float hsnap, float vsnap);
 void Motion_MoveWrap(CInstance* self, bool horizontal, bool vertical, float margin);
 void Motion_MoveTowardsPoint(CInstance* self, float x, float y, float speed);

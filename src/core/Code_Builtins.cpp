@@ -9,6 +9,8 @@
 
 const BuiltinFunction* g_pCurrentBuiltin = nullptr;
 
+const char* Code_CurrentBuiltinName() { return g_pCurrentBuiltin ? g_pCurrentBuiltin->name : nullptr; }
+
 namespace {
 BuiltinTable g_table{};
 

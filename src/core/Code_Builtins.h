@@ -42,6 +42,8 @@ constexpr int32_t FUNCTION_ID_NONE = -1;
 // The entry of the builtin that is running; null outside builtin calls. The argument readers
 // name it in their messages.
 extern const BuiltinFunction* g_pCurrentBuiltin;
+// Its name, or null outside builtin calls: the memory trace names the call's allocations by it.
+const char* Code_CurrentBuiltinName();
 
 // Appends an entry and returns the new count. A name that does not fit the entry is refused with
 // a console line (a registration mistake of ours), and the count is returned unchanged.

@@ -29,6 +29,7 @@ const char* UndefinedName(int32_t) { return "<undefined>"; }
 void Nothing() {}
 bool NotConnected() { return false; }
 void IgnoreText(const char*) {}
+void NoExecution(VMExec*) {}
 
 ErrorServices g_services = ErrorServices_Defaults();
 
@@ -72,14 +73,15 @@ bool Runtime_Error_CaptureReport(const char* text, bool fatal) {
     return true;
 }
 
-void Runtime_Error(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+namespace {
+// The fatal error of Runtime_Error and VM_Error: captured, or reported and then the end of the game
+// (for a game launched by another) or of the process with `exitCode`.
+void FatalError(const char* format, va_list args, int exitCode, VMExec* exec) {
     std::string message = Format_VPrintf(format, args);
-    va_end(args);
     CutMessage(message);
     if (g_error.capture) {
         Capture(std::move(message), true);
+        g_services.abandonExecution(exec);
         return;
     }
     Error_ReportRuntime(message.c_str(), true);
@@ -87,7 +89,22 @@ void Runtime_Error(const char* format, ...) {
         New_Room = NEW_ROOM_END_GAME;
         return;
     }
-    OS_Exit(1);
+    OS_Exit(exitCode);
+}
+}  // namespace
+
+void Runtime_Error(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FatalError(format, args, 1, nullptr);
+    va_end(args);
+}
+
+void VM_Error(VMExec* exec, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    FatalError(format, args, -1, exec);
+    va_end(args);
 }
 
 void Error_Show(const char* text, bool fatal) {
@@ -143,8 +160,8 @@ void Error_SetLast(const char* text) {
 bool Error_Aborted() { return g_error.aborted; }
 
 ErrorServices ErrorServices_Defaults() {
-    return ErrorServices{UnknownEvent, UndefinedName, Nothing, Nothing, NotConnected, IgnoreText, OS_ErrorDialog_Show,
-                         UndefinedName};
+    return ErrorServices{UnknownEvent, UndefinedName,       Nothing,       Nothing,    NotConnected,
+                         IgnoreText,   OS_ErrorDialog_Show, UndefinedName, NoExecution};
 }
 
 void ErrorServices_Install(const ErrorServices& services) {
@@ -159,6 +176,7 @@ void ErrorServices_Install(const ErrorServices& services) {
     if (!g_services.debuggerShow) g_services.debuggerShow = defaults.debuggerShow;
     if (!g_services.showDialog) g_services.showDialog = defaults.showDialog;
     if (!g_services.objectName) g_services.objectName = defaults.objectName;
+    if (!g_services.abandonExecution) g_services.abandonExecution = defaults.abandonExecution;
 }
 
 const ErrorServices& ErrorServices_Get() { return g_services; }

@@ -18,6 +18,13 @@ struct ScriptString;
 // to a launching game, the pending room becomes the end-game request and the call returns.
 void Runtime_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// The bytecode interpreter's execution context; only the interpreter knows what it holds.
+struct VMExec;
+// The interpreter's fatal error: as Runtime_Error, but in capture mode the interpreter also
+// abandons the running code of `exec` (ErrorServices::abandonExecution), and the process exits
+// with code -1.
+void VM_Error(VMExec* exec, const char* format, ...) __attribute__((format(printf, 2, 3)));
+
 // Frames `text` with the current location and the compiled call stack and shows it.
 void Error_ReportRuntime(const char* text, bool fatal);
 // Shows (dialog), prints and records an error. A fatal error, or the user's choice to abort a
@@ -67,6 +74,9 @@ struct ErrorServices {
     // The modal dialog; 1 when the user chose to abort. Default: the OS layer's error dialog.
     int (*showDialog)(const char* text, bool allowContinue);
     const char* (*objectName)(int32_t index);  // default "<undefined>"
+    // Ends the code the interpreter runs in `exec` after a captured error, so that a failing
+    // watch expression stops there; the interpreter installs it. Default: nothing.
+    void (*abandonExecution)(VMExec* exec);
 };
 ErrorServices ErrorServices_Defaults();
 void ErrorServices_Install(const ErrorServices& services);

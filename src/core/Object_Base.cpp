@@ -183,7 +183,11 @@ void QxObjectBase::GrowSlotArray(int32_t capacity) {
     const int32_t old = m_slots ? m_slotCapacity : 0;
     MemoryManager_ReallocInPlace(reinterpret_cast<void**>(&m_slots), uint32_t(capacity) * sizeof(ScriptValue),
                                  __FILE__, __LINE__);
-    for (int32_t k = old; k < capacity; ++k) m_slots[k] = ScriptValue::OfKind(m_defaultKind);
+    // A new array of an undefined-kind object keeps the zero fill: its values read as real 0. A
+    // grown one gives its new values the kind its released values have.
+    const bool zeroFill = old == 0 && m_defaultKind == VALUE_UNDEFINED;
+    const ScriptValue fresh = zeroFill ? ScriptValue::FromReal(0) : ScriptValue::OfKind(m_defaultKind);
+    for (int32_t k = old; k < capacity; ++k) m_slots[k] = fresh;
     m_slotCapacity = capacity;
 }
 
@@ -216,7 +220,7 @@ ScriptValue* QxObjectBase::FindOrCreateProperty(const char* name) {
     const int32_t slot =
         this == GlobalVariableObject ? services.findGlobalSlot(name) : services.findInstanceSlot(name);
     if (slot >= 0 && slot < m_slotCount) return GetSlot(slot);
-    if (!m_pProperties) m_pProperties = new CVariableList;
+    if (!m_pProperties) return nullptr;
     VariableListNode* node = m_pProperties->FindByName(name);
     if (!node) {
         node = VariableList_NewNameNode(name);
@@ -245,6 +249,7 @@ bool QxObjectBase::IsExtensible() {
 ScriptValue* QxObjectBase::PropertyForAdd(const char* name, uint32_t kind, uint32_t flags) {
     if (!IsExtensible()) return nullptr;
     ScriptValue* property = FindOrCreateProperty(name);
+    if (!property) return nullptr;
     property->FreePayload();
     *property = ScriptValue::OfKind(kind);
     property->flags = flags;
@@ -302,6 +307,12 @@ QxObjectBase* QxObjectBase_Create(int32_t count, uint32_t defaultKind, bool allo
         if (allocate) object->GrowSlotArray(count);
     }
     object->m_gcIndex = GCObjectTable::Add(object);
+    return object;
+}
+
+QxObjectBase* QxObjectBase_CreateModelObject() {
+    QxObjectBase* object = QxObjectBase_Create(0, VALUE_UNSET, false);
+    if (!object->m_pProperties) object->m_pProperties = new CVariableList;
     return object;
 }
 

@@ -53,7 +53,8 @@ public:
     ScriptValue* GetSlot(int32_t i) override;
 
     // The property's value: the declared slot of that name when the object has it, else the named
-    // property (made as real 0 when missing).
+    // property (made as real 0 when missing). Null when the object has no property table (the
+    // object model was off when it was made) and no slot of that name.
     ScriptValue* FindOrCreateProperty(const char* name);
     // False only when "[[Extensible]]" is present (here or on the prototype chain) and false.
     bool IsExtensible();
@@ -95,8 +96,13 @@ private:
 };
 
 // A plain object with `count` slots of `defaultKind` (VALUE_UNSET or VALUE_UNDEFINED), recycled
-// when one is waiting, registered in the global object table. `allocate` gives it a slot array.
+// when one is waiting, registered in the global object table. `allocate` gives it a slot array;
+// the values of a new array read as the default kind, except that for VALUE_UNDEFINED they keep
+// the zero fill and read as real 0.
 QxObjectBase* QxObjectBase_Create(int32_t count, uint32_t defaultKind, bool allocate);
+// A new empty object of the script object model, without slots: it carries a property table
+// whatever the object-model switch says.
+QxObjectBase* QxObjectBase_CreateModelObject();
 // Unregisters the object and releases what it holds; plain objects wait for reuse, others are
 // deleted. Releasing an object that is not registered (already released) does nothing.
 void QxObjectBase_Release(QxObjectBase* object);

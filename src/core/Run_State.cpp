@@ -9,14 +9,21 @@ bool Run_Running = false;
 void Runner_PostQuit() { OS_Window_PostQuit(); }
 bool Runner_QuitPosted() { return OS_Window_QuitPending(); }
 
+namespace {
+Runner_MessageHandler g_messageHandler = nullptr;
+}  // namespace
+
+void Runner_SetMessageHandler(Runner_MessageHandler handler) { g_messageHandler = handler; }
+
 void Runner_ProcessMessages() {
     for (;;) {
         const OS_WindowMessage message = OS_Window_NextMessage();
-        if (message == OS_WindowMessage::None) return;
-        if (message == OS_WindowMessage::Quit) {
+        if (message.kind == OS_MessageKind::None) return;
+        if (message.kind == OS_MessageKind::Quit) {
             Run_Running = false;
             return;
         }
+        if (g_messageHandler) g_messageHandler(message);
     }
 }
 

@@ -25,8 +25,12 @@ extern bool Run_Running;
 // Asks the main loop to end: a quit request that the next message pump delivers.
 void Runner_PostQuit();
 bool Runner_QuitPosted();
-// Pumps the window's messages; a quit message clears Run_Running.
+// Pumps the window's messages; a quit message clears Run_Running, every other one goes to the
+// handler that the window installs at start-up (none: it is dropped).
 void Runner_ProcessMessages();
+struct OS_WindowMessage;
+using Runner_MessageHandler = void (*)(const OS_WindowMessage& message);
+void Runner_SetMessageHandler(Runner_MessageHandler handler);
 
 // Nothing pending, not running, not launched, no quit posted.
 void RunState_Reset();

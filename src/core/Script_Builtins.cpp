@@ -6,8 +6,6 @@
 #include "core/Script_Table.h"
 
 namespace {
-// script_execute hands a script at most 15 arguments, in 16 slots it may write.
-constexpr int32_t kExecuteSlots = 16;
 
 void F_ScriptExists(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     result = ScriptValue::FromReal(Script_Exists(Arg_GetInt32(args, 0)) ? 1.0 : 0.0);
@@ -35,17 +33,11 @@ void F_ScriptExecute(ScriptValue& result, CInstance* self, CInstance* other, int
         Error_ReportRuntime("Trying to execute non-existing script.", false);
         return;
     }
-    const int32_t count = (argc < kExecuteSlots ? argc : kExecuteSlots) - 1;
-    ScriptValue slots[kExecuteSlots];
-    for (ScriptValue& slot : slots) slot = ScriptValue::OfKind(VALUE_UNDEFINED);
-    for (int32_t k = 0; k < count; ++k) slots[k].Assign(args[k + 1]);
-
-    ScriptArguments holder{slots, count, kExecuteSlots};
+    // At most 15 arguments, in 16 slots the script may write.
+    const int32_t count = (argc < kScriptCopySlots ? argc : kScriptCopySlots) - 1;
     ScopedValue scriptResult(ScriptValue::OfKind(VALUE_UNDEFINED));
-    Script_Perform(index, self, other, count, *scriptResult, &holder);
-    if (Runtime_Error_Flag()) Error_ReportRuntime(Runtime_Error_Text().c_str(), false);
+    Script_PerformCopies(index, self, other, args + 1, count, kScriptCopySlots, *scriptResult);
     result.Assign(*scriptResult);
-    for (ScriptValue& slot : slots) slot.FreePayload();
 }
 }  // namespace
 

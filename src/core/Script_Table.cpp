@@ -1,5 +1,6 @@
 #include "core/Script_Table.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <utility>
@@ -190,5 +191,23 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t co
         arguments.values[k] = ScriptValue::OfKind(VALUE_UNDEFINED);
     }
     g_scripts.arguments = caller;
+    return true;
+}
+
+bool Script_PerformCopies(int32_t index, CInstance* self, CInstance* other, const ScriptValue* values, int32_t count,
+                          int32_t slots, ScriptValue& result) {
+    count = std::clamp(count, 0, kScriptCopySlots);
+    slots = std::clamp(slots, count, kScriptCopySlots);
+    ScriptValue block[kScriptCopySlots];
+    for (int32_t k = 0; k < kScriptCopySlots; ++k) {
+        block[k] = ScriptValue::OfKind(VALUE_UNDEFINED);
+        if (k < count) block[k].Assign(values[k]);
+    }
+    ScriptArguments holder{block, count, slots};
+    if (!Script_Perform(index, self, other, count, result, &holder)) {
+        for (ScriptValue& value : block) value.FreePayload();  // nothing ran to consume them
+        return false;
+    }
+    if (Runtime_Error_Flag()) Error_ReportRuntime(Runtime_Error_Text().c_str(), false);
     return true;
 }

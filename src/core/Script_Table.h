@@ -89,3 +89,12 @@ ScriptValue* Script_ArgumentSlotForWrite(int32_t slot);
 // holder is released and left undefined. False, running nothing, for an index without a script.
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t count, ScriptValue& result,
                     ScriptArguments* holder);
+
+// The largest block of arguments Script_PerformCopies hands a script: script_execute's.
+inline constexpr int32_t kScriptCopySlots = 16;
+// Runs script `index` as the builtins that call scripts do: with copies of `count` values in a
+// block of `slots` (count <= slots <= kScriptCopySlots), and an error the run left captured is
+// reported again as a non-fatal runtime error. The copies are released whether the script ran or
+// not. False, running nothing, for an index without a script.
+bool Script_PerformCopies(int32_t index, CInstance* self, CInstance* other, const ScriptValue* values, int32_t count,
+                          int32_t slots, ScriptValue& result);

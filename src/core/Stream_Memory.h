@@ -74,6 +74,15 @@ public:
     // Replaces the data with a copy of the bytes after the first `skip`; a skip at or beyond the
     // length leaves no data. The position is kept when it still lies inside the new data.
     void LoadFromBytes(const void* bytes, int64_t length, int64_t skip);
+    // The same with the whole of a file, read through the file reader (CStream_SetFileReader): from
+    // the save area when the file is there, else from the program's folder. A file found nowhere,
+    // or no reader, leaves the stream without data.
+    void LoadFromFile(const char* name, int64_t skip);
+
+    // Replaces each byte from `start` (count <= 0: to the end; a range is cut to the data) by its
+    // entry in the substitution table that `seed` chooses: a permutation of the 256 byte values,
+    // so that a text stored through its inverse table comes back whole.
+    void Unscramble(int32_t seed, int64_t start, int64_t count);
 
     // Cuts the data after the position, so that the size counts only the bytes written.
     void Truncate();
@@ -91,6 +100,15 @@ private:
     int64_t m_size = 0;
     int64_t m_position = 0;
 };
+
+// Reads a named file whole into a new memory-manager block that the caller frees, storing its
+// size; null when there is none. The file layer installs it at start-up, since the file layer
+// lies above the streams.
+using CStream_FileReader = uint8_t* (*)(const char* name, int32_t* size);
+void CStream_SetFileReader(CStream_FileReader reader);
+
+// The substitution table of Unscramble for a seed: entry b is what byte b becomes.
+void CStream_UnscrambleTable(int32_t seed, uint8_t table[256]);
 
 // Inflates a zlib stream from the source's position into the destination: 0, a zlib error code
 // (-3 for damaged or truncated data) or -1 when the destination cannot take the output.

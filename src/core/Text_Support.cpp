@@ -97,3 +97,9 @@ std::vector<std::string> Csv_ReadFields(const char* line) {
 }
 
 int32_t Csv_CountColumns(const char* line) { return int32_t(Csv_ReadFields(line).size()); }
+
+std::string Common_WideToNarrow(std::u16string_view text) {
+    std::string narrow(text.size(), '\0');
+    for (size_t i = 0; i < text.size(); ++i) narrow[i] = char(text[i] & 0xFF);
+    return narrow;
+}

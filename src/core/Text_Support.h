@@ -1,13 +1,21 @@
-// Small text routines of the support layer: the '#' line-break convention of displayed text and
-// the line and field splitting behind CSV loading.
+// Small text routines of the support layer: the '#' line-break convention of displayed text, the
+// narrowing of UTF-16 text, and the line and field splitting behind CSV loading.
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 // Rewrites a UTF-8 text in place: each '#' becomes a carriage return, and "\#" becomes a plain
 // '#'. Returns the number of characters left.
 int32_t Text_HashToNewline(char* text);
+
+// One byte per UTF-16 unit, its low byte: how text from the platform's wide-character interfaces
+// (a file dialog's answer) is narrowed. Only ASCII survives it whole.
+std::string Common_WideToNarrow(std::u16string_view text);
+
+// Asked by the vertex-buffer code before it would reverse the byte order of vertex data: never.
+constexpr bool ReturnFalse() { return false; }
 
 // Lines of a text, where CR, LF and CR LF each end one; a last line without a break counts when it
 // holds characters.

@@ -12,6 +12,8 @@ int64_t Timing_Now();
 // margin, then clock polls with message pumping until the deadline. A clock that reads earlier
 // than the start ends the wait.
 void Timing_Sleep(int64_t micros);
+// The frame body's wait for the room speed: Timing_Sleep, under the name the frame gives it.
+inline void Timing_Wait(int64_t micros) { Timing_Sleep(micros); }
 
 class CFrameTimer {
 public:

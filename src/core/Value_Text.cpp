@@ -1,5 +1,4 @@
 // The text form of values: what string(), console lines and error messages show.
-#include <cstdio>
 
 #include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
@@ -48,11 +47,6 @@ void AppendObject(std::string& out, QxObjectBase* object) {
     if (const char* text = result->GetText()) out += text;
 }
 
-void AppendPointer(std::string& out, const void* pointer) {
-    char text[32];
-    std::snprintf(text, sizeof text, "%p", pointer);
-    out += text;
-}
 
 void AppendByKind(std::string& out, const ScriptValue& value) {
     switch (value.Kind()) {
@@ -66,7 +60,7 @@ void AppendByKind(std::string& out, const ScriptValue& value) {
             AppendArray(out, value.arr);
             break;
         case VALUE_PTR:
-            AppendPointer(out, value.ptr);
+            out += Format_Printf("%p", value.ptr);
             break;
         case VALUE_UNDEFINED:
             out += "undefined";

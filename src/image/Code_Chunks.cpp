@@ -5,6 +5,7 @@
 #include "core/Code_Builtins.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
+#include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
 #include "core/Variable_Names.h"
 #include "image/Image_Reader.h"
@@ -94,8 +95,13 @@ private:
     uint64_t budget_;
 };
 
+// A fatal load error; the start-up that ran the pass ends the game once the pass is over. The first
+// is shown as the fatal error, the rest go to the console so that every bad name is listed.
 void ReportLoadError(const char* text) {
-    out_printf("Error on load\n%s\n", text);
+    char line[1024];
+    std::snprintf(line, sizeof line, "Error on load\n%s\n", text);
+    if (g_state.unresolvedName) out_printf("%s", line);
+    else Error_Show(line, true);
     g_state.unresolvedName = true;
 }
 

@@ -63,8 +63,8 @@ CodeEntry Code_ReadEntry(ImageReader image, uint32_t offset, bool newFormat);
 void Code_ResolveLinkNames(const GameCodeLinkInfo& link);
 
 // "VARI" (first pass): declares or finds every variable and writes its id into its references.
-// An unresolved name prints "Error on load\nUnable to find variable %s\n" and fails the load;
-// patching goes on with the negative id. A reference outside the image records a fault.
+// An unresolved name is a fatal error, "Error on load\nUnable to find variable %s\n" shown through
+// the error report, and fails the load; patching goes on with the negative id. A reference outside the image records a fault.
 void VARI_Load(ImageReader body, bool newFormat);
 // "CODE" (second pass): checks every entry; in the old format remaps each entry's opcodes.
 void Code_FixupChunk(ImageReader body, bool newFormat);

@@ -14,6 +14,7 @@
 #include "core/Console.h"
 #include "core/Format_Number.h"
 #include "core/Image_Counts.h"
+#include "core/MemoryManager.h"
 #include "core/Script_Table.h"
 #include "image/Code_Chunks.h"
 #include "image/Image_LanguageChunk.h"
@@ -136,39 +137,53 @@ std::string ContainerFault(const std::vector<uint8_t>& bytes) {
     return "";
 }
 
+// Prints why the image cannot be played and keeps it as the image's failure; always false.
+bool LoadFailed(const std::string& text) {
+    out_printf("%s\n", text.c_str());
+    g_image.failure = text;
+    return false;
+}
+
 bool ContainerIsSound(const std::vector<uint8_t>& bytes) {
     const std::string fault = ContainerFault(bytes);
-    if (!fault.empty()) out_printf("The data image is damaged: %s\n", fault.c_str());
-    return fault.empty();
+    return fault.empty() || LoadFailed("The data image is damaged: " + fault);
 }
 
 // Visits every chunk of a sound container, empty ones included, with a reader on its body.
-// Stops, with a console line, at a chunk that overruns the file or that its visitor found damaged.
+// Stops at a chunk that overruns the file or that its visitor found damaged, and says how in
+// `fault`.
 template <typename Visit>
-bool WalkChunks(ImageReader& file, const char* what, Visit visit) {
+bool WalkChunks(ImageReader& file, std::string& fault, Visit visit) {
     const uint32_t size = file.ImageSize();
     for (uint32_t at = kContainerHeader; at < size;) {
         if (size - at < kChunkHeader) {
-            out_printf("The %s is damaged: it ends with %u bytes that hold no chunk\n", what, size - at);
+            fault = Format_Printf("it ends with %u bytes that hold no chunk", size - at);
             return false;
         }
         const uint32_t tag = file.U32At(at);
         const uint32_t length = file.U32At(at + 4);
         const uint32_t bodyAt = at + kChunkHeader;
         if (length > size - bodyAt) {
-            out_printf("The %s is damaged: chunk %s at offset %u claims %u bytes, only %u remain\n", what,
-                       TagText(tag).text, at, length, size - bodyAt);
+            fault = Format_Printf("chunk %s at offset %u claims %u bytes, only %u remain", TagText(tag).text, at, length,
+                                  size - bodyAt);
             return false;
         }
         ImageReader body = file.View(bodyAt, length, "chunk");
         visit(tag, body);
         if (!file.Ok()) {
-            out_printf("The %s is damaged: chunk %s: %s\n", what, TagText(tag).text, file.FaultText().c_str());
+            fault = Format_Printf("chunk %s: %s", TagText(tag).text, file.FaultText().c_str());
             return false;
         }
         at = bodyAt + length;
     }
     return true;
+}
+
+// Walks the data image's chunks; a damaged image fails the load with its console line.
+template <typename Visit>
+bool WalkImageChunks(ImageReader& image, Visit visit) {
+    std::string fault;
+    return WalkChunks(image, fault, visit) || LoadFailed("The data image is damaged: " + fault);
 }
 
 ImageReader ImageOf(std::vector<uint8_t>& bytes, ImageFault& fault) {
@@ -204,6 +219,42 @@ void LoadDebugFile(const std::string& gamePath) {
     if (gamePath.empty()) return;
     std::vector<uint8_t> file;
     if (ReadWholeFile(Runner_DebugInfoPath(gamePath), file)) Runner_LoadDebugInfo(std::move(file));
+}
+
+// Why the game file could not be read, for the person who named it; `readError` is the errno the
+// read left.
+std::string ReadFailureReason(const std::string& path, int readError) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) return std::strerror(errno);
+    if (S_ISDIR(info.st_mode)) return "it is a folder";
+    if (!S_ISREG(info.st_mode)) return "it is not a regular file";
+    if (uint64_t(info.st_size) > UINT32_MAX) return "it is larger than 4 GiB";
+    return std::strerror(readError != 0 ? readError : EIO);
+}
+
+// The whole game file, its reads named "WAD file" in the memory trace.
+bool ReadGameFile(const std::string& path) {
+    CallStack_Push("WAD file");
+    errno = 0;
+    const bool read = ReadWholeFile(path, g_image.bytes);
+    const int readError = errno;
+    CallStack_Pop();
+    if (!read) {
+        dbg_printf("FAILED to load File %s\n", path.c_str());
+        return LoadFailed(Format_Printf("Unable to find game!!: %s (%s)", path.c_str(),
+                                        ReadFailureReason(path, readError).c_str()));
+    }
+    dbg_printf("Loaded File %s(%d)\n", path.c_str(), int32_t(g_image.bytes.size()));
+    return true;
+}
+
+// The image's path: the program's own for an embedded image, else the game file named, else the
+// one the user picks (nobody is asked under "-headless"). Empty when there is none.
+std::string GamePath(const GameLoadRequest& request, bool embedded) {
+    if (embedded) return request.exePath;
+    if (!request.path.empty()) return request.path;
+    if (!request.headless && request.askForGameFile) return request.askForGameFile();
+    return "";
 }
 
 // ---- the passes -----------------------------------------------------------------------------
@@ -314,9 +365,10 @@ void Runner_LoadDebugInfo(std::vector<uint8_t> file) {
         g_image.debugBytes.clear();
         return;
     }
-    ImageFault fault;
-    ImageReader reader = ImageOf(g_image.debugBytes, fault);
-    const bool sound = WalkChunks(reader, "debug information file", [](uint32_t tag, ImageReader& body) {
+    ImageFault readerFault;
+    ImageReader reader = ImageOf(g_image.debugBytes, readerFault);
+    std::string fault;
+    const bool sound = WalkChunks(reader, fault, [](uint32_t tag, ImageReader& body) {
         dbg_printf("Process Chunk: %s   %d\n", TagText(tag).text, int32_t(body.Size()));
         if (body.Size() == 0) return;
         uint32_t* remembered = nullptr;
@@ -332,6 +384,7 @@ void Runner_LoadDebugInfo(std::vector<uint8_t> file) {
         if (tag == Tag("INST")) g_image.debugInstanceCount = first;
     });
     if (!sound) {
+        out_printf("The debug information file is damaged: %s\n", fault.c_str());
         g_image.debugBytes.clear();
         g_image.debugInfo = g_image.debugScripts = g_image.debugInstances = g_image.debugInstanceCount = 0;
     }
@@ -341,26 +394,22 @@ bool RunnerLoadGame(const GameLoadRequest& request) {
     Runner_FreeGameImage();
     Code_Chunks_Reset();
     Code_SetLinkInfo(request.link);
-    g_image.path = request.path;
     g_image.inAWindow = request.inAWindow;
     g_image.returnGame = request.returnGame;
 
     const bool embedded = request.link && request.link->image;
     dbg_printf("RunnerLoadGame: %s\n", request.path.c_str());
-    if (!embedded) dbg_printf("RunnerLoadGame() - %s\n", request.path.c_str());
-    LoadDebugFile(request.path);
+    g_image.path = GamePath(request, embedded);
+    if (!embedded && g_image.path.empty())
+        return LoadFailed("Unable to find game!! Put data.win beside the program, or name a game file with -game <file>.");
+    if (!embedded) dbg_printf("RunnerLoadGame() - %s\n", g_image.path.c_str());
+    if (request.located) request.located(g_image.path);
+    LoadDebugFile(g_image.path);
 
-    dbg_printf("Reading File %s\n", request.path.c_str());
-    bool obtained = true;
+    dbg_printf("Reading File %s\n", g_image.path.c_str());
     if (embedded) {
         g_image.bytes.assign(request.link->image, request.link->image + request.link->imageSize);
-    } else {
-        obtained = !request.path.empty() && ReadWholeFile(request.path, g_image.bytes);
-        if (obtained) dbg_printf("Loaded File %s(%d)\n", request.path.c_str(), int32_t(g_image.bytes.size()));
-        else dbg_printf("FAILED to load File %s\n", request.path.c_str());
-    }
-    if (!obtained) {
-        out_printf("Unable to find game!!: %s\n", request.path.c_str());
+    } else if (!ReadGameFile(g_image.path)) {
         return false;
     }
     if (g_image.bytes.size() >= 4) {
@@ -375,7 +424,7 @@ bool Runner_ScanGameHeader() {
     if (!ContainerIsSound(g_image.bytes)) return false;
     ImageFault fault;
     ImageReader image = ImageOf(g_image.bytes, fault);
-    const bool sound = WalkChunks(image, "data image", ScanChunk);
+    const bool sound = WalkImageChunks(image, ScanChunk);
     return sound && !CodeChunks().unresolvedName;
 }
 
@@ -394,7 +443,7 @@ bool Runner_ProcessChunks() {
     ImageFault fault;
     ImageReader image = ImageOf(g_image.bytes, fault);
     bool everyTagKnown = true;
-    const bool sound = WalkChunks(image, "data image", [&everyTagKnown](uint32_t tag, ImageReader& body) {
+    const bool sound = WalkImageChunks(image, [&everyTagKnown](uint32_t tag, ImageReader& body) {
         dbg_printf("Process Chunk: %s   %d\n", TagText(tag).text, int32_t(body.Size()));
         if (body.Size() == 0) return;
         const ChunkSlot* slot = FindChunkSlot(tag);
@@ -403,7 +452,12 @@ bool Runner_ProcessChunks() {
             everyTagKnown = false;
             return;
         }
-        if (slot->handler.read) slot->handler.read(body);
+        if (!slot->handler.read) return;
+        // The chunk's allocations carry its tag in the memory trace.
+        const TagText name(tag);
+        CallStack_Push(name.text);
+        slot->handler.read(body);
+        CallStack_Pop();
     });
     if (const GameCodeLinkInfo* link = Code_LinkInfo()) Code_ResolveLinkNames(*link);
     return sound && everyTagKnown && !CodeChunks().unresolvedName;
@@ -435,7 +489,8 @@ bool Runner_LoadTextures(ImageReader& body) {
         const ImageReader data = image.View(png, image.ImageSize() - png, "texture data");
         if (g_services.createTexture) g_image.textureIds[i] = g_services.createTexture(data.Bytes(), data.Size(), (flags & 1) != 0);
     }
-    PatchTexturePages(image);
+    // Without a texture service no page was made: the entries keep their page numbers until one is.
+    if (g_services.createTexture) PatchTexturePages(image);
     return true;
 }
 

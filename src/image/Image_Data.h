@@ -15,13 +15,19 @@
 class ImageReader;
 struct GameCodeLinkInfo;
 
-// What the game's start-up knows when it loads the image.
+// What the game's start-up knows when it loads the image, and what it does at the steps that are
+// its own.
 struct GameLoadRequest {
     const GameCodeLinkInfo* link = nullptr;  // the compiled game's record, or null
-    // The game file; with an embedded image, the program's own path (for the debug file's name).
-    std::string path;
+    std::string path;     // the game file named so far ("-game", "data.win"); empty when none
+    std::string exePath;   // the program's own path: an embedded image's name, for its neighbours
     bool inAWindow = false;   // "-inawindow": the full-screen flags are cleared
     bool returnGame = false;  // launched by another game: no external calls
+    bool headless = false;    // "-headless": nobody is asked for a game file
+    // Asks the user for a game file when none is named; the path chosen, or empty.
+    std::string (*askForGameFile)() = nullptr;
+    // The game's path is settled: the working folder and "options.ini" follow from it.
+    void (*located)(const std::string& path) = nullptr;
 };
 
 // A chunk owner's reader and the reset of its tables. `read` gets the chunk's body; a damaged body
@@ -45,7 +51,8 @@ struct RunnerImageServices {
     void (*initVslFunctions)() = nullptr;
     // Creates the globals object when none exists yet, with max(global, instance) slots.
     void (*createGlobals)(int32_t globalCount, int32_t instanceCount) = nullptr;
-    // Creates a texture from PNG data of at most `bound` bytes; its id, negative on failure.
+    // Creates a texture from a page's data (PNG or a raw block) of at most `bound` bytes, which
+    // it only reads; its id, negative on failure.
     int32_t (*createTexture)(const uint8_t* png, uint32_t bound, bool flag) = nullptr;
 };
 void Runner_SetImageServices(const RunnerImageServices& services);
@@ -54,7 +61,10 @@ const RunnerImageServices& Runner_ImageServices();
 // Image state kept while the game runs. Offsets are image offsets; 0 means none.
 struct DataImage {
     std::vector<uint8_t> bytes;  // the runner's own copy; the link record is the code support's
-    std::string path;
+    std::string path;  // the game file, or the program's own path for an embedded image
+    // Why the image could not be loaded or a pass found it damaged, as the console said; empty
+    // while nothing failed.
+    std::string failure;
     bool inAWindow = false;
     bool returnGame = false;
 
@@ -87,10 +97,12 @@ struct DataImage {
 };
 const DataImage& Runner_Image();
 
-// Locates and reads the image: the link record's embedded image when it has one, else the game
-// file at request.path (a regular file of at most 4 GiB); then the debug-information file beside
-// it. False, with a console line, when there is no image or it is not a "FORM" container whose
-// size is its length plus 8.
+// Locates and reads the image, in this order: the path (the link record's embedded image under the
+// program's path, else the game file, else the one the user is asked for), the request's own
+// steps for the located game, the debug-information file beside it, then the image itself (a
+// regular file of at most 4 GiB). False when there is no image or it is not a "FORM" container
+// whose size is its length plus 8, with a console line that DataImage::failure keeps: how to name
+// a game, why the file could not be read, or how it is damaged.
 bool RunnerLoadGame(const GameLoadRequest& request);
 // The debug-information file's name for a game file: the extension of the path's last component
 // replaced by ".qxdebug", or ".qxdebug" appended when it has none.

@@ -1,70 +1,22 @@
-// What the runner uses of keyboard, mouse and joystick input, virtual buttons, input recording and
-// the highscore table.
+// What the runner uses of input: the keyboard and mouse state, recording and playback, the
+// legacy joysticks and the interaction builtins are real (IO_Main.h with IO_Record.h,
+// IO_Joystick.h, Function_Interaction.h; included here for the runner).
 //
-// STAND-IN: the input work brings devices, recording and playback, virtual buttons and
-// "hiscore.dat". Until then input comes only from what is recorded here (IO_Record*, as the
-// window procedure will call them) and IO_Update latches it once a frame: a key recorded down is
-// held and, in the frame it went down, pressed; a key recorded up is released in the frame it
-// went up. No joystick answers. The input work replaces this file and keeps these names.
+// STAND-IN for the rest: gamepads, virtual buttons, dialogs and "hiscore.dat" come with their own
+// work, which replaces these and keeps the names.
 #pragma once
 #include <cstdint>
 
-// ---- the window procedure's side ----
-void IO_RecordKeyDown(int32_t key);
-void IO_RecordKeyUp(int32_t key);
-void IO_RecordMouseButton(int32_t button, bool down);  // 1 left, 2 right, 3 middle
-void IO_RecordWheel(bool up);
+#include "input/Function_Interaction.h"
+#include "input/IO_Joystick.h"
+#include "input/IO_Main.h"
 
-// ---- the frame's side ----
-void IO_Update();
-// Keys 0-255 (others are never held).
-bool IO_KeyHeld(int32_t key);
-bool IO_KeyPressed(int32_t key);
-bool IO_KeyReleased(int32_t key);
-bool IO_MouseButtonHeld(int32_t button, int32_t device);
-bool IO_MouseButtonPressed(int32_t button, int32_t device);
-bool IO_MouseButtonReleased(int32_t button, int32_t device);
-bool IO_WheelUp(int32_t device);
-bool IO_WheelDown(int32_t device);
-// Empties every key, button and wheel state, latched and recorded (also the module's reset).
-void IO_Clear();
-// The legacy joystick's position (0..65535 each axis) and buttons; false when it does not answer.
-bool IO_LegacyJoystickPosition(int32_t joystick, int32_t& x, int32_t& y, uint32_t& buttons);
-
-// ---- the state the builtin variables read and write ----
-// Button held and last button of mouse device 0..9 (0 for other devices); setting ignores buttons
-// outside 1..3 and devices outside 0..9.
-int32_t IO_GetButton(int32_t device);
-int32_t IO_GetLastButton(int32_t device);
-void IO_SetButton(int32_t button, int32_t device);
-void IO_SetLastButton(int32_t button, int32_t device);
-// Key held (codes outside 0..255 are ignored when set) and last key.
-int32_t IO_GetKey();
-int32_t IO_GetLastKey();
-void IO_SetKey(int32_t code);
-void IO_SetLastKey(int32_t code);
-// The last character typed, a 16-bit code point.
-uint16_t IO_GetLastChar();
-void IO_SetLastChar(uint16_t character);
-// The typed-text buffer as UTF-8; setting keeps at most 1024 characters, and null empties it.
-const char* IO_GetKeyboardString();
-void IO_SetKeyboardString(const char* text);
-
-// ---- the input pointer block ----
-void IO_ClearPointerBlock();
-// The main loop copies the block to its previous-frame copy before each frame.
-void IO_CopyPointerBlock();
-
-// ---- start-up and shut-down ----
-void IO_Init();
-void IO_CloseRecording();
 void IO_DrawVirtualButtons();
 void IO_DeleteAllVirtualButtons();
 void Score_Load();
 void Score_Save();
 void Score_Reset();
 void Gamepad_AnnounceAll();
-void Interaction_RegisterBuiltins();
 void Gamepad_RegisterBuiltins();
 
 // ---- what the drag-and-drop actions ask of dialogs, the highscore table and the splash ----

@@ -263,29 +263,34 @@ int32_t RTree::Search(const RTreeRect& rect, RTreeCallback callback, void* conte
     return found;
 }
 
-struct RTree::Segment {
-    int64_t x1, y1, x2, y2;
-
-    // Whether the segment may cross the rectangle: its x extent and y extent meet the rectangle's,
-    // and the part of it over the rectangle's columns is neither wholly above nor wholly below.
-    bool Crosses(const RTreeRect& r) const {
-        if (!(x1 < int64_t(r.maxX) + 1 && r.minX <= x2)) return false;
-        if (!(std::min(y1, y2) < int64_t(r.maxY) + 1 && r.minY <= std::max(y1, y2))) return false;
-        double cy1 = double(y1), cy2 = double(y2);
-        const double slope = x2 != x1 ? double(y2 - y1) / double(x2 - x1) : 0.0;
-        if (x1 < r.minX) cy1 = double(y1) + double(r.minX - x1) * slope;
-        if (x2 > r.maxX) cy2 = double(y1) + double(r.maxX - x1) * slope;
-        if (cy1 < r.minY && cy2 < r.minY) return false;
-        const double below = double(r.maxY) + 1;
-        return !(cy1 >= below && cy2 >= below);
+bool Segment_CutToBox(double& x1, double& y1, double& x2, double& y2, const RTreeRect& box) {
+    const double left = box.minX, top = box.minY;
+    const double rightEdge = double(box.maxX) + 1, bottomEdge = double(box.maxY) + 1;
+    if (!(std::min(x1, x2) < rightEdge && std::max(x1, x2) >= left && std::min(y1, y2) < bottomEdge &&
+          std::max(y1, y2) >= top))
+        return false;
+    if (x1 > x2) {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
     }
-};
+    // The bounding test keeps x2 - x1 from being 0 wherever a cut is made.
+    if (left > x1) {
+        y1 = (left - x1) * (y2 - y1) / (x2 - x1) + y1;
+        x1 = left;
+    }
+    if (rightEdge < x2) {
+        y2 = (rightEdge - x2) * (y2 - y1) / (x2 - x1) + y2;
+        x2 = rightEdge;
+    }
+    return !((y1 < top && y2 < top) || (y1 >= bottomEdge && y2 >= bottomEdge));
+}
 
 bool RTree::SearchSegmentRec(const Node* node, const Segment& segment, RTreeCallback callback, void* context,
                              int32_t& found) const {
     for (int32_t i = 0; i < node->count; ++i) {
         const Branch& branch = node->branches[i];
-        if (!segment.Crosses(branch.rect)) continue;
+        Segment cut = segment;
+        if (!Segment_CutToBox(cut.x1, cut.y1, cut.x2, cut.y2, branch.rect)) continue;
         if (node->level > 0) {
             if (!SearchSegmentRec(branch.child, segment, callback, context, found)) return false;
         } else {
@@ -296,11 +301,8 @@ bool RTree::SearchSegmentRec(const Node* node, const Segment& segment, RTreeCall
     return true;
 }
 
-int32_t RTree::SearchSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, RTreeCallback callback,
-                             void* context) const {
-    Segment segment{x1, y1, x2, y2};
-    if (segment.x1 > segment.x2) segment = {x2, y2, x1, y1};
+int32_t RTree::SearchSegment(double x1, double y1, double x2, double y2, RTreeCallback callback, void* context) const {
     int32_t found = 0;
-    SearchSegmentRec(root_, segment, callback, context, found);
+    SearchSegmentRec(root_, Segment{x1, y1, x2, y2}, callback, context, found);
     return found;
 }

@@ -31,9 +31,9 @@ public:
     bool RemoveRect(const RTreeRect& rect, CInstance* instance);
     // Leaf entries whose rectangles touch `rect` (edges included); the number visited.
     int32_t Search(const RTreeRect& rect, RTreeCallback callback, void* context) const;
-    // Leaf entries whose rectangles the segment may cross; the number visited.
-    int32_t SearchSegment(int32_t x1, int32_t y1, int32_t x2, int32_t y2, RTreeCallback callback,
-                          void* context) const;
+    // Leaf entries whose rectangles the segment meets as Segment_CutToBox decides, so that no
+    // entry the exact segment test would accept is left out; the number visited.
+    int32_t SearchSegment(double x1, double y1, double x2, double y2, RTreeCallback callback, void* context) const;
 
     // The rectangle covering every entry (all zero when empty).
     RTreeRect Cover() const;
@@ -62,7 +62,9 @@ private:
     bool RemoveRec(const RTreeRect& rect, CInstance* instance, Node* node, std::vector<Node*>& reinsert);
     bool SearchRec(const Node* node, const RTreeRect& rect, RTreeCallback callback, void* context,
                    int32_t& found) const;
-    struct Segment;
+    struct Segment {
+        double x1, y1, x2, y2;
+    };
     bool SearchSegmentRec(const Node* node, const Segment& segment, RTreeCallback callback, void* context,
                           int32_t& found) const;
     static RTreeRect NodeCover(const Node* node);
@@ -73,6 +75,12 @@ private:
     Node* freeList_ = nullptr;  // freed nodes, chained through branches[0].child
     int32_t usedInChunk_ = kChunkNodes;
 };
+
+// Whether the segment meets the box whose edges reach from (left, top) to the next integer past
+// (right, bottom): the segment's bounding rectangle meets it, and the part of the segment over the
+// box's columns is neither wholly above it nor wholly below. When it does, the end points come
+// back ordered (x1 <= x2) and cut to those columns, from left to right + 1.
+bool Segment_CutToBox(double& x1, double& y1, double& x2, double& y2, const RTreeRect& box);
 
 // Exposed for the tests of the split arithmetic: (max x - min x) x (max y - min y) as floats, no +1.
 float RTree_Area(const RTreeRect& rect);

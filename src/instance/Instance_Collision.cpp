@@ -60,15 +60,39 @@ RTreeRect RectOf(const InstanceBox& box) {
             std::max(box.top, box.bottom)};
 }
 
+// Drops the tree; its instances know they have no entry any more.
+void DropTree() {
+    RTree* tree = S().tree;
+    if (!tree) return;
+    auto forget = [](CInstance* instance, void*) {
+        instance->m_inCollisionTree = false;
+        return true;
+    };
+    tree->Search(tree->Cover(), forget, nullptr);
+    delete tree;
+    S().tree = nullptr;
+}
+
 void NewTree() {
-    delete S().tree;
+    DropTree();
     S().tree = new RTree();
     ++S().treesMade;
 }
 
-// Takes the instance's entry out, looking under `rect` first and then anywhere.
+void Enter(RTree& tree, CInstance* instance) {
+    tree.InsertRect(CollisionTree_BoxRect(*instance), instance);
+    instance->m_inCollisionTree = true;
+}
+
+// Takes the instance's entry out, looking under `rect` first and then anywhere; an instance
+// without an entry costs nothing.
 void RemoveEntry(RTree& tree, CInstance* instance, const RTreeRect& rect) {
-    if (!tree.RemoveRect(rect, instance)) tree.RemoveRect(tree.Cover(), instance);
+    if (!instance->m_inCollisionTree) return;
+    if (!tree.RemoveRect(rect, instance)) {
+        ++S().wideRemovals;
+        tree.RemoveRect(tree.Cover(), instance);
+    }
+    instance->m_inCollisionTree = false;
 }
 
 }  // namespace
@@ -108,7 +132,7 @@ void CollisionTree_BoxChanged(CInstance* instance, const InstanceBox& old) {
     if (!Option_CollisionTree() || !EntersTree(*instance)) return;
     RTree* tree = CollisionTree_Get();
     RemoveEntry(*tree, instance, RectOf(old));
-    tree->InsertRect(CollisionTree_BoxRect(*instance), instance);
+    Enter(*tree, instance);
 }
 
 void CollisionTree_RemoveInstance(CInstance* instance) {
@@ -118,10 +142,7 @@ void CollisionTree_RemoveInstance(CInstance* instance) {
     S().check.Unlink(instance);
 }
 
-void CollisionTree_Delete() {
-    delete S().tree;
-    S().tree = nullptr;
-}
+void CollisionTree_Delete() { DropTree(); }
 
 void CollisionTree_Rebuild() {
     NewTree();
@@ -129,7 +150,7 @@ void CollisionTree_Rebuild() {
     for (CInstance* instance = World_Current->active.head; instance; instance = instance->m_pNext) {
         if (!EntersTree(*instance)) continue;
         if (instance->bbox_dirty) instance->ComputeBoundingBox(true);
-        else S().tree->InsertRect(CollisionTree_BoxRect(*instance), instance);
+        else Enter(*S().tree, instance);
     }
 }
 
@@ -145,5 +166,6 @@ void Collision_ResetState() {
     S().check.Clear();
     S().pass = 0;
     S().treesMade = 0;
+    S().wideRemovals = 0;
     S().pairs.clear();
 }

@@ -177,6 +177,9 @@ public:
     // pass, and instances whose tree entry waits for their new box.
     InstanceLink m_collisionCheckLink;
     InstanceLink m_bboxDirtyLink;
+    // Whether the collision tree holds an entry for this instance: one not yet entered is never
+    // searched for.
+    bool m_inCollisionTree = false;
     // Placed in this room as a persistent instance's copy; its create event does not run again.
     bool m_carried = false;
 

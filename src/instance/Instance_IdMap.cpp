@@ -1,19 +1,35 @@
 #include "instance/Instance_IdMap.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/HashMap.h"
 #include "instance/Instance_Core.h"
 
 namespace {
+// The map holds the oldest instance of each id; the later ones of an id wait in entry order,
+// which only rooms that reuse ids make (a damaged image's rooms, or copies of a kept room).
 CHashMap<int32_t, CInstance*> g_map;
+std::vector<CInstance*> g_later;
 }  // namespace
 
-void InstanceIdMap_Insert(CInstance* instance) { g_map.Insert(instance->id, instance); }
+void InstanceIdMap_Insert(CInstance* instance) {
+    if (g_map.FindValue(instance->id)) g_later.push_back(instance);
+    else g_map.Insert(instance->id, instance);
+}
 
 void InstanceIdMap_Remove(CInstance* instance) {
     CInstance** entry = g_map.FindValue(instance->id);
-    if (entry && *entry == instance) g_map.Remove(instance->id);
+    if (!entry || *entry != instance) {
+        std::erase(g_later, instance);
+        return;
+    }
+    g_map.Remove(instance->id);
+    // The next oldest of the id, if any, takes the entry.
+    auto next = std::find_if(g_later.begin(), g_later.end(), [&](CInstance* i) { return i->id == instance->id; });
+    if (next == g_later.end()) return;
+    g_map.Insert(instance->id, *next);
+    g_later.erase(next);
 }
 
 CInstance* Instance_FindById(int32_t id) {
@@ -23,7 +39,8 @@ CInstance* Instance_FindById(int32_t id) {
 }
 
 void Instance_FreeAll() {
-    std::vector<CInstance*> instances;
+    std::vector<CInstance*> instances = std::move(g_later);
+    g_later.clear();
     int32_t position = 0;
     int32_t id = 0;
     while (CInstance** entry = g_map.NextUsed(position, &id)) instances.push_back(*entry);

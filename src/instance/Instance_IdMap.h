@@ -5,11 +5,12 @@
 
 class CInstance;
 
-// A later instance of the same id takes the id's entry.
+// Enters the instance; an id may be entered more than once.
 void InstanceIdMap_Insert(CInstance* instance);
-// Takes the instance's entry out; an entry that now names another instance stays.
+// Takes the instance's entry out; other instances of its id stay.
 void InstanceIdMap_Remove(CInstance* instance);
-// Null for a negative id and for an id that names no instance.
+// The oldest entered instance of the id still in the map; null for a negative id and for an id
+// that names no instance.
 CInstance* Instance_FindById(int32_t id);
 // Deletes every instance still in the map and empties it (shut-down).
 void Instance_FreeAll();

@@ -47,7 +47,7 @@ bool ReadSlot(CInstance* instance, int32_t slot, int32_t arrayIndex, ScriptValue
 bool SetBuiltinFunctionObject(ScriptValue& out, const char* name) {
     int32_t index;
     if (!Code_Function_Find(name, index) || index >= Code_Function_Table().count) return false;
-    QxObjectBase* function = QxObjectBase_Create(0, VALUE_UNSET, false);
+    QxObjectBase* function = QxObjectBase_CreateModelObject();
     function->AddPointerProperty("[[Call_Cpp]]", reinterpret_cast<void*>(Code_Function_Table().entries[index].routine), 0);
     out.FreePayload();
     out = ScriptValue::OfKind(VALUE_OBJECT);

@@ -347,9 +347,9 @@ public:
         return GFX_OK;
     }
 
-    GfxResult CreateVertexBuffer(uint32_t length, uint32_t, uint32_t, int32_t, GfxVertexBuffer** out) override {
+    GfxResult CreateVertexBuffer(uint32_t length, uint32_t usage, uint32_t, int32_t, GfxVertexBuffer** out) override {
         if (length == 0) return GFXERR_INVALIDCALL;
-        *out = new VertexBufferGL(m_context, length);
+        *out = new VertexBufferGL(m_context, length, (usage & GFX_USAGE_DYNAMIC) != 0);
         return glGetError() == GL_NO_ERROR ? GFX_OK : GFX_E_OUTOFMEMORY;
     }
 
@@ -366,6 +366,8 @@ public:
 
     GfxResult DrawPrimitive(int32_t kind, uint32_t startVertex, uint32_t primitiveCount) override {
         if (!m_stream) return GFXERR_INVALIDCALL;
+        const size_t stride = m_streamStride ? m_streamStride : m_layout.stride;
+        m_stream->Prepare(m_streamOffset + stride * startVertex, stride * OS_Gfx_VertexCount(kind, primitiveCount));
         return Draw(kind, primitiveCount, m_stream->name, m_streamOffset, m_streamStride, startVertex);
     }
 

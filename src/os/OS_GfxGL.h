@@ -169,11 +169,17 @@ private:
     uint32_t m_priority = 0;
 };
 
+// A buffer object with a copy in memory that locks hand out. What an unlock gives back reaches the
+// buffer object only when a draw reads it, so a lock of the whole rest of a buffer costs no more
+// than the vertices drawn from it. A discarding lock orphans the storage (streaming buffers: the
+// driver hands over fresh storage rather than wait for the draws), other locks append.
 class VertexBufferGL final : public GfxRefCounted<GfxVertexBuffer> {
 public:
-    VertexBufferGL(ContextPtr context, uint32_t length);
+    VertexBufferGL(ContextPtr context, uint32_t length, bool streaming);
     GfxResult Lock(uint32_t offset, uint32_t size, void** data, uint32_t flags) override;
     GfxResult Unlock() override;
+    // Sends what was written in bytes [offset, offset + size) and not yet sent.
+    void Prepare(size_t offset, size_t size);
 
     ContextPtr context;
     GLuint name = 0;
@@ -181,8 +187,10 @@ public:
 private:
     ~VertexBufferGL() override;
     std::vector<uint8_t> m_memory;
+    GLenum m_usage;
     uint32_t m_lockOffset = 0, m_lockSize = 0, m_lockFlags = 0;
     bool m_locked = false;
+    size_t m_pendingStart = 0, m_pendingEnd = 0;  // written, not yet sent
 };
 
 // ---- vertex layouts and the fixed-function programs (OS_GfxGLFixed.cpp) ----

@@ -254,12 +254,12 @@ GfxResult TextureGL::CopyTo(TextureGL& destination) {
 
 // ---- vertex buffers ----
 
-VertexBufferGL::VertexBufferGL(ContextPtr contextIn, uint32_t length)
-    : context(std::move(contextIn)), m_memory(length) {
+VertexBufferGL::VertexBufferGL(ContextPtr contextIn, uint32_t length, bool streaming)
+    : context(std::move(contextIn)), m_memory(length), m_usage(streaming ? GL_STREAM_DRAW : GL_STATIC_DRAW) {
     ClearErrors();
     glGenBuffers(1, &name);
     glBindBuffer(GL_ARRAY_BUFFER, name);
-    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(length), nullptr, GL_DYNAMIC_DRAW);
+    glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(length), nullptr, m_usage);
 }
 
 VertexBufferGL::~VertexBufferGL() {
@@ -282,11 +282,32 @@ GfxResult VertexBufferGL::Unlock() {
     if (!m_locked) return GFXERR_INVALIDCALL;
     m_locked = false;
     if (!context->Usable() || m_lockSize == 0 || (m_lockFlags & GFX_LOCK_READONLY)) return GFX_OK;
-    glBindBuffer(GL_ARRAY_BUFFER, name);
-    // A discarding lock lets the driver hand over fresh storage rather than wait for draws.
-    if (m_lockFlags & GFX_LOCK_DISCARD) glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_memory.size()), nullptr, GL_DYNAMIC_DRAW);
-    glBufferSubData(GL_ARRAY_BUFFER, m_lockOffset, m_lockSize, m_memory.data() + m_lockOffset);
+    const size_t start = m_lockOffset, end = start + m_lockSize;
+    if (m_lockFlags & GFX_LOCK_DISCARD) {
+        glBindBuffer(GL_ARRAY_BUFFER, name);
+        glBufferData(GL_ARRAY_BUFFER, GLsizeiptr(m_memory.size()), nullptr, m_usage);
+        m_pendingStart = start;
+        m_pendingEnd = end;
+    } else if (m_pendingStart == m_pendingEnd) {
+        m_pendingStart = start;
+        m_pendingEnd = end;
+    } else {
+        m_pendingStart = std::min(m_pendingStart, start);
+        m_pendingEnd = std::max(m_pendingEnd, end);
+    }
     return GFX_OK;
+}
+
+void VertexBufferGL::Prepare(size_t offset, size_t size) {
+    const size_t start = std::max(m_pendingStart, offset), end = std::min(m_pendingEnd, offset + size);
+    if (start >= end) return;
+    glBindBuffer(GL_ARRAY_BUFFER, name);
+    glBufferSubData(GL_ARRAY_BUFFER, GLintptr(start), GLsizeiptr(end - start), m_memory.data() + start);
+    // What was sent leaves the pending span from the side it touches; a span sent from its middle
+    // stays pending whole and is sent again when drawn.
+    if (start == m_pendingStart) m_pendingStart = end;
+    else if (end == m_pendingEnd) m_pendingEnd = start;
+    if (m_pendingStart >= m_pendingEnd) m_pendingStart = m_pendingEnd = 0;
 }
 
 }  // namespace gfxgl

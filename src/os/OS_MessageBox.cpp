@@ -21,7 +21,11 @@ bool NamesHeadlessDriver(const char* drivers) {
     return std::strstr(drivers, "offscreen") != nullptr || std::strstr(drivers, "dummy") != nullptr;
 }
 
-void PrintMessage(const char* caption, const char* text) { std::fprintf(stderr, "%s: %s\n", caption, text); }
+// "caption: text", or the text alone under an empty caption.
+void PrintMessage(const char* caption, const char* text) {
+    if (caption[0] == '\0') std::fprintf(stderr, "%s\n", text);
+    else std::fprintf(stderr, "%s: %s\n", caption, text);
+}
 }  // namespace
 
 bool OS_CanShowMessageBoxes() {

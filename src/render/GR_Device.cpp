@@ -11,10 +11,15 @@
 #include "os/OS_Display.h"
 #include "os/OS_Exit.h"
 #include "os/OS_Window.h"
+#include "render/GR_Batch.h"
+#include "render/GR_Clear.h"
 #include "render/GR_Display.h"
 #include "render/GR_FrameTimer.h"
 #include "render/GR_Services.h"
 #include "render/GR_State.h"
+#include "render/GR_Texture.h"
+#include "render/GR_Transform.h"
+#include "render/GR_View.h"
 
 GR_DeviceSettings g_GRDevice;
 int32_t GR_DeviceResetCountdown = 0;
@@ -27,7 +32,7 @@ constexpr const char* kDepthMessage =
 constexpr const char* kDeviceMessage =
     "Failed to create Direct3D Device. Please check that your drivers are up-to-date. Alternatively try switching "
     "your computer to a lower resolution to reduce graphics memory requirements.";
-constexpr float kIdentity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+constexpr uint32_t kClearAll = GR_CLEAR_COLOUR | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL;
 
 GR_FrameRateSource g_frameRateSource = nullptr;
 
@@ -79,16 +84,15 @@ void ProbeMultisampling() {
 // The window's client size, or nothing when there is no window.
 bool ClientSize(int32_t& width, int32_t& height) { return OS_Window_GetClientSize(width, height); }
 
+// The slot's device texture is made at once, also on demand, and the device settings hold a
+// reference of their own, so a flush of the slot leaves the pointer valid.
 void CreateDefaultTexture() {
-    IGfxDevice* device = g_GRDevice.device;
-    if (Failed(device->CreateTexture(1, 1, 1, 0, GFX_FMT_A8R8G8B8, GFX_POOL_MANAGED, &g_GRDevice.defaultTexture))) {
-        g_GRDevice.defaultTexture = nullptr;
-        return;
-    }
-    GfxLockedRect locked;
-    if (Failed(g_GRDevice.defaultTexture->LockRect(0, locked, nullptr, 0))) return;
-    *static_cast<uint32_t*>(locked.bits) = 0xFFFFFFFFu;
-    g_GRDevice.defaultTexture->UnlockRect(0);
+    const uint32_t white = 0xFFFFFFFFu;
+    g_GRDevice.defaultTextureSlot = GR_Texture_Create(1, 1, &white, 4);
+    DeviceTexture* texture = GR_Texture_GetDevice(g_GRDevice.defaultTextureSlot);
+    if (!GR_D3D_EnsureTexture(texture)) return;
+    g_GRDevice.defaultTexture = texture->texture;
+    g_GRDevice.defaultTexture->AddRef();
 }
 
 // The paced wait of the alternate sync method: sleep for most of the frame, poll the blank, and
@@ -133,10 +137,16 @@ bool GR_D3D_Init(int32_t width, int32_t height, uint32_t flags) {
         return false;
     }
     if (!GR_D3D_CreateDevice(width, height, flags)) return false;
-    g_GRDevice.device->SetTransform(GFX_TS_WORLD, kIdentity);
+    GR_Batch_Init();
+    GR_Matrix identity;
+    GR_D3D_SetMatrix(GR_MATRIX_WORLD, GR_Matrix_BuildIdentity(identity));
+    // The view before the state reset, so that every state the device starts with is sent.
+    GR_SetViewport(0, 0, g_GRDevice.width, g_GRDevice.height);
+    GR_View_Set(0, 0, float(g_GRDevice.width), float(g_GRDevice.height), 0);
+    GR_Texture_ClearTable();
     g_GPUState.Reset();
     GR_D3D_RestoreState();
-    g_GRDevice.device->SetViewport(GfxViewport{0, 0, g_GRDevice.width, g_GRDevice.height, 0.0f, 1.0f});
+    GR_Clear(0, 1.0f, 0, kClearAll);
     GR_FrameTimer_Start();
     CreateDefaultTexture();
     return true;
@@ -264,22 +274,21 @@ bool GR_D3D_ResetDevice() {
         if (Failed(d.device->Reset(p))) return false;
     }
 
-    if (requested && !d.fullscreen) {
-        d.width = d.requestedWidth;
-        d.height = d.requestedHeight;
-    }
+    if (requested && !d.fullscreen) GR_View_SetFullWindow(d.requestedWidth, d.requestedHeight);
     if (!d.fullscreen) {
         g_GRWindow.baseWidth = g_GRWindow.clientWidth = width;
         g_GRWindow.baseHeight = g_GRWindow.clientHeight = height;
         if (!g_GRWindow.changed) {
             OS_Window_SetClientSize(width, height);
             OS_Window_Centre();
+            GR_View_SetFullWindow(width, height);
         }
     } else if (requested) {
         g_GRWindow.baseWidth = d.requestedWidth;
         g_GRWindow.baseHeight = d.requestedHeight;
     }
     g_GRWindow.changed = false;
+    GR_Clear(0, 1.0f, 0, kClearAll);
     d.requestedWidth = d.requestedHeight = -1;
     GR_D3D_RestoreState();
     return true;
@@ -320,6 +329,7 @@ void GR_D3D_EndScene() {
     GR_FrameTimer_Advance();
     --d.sceneCount;
     GR_Batch_Flush();
+    GR_Batch_EndFrame();
     d.device->EndScene();
 }
 
@@ -364,6 +374,7 @@ void GR_Window_ShowPending() {
 void GR_Window_ApplyPendingSize() {
     if (g_GRDevice.fullscreen || g_GRDevice.requestedWidth == -1 || !OS_Window_Exists()) return;
     OS_Window_SetClientSize(g_GRDevice.requestedWidth, g_GRDevice.requestedHeight);
+    GR_View_SetFullWindow(g_GRDevice.requestedWidth, g_GRDevice.requestedHeight);
 }
 
 void GR_D3D_PrepareReset() { GR_Window_ApplyPendingSize(); }
@@ -392,6 +403,10 @@ void GR_D3D_Shutdown() {
     GR_DeviceSettings& d = g_GRDevice;
     if (d.defaultTexture) d.defaultTexture->Release();
     d.defaultTexture = nullptr;
+    GR_Batch_FreeBuffers();
+    GR_Texture_Free(d.defaultTextureSlot);
+    d.defaultTextureSlot = -1;
+    GR_D3D_PopAllRenderTargets();
     delete d.device;
     d.device = nullptr;
     delete d.system;
@@ -401,9 +416,13 @@ void GR_D3D_Shutdown() {
 }
 
 void GR_Device_ResetState() {
+    GR_Texture_ResetState();
     GR_D3D_Shutdown();
     g_GRDevice = GR_DeviceSettings{};
     GR_DeviceResetCountdown = 0;
     g_GRFrameTimer = GR_FrameTimer{};
     GR_Display_ResetState();
+    GR_Batch_ResetState();
+    GR_View_ResetState();
+    GR_Transform_ResetState();
 }

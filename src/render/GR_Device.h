@@ -40,6 +40,7 @@ struct GR_DeviceSettings {
     bool noComposition = true;
     bool keepAspect = false;
     GfxTexture* defaultTexture = nullptr;  // 1 x 1 opaque white, for untextured primitives
+    int32_t defaultTextureSlot = -1;       // its texture slot
     int64_t lastPresentTime = -1;      // clock at the last paced present
     double pacingError = 0;            // carried from frame to frame, within one period
     int64_t lastPresentDuration = 0;   // microseconds the last present took

@@ -1,49 +1,25 @@
 // What the runner uses of the window, the graphics device and the drawing state. The device, the
-// display modes and the render-state cache are real (GR_Device.h, GR_Display.h, GR_State.h,
-// GR_FrameTimer.h, included here for the runner).
+// display modes, the render-state cache, the vertex batch, the textures, the window and the
+// view-to-window mapping are real (GR_Device.h, GR_Display.h, GR_State.h, GR_FrameTimer.h,
+// GR_Batch.h, GR_Texture.h, GR_Window.h, GR_ViewMapping.h, included here for the runner).
 //
-// STAND-IN for the rest: the window is created hidden and shown at the first present, but it
-// delivers no messages yet; the mouse sits at (0, 0) over an active window; nothing is drawn;
-// message boxes go to the OS layer's box (stderr without a display). The window, batch, texture,
-// text and drawing work replaces these and keeps their names.
+// STAND-IN for the rest: nothing is drawn. The batch, texture, text and drawing work replaces
+// these and keeps their names.
 #pragma once
 #include <cstdint>
 
+#include "render/GR_Batch.h"
 #include "render/GR_Device.h"
 #include "render/GR_Display.h"
 #include "render/GR_FrameTimer.h"
 #include "render/GR_State.h"
-
-// ---- window ----
-// The records of the window that the device works with.
-struct GR_WindowState {
-    int32_t clientWidth = 0, clientHeight = 0;  // the client size known to the device
-    int32_t baseWidth = 0, baseHeight = 0;      // the game header's window size
-    bool changed = false;  // moved or sized by the user or a script since the last device reset
-    bool shown = false;
-};
-extern GR_WindowState g_GRWindow;
-
-// Creates the game window, hidden, its client size clamped to the desktop; logs "Failed to create
-// mainwindow" when it cannot (the device creation that follows then fails).
-bool GR_Window_Create(int32_t width, int32_t height);
-bool GR_Window_Exists();
-void GR_Window_Destroy();
-void GR_Window_ResetState();
-// The system cursor: 0 the default arrow, -1 none.
-void GR_Window_SetCursor(int32_t cursor);
-// Whether the main window is the active one.
-bool GR_Window_IsActive();
-extern bool GR_Window_MouseActive;
-float GR_Window_GetMouseRoomX(int32_t device);
-float GR_Window_GetMouseRoomY(int32_t device);
+#include "render/GR_Texture.h"
+#include "render/GR_ViewMapping.h"
+#include "render/GR_Window.h"
 
 // ---- drawing ----
-// STAND-IN until the vertex batch: nothing is pending, so a flush only sends the pending state.
-void GR_Batch_Flush();
 void GR_Draw_InitCirclePrecision();
 void GR_Text_Reset();
-void GR_Texture_FreeAll();
 void VertexFormat_FreeAll();
 void VertexFormat_FreeTable();
 void VertexBuffer_FreeAll();
@@ -55,24 +31,11 @@ int32_t GR_ApplicationSurfaceId();
 // The shader of exactly that name; -1 when none. (Stand-in: there are no shaders.)
 int32_t Shader_FindByName(const char* name);
 
-// A synchronous message box with the game's caption.
-int32_t GR_ShowMessage(const char* text);
-
 // Every record of this module back to its start (the tests' reset).
 void GR_ResetState();
 
-// ---- handles and caption handed to scripts ----
-// The window's handle as scripts receive it; null while there is none.
-void* GR_Window_Handle();
-// The main window's caption, UTF-8. The stand-in keeps it for the window that comes later.
-void GR_Window_SetCaption(const char* text);
-const char* GR_Window_Caption();
-
 // ---- what the drag-and-drop actions draw and switch ----
-// STAND-IN: nothing is drawn and no file is written until the rendering work lands. A change of
-// full screen is applied by the device reset of the next frame.
-void GR_Window_SetFullscreen(bool full);
-bool GR_Window_GetFullscreen();
+// STAND-IN: nothing is drawn and no file is written until the rendering work lands.
 // Colours are 0xBBGGRR.
 void GR_Draw_SetColour(int32_t colour);
 void GR_Draw_Line(float x1, float y1, float x2, float y2);

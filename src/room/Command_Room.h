@@ -20,6 +20,9 @@ void Command_GameEnd();
 void Command_GameRestart();
 void Run_RequestGameEnd();
 void Run_RequestGameRestart();
+// Saves the screen as a PNG file of that name in the save area; a null or empty name is the
+// non-fatal error "Trying to save screen to empty image file name.".
+void Command_ScreenSave(const char* name);
 
 void Command_RoomReset();
 

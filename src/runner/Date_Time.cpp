@@ -43,7 +43,7 @@ std::tm FieldsOf(int64_t yearsSince1900, int32_t month, int32_t day, int32_t hou
 
 double CreateFromFields(const std::tm& fields) {
     const int64_t seconds = Date_Compose(fields, g_timezoneUTC);
-    if (seconds == -1) Runtime_Error("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect");
+    if (seconds == -1) Error_ReportRuntime("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect", false);
     return Date_FromSeconds(seconds);
 }
 

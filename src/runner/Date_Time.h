@@ -75,7 +75,8 @@ int32_t Date_SecondOfYear(int32_t year, int32_t month, int32_t day, int32_t hour
 
 double Date_CurrentDateTime();
 // Fields in calendar terms (month 1-12), read by the timezone setting. A conversion that fails
-// is reported through Runtime_Error and the result is made from the failure's -1 seconds.
+// (a date before 1970) is a non-fatal runtime error, and the result is made from the failure's -1
+// seconds: the message says the date will be wrong, and the game goes on with it.
 double Date_CreateDateTime(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute, int32_t second);
 double Date_CreateDate(int32_t year, int32_t month, int32_t day);
 // The time of day placed on 1970-01-02, the first day that exists in every time zone.

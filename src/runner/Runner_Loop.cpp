@@ -163,7 +163,7 @@ int32_t Run_Frame() {
         DebugOverlay_PushMarker(0xFF804040, "TimingWait");
         {
             ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_RoomSpeedSync);
-            Timing_Sleep(wait);
+            Timing_Wait(wait);
         }
         DebugOverlay_PopMarker();
     }

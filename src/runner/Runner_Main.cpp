@@ -8,6 +8,7 @@
 
 #include "core/Options_Runner.h"
 #include "input/IO_Services.h"
+#include "os/OS_CrashExit.h"
 #include "os/OS_Exit.h"
 #include "os/OS_Files.h"
 #include "os/OS_Window.h"
@@ -38,6 +39,9 @@ std::string FullPath(const std::string& path) {
 bool RunPass(const GameCodeLinkInfo* link) {
     g_Options.gameFile = DataWinBesideProgram();
     Runner_ParseCommandLine(Runner_CommandLine().c_str());
+    // A "-headless" run is watched by a program, not a person: a crash must end it with a line
+    // and a failing code, never a dump or a hang.
+    if (g_Options.headless) OS_InstallCrashExit("Exception detected during the unit tests!\n", 1);
     if (!g_Options.gameFile.empty()) g_Options.gameFile = FullPath(g_Options.gameFile);
     if (!Runner_InitTables()) return false;
     Runner_StartUp(link);
@@ -63,7 +67,7 @@ int Runner_Main(int argc, char** argv, const GameCodeLinkInfo* link) {
     while (RunPass(link)) {
         // The quit posted at the end of the pass belongs to the game that ended.
         OS_Window_FlushQuit();
-        Runner_ResetModules();
+        Runner_ResetForRelaunch();
     }
     OS_FlushAtExit();
     return 0;

@@ -2,11 +2,13 @@
 // game's resources.
 #include "runner/Runner_Startup.h"
 
+#include <cstdio>
 #include <ctime>
 
 #include "actions/Function_Action.h"
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
+#include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
@@ -21,10 +23,12 @@
 #include "core/Options_Runner.h"
 #include "core/Random_Crt.h"
 #include "core/Script_Table.h"
+#include "core/Stream_Memory.h"
 #include "core/Thread_Lock.h"
 #include "core/Timing_Clock.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
+#include "data/File_Manage.h"
 #include "data/File_Temp.h"
 #include "data/Function_Buffer.h"
 #include "data/Function_Data_Structures.h"
@@ -39,6 +43,7 @@
 #include "instance/Object_Resource.h"
 #include "net/Net_Services.h"
 #include "os/OS_Exit.h"
+#include "os/OS_MessageBox.h"
 #include "os/OS_Window.h"
 #include "physics/Physics_Services.h"
 #include "platform/Platform_Services.h"
@@ -58,6 +63,7 @@
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
 #include "runner/Runner_StartupFiles.h"
+#include "runner/Runner_WindowHooks.h"
 #include "runner/Variable_Lists.h"
 #include "vm/VM_Services.h"
 
@@ -89,30 +95,53 @@ void ReadOptionsFile(const std::string& gamePath) {
     Runner_ReadOptionsIni(ini);
 }
 
-// No image to play: the process ends, or, for a game launched by another, the game does.
-bool NoGame(const std::string& path) {
-    GR_ShowMessage(("Unable to find game!!: " + path).c_str());
+// What start-up says when the game cannot run. The console has it once (its log files, and the
+// terminal unless "-headless"); a person who can see a message box gets one, and a "-headless"
+// run, whose console keeps quiet, says it on the error stream.
+void ReportStartFailure(const std::string& text) {
+    if (g_Options.headless) std::fprintf(stderr, "%s\n", text.c_str());
+    else if (OS_CanShowMessageBoxes()) GR_ShowMessage(text.c_str());
+}
+
+// The game cannot run: the process ends with code 1, or, for a game launched by another, the game
+// ends and the runner returns to the game that launched it.
+bool LoadFailed() {
     if (!Runner_ReturnGame) OS_Exit(1);
     New_Room = NEW_ROOM_END_GAME;
     return false;
 }
 
+// A chunk pass failed: the damage the pass found, else the runner's own words.
+bool PassFailed() {
+    const std::string& failure = Runner_Image().failure;
+    if (failure.empty()) out_printf("Failed to load the game\n");
+    ReportStartFailure(failure.empty() ? "Failed to load the game" : failure);
+    return LoadFailed();
+}
+
+// The game's path is known: it names the working folder, and "options.ini" is read beside it
+// before the image.
+void Located(const std::string& path) {
+    g_Options.gameFile = path;
+    Variable_SetWorkingDirectory(path.c_str());
+    ReadOptionsFile(path);
+}
+
+std::string AskForGameFile() { return Runner_AskForGameFile().value_or(""); }
+
 bool LoadGame(const GameCodeLinkInfo* link) {
-    const bool embedded = link && link->image;
     GameLoadRequest request;
     request.link = link;
+    request.path = g_Options.gameFile;
+    request.exePath = Runner_GetExePath();
     request.inAWindow = g_Options.inAWindow;
     request.returnGame = Runner_ReturnGame;
-    request.path = embedded ? Runner_GetExePath() : g_Options.gameFile;
-    if (!embedded && request.path.empty()) {
-        // There is no file dialog: without a game file there is nothing to ask for.
-        if (!g_Options.headless) Runner_AskForGameFile();
-        return NoGame("");
-    }
-    if (!RunnerLoadGame(request)) return NoGame(request.path);
-    Variable_SetWorkingDirectory(request.path.c_str());
-    if (!embedded) ReadOptionsFile(request.path);
-    return true;
+    request.headless = g_Options.headless;
+    request.askForGameFile = AskForGameFile;
+    request.located = Located;
+    if (RunnerLoadGame(request)) return true;
+    ReportStartFailure(Runner_Image().failure);
+    return LoadFailed();
 }
 
 // The file layer's folders once the header named the game; the game's own folder gets its
@@ -230,6 +259,7 @@ bool Runner_InitTables() {
     errors.debuggerConnected = Debug_IsConnected;
     errors.objectName = Object_GetName;
     ErrorServices_Install(errors);
+    Runner_InstallWindowHooks();
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     GR_Device_SetFrameRateSource(Run_TargetSpeed);
     Platform_InstallRunnerServices({Runner_SetReleaseMode, Runner_Restarted, RequestLaunch});
@@ -239,6 +269,8 @@ bool Runner_InitTables() {
     objects.findGlobalName = Code_Variable_FindGlobalName;
     objects.compareEpsilon = Math_GetEpsilon;
     ObjectServices_Install(objects);
+    MemLog_SetContextSources(Code_CurrentBuiltinName, nullptr);
+    CStream_SetFileReader(File_ReadFound);
     BuiltinImages_Register();
     Timing_Init();
     IO_ClearPointerBlock();
@@ -272,10 +304,7 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
 
     dbg_printf("Get Resolution\n");
     Runner_RegisterChunkOwners();
-    if (!Runner_ScanGameHeader()) {
-        out_printf("Failed to load the game\n");
-        return false;
-    }
+    if (!Runner_ScanGameHeader()) return PassFailed();
     SetFileFolders();
 
     const GameHeader& header = Runner_Image().header;
@@ -283,7 +312,7 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
     OS_Window_InitEvents();
     GR_Window_Create(int32_t(header.width), int32_t(header.height));
     dbg_printf("Init Graphics\n");
-    if (!Runner_StartGraphics()) return false;
+    if (!Runner_StartGraphics()) return LoadFailed();
     dbg_printf("IO Init\n");
     IO_Init();
     dbg_printf("Process Messages\n");
@@ -301,19 +330,15 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
     dbg_printf("Create Load Form\n");
     dbg_printf("Create Error Form\n");
     dbg_printf("Do The Work\n");
-    PrepareGame();
-    return true;
+    return PrepareGame();
 }
 
 bool PrepareGame() {
     CRT_SRand(kCrtSeed);
-    if (!LoadGameData()) {
-        dbg_printf("Failed to load the game\n");
-        return false;
-    }
+    if (!LoadGameData()) return PassFailed();
     Variable_ResetFlags();
     dbg_printf("PrepareGame()\n");
-    if (!Runner_PrepareResources()) return false;
+    if (!Runner_PrepareResources()) return LoadFailed();
     dbg_printf("Run_Start\n");
     Run_Start();
     return true;
@@ -323,7 +348,8 @@ bool Runner_PrepareResources() {
     for (const PreparationStep& step : kPreparation) {
         dbg_printf("%s", step.announce);
         if (step.run() || !step.failure) continue;
-        GR_ShowMessage(step.failure);
+        out_printf("%s\n", step.failure);
+        ReportStartFailure(step.failure);
         return false;
     }
     dbg_printf("InitGraphics() \n");

@@ -12,10 +12,13 @@ struct GameCodeLinkInfo;
 
 // Tables built before the image is read; always true.
 bool Runner_InitTables();
-// The start-up steps, each announced on the console, up to and including PrepareGame. False when
-// start-up stopped early (no image, graphics failed); the pass then ends the game and shuts down.
+// The start-up steps, each announced on the console, up to and including PrepareGame. A game
+// that cannot run (no image, a damaged one, an unknown chunk or unresolved name, graphics or a
+// preparation step failing) is said so and ends the process with code 1; for a game launched by
+// another it ends the game instead, and the result is false: the pass then shuts down and returns
+// to the launching game.
 bool Runner_StartUp(const GameCodeLinkInfo* link);
-// Second chunk pass, preparation of the resources, Run_Start.
+// Second chunk pass, preparation of the resources, Run_Start; a failure as in Runner_StartUp.
 bool PrepareGame();
 bool Runner_PrepareResources();
 // Registers every builtin family, announcing each.
@@ -58,8 +61,12 @@ void Runner_ClearRestarted();
 void Runner_SetReleaseMode(bool checked);
 bool Runner_ReleaseChecks();
 
-// Every module's state back to a fresh process's, between passes and in tests. What a relaunch
-// carries into the next pass (its command line and save prefix) stays.
+// Every module's state back to where a pass starts from, between the passes of the relaunch loop.
+// What the process keeps across passes stays: the options of the command line (each parse resets
+// only its per-parse flags), the consoles and their log files, the memory manager's settings, and
+// what a relaunch carries (its command line and save prefix).
+void Runner_ResetForRelaunch();
+// All of that and the process-wide settings too: a fresh process's state, between tests.
 void Runner_ResetModules();
 // What passes carry, too: the command line, the launch request, the caches, the restarted flag.
 void Runner_ResetPassState();

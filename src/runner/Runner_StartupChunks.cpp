@@ -13,6 +13,7 @@
 #include "image/Image_Reader.h"
 #include "instance/Object_Resource.h"
 #include "platform/Extension_Main.h"
+#include "render/GR_Texture.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Startup.h"
 
@@ -70,6 +71,7 @@ void Runner_RegisterChunkOwners() {
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;
+    services.createTexture = GR_Texture_CreateFromPNG;
     Runner_SetImageServices(services);
     Code_SetNameResolver(&g_names);
 }

@@ -1,5 +1,6 @@
-// Every module back to a fresh process's state: between the passes of the relaunch loop and
-// between tests. Owners of objects let go of them before the object base is reset.
+// Every module back to its state before a pass: between the passes of the relaunch loop and, with
+// the process-wide settings too, between tests. Owners of objects let go of them before the object
+// base is reset.
 #include "assets/Asset_Services.h"
 #include "audio/Sound_Hardware.h"
 #include "collision/Motion_Move.h"
@@ -54,7 +55,7 @@
 #include "runner/Runner_Startup.h"
 #include "script/JS_Scope.h"
 
-void Runner_ResetModules() {
+void Runner_ResetForRelaunch() {
     const bool returnGame = Runner_ReturnGame;
     Runner_LoopReset();
     Command_RoomReset();
@@ -108,9 +109,13 @@ void Runner_ResetModules() {
     CRT_SRand(1);
     Sprite_FreeAll();
     Sound_ResetState();
-    IO_Clear();
+    IO_ResetState();
     GR_ResetState();
     Timing_Reset();
+}
+
+void Runner_ResetModules() {
+    Runner_ResetForRelaunch();
     Runner_ResetOptions();
     Console_Reset();
     MemoryManager_Reset();

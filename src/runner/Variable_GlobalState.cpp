@@ -50,11 +50,11 @@ bool GV_KeyboardLastChar(CInstance*, int32_t, ScriptValue* out) {
     UTF8_EncodeChar(end, IO_GetLastChar());
     return Variable_PutText(out, text);
 }
-// Only the first byte is taken, also of a character that UTF-8 writes in several bytes.
+// The text's first character.
 bool SV_KeyboardLastChar(CInstance*, int32_t, ScriptValue* value) {
     const char* text = value->Kind() == VALUE_STRING ? value->GetText() : nullptr;
     if (!text || !*text) return false;
-    IO_SetLastChar(uint8_t(text[0]));
+    IO_SetLastChar(UTF8_DecodeChar(text));
     return true;
 }
 

@@ -382,4 +382,14 @@ TEST_F(Actions, EmittersMustBeCreatedBeforeTheyEmit) {
     });
 }
 
+// action_snapshot saves through the screen-save command: an empty name is its error.
+TEST_F(Actions, SnapshotRefusesAnEmptyName) {
+    InStep([](CInstance* self, CInstance*) {
+        Act("action_snapshot", {Str("")}, self);
+        EXPECT_EQ(TakeError(), "Trying to save screen to empty image file name.");
+        Act("action_snapshot", {Str("shot.png")}, self);
+        EXPECT_EQ(TakeError(), "");
+    });
+}
+
 }  // namespace

@@ -5,9 +5,11 @@
 #include <cmath>
 
 #include "Test_CollisionWorld.h"
+#include "actions/Function_ActionRoutines.h"
 #include "collision/Function_Collision.h"
 #include "collision/Function_Motion.h"
 #include "core/Error_Runtime.h"
+#include "core/Random_Well512.h"
 
 namespace {
 
@@ -170,6 +172,28 @@ TEST_P(Motion, MoveRandomStaysInTheRoomOnTheGrid) {
     CallReal(F_MoveRandom, me_, {0, 0});
     EXPECT_EQ(me_->x, 0);
     EXPECT_EQ(me_->y, 0);
+}
+
+// move_random gives up after 100 tries and action_move_random after 99: the random draws they
+// made, two a try, tell.
+TEST_P(Motion, MoveRandomTries100TimesAndTheActionTries99) {
+    wall_->SetMaskIndex(BoxSprite(1000));
+    wall_->SetPosition(-100, -100);  // solid over the whole room: no place is free
+    const struct {
+        Routine routine;
+        int tries;
+    } cases[] = {{F_MoveRandom, 100}, {F_ActionMoveRandom, 99}};
+    for (const auto& c : cases) {
+        Place(0, 100);
+        Random_Seed(7);
+        CallReal(c.routine, me_, {0, 0});
+        const uint32_t next = Random_Next();
+        Random_Seed(7);
+        for (int i = 0; i < 2 * c.tries; ++i) Random_Next();
+        EXPECT_EQ(Random_Next(), next) << c.tries;
+        EXPECT_EQ(me_->x, 0);
+        EXPECT_EQ(me_->y, 100);
+    }
 }
 
 TEST_P(Motion, PathsStartStepAndEnd) {

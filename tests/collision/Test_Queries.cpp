@@ -4,14 +4,17 @@
 
 #include <cmath>
 #include <map>
+#include <random>
 #include <string>
 
 #include "Test_CollisionWorld.h"
 #include "collision/Collision_Query.h"
 #include "collision/Function_Collision.h"
 #include "core/Error_Runtime.h"
+#include "instance/Collision_State.h"
 #include "instance/Collision_Support.h"
 #include "instance/Event_Perform.h"
+#include "instance/Instance_IdMap.h"
 
 namespace {
 
@@ -180,6 +183,72 @@ TEST_P(Queries, MovedInstancesAreFoundWhereTheyAreNow) {
     b1->SetImageXScale(2);  // now 32 wide
     EXPECT_EQ(CallReal(F_CollisionPoint, me_, {530, 405, kBox, 0, 0}), b1->id);
     EXPECT_EQ(CallReal(F_PositionMeeting, me_, {530, 405, kBox}), 1);
+}
+
+// collision_line against every instance's own segment test, over random boxes and segments with
+// fractional, reversed, vertical and horizontal end points: the tree's segment search must never
+// leave out a box that the exact test would accept, least of all one crossed only through its
+// last pixel column.
+TEST_P(Queries, CollisionLineFindsWhatTheExactTestOfEveryInstanceFinds) {
+    std::mt19937 random(216);
+    const int32_t sprites[] = {BoxSprite(1), BoxSprite(3), sprite16_, BoxSprite(40)};
+    const int32_t target = Object("obj_target", -1);
+    std::vector<CInstance*> targets;
+    for (int i = 0; i < 300; ++i) {
+        CInstance* instance = Make(target, float(random() % 6000) / 10.0f, float(random() % 4400) / 10.0f);
+        instance->SetMaskIndex(sprites[random() % 4]);
+        targets.push_back(instance);
+    }
+    auto coordinate = [&random](int32_t range) {
+        const double whole = double(random() % uint32_t(range));
+        return random() % 2 ? whole : whole + double(random() % 100) / 100.0;
+    };
+    int32_t hits = 0;
+    for (int query = 0; query < 2000; ++query) {
+        double x1 = coordinate(640), y1 = coordinate(480), x2 = coordinate(640), y2 = coordinate(480);
+        if (query % 10 == 0) x2 = x1;  // vertical
+        if (query % 10 == 1) y2 = y1;  // horizontal
+        const double found = CallReal(F_CollisionLine, me_, {x1, y1, x2, y2, double(target), 0, 0});
+        bool any = false;
+        for (CInstance* instance : targets) any = any || instance->CollisionLine(x1, y1, x2, y2, false);
+        hits += any ? 1 : 0;
+        ASSERT_EQ(found != TARGET_NOONE, any) << x1 << "," << y1 << " to " << x2 << "," << y2;
+        if (any) {
+            CInstance* instance = Instance_FindById(int32_t(found));
+            ASSERT_NE(instance, nullptr);
+            EXPECT_TRUE(instance->CollisionLine(x1, y1, x2, y2, false));
+        }
+    }
+    EXPECT_GT(hits, 200);  // the scene is neither empty nor full
+}
+
+// Creating instances and trying places keep every tree entry where the upkeep looks for it: no
+// entry is ever sought in the whole tree, and a tried place leaves the caller's position, box and
+// entry as they were.
+TEST_P(Queries, CreatingAndTryingPlacesNeverSeekAnEntryInTheWholeTree) {
+    const int32_t crowd = Object("obj_crowd", sprite16_);
+    for (int i = 0; i < 400; ++i) Make(crowd, float(20 * (i % 30)), float(20 * (i / 30)));
+    const float x = me_->x, y = me_->y;
+    const InstanceBox box{me_->bbox_left, me_->bbox_top, me_->bbox_right, me_->bbox_bottom};
+    for (int i = 0; i < 200; ++i) {
+        const double tx = 3.0 * i, ty = 2.0 * i;
+        const double found = CallReal(F_InstancePlace, me_, {tx, ty, double(crowd)});
+        EXPECT_EQ(CallReal(F_PlaceMeeting, me_, {tx, ty, double(crowd)}), found != TARGET_NOONE ? 1 : 0);
+        bool meets = false;  // 16-pixel boxes, so whole-pixel places overlap within 15 pixels
+        for (int k = 0; k < 400; ++k)
+            meets = meets || (std::abs(20 * (k % 30) - tx) <= 15 && std::abs(20 * (k / 30) - ty) <= 15);
+        EXPECT_EQ(found != TARGET_NOONE, meets) << tx << "," << ty;
+        ASSERT_EQ(me_->x, x);
+        ASSERT_EQ(me_->y, y);
+        if (!GetParam()) continue;  // list mode recomputes the box lazily
+        ASSERT_FALSE(me_->bbox_dirty);
+        ASSERT_EQ(me_->bbox_left, box.left);
+        ASSERT_EQ(me_->bbox_bottom, box.bottom);
+    }
+    EXPECT_EQ(Collision_State().dirty.head, nullptr);
+    EXPECT_EQ(Collision_State().wideRemovals, 0);
+    // The caller was found where it is, not where it was tried.
+    EXPECT_EQ(CallReal(F_CollisionPoint, named_["wall"], {x + 1, y + 1, kMe, 0, 0}), me_->id);
 }
 
 TEST_P(Queries, PositionDestroyAndChangeActOnEveryInstanceAtThePoint) {

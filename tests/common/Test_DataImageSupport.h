@@ -10,6 +10,7 @@
 
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
+#include "core/Error_Runtime.h"
 #include "core/Script_Table.h"
 #include "image/Code_Chunks.h"
 #include "image/Image_Data.h"
@@ -81,6 +82,7 @@ inline void ResetImageModules() {
     Option_Reset();
     Language_Reset();
     Script_Free();
+    Runtime_Error_Reset();
 }
 
 class DataImageTest : public ::testing::Test {
@@ -92,7 +94,9 @@ protected:
     ConsoleCapture quiet_;
 
     // Loads `bytes` as an embedded image, through a link record that lives as long as the test.
+    // Each load is a new game: its first fatal load error is reported.
     bool LoadEmbedded(const std::vector<uint8_t>& bytes, GameLoadRequest request = {}) {
+        Runtime_Error_Reset();
         link_ = GameCodeLinkInfo{};
         link_.image = bytes.data();
         link_.imageSize = uint32_t(bytes.size());

@@ -15,9 +15,11 @@ namespace qxtest {
 class StandInOpener {
 public:
     StandInOpener() {
+        // One write per run, so that openers started close together never interleave their lines.
         const char* script =
             "#!/bin/sh\n"
-            "{ printf '%s\\n' \"$#\"; printf '[%s]\\n' \"$@\"; } >> \"$QX_OPEN_LOG\"\n";
+            "record=$(printf '%s\\n' \"$#\"; printf '[%s]\\n' \"$@\")\n"
+            "printf '%s\\n' \"$record\" >> \"$QX_OPEN_LOG\"\n";
         WriteFile(bin_.File("xdg-open"), script);
         chmod(bin_.File("xdg-open").c_str(), 0755);
     }

@@ -213,6 +213,40 @@ TEST_F(ErrorReport, FatalRuntimeErrorWithALaunchingGameWaitingEndsTheGameInstead
     EXPECT_EQ(testgame::ChainHead(), nullptr);
 }
 
+VMExec* g_abandoned = nullptr;
+void Abandon(VMExec* exec) { g_abandoned = exec; }
+
+// The interpreter's fatal error: captured, its code is abandoned through the interpreter's hook;
+// reported, the process exits with -1 where Runtime_Error exits with 1.
+TEST_F(ErrorReport, TheInterpretersFatalErrorAbandonsItsCodeWhenCapturedAndElseExitsWithMinusOne) {
+    ErrorServices services = ErrorServices_Get();
+    services.abandonExecution = Abandon;
+    ErrorServices_Install(services);
+    int context = 0;
+    VMExec* exec = reinterpret_cast<VMExec*>(&context);
+    g_abandoned = nullptr;
+    Runtime_Error_SetCapture(true);
+    VM_Error(exec, "DoAdd :%d: illegal array use", 1);
+    Runtime_Error_SetCapture(false);
+    EXPECT_TRUE(Runtime_Error_Flag());
+    EXPECT_EQ(Runtime_Error_Text(), "DoAdd :1: illegal array use");
+    EXPECT_EQ(g_abandoned, exec);
+    EXPECT_EQ(g_probe.dialogs, 0);
+
+    qxtest::ExitTrap trap;
+    testing::internal::CaptureStdout();
+    int code = 0;
+    try {
+        VM_Error(exec, "Pop :: Execution Engine");
+    } catch (const qxtest::ExitCalled& e) {
+        code = e.code;
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(code, -1);
+    EXPECT_NE(out.find("FATAL ERROR in"), std::string::npos) << out;
+    EXPECT_NE(out.find("Pop :: Execution Engine"), std::string::npos) << out;
+}
+
 TEST_F(ErrorReport, ASecondFatalReportShowsAndPrintsNothing) {
     testing::internal::CaptureStdout();
     Error_ReportRuntime("first", true);

@@ -5,10 +5,16 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_DataImageSupport.h"
 #include "common/Test_Support.h"
+#include "core/Code_Builtins.h"
+#include "core/Code_LinkInfo.h"
 #include "core/MemoryManager.h"
-#include "core/Thread_Lock.h"
 #include "core/Test_MemorySupport.h"
+#include "core/Thread_Lock.h"
+#include "image/Image_Data.h"
+#include "image/Image_Reader.h"
+#include "writer/Writer_Image.h"
 
 namespace {
 
@@ -188,6 +194,45 @@ TEST_F(MemLogTest, TheBuiltinNameAndInterpreterFramesFormTheContext) {
     EXPECT_EQ(S32(body, 32), NameId(records, "scr_outer"));
     EXPECT_EQ(S32(body, 36), 40);
     EXPECT_EQ(NameId(records, "string copy"), -1) << "the builtin's name wins";
+}
+
+namespace {
+void* g_builtinBlock = nullptr;
+void* g_chunkBlock = nullptr;
+void AllocatingBuiltin(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) { g_builtinBlock = MM_Alloc(24, false); }
+void AllocatingReader(ImageReader&) { g_chunkBlock = MM_Alloc(24, false); }
+}  // namespace
+
+// What the runner names: the builtin being called, and while the second chunk pass reads a
+// chunk, that chunk's tag.
+TEST_F(MemLogTest, TheRunningBuiltinAndTheChunkBeingReadNameTheirAllocations) {
+    StartTrace();
+    MemLog_SetContextSources(Code_CurrentBuiltinName, nullptr);
+    Code_Function_Add("test_alloc", AllocatingBuiltin, 0, 0);
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("test_alloc", id));
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    Code_CallBuiltin(nullptr, nullptr, result, 0, id, nullptr);
+
+    Runner_SetChunkHandler("SPRT", {AllocatingReader, nullptr});
+    qxwriter::ImageWriter writer;
+    writer.AddChunk("SPRT").U32(1);
+    const std::vector<uint8_t> image = writer.Build();
+    GameCodeLinkInfo link{};
+    link.image = image.data();
+    link.imageSize = uint32_t(image.size());
+    GameLoadRequest request;
+    request.link = &link;
+    qxtest::ConsoleCapture quiet;
+    ASSERT_TRUE(RunnerLoadGame(request) && Runner_ScanGameHeader() && Runner_ProcessChunks());
+    Runner_FreeGameImage();
+    Runner_ResetChunkHandlers();
+    Code_Function_Free();
+
+    for (void* p : {g_builtinBlock, g_chunkBlock}) MemoryManager_Free(p);
+    std::vector<Record> records = StopTrace();
+    EXPECT_EQ(S32(AllocBody(records, g_builtinBlock), 16), NameId(records, "test_alloc"));
+    EXPECT_EQ(S32(AllocBody(records, g_chunkBlock), 16), NameId(records, "SPRT"));
 }
 
 namespace {

@@ -94,6 +94,21 @@ TEST_F(ObjectBaseTest, ArraySlotsAreContiguousAndIndicesBeyondThemStillSafe) {
     EXPECT_EQ(ValueCellPool_UsedCount(), 0);
 }
 
+// A new slot array keeps its zero fill for the undefined default kind: its values read as real 0.
+// Other kinds, and slots of the map, read as the default kind.
+TEST_F(ObjectBaseTest, ANewSlotArrayOfTheUndefinedKindReadsAsRealZero) {
+    QxObjectBase* undefinedKind = QxObjectBase_Create(3, VALUE_UNDEFINED, true);
+    for (int32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(undefinedKind->GetSlot(i)->kind, uint32_t(VALUE_REAL)) << i;
+        EXPECT_EQ(undefinedKind->GetSlot(i)->real, 0.0) << i;
+    }
+    EXPECT_EQ(undefinedKind->GetSlot(7)->kind, uint32_t(VALUE_UNDEFINED));  // a map cell
+    QxObjectBase* unsetKind = QxObjectBase_Create(3, VALUE_UNSET, true);
+    EXPECT_EQ(unsetKind->GetSlot(0)->kind, uint32_t(VALUE_UNSET));
+    QxObjectBase_Release(undefinedKind);
+    QxObjectBase_Release(unsetKind);
+}
+
 // ---- creation, release and recycling ----
 
 TEST_F(ObjectBaseTest, ReleasedObjectsAreRecycledAndSteadyCyclesAllocateNothing) {
@@ -279,6 +294,24 @@ TEST_F(ObjectBaseTest, FindOrCreatePropertyPrefersTheDeclaredSlot) {
     EXPECT_EQ(speed, &small->m_pProperties->FindByName("speed")->value);
     EXPECT_EQ(speed->kind, uint32_t(VALUE_REAL));
     EXPECT_EQ(speed->real, 0.0);
+}
+
+// Without the object model an object has no property table, and asking for a name it has no slot
+// of makes none: there is no such property, and the add family changes nothing.
+TEST_F(ObjectBaseTest, WithoutTheObjectModelNoPropertyTableIsMade) {
+    ObjectServices services = ObjectServices_Defaults();
+    services.findInstanceSlot = [](const char* name) { return std::strcmp(name, "speed") == 0 ? 1 : -1; };
+    ObjectServices_Install(services);
+    QxObjectBase* object = NewPlain(2);
+    EXPECT_EQ(object->FindOrCreateProperty("speed"), object->GetSlot(1));
+    EXPECT_EQ(object->FindOrCreateProperty("other"), nullptr);
+    object->AddRealProperty("other", 2.5, 0);
+    EXPECT_EQ(object->m_pProperties, nullptr);
+    // An object of the object model carries its table whatever the switch says.
+    QxObjectBase* modelObject = QxObjectBase_CreateModelObject();
+    modelObject->AddRealProperty("other", 2.5, 0);
+    ASSERT_NE(modelObject->FindOrCreateProperty("other"), nullptr);
+    EXPECT_EQ(modelObject->FindOrCreateProperty("other")->real, 2.5);
 }
 
 TEST_F(ObjectBaseTest, ReleaseEmptiesThePropertyTable) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/Function_ActionRoutines.h"
 #include "common/TestGame_Code.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
@@ -63,6 +64,26 @@ TEST_F(ScriptBuiltins, ExecuteGivesTheScriptSixteenSlotsAndTakesThemBack) {
     EXPECT_TRUE(Runtime_Error_Flag());
     EXPECT_NE(Runtime_Error_Text().find("illegal access of argument, argument is not provided to script"),
               std::string::npos);
+}
+
+// action_execute_script runs the script with copies of its five arguments, reports what the run
+// left captured as a non-fatal error, and gives every copy back, whether the script ran or not.
+TEST_F(ScriptBuiltins, TheExecuteScriptActionReportsTheRunsErrorAndGivesItsCopiesBack) {
+    Runtime_Error_SetCapture(true);
+    Runtime_Error_ClearFlag();
+    ScriptValue message = ScriptValue::OfKind(VALUE_UNDEFINED);
+    message.InitString("boom");
+    ScriptString* text = message.str;
+    for (double script : {double(testgame::kScrRaise), 99.0}) {
+        ScriptValue args[6] = {Real(script), message, Real(testgame::kRuntimeError), Real(0), Real(0), Real(0)};
+        ScopedValue result(ScriptValue::OfKind(VALUE_UNDEFINED));
+        F_ActionExecuteScript(*result, nullptr, nullptr, 6, args);
+        EXPECT_EQ(text->refCount, 1) << script;
+    }
+    EXPECT_TRUE(Runtime_Error_Flag());
+    EXPECT_NE(Runtime_Error_Text().find("boom"), std::string::npos);
+    EXPECT_FALSE(Runtime_Error_CapturedFatal());  // the fatal capture inside, reported again as non-fatal
+    message.FreePayload();
 }
 
 TEST_F(ScriptBuiltins, ExecuteOfAMissingScriptReportsAndGivesUndefined) {

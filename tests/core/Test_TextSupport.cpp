@@ -80,3 +80,12 @@ TEST(TextSupport, CsvFieldsHonourQuotes) {
     }
     EXPECT_EQ(Csv_CountColumns(nullptr), 1);
 }
+
+// Each UTF-16 unit becomes its low byte: ASCII survives, anything else does not.
+TEST(CommonWideToNarrow, KeepsTheLowByteOfEachUnit) {
+    EXPECT_EQ(Common_WideToNarrow(u"C:\\games\\data.win"), "C:\\games\\data.win");
+    EXPECT_EQ(Common_WideToNarrow(u""), "");
+    EXPECT_EQ(Common_WideToNarrow(u"\u00E9\u20AC"), std::string("\xE9\xAC", 2));
+    EXPECT_EQ(Common_WideToNarrow(std::u16string(u"a\0b", 3)), std::string("a\0b", 3));
+    static_assert(!ReturnFalse());
+}

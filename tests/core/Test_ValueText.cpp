@@ -43,7 +43,9 @@ TEST_F(ValueText, ScalarsByKind) {
         {*noText, ""},
     };
     for (const Case& c : cases) EXPECT_EQ(TextOf(c.value), c.text) << "kind " << c.value.kind;
-    EXPECT_FALSE(TextOf(ScriptValue::FromPointer(&boolTwo)).empty());
+    // Pointers print through the one formatter: 16 upper-case hexadecimal digits.
+    EXPECT_EQ(TextOf(ScriptValue::FromPointer(reinterpret_cast<void*>(uintptr_t(0xABCDEF12)))), "00000000ABCDEF12");
+    EXPECT_EQ(TextOf(ScriptValue::FromPointer(nullptr)), "0000000000000000");
     EXPECT_FALSE(ErrorRaised());
 }
 

@@ -1,7 +1,9 @@
 // The real `runner` program on a data image built by the writer: a headless start announces its
 // steps, runs frames at the room speed until it is asked to stop, and shuts down with code 0.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,8 +19,11 @@
 #include "common/Test_Support.h"
 #include "os/Test_OSEnv.h"
 #include "writer/Writer_Chunks.h"
+#include "writer/Writer_ChunksCode.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
+
+extern char** environ;
 
 namespace {
 
@@ -93,27 +98,91 @@ TEST(RunnerHeadless, AtNamesAreUnpackedOnlyInTheGamesOwnFolder) {
     EXPECT_FALSE(std::filesystem::exists(game.File("maps@level1")));
 }
 
+// Runs the program to its end (at most 20 seconds) with its consoles' logs and its error stream
+// in files of `dir`; the exit status is -1 when it had to be killed.
+struct Finished {
+    int status = -1;
+    std::string logs;    // "-output" and "-debugoutput"
+    std::string errors;  // the error stream
+};
+Finished RunToEnd(std::vector<std::string> arguments, const qxtest::TempDir& dir) {
+    const std::string out = dir.File("out.log"), debug = dir.File("debug.log"), errors = dir.File("stderr.log");
+    for (const std::string& file : {out, debug, errors}) std::filesystem::remove(file);
+    for (const std::string& argument : {std::string("-headless"), std::string("-output"), out, std::string("-debugoutput"), debug})
+        arguments.push_back(argument);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Finished finished;
+    if (failed) return finished;
+    int status = 0;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    } else {
+        finished.status = status;
+    }
+    finished.logs = qxtest::ReadFile(out) + qxtest::ReadFile(debug);
+    finished.errors = qxtest::ReadFile(errors);
+    return finished;
+}
+
+size_t Count(const std::string& text, const std::string& part) {
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
+    return count;
+}
+
 }  // namespace
 
-// Damaged game files are outside input: each ends the program with a console error and an
-// ordinary failing exit, never a signal.
-TEST(RunnerHeadless, DamagedImagesEndWithAnErrorAndANormalExit) {
+// Damaged game files are outside input: each ends the program with code 1 (never a signal, never
+// a success) and a console line that says what is wrong; the error stream says it once.
+TEST(RunnerHeadless, GamesThatCannotLoadEndWithCode1AndSayWhy) {
     const std::vector<uint8_t> good = BuildImage();
     auto patched = [&](size_t at, uint32_t value) {
         std::vector<uint8_t> bytes = good;
         for (int i = 0; i < 4 && at + i < bytes.size(); ++i) bytes[at + i] = uint8_t(value >> (8 * i));
         return bytes;
     };
+    auto withChunks = [](void (*add)(qxwriter::ImageWriter&)) {
+        qxwriter::ImageWriter writer;
+        qxwriter::HeaderInfo header;
+        header.displayName = "";
+        qxwriter::AddHeaderChunk(writer, header);
+        add(writer);
+        writer.AddStringChunk();
+        return writer.Build();
+    };
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
+        std::string line;  // in the console logs
     };
     std::vector<Case> cases = {
-        {"truncated in the header", std::vector<uint8_t>(good.begin(), good.begin() + 6)},
-        {"truncated in a chunk", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2))},
-        {"FORM length too large", patched(4, 0x7FFFFFF0)},
-        {"first chunk overruns the image", patched(12, 0x7FFFFFF0)},
-        {"first chunk length cut short (overlap)", patched(12, 4)},
+        {"truncated in the header", std::vector<uint8_t>(good.begin(), good.begin() + 6),
+         "The data image is damaged: it holds 6 bytes, too few for a FORM container"},
+        {"truncated in a chunk", std::vector<uint8_t>(good.begin(), good.begin() + long(good.size() / 2)),
+         "The data image is damaged: it holds"},
+        {"FORM length too large", patched(4, 0x7FFFFFF0), "The data image is damaged: it holds"},
+        {"first chunk overruns the image", patched(12, 0x7FFFFFF0),
+         "The data image is damaged: chunk GEN8 at offset 8 claims 2147483632 bytes"},
+        {"first chunk length cut short (overlap)", patched(12, 4), "The data image is damaged: "},
+        {"an unknown chunk", withChunks([](qxwriter::ImageWriter& w) { w.AddChunk("QQQQ").U32(1); }),
+         "unknown Chunk QQQQ:"},
+        {"an unresolved function name",
+         withChunks([](qxwriter::ImageWriter& w) { qxwriter::AddFunctionChunk(w, {{"no_such_builtin", 0, {}}}, true); }),
+         "ERROR!!! :: Error on load\nUnable to find function no_such_builtin\n"},
     };
     qxtest::TempDir dir;
     qxtest::TempDir homes;
@@ -122,32 +191,34 @@ TEST(RunnerHeadless, DamagedImagesEndWithAnErrorAndANormalExit) {
     const std::string runner = qxtest::BinaryDir() + "/runner";
     for (const Case& c : cases) {
         const std::string game = dir.File("broken.win");
-        const std::string out = dir.File("out.log");
-        const std::string debug = dir.File("debug.log");
         qxtest::WriteFile(game, std::string(c.bytes.begin(), c.bytes.end()));
-        std::filesystem::remove(out);
-        std::filesystem::remove(debug);
-        const pid_t pid = qxtest::Spawn({runner, "-game", game, "-headless", "-output", out, "-debugoutput", debug}, dir.Path());
-        ASSERT_GT(pid, 0) << c.what;
-        int status = 0;
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        pid_t done = 0;
-        while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        if (done == 0) {
-            kill(pid, SIGKILL);
-            waitpid(pid, &status, 0);
-            ADD_FAILURE() << c.what << ": still running";
-            continue;
-        }
-        EXPECT_TRUE(WIFEXITED(status)) << c.what << ": ended by signal " << WTERMSIG(status);
-        const std::string logs = qxtest::ReadFile(out) + qxtest::ReadFile(debug);
-        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-            // An image the loader could still make sense of must at least not have started.
-            EXPECT_EQ(logs.find("Entering main loop."), std::string::npos) << c.what << "\n" << logs;
-        } else {
-            EXPECT_FALSE(logs.empty()) << c.what << ": no console error";
-        }
+        const Finished run = RunToEnd({runner, "-game", game}, dir);
+        ASSERT_NE(run.status, -1) << c.what << ": still running";
+        EXPECT_TRUE(WIFEXITED(run.status)) << c.what << ": ended by signal " << WTERMSIG(run.status);
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.what << "\n" << run.logs;
+        EXPECT_NE(run.logs.find(c.line), std::string::npos) << c.what << "\n" << run.logs;
+        EXPECT_EQ(run.logs.find("Entering main loop."), std::string::npos) << c.what;
+        EXPECT_EQ(run.logs.find("Unable to find game"), std::string::npos) << c.what << "\n" << run.logs;
+        EXPECT_EQ(Count(run.errors, "\n"), 1u) << c.what << "\n" << run.errors;
     }
     EXPECT_TRUE(std::filesystem::is_empty(homes.Path())) << "no save folder for a game that never ran";
+}
+
+// Without a game the person at the terminal reads one line saying how to give one, and why a named
+// file could not be read.
+TEST(RunnerHeadless, AMissingGameSaysHowToGiveOneOnce) {
+    qxtest::TempDir dir;
+    const std::string program = dir.File("runner");
+    std::filesystem::copy_file(qxtest::BinaryDir() + "/runner", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    Finished run = RunToEnd({program}, dir);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.errors, "Unable to find game!! Put data.win beside the program, or name a game file with -game <file>.\n");
+    EXPECT_EQ(Count(run.logs, "Unable to find game"), 1u) << run.logs;
+
+    run = RunToEnd({program, "-game", dir.File("gone.win")}, dir);
+    ASSERT_TRUE(WIFEXITED(run.status));
+    EXPECT_EQ(WEXITSTATUS(run.status), 1);
+    EXPECT_EQ(run.errors, "Unable to find game!!: " + dir.File("gone.win") + " (No such file or directory)\n");
 }

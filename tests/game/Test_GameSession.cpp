@@ -7,6 +7,7 @@
 
 #include "common/Test_InstanceWorld.h"
 #include "common/Test_LoopGame.h"
+#include "common/Test_Support.h"
 
 #include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
@@ -111,7 +112,13 @@ GameSession::GameSession(const GameCodeLinkInfo* link) {
     services.drawSetAlpha = DrawSetAlpha;
     services.drawSpriteExt = DrawSpriteExt;
     game::GameServices_Install(services);
-    started_ = looptest::StartRunner("typewords", &link_) && Run_Running;
+    // A game that cannot load ends the process as the runner would; here that ends the start only.
+    qxtest::ExitTrap trap;
+    try {
+        started_ = looptest::StartRunner("typewords", &link_) && Run_Running;
+    } catch (const qxtest::ExitCalled&) {
+        started_ = false;
+    }
     if (started_) RecordBuiltins();
 }
 
@@ -139,9 +146,9 @@ ScriptValue GameSession::RunScript(int32_t code, CInstance* self, std::initializ
 CallLog GameSession::TakeCalls() { return std::exchange(g_calls, {}); }
 
 void GameSession::PressKey(int32_t key, char typed) {
-    IO_RecordKeyUp(key);
+    Input_OnKeyUp(uint32_t(key));
     IO_Update();
-    IO_RecordKeyDown(key);
+    Input_OnKeyDown(uint32_t(key), false);
     if (typed) IO_SetLastChar(uint16_t(uint8_t(typed)));
     IO_Update();
 }

@@ -19,7 +19,7 @@ TEST(TypeWordsProgram, PlaysItsEmbeddedImageWithoutAGameFile) {
     const std::string program = qxtest::BinaryDir() + "/typewords";
     const std::string text = qxtest::RunAndStop({program}, dir.Path());
     size_t at = 0;
-    for (const std::string& step : std::vector<std::string>{"RunnerLoadGame: " + program + "\n", "IFF wad found\n", "Process Chunk: SOND", "Process Chunk: SPRT", "Process Chunk: BGND",
+    for (const std::string& step : std::vector<std::string>{"RunnerLoadGame: \n", "Reading File " + program + "\n", "IFF wad found\n", "Process Chunk: SOND", "Process Chunk: SPRT", "Process Chunk: BGND",
           "Process Chunk: FONT", "Process Chunk: OBJT", "Process Chunk: ROOM", "Process Chunk: TXTR", "Process Chunk: AUDO",
           "Preparing 4 objects:\n", "Objects 3: obj_end\n", "Run_Start\n", "Entering main loop.\n"}) {
         const size_t found = text.find(step, at);

@@ -27,11 +27,15 @@ TEST(OSMessageBox, PrintsInsteadOfWaitingWhenNobodyCanSeeIt) {
     }
 }
 
-TEST(OSMessageBox, AbsentTextsPrintAsEmpty) {
+// An empty or absent caption leaves no ": " in front of the text.
+TEST(OSMessageBox, AbsentTextsPrintAsEmptyAndAnEmptyCaptionIsLeftOut) {
     ScopedEnv driver("SDL_VIDEODRIVER", "offscreen");
     testing::internal::CaptureStderr();
     OS_ShowMessageBox(nullptr, nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(), ": \n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "\n");
+    testing::internal::CaptureStderr();
+    OS_ShowMessageBox("", "Unable to find game!!");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "Unable to find game!!\n");
 }
 
 // The one check that every box and dialog asks: only the positive answers would wait for a user,

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Test_RenderSupport.h"
 #include "os/OS_Gfx.h"
 #include "os/OS_Window.h"
 
@@ -90,27 +91,7 @@ protected:
         return texture;
     }
 
-    // The back buffer, copied into a lockable target the way screen read-back does it.
-    std::vector<uint32_t> ReadBack() {
-        GfxSurface* back = nullptr;
-        GfxSurface* copy = nullptr;
-        EXPECT_EQ(device_->GetBackBuffer(&back), GFX_OK);
-        GfxSurfaceDesc desc;
-        back->GetDesc(desc);
-        EXPECT_EQ(device_->CreateRenderTarget(desc.width, desc.height, GFX_FMT_A8R8G8B8, 0, true, &copy), GFX_OK);
-        EXPECT_EQ(device_->StretchRect(back, nullptr, copy, nullptr, GFX_TEXF_NONE), GFX_OK);
-        GfxLockedRect locked;
-        EXPECT_EQ(copy->LockRect(locked, nullptr, GFX_LOCK_READONLY), GFX_OK);
-        std::vector<uint32_t> pixels(size_t(desc.width * desc.height));
-        for (int32_t row = 0; row < desc.height; ++row)
-            std::memcpy(&pixels[size_t(row * desc.width)], static_cast<uint8_t*>(locked.bits) + row * locked.pitch,
-                        size_t(desc.width) * 4);
-        copy->UnlockRect();
-        copy->Release();
-        back->Release();
-        width_ = desc.width;
-        return pixels;
-    }
+    std::vector<uint32_t> ReadBack() { return rendertest::ReadBackBuffer(device_, width_); }
 
     // Each channel within `tolerance` of the expected one, for results that involve rounding.
     static void ExpectNear(uint32_t pixel, uint32_t expected, int32_t tolerance) {

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Code_Support.h"
 #include "common/Test_DataImageSupport.h"
+#include "core/Code_Support.h"
 
 using qxtest::ChunkBodyAt;
 using qxtest::ConsoleCapture;
@@ -218,6 +218,8 @@ TEST_F(CodeChunks, UnresolvedNamesFailTheLoadAndPatchOnWithTheNegativeId) {
     EXPECT_FALSE(Runner_ScanGameHeader());
     EXPECT_NE(console.Text().find("Error on load\nUnable to find variable nosuch\n"), std::string::npos) << console.Text();
     EXPECT_EQ(U32At(Runner_Image().bytes, code + 4), 0x7FFFFFFFu);
+    // A game's first fatal error silences the later ones; the second pass is checked on its own.
+    Runtime_Error_Reset();
     EXPECT_FALSE(Runner_ProcessChunks());
     EXPECT_NE(console.Text().find("Error on load\nUnable to find function nofunc\n"), std::string::npos) << console.Text();
     EXPECT_EQ(U32At(Runner_Image().bytes, code + 12), 0xFFFFFFFFu);

@@ -195,19 +195,69 @@ private:
 };
 }  // namespace
 
-TEST_F(ImageLoad, MissingOrUnreadableGameFilesFailTheLoad) {
+// Each failure is said once, with why the file could not be read; no game at all says how to name
+// one.
+TEST_F(ImageLoad, MissingOrUnreadableGameFilesFailTheLoadSayingWhy) {
     qxtest::TempDir dir;
     mkdir(dir.File("folder.win").c_str(), 0700);
     IdleFifo fifo(dir.File("fifo.win"));
-    for (const std::string& path :
-         {dir.File("none.win"), dir.File("folder.win"), dir.File("fifo.win"), std::string("/dev/zero"), std::string()}) {
+    const struct {
+        std::string path;
+        std::string reason;
+    } cases[] = {
+        {dir.File("none.win"), "No such file or directory"},
+        {dir.File("folder.win"), "it is a folder"},
+        {dir.File("fifo.win"), "it is not a regular file"},
+        {"/dev/zero", "it is not a regular file"},
+    };
+    for (const auto& c : cases) {
         ConsoleCapture console;
         GameLoadRequest request;
-        request.path = path;
-        EXPECT_FALSE(RunnerLoadGame(request)) << path;
-        EXPECT_NE(console.Text().find("FAILED to load File " + path + "\n"), std::string::npos) << console.Text();
-        EXPECT_NE(console.Text().find("Unable to find game!!: " + path + "\n"), std::string::npos) << console.Text();
+        request.path = c.path;
+        EXPECT_FALSE(RunnerLoadGame(request)) << c.path;
+        const std::string line = "Unable to find game!!: " + c.path + " (" + c.reason + ")";
+        EXPECT_NE(console.Text().find("FAILED to load File " + c.path + "\n"), std::string::npos) << console.Text();
+        EXPECT_NE(console.Text().find(line + "\n"), std::string::npos) << console.Text();
+        EXPECT_EQ(console.Text().find("Unable to find game"), console.Text().rfind("Unable to find game"));
+        EXPECT_EQ(Runner_Image().failure, line);
     }
+    int asked = 0;
+    static int* s_asked = &asked;
+    for (bool headless : {false, true}) {
+        ConsoleCapture console;
+        GameLoadRequest request;
+        request.headless = headless;
+        request.askForGameFile = [] {
+            ++*s_asked;
+            return std::string();
+        };
+        EXPECT_FALSE(RunnerLoadGame(request));
+        EXPECT_NE(console.Text().find("Unable to find game!! Put data.win beside the program, or name a game file with "
+                                      "-game <file>.\n"),
+                  std::string::npos)
+            << console.Text();
+        EXPECT_EQ(console.Text().find("FAILED to load File"), std::string::npos) << console.Text();
+    }
+    EXPECT_EQ(asked, 1);  // nobody is asked under "-headless"
+}
+
+// The game file the user picks is the one read; the request's own steps run for it before the
+// debug file and the image, in that order.
+TEST_F(ImageLoad, TheChosenGameFileIsReadAfterTheStepsOfTheLocatedGame) {
+    qxtest::TempDir dir;
+    static std::string s_chosen;
+    s_chosen = dir.File("picked.win");
+    const std::vector<uint8_t> bytes = BuildGameLikeImage();
+    qxtest::WriteFile(s_chosen, std::string(bytes.begin(), bytes.end()));
+    ConsoleCapture console;
+    GameLoadRequest request;
+    request.askForGameFile = [] { return s_chosen; };
+    request.located = [](const std::string& path) { dbg_printf("located %s\n", path.c_str()); };
+    ASSERT_TRUE(RunnerLoadGame(request));
+    EXPECT_EQ(Runner_Image().path, s_chosen);
+    EXPECT_EQ(console.Text(), "RunnerLoadGame: \nRunnerLoadGame() - " + s_chosen + "\nlocated " + s_chosen +
+                                  "\nReading File " + s_chosen + "\nLoaded File " + s_chosen + "(" +
+                                  std::to_string(bytes.size()) + ")\nIFF wad found\n");
 }
 
 TEST_F(ImageLoad, AnImageWhoseSizeIsNotItsLengthPlus8FailsInsteadOfStartingEmpty) {
@@ -712,6 +762,20 @@ TEST_F(ImageLoad, TexturePagesPointAtTheTexturesMadeForThem) {
         EXPECT_EQ(image[entry + 4], 10 + i);  // the rest of the entry is left alone
     }
     EXPECT_EQ(console.Text().find("what!!!!\nwhat!!!!\n") != std::string::npos, true) << console.Text();
+}
+
+TEST_F(ImageLoad, WithoutATextureServiceThePageEntriesKeepTheirPages) {
+    qxwriter::ImageWriter w;
+    std::vector<qxwriter::TexturePageInfo> pages(3);
+    const int16_t indices[] = {1, 0, 5};
+    for (size_t i = 0; i < pages.size(); ++i) pages[i].page = indices[i];
+    qxwriter::AddTexturePageChunk(w, pages);
+    qxwriter::AddTextureChunk(w, {{0, qxtest::FakePng(7)}, {0, qxtest::FakePng(8)}});
+    const std::vector<uint8_t> bytes = w.Build();
+    ConsoleCapture console;
+    ASSERT_TRUE(LoadAndRun(bytes));
+    EXPECT_EQ(Runner_Image().bytes, bytes);
+    EXPECT_EQ(console.Text().find("what!!!!"), std::string::npos) << console.Text();
 }
 
 // ---- debug information --------------------------------------------------------------------

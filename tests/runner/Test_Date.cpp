@@ -169,7 +169,9 @@ TEST_F(Date, CreatingInUtcNormalisesFields) {
     EXPECT_FALSE(Runtime_Error_Flag());
 }
 
-TEST_F(Date, DatesBefore1970AreRefusedWithARuntimeError) {
+// The error does not end the game: the date is computed from the failed conversion, as its
+// words say.
+TEST_F(Date, DatesBefore1970AreRefusedWithANonFatalRuntimeError) {
     UseUtc();
     struct Case {
         const char* builtin;
@@ -187,6 +189,7 @@ TEST_F(Date, DatesBefore1970AreRefusedWithARuntimeError) {
         EXPECT_DOUBLE_EQ(Real(c.builtin, c.args), kFailedConversion);
         EXPECT_TRUE(Runtime_Error_Flag());
         EXPECT_EQ(Runtime_Error_Text(), kConversionError);
+        EXPECT_FALSE(Runtime_Error_CapturedFatal());
     }
 }
 

@@ -83,7 +83,7 @@ TEST(EventStages, KeyboardSubtypesFollowPressHoldAndRelease) {
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_k_5_0 100001", "obj_k_9_0 100001", "obj_k_10_0 100001"}));
 
-    IO_RecordKeyDown(kKeyA);
+    Input_OnKeyDown(kKeyA, false);
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_k_5_65 100001", "obj_k_9_65 100001", "obj_k_5_1 100001", "obj_k_9_1 100001",
                                    "obj_k_10_0 100001"}));
@@ -91,7 +91,7 @@ TEST(EventStages, KeyboardSubtypesFollowPressHoldAndRelease) {
     game.Frames(1);  // held: the keyboard event again, no press
     EXPECT_EQ(game.TakeLog(), (Log{"obj_k_5_65 100001", "obj_k_5_1 100001", "obj_k_9_0 100001", "obj_k_10_0 100001"}));
 
-    IO_RecordKeyUp(kKeyA);
+    Input_OnKeyUp(kKeyA);
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_k_10_65 100001", "obj_k_5_0 100001", "obj_k_9_0 100001", "obj_k_10_1 100001"}));
 }
@@ -113,12 +113,13 @@ TEST(EventStages, MouseEventsUnderThePointerGlobalAndEnter) {
 
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_3 100001", "obj_m_6_10 100001"}));
-    IO_RecordMouseButton(1, true);
+    Input_OnMouseDown(1, 0, 0);
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_0 100001", "obj_m_6_50 100001", "obj_m_6_4 100001", "obj_m_6_12 100001",
                                    "obj_m_6_53 100001"}));
-    IO_RecordMouseButton(1, false);
-    IO_RecordWheel(true);
+    Input_OnMouseUp(1, 0, 0);
+    bool handled = false;
+    Input_OnWheelUp(handled);
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_3 100001", "obj_m_6_7 100001", "obj_m_6_13 100001", "obj_m_6_56 100001",
                                    "obj_m_6_60 100001"}));

@@ -177,17 +177,30 @@ TEST_F(InstanceTest, CopyingTakesStateIdAndVariables) {
     CObject::RemoveInstance(&copy);
 }
 
-TEST_F(InstanceTest, TheIdMapKeepsTheNewestInstanceOfAnId) {
+// An id entered twice finds the oldest instance, as a chained table walked from its head does;
+// when that one leaves, the next oldest is found.
+TEST_F(InstanceTest, TheIdMapFindsTheOldestInstanceOfAnId) {
     CInstance* first = Make();
     auto* second = new CInstance(0, 0, first->id, 0, false);
+    auto* third = new CInstance(0, 0, first->id, 0, false);
     InstanceIdMap_Insert(second);
-    EXPECT_EQ(Instance_FindById(first->id), second);
-    InstanceIdMap_Remove(first);  // names another instance now: stays
+    InstanceIdMap_Insert(third);
+    EXPECT_EQ(Instance_FindById(first->id), first);
+    InstanceIdMap_Remove(third);  // a later one leaves: the oldest stays
+    EXPECT_EQ(Instance_FindById(first->id), first);
+    InstanceIdMap_Remove(first);
     EXPECT_EQ(Instance_FindById(first->id), second);
     InstanceIdMap_Remove(second);
     EXPECT_EQ(Instance_FindById(first->id), nullptr);
     EXPECT_EQ(Instance_FindById(-4), nullptr);
-    delete second;
+    delete third;
+    // Shut-down deletes every entered instance, the later ones of an id too (the leak checker
+    // would see one left).
+    const int32_t id = second->id;
+    InstanceIdMap_Insert(second);
+    InstanceIdMap_Insert(new CInstance(0, 0, id, 0, false));
+    Instance_FreeAll();
+    EXPECT_EQ(Instance_FindById(id), nullptr);
 }
 
 // A byte vector as the record's sink and source.

@@ -13,12 +13,14 @@
 #include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
 #include "core/Options_Runner.h"
+#include "core/Run_State.h"
 #include "data/LoadSave_Files.h"
 #include "instance/Event_Perform.h"
 #include "os/OS_Files.h"
 #include "os/Test_OSEnv.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
+#include "runner/Runner_Main.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupFiles.h"
 
@@ -63,6 +65,17 @@ TEST(StartupSteps, EveryStepIsAnnouncedInOrder) {
                    "InitGraphics() \n", "Finished PrepareGame() \n", "Run_Start\n",
                    "**********************************.\nEntering main loop.\n**********************************.\n"});
     EXPECT_TRUE(Run_Running);
+}
+
+// A game built into the program looks for "options.ini" beside the program, before its image is
+// read, as a game file does beside itself.
+TEST(StartupSteps, TheOptionsOfAnEmbeddedGameAreLookedForBeforeItsImageIsRead) {
+    LoopGame game(OneRoomGame());
+    ASSERT_TRUE(game.Start());
+    const std::string folder = std::filesystem::path(Runner_GetExePath()).parent_path().string();
+    ExpectInOrder(game.Console(), {"RunnerLoadGame: ", "Checking if INIFile " + folder + "/options.ini Exists\n",
+                                   "Reading File " + Runner_GetExePath() + "\n", "Get Resolution\n"});
+    EXPECT_EQ(g_Options.gameFile, Runner_GetExePath());
 }
 
 TEST(StartupSteps, HeadlessEndsTheProcessOnceTheFirstRoomCodeHasRun) {
@@ -113,6 +126,23 @@ TEST(StartupSteps, WithoutAnImageTheProcessEndsWithCode1) {
     std::filesystem::current_path(oldCwd);
     EXPECT_EQ(qxtest::ReadFile(dir.File("me@example.com.txt")), "mail");
     EXPECT_TRUE(std::filesystem::is_empty(home.Path()));
+}
+
+// A game started by another that cannot load ends, and the runner goes back to the launching game.
+TEST(StartupSteps, AGameLaunchedByAnotherThatCannotLoadEndsInsteadOfTheProcess) {
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.File("damaged.win"), "FORM\x10\0\0\0short");
+    for (const std::string& game : {dir.File("missing.win"), dir.File("damaged.win")}) {
+        qxtest::ConsoleCapture console;
+        Runner_ResetModules();
+        Runner_ReturnGame = true;
+        Runner_ParseCommandLine(("runner -headless -game \"" + game + "\"").c_str());
+        Runner_InitTables();
+        EXPECT_FALSE(Runner_StartUp(nullptr)) << game;
+        EXPECT_EQ(New_Room, NEW_ROOM_END_GAME) << game;
+        Runner_ReturnGame = false;
+        Runner_ResetModules();
+    }
 }
 
 // "options.ini" is the runner's own file beside the game, read from there whatever the working
@@ -219,6 +249,52 @@ TEST_F(Relaunch, PathsThatCannotBeQuotedAndOverlongLinesAreRefused) {
     EXPECT_FALSE(Runner_RelaunchForGameChange());
     EXPECT_FALSE(Runner_ReturnGame);
     EXPECT_FALSE(Runner_LaunchPending());
+}
+
+// The real loop of passes: a game that launches another ends its pass, and the next pass parses
+// the relaunch line. What the process was started with stays; only the per-parse flags reset.
+TEST(RelaunchLoop, TheNextPassKeepsTheProcessOptionsAndResetsThePerParseFlags) {
+    qxtest::TempDir dir;
+    const std::string oldCwd = std::filesystem::current_path().string();
+    ASSERT_EQ(chdir(dir.Path().c_str()), 0);  // the loop moves the '@' names of the working folder
+    struct Seen {
+        bool trace, noExternalCalls, noAudio, skipExtensionCalls, inAWindow, restarted;
+        size_t parameters;
+    };
+    std::vector<Seen> passes;
+    {
+        LoopGame game(OneRoomGame("room_code"));
+        game.On("room_code", [&passes, &dir](CInstance* self, CInstance*) {
+            passes.push_back({g_Options.trace, g_Options.noExternalCalls, g_Options.noAudio,
+                              g_Options.skipExtensionCalls, g_Options.inAWindow, Runner_Restarted(),
+                              g_Options.parameters.size()});
+            if (passes.size() == 1) Runner_SetLaunchRequest({dir.File("second.win"), "", ""});
+            CallBuiltin("game_end", self, nullptr, {});
+        });
+        std::vector<std::string> arguments = {"runner", "-trace", "-steam", "-noaudio", "-ext", "-inawindow"};
+        std::vector<char*> argv;
+        for (std::string& argument : arguments) argv.push_back(argument.data());
+        EXPECT_EQ(Runner_Main(int(argv.size()), argv.data(), &game.Link()), 0);
+        // Both passes announced their start, each once.
+        const std::string console = game.Console();
+        const size_t first = console.find("RunnerLoadGame: ");
+        ASSERT_NE(first, std::string::npos);
+        EXPECT_NE(console.find("RunnerLoadGame: ", first + 1), std::string::npos);
+    }
+    ASSERT_EQ(chdir(oldCwd.c_str()), 0);
+    ASSERT_EQ(passes.size(), 2u);
+    EXPECT_TRUE(passes[0].trace && passes[0].noExternalCalls && passes[0].noAudio && passes[0].skipExtensionCalls &&
+                passes[0].inAWindow && passes[0].restarted);
+    EXPECT_EQ(passes[0].parameters, 6u);
+    // The relaunch line names the program and the game: "-trace" and "-steam" stay from the first
+    // parse; "-noaudio", "-ext" and "-inawindow" are reset by every parse.
+    EXPECT_TRUE(passes[1].trace);
+    EXPECT_TRUE(passes[1].noExternalCalls);
+    EXPECT_FALSE(passes[1].noAudio);
+    EXPECT_FALSE(passes[1].skipExtensionCalls);
+    EXPECT_FALSE(passes[1].inAWindow);
+    EXPECT_FALSE(passes[1].restarted);
+    EXPECT_EQ(passes[1].parameters, 3u);
 }
 
 TEST(StartupFiles, AtNamesMoveIntoTheFoldersTheySpellAndNothingElseMoves) {

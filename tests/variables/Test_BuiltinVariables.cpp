@@ -334,12 +334,12 @@ TEST_F(BuiltinVariables, CaptionsAndErrorTextShareOrCopyStrings) {
 }
 
 TEST_F(BuiltinVariables, KeyboardAndMouseGoThroughTheInputLayer) {
-    EXPECT_TRUE(Set("keyboard_lastchar", String("\xC3\xA9t\xC3\xA9")));  // only the first byte
-    EXPECT_EQ(IO_GetLastChar(), 0xC3);
-    EXPECT_EQ(Text("keyboard_lastchar"), "\xC3\x83");  // U+00C3 as UTF-8
+    EXPECT_TRUE(Set("keyboard_lastchar", String("\xC3\xA9t\xC3\xA9")));  // the first character
+    EXPECT_EQ(IO_GetLastChar(), 0xE9);
+    EXPECT_EQ(Text("keyboard_lastchar"), "\xC3\xA9");
     EXPECT_FALSE(Set("keyboard_lastchar", String("")));
     EXPECT_FALSE(Set("keyboard_lastchar", 65));
-    EXPECT_EQ(IO_GetLastChar(), 0xC3);
+    EXPECT_EQ(IO_GetLastChar(), 0xE9);
 
     EXPECT_TRUE(Set("keyboard_string", String("typed")));
     EXPECT_EQ(Text("keyboard_string"), "typed");

@@ -198,4 +198,13 @@ ChunkBody& AddTextureChunk(ImageWriter& image, const std::vector<TextureInfo>& t
     return body;
 }
 
+std::vector<uint8_t> RawTexturePage(uint32_t width, uint32_t height, uint32_t pixelKind,
+                                    const std::vector<uint8_t>& pixels) {
+    std::vector<uint8_t> page;
+    for (uint32_t word : {0x20574152u, width, height, pixelKind})
+        for (int shift = 0; shift < 32; shift += 8) page.push_back(uint8_t(word >> shift));
+    page.insert(page.end(), pixels.begin(), pixels.end());
+    return page;
+}
+
 }  // namespace qxwriter

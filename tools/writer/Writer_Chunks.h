@@ -78,8 +78,12 @@ ChunkBody& AddTexturePageChunk(ImageWriter& image, const std::vector<TexturePage
 
 struct TextureInfo {
     uint32_t flags = 0;
-    std::vector<uint8_t> png;
+    std::vector<uint8_t> png;  // the page's bytes: a PNG, or a raw page (RawTexturePage)
 };
+// A page stored uncompressed: "RAW ", u32 width, height and pixel kind (0: 32-bit pixels as red,
+// green, blue, alpha bytes; 1: 16-bit pixels), then `pixels` as they are.
+std::vector<uint8_t> RawTexturePage(uint32_t width, uint32_t height, uint32_t pixelKind,
+                                    const std::vector<uint8_t>& pixels);
 ChunkBody& AddTextureChunk(ImageWriter& image, const std::vector<TextureInfo>& textures);
 
 }  // namespace qxwriter

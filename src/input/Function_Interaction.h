@@ -1,0 +1,7 @@
+// The interaction builtin family: keyboard, mouse, joystick and io builtins, and the names of the
+// dialog, splash, show, highscore and file-dialog builtins.
+#pragma once
+
+// Registers the family's 108 names in their order (94 with the newer data format, which has no
+// legacy joysticks), after setting the dialog caption to the runner's default.
+void Interaction_RegisterBuiltins();

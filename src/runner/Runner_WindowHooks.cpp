@@ -1,0 +1,37 @@
+#include "runner/Runner_WindowHooks.h"
+
+#include "core/Run_State.h"
+#include "input/IO_Main.h"
+#include "render/GR_ViewMapping.h"
+#include "render/GR_Window.h"
+#include "room/Room_Run.h"
+#include "room/Room_Services.h"
+
+namespace {
+
+bool CurrentRoom(int32_t& width, int32_t& height) {
+    const CRoom* room = Room_Current();
+    if (!room) return false;
+    width = room->width;
+    height = room->height;
+    return true;
+}
+
+bool ViewVisible(int32_t view) {
+    const CRoom* room = Room_Current();
+    return room && view >= 0 && view < ROOM_SLOT_COUNT && room->views[view].visible;
+}
+
+}  // namespace
+
+void Runner_InstallWindowHooks() {
+    Runner_SetMessageHandler(GR_Window_Proc);
+    Input_InstallWindowHandlers();
+    GR_MappingRoom room;
+    room.room = CurrentRoom;
+    room.viewVisible = ViewVisible;
+    // STAND-IN: cameras hand over their inverse view-projection only; mapping a room point to the
+    // window through a camera waits for the cameras' own matrices.
+    room.inverseViewProjection = Camera_GetInvViewProjMat;
+    GR_Window_InstallMappingRoom(room);
+}
