@@ -165,6 +165,6 @@ inline void Bench_PrintBesideLua(const char* unit, const std::vector<std::string
         std::printf(" %13.2f\n", ratio);
         ratios.emplace_back(name, ratio);
     }
-    if (!jit) std::printf("(LuaJIT columns left out: luajit is not installed)\n");
+    if (!jit && !engineOnly) std::printf("(LuaJIT columns left out: luajit is not installed)\n");
     Bench_PrintRatios("Lua 5.4 time / engine time, above 1 where the engine is faster", ratios);
 }

@@ -38,8 +38,16 @@ uint32_t DS_HashKey(const ScriptValue& key) {
 
 namespace {
 void ReleaseEntry(DS_MapEntry& entry) {
-    entry.key.FreePayload();
-    entry.value.FreePayload();
+    if (entry.key.NeedsRelease()) entry.key.FreePayload();
+    if (entry.value.NeedsRelease()) entry.value.FreePayload();
+}
+
+// The key scripts look up is mostly the very string stored (a variable holding the key, a
+// constant): one string with text on both sides is equal without the comparison.
+bool KeyEquals(const ScriptValue& stored, const ScriptValue& key) {
+    if (key.kind == VALUE_STRING && stored.kind == VALUE_STRING && stored.str == key.str && key.str && key.str->text)
+        return true;
+    return DS_Equal(stored, key);
 }
 
 // The index is made once the entries outnumber the buckets (and a few more, so that small maps
@@ -117,11 +125,11 @@ void CDS_Map::IndexFree() {
 DS_MapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
     if (m_index) {
         for (uint32_t at = hash & m_indexMask; m_index[at].node; at = (at + 1) & m_indexMask)
-            if (m_index[at].hash == hash && DS_Equal(m_index[at].node->value.key, key)) return m_index[at].node;
+            if (m_index[at].hash == hash && KeyEquals(m_index[at].node->value.key, key)) return m_index[at].node;
         return nullptr;
     }
     for (DS_MapNode* node = m_table.BucketHead(hash); node; node = node->next)
-        if (node->hash == hash && DS_Equal(node->value.key, key)) return node;
+        if (node->hash == hash && KeyEquals(node->value.key, key)) return node;
     return nullptr;
 }
 
