@@ -9,6 +9,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -77,10 +78,11 @@ int32_t StartGame(const GameCodeLinkInfo& link) {
     Runner_ParseCommandLine("bench -headless");
     Runner_InitTables();
     Runner_StartUp(&link);
-    CSprite sprite;
-    sprite.m_width = sprite.m_height = 16;
-    sprite.m_bboxRight = sprite.m_bboxBottom = 15;
-    return Sprite_StandInAdd(sprite);
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 1;
+    sprite->m_width = sprite->m_height = 16;
+    sprite->m_bboxRight = sprite->m_bboxBottom = 15;
+    return Sprite_Add(std::move(sprite), "spr_box");
 }
 
 void EndGame() {

@@ -5,6 +5,11 @@ list(FILTER QX_ENGINE_SOURCES EXCLUDE REGEX "/src/(main|game)/")
 
 add_library(engine STATIC ${QX_ENGINE_SOURCES})
 target_include_directories(engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# The built-in font's page and glyph table, made by content/tools/builtin_font.py, are compiled in.
+set(QX_BUILTIN_FONT ${PROJECT_SOURCE_DIR}/content/fonts/font_builtin)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/assets/Font_Builtin.cpp PROPERTIES
+  OBJECT_DEPENDS "${QX_BUILTIN_FONT}.png;${QX_BUILTIN_FONT}.inc"
+  COMPILE_DEFINITIONS "QX_BUILTIN_FONT_PNG=\"${QX_BUILTIN_FONT}.png\";QX_BUILTIN_FONT_TABLE=\"${QX_BUILTIN_FONT}.inc\"")
 target_link_libraries(engine PUBLIC
   PkgConfig::QXDEPS ZLIB::ZLIB PNG::PNG ${GIF_LIB} ${BOX2D_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 

@@ -1,42 +1,5 @@
-// STAND-IN for sprites, backgrounds, fonts, particles and skeletons; see the header.
+// STAND-IN for particles and skeletons; see the header.
 #include "assets/Asset_Services.h"
-
-#include <cstddef>
-#include <cstring>
-#include <vector>
-
-namespace {
-std::vector<CSprite> g_sprites;
-}  // namespace
-
-bool CSprite::CollidePoint(const SpritePose&, int32_t, int32_t) const { return true; }
-bool CSprite::CollideRectangle(const SpritePose&, int32_t, int32_t, int32_t, int32_t) const { return true; }
-bool CSprite::CollideEllipse(const SpritePose&, int32_t, int32_t, int32_t, int32_t) const { return true; }
-bool CSprite::CollideLine(const SpritePose&, int32_t, int32_t, int32_t, int32_t) const { return true; }
-bool CSprite::PreciseCollision(const SpritePose&, const CSprite&, const SpritePose&) const { return true; }
-
-bool Sprite_IsValid(int32_t index) { return index >= 0 && size_t(index) < g_sprites.size(); }
-
-const CSprite* Sprite_Get(int32_t index) { return Sprite_IsValid(index) ? &g_sprites[size_t(index)] : nullptr; }
-
-int32_t Sprite_FindByName(const char* name) {
-    for (size_t i = 0; name && i < g_sprites.size(); ++i)
-        if (g_sprites[i].m_pName && std::strcmp(g_sprites[i].m_pName, name) == 0) return int32_t(i);
-    return -1;
-}
-
-const char* Sprite_GetName(int32_t index) {
-    const CSprite* sprite = Sprite_Get(index);
-    return sprite && sprite->m_pName ? sprite->m_pName : "<undefined>";
-}
-
-int32_t Sprite_StandInAdd(const CSprite& sprite) {
-    g_sprites.push_back(sprite);
-    return int32_t(g_sprites.size() - 1);
-}
-
-void Sprite_FreeAll() { g_sprites.clear(); }
-void Sprite_InitTextures() {}
 
 CSkeletonInstance* CSkeletonInstance::Create(const CSprite*) { return new CSkeletonInstance(); }
 CSkeletonInstance* CSkeletonInstance::Clone() const { return new CSkeletonInstance(*this); }
@@ -50,18 +13,6 @@ bool CSkeletonInstance::CollideInstance(const SkeletonPose&, const CSkeletonInst
 }
 bool CSkeletonInstance::CollideSprite(const SkeletonPose&, const CSprite&, const SpritePose&) const { return true; }
 
-bool Background_IsValid(int32_t) { return false; }
-const CBackground* Background_Get(int32_t) { return nullptr; }
-int32_t Background_FindByName(const char*) { return -1; }
-const char* Background_GetName(int32_t) { return "<undefined>"; }
-void Background_InitTextures() {}
-void Background_FreeNames() {}
-bool Font_IsValid(int32_t) { return false; }
-int32_t Font_FindByName(const char*) { return -1; }
-const char* Font_GetName(int32_t) { return "<undefined>"; }
-void Font_InitTextures() {}
-void Font_Reset() {}
-
 void Particle_FreeAll() {}
 void Particle_InitShapes() {}
 void Particle_UpdateAll() {}
@@ -70,7 +21,6 @@ void ParticleSystem_AttachLayers() {}
 void ParticleSystem_DetachLayers() {}
 void Effect_Clear() {}
 
-void Graphics_RegisterBuiltins() {}
 void D3D_RegisterBuiltins() {}
 void Particle_RegisterBuiltins() {}
 
@@ -83,11 +33,7 @@ struct ParticleCounters {
 } g_particleCounters;
 }  // namespace
 
-void Sprite_DrawExt(int32_t, int32_t, float, float, float, float, float, int32_t, float) {}
-void Background_DrawTiled(int32_t, float, float, float, float, bool, bool, float, float, float, float, int32_t,
-                          float) {}
 bool Sprite_ReplaceKeepingFlags(int32_t, const char*, int32_t) { return false; }
-bool Background_ReplaceKeepingFlags(int32_t, const char*) { return false; }
 void Effect_Create(bool, int32_t, float, float, int32_t, int32_t) {}
 
 int32_t Particle_SystemCreate() { return g_particleCounters.systems++; }

@@ -1,68 +1,25 @@
 // What the runner uses of sprites, backgrounds, fonts, particles and skeleton animation.
 //
-// STAND-IN: the graphic-assets work brings the "SPRT", "BGND" and "FONT" readers, collision
-// masks, particle systems and skeletons. Until then the sprite table is empty unless a test puts
-// sprites in it (Sprite_StandInAdd), precise collision tests are box tests, and the remaining
-// operations do nothing. The assets work replaces this file and keeps these names.
+// Backgrounds, fonts, sprites and the graphics builtins are real (Background_Table.h,
+// Font_Table.h, Sprite_Table.h, Function_Draw.h,
+// included here for the runner).
+// STAND-IN: the graphic-assets work brings particle systems and skeletons. Until then the
+// remaining operations do nothing. The assets work replaces this file and keeps these names.
 #pragma once
 #include <cstdint>
 
+#include "assets/Background_Table.h"
+#include "assets/Font_Table.h"
+#include "assets/Function_Draw.h"
+#include "assets/Sprite_Table.h"
+
 class CInstance;
-
-constexpr int32_t SPRITE_KIND_SKELETON = 2;
-
-// Where a mask is placed for a precise test: the frame, the instance's box, its position in whole
-// pixels, and its scales and angle.
-struct SpritePose {
-    int32_t frame;
-    int32_t left, top, right, bottom;
-    int32_t x, y;
-    float xscale, yscale, angle;
-};
 
 // How a skeleton is posed for a test: its frame, position, scales and angle.
 struct SkeletonPose {
     int32_t frame;
     float x, y, xscale, yscale, angle;
 };
-
-class CSprite {
-public:
-    // Precise tests against the mask of a posed frame, in room pixels. The callers have already
-    // found the boxes meeting. (Stand-in: the mask fills its box, so each answers true.)
-    bool CollidePoint(const SpritePose& pose, int32_t px, int32_t py) const;
-    bool CollideRectangle(const SpritePose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    // The ellipse inscribed in the rectangle.
-    bool CollideEllipse(const SpritePose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    bool CollideLine(const SpritePose& pose, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const;
-    // Whether this posed mask and the other's overlap.
-    bool PreciseCollision(const SpritePose& pose, const CSprite& other, const SpritePose& otherPose) const;
-
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-    int32_t m_xOrigin = 0;
-    int32_t m_yOrigin = 0;
-    // The collision box, inclusive, in sprite pixels.
-    int32_t m_bboxLeft = 0;
-    int32_t m_bboxTop = 0;
-    int32_t m_bboxRight = 0;
-    int32_t m_bboxBottom = 0;
-    int32_t m_numb = 1;  // frames
-    bool m_preciseCollision = false;
-    int32_t m_kind = 0;
-    float m_playbackSpeed = 1;  // frames per second on newer images
-    const char* m_pName = nullptr;  // not owned
-};
-
-bool Sprite_IsValid(int32_t index);
-const CSprite* Sprite_Get(int32_t index);  // null when not valid
-// The first sprite of exactly that name; -1 when none.
-int32_t Sprite_FindByName(const char* name);
-const char* Sprite_GetName(int32_t index);  // "<undefined>" without a sprite
-// Appends a sprite to the table; its index.
-int32_t Sprite_StandInAdd(const CSprite& sprite);
-void Sprite_FreeAll();
-void Sprite_InitTextures();
 
 // The skeleton state of an instance whose sprite is a skeleton sprite.
 class CSkeletonInstance {
@@ -84,29 +41,6 @@ public:
     double AnimationDuration() const { return 0; }
 };
 
-// A background resource. (Stand-in: the table is empty.)
-class CBackground {
-public:
-    int32_t GetWidth() const { return m_width; }
-    int32_t GetHeight() const { return m_height; }
-
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-};
-bool Background_IsValid(int32_t index);
-const CBackground* Background_Get(int32_t index);  // null when not valid
-int32_t Background_FindByName(const char* name);   // -1 when none
-const char* Background_GetName(int32_t index);     // "<undefined>" without a background
-void Background_InitTextures();
-void Background_FreeNames();
-
-// Fonts. (Stand-in: the table is empty.)
-bool Font_IsValid(int32_t index);
-int32_t Font_FindByName(const char* name);  // -1 when none
-const char* Font_GetName(int32_t index);    // "<undefined>" without a font
-void Font_InitTextures();
-void Font_Reset();
-
 void Particle_FreeAll();
 void Particle_InitShapes();
 void Particle_UpdateAll();
@@ -115,7 +49,6 @@ void ParticleSystem_AttachLayers();
 void ParticleSystem_DetachLayers();
 void Effect_Clear();
 
-void Graphics_RegisterBuiltins();
 void D3D_RegisterBuiltins();
 void Particle_RegisterBuiltins();
 
@@ -123,14 +56,9 @@ void Particle_RegisterBuiltins();
 // STAND-IN: nothing is drawn or replaced; particle systems, types and emitters are handed out as
 // fresh indices (so the actions' slots fill as they will) and every setter does nothing.
 // Colours are 0xBBGGRR.
-void Sprite_DrawExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
-                    int32_t colour, float alpha);
-void Background_DrawTiled(int32_t background, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
-                          float viewX, float viewY, float width, float height, int32_t colour, float alpha);
 // New frames or a new image from a script-level file name, keeping the resource's mask,
 // transparency, smoothing and preload flags (and a sprite's origin).
 bool Sprite_ReplaceKeepingFlags(int32_t sprite, const char* fileName, int32_t images);
-bool Background_ReplaceKeepingFlags(int32_t background, const char* fileName);
 // One of the built-in effects, drawn above or below the instances.
 void Effect_Create(bool above, int32_t kind, float x, float y, int32_t size, int32_t colour);
 

@@ -3,7 +3,6 @@
 // masks, the mask (or the skeleton's attachments).
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <utility>
 
 #include "assets/Asset_Services.h"
@@ -47,21 +46,7 @@ bool BoxesOverlap(const CInstance& a, const CInstance& b) {
            int64_t(b.bbox_top) < int64_t(a.bbox_bottom) + 1 && int64_t(a.bbox_top) < int64_t(b.bbox_bottom) + 1;
 }
 
-// The share of the ellipse test along one axis. A radius of 0 (a rectangle two pixels across)
-// holds only its centre line instead of dividing by zero.
-double AxisTerm(double offset, double radius) {
-    if (radius == 0) return offset == 0 ? 0.0 : std::numeric_limits<double>::infinity();
-    const double t = offset / radius;
-    return t * t;
-}
-
 }  // namespace
-
-bool Ellipse_ContainsPoint(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, double px, double py) {
-    const int64_t cx = (int64_t(maxX) + minX) / 2, rx = (int64_t(maxX) - minX) / 2;
-    const int64_t cy = (int64_t(maxY) + minY) / 2, ry = (int64_t(maxY) - minY) / 2;
-    return AxisTerm(px - double(cx), double(rx)) + AxisTerm(py - double(cy), double(ry)) <= 1;
-}
 
 bool Instance_InRoomLists(const CInstance& instance) { return !instance.m_objectNodes.empty(); }
 

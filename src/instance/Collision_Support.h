@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "assets/Sprite_Resource.h"  // Ellipse_ContainsPoint
 #include "core/Value_Convert.h"
 
 class CInstance;
@@ -21,6 +22,3 @@ bool Instance_HasCollisionFrames(const CInstance& instance);
 // entry can outlive that: instances kept in a persistent room that was left stay in the tree.
 bool Instance_InRoomLists(const CInstance& instance);
 
-// Whether (px, py) lies inside the ellipse inscribed in the integer rectangle; centre and radii
-// by integer division.
-bool Ellipse_ContainsPoint(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, double px, double py);

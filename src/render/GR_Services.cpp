@@ -1,13 +1,9 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
-void GR_Draw_InitCirclePrecision() {}
-void GR_Text_Reset() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}
-void GR_ResetApplicationSurface() {}
-int32_t GR_ApplicationSurfaceId() { return int32_t(0xFEEEDEADu); }
 int32_t Shader_FindByName(const char*) { return -1; }
 
 void GR_ResetState() {
@@ -17,18 +13,10 @@ void GR_ResetState() {
     g_GPUState.Reset();
     g_GRProjection = GR_ProjectionRecord{};
     GR_Window_ResetViewMappings();
+    GR_ResetApplicationSurface();
+    GR_TPE_ResetState();
+    GR_Draw_ResetState();
+    GR_Quad_ResetState();
 }
 
-void GR_Draw_SetColour(int32_t) {}
-void GR_Draw_Line(float, float, float, float) {}
-void GR_Draw_Arrow(float, float, float, float, float) {}
-void GR_Draw_Rectangle(float, float, float, float, bool) {}
-void GR_Draw_RectangleColour(float, float, float, float, int32_t, int32_t, int32_t, int32_t, bool) {}
-void GR_Draw_Ellipse(float, float, float, float, bool) {}
-void GR_Draw_EllipseColour(float, float, float, float, int32_t, int32_t, bool) {}
-void GR_Draw_Healthbar(float, float, float, float, float, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool) {}
-void GR_Text_Draw(float, float, const char*, int32_t, int32_t) {}
-void GR_Text_DrawTransformed(float, float, const char*, int32_t, int32_t, float, float, float) {}
-void GR_Text_SetFont(int32_t) {}
-void GR_Text_SetHAlign(int32_t) {}
 bool GR_Screen_SavePNG(const char*) { return false; }

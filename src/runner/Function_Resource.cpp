@@ -3,6 +3,8 @@
 #include <span>
 
 #include "assets/Asset_Services.h"
+#include "assets/Function_Background.h"
+#include "assets/Function_Font.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
@@ -62,7 +64,6 @@ bool TimeLineExists(int32_t index) { return TimeLine_Data(index) != nullptr; }
 constexpr PendingKind kSprites{Sprite_IsValid, Sprite_GetName};
 constexpr PendingKind kBackgrounds{Background_IsValid, Background_GetName};
 constexpr PendingKind kSounds{Sound_Exists, Sound_GetName};
-constexpr PendingKind kFonts{Font_IsValid, Font_GetName};
 constexpr PendingKind kPaths{PathExists, PathName};
 constexpr PendingKind kTimeLines{TimeLineExists, TimeLine_Name};
 
@@ -136,29 +137,10 @@ const PendingRow kSpriteRows[] = {
     {"sprite_flush_multi", 1, 1},
 };
 
+// The texture builtins of backgrounds come with the textures' family, the screen-less creation
+// with surfaces.
 const PendingRow kBackgroundRows[] = {
-    {"background_name", 1, 0, kName},
-    {"background_exists", 1, 0, kExists},
-    {"background_get_name", 1, 0, kName},
-    {"background_get_width", 1, 0},
-    {"background_get_height", 1, 0},
-    {"background_get_transparent", 1, 0},
-    {"background_get_smooth", 1, 0},
-    {"background_get_preload", 1, 0},
-    {"background_set_alpha_from_background", 2, 1},
-    {"background_create_color", 3, 1},
-    {"background_create_colour", 3, 1},
-    {"background_replace", 4, 1},
-    {"background_create_from_screen", 6, 1},
     {"background_create_from_surface", 7, 1},
-    {"background_create_gradient", 5, 1},
-    {"background_add", 3, 1},
-    {"background_add_background", 1, 1},
-    {"background_replace_background", 2, 1},
-    {"background_delete", 1, 1},
-    {"background_duplicate", 1, 1},
-    {"background_assign", 2, 1},
-    {"background_save", 2, 1},
     {"background_prefetch", 1, 1},
     {"background_prefetch_multi", 1, 1},
     {"background_flush", 1, 1},
@@ -177,25 +159,6 @@ const PendingRow kSoundRows[] = {
     {"sound_replace", 4, 1},
     {"sound_delete", 1, 1},
     {"audio_delete", 1, 1},
-};
-
-const PendingRow kFontRows[] = {
-    {"font_name", 1, 0, kName},
-    {"font_exists", 1, 0, kExists},
-    {"font_get_name", 1, 0, kName},
-    {"font_get_fontname", 1, 0},
-    {"font_get_size", 1, 0},
-    {"font_get_bold", 1, 0},
-    {"font_get_italic", 1, 0},
-    {"font_get_first", 1, 0},
-    {"font_get_last", 1, 0},
-    {"font_add", 6, 1},
-    {"font_replace", 7, 1},
-    {"font_add_sprite", 4, 1},
-    {"font_add_sprite_ext", 4, 1},
-    {"font_replace_sprite", 5, 1},
-    {"font_replace_sprite_ext", 5, 1},
-    {"font_delete", 1, 1},
 };
 
 const PendingRow kPathRows[] = {
@@ -292,9 +255,10 @@ int32_t Resource_AssetType(const char* name) {
 void Resource_RegisterFunctions() {
     const bool newerFormat = Runner_Image().version2;
     RegisterPending<kSprites>(kSpriteRows);
+    Background_RegisterBuiltins();
     RegisterPending<kBackgrounds>(kBackgroundRows);
     RegisterPending<kSounds>(kSoundRows);
-    RegisterPending<kFonts>(kFontRows);
+    Font_RegisterBuiltins();
     Script_RegisterBuiltins();
     RegisterPending<kPaths>(kPathRows);
     RegisterPending<kTimeLines>(kTimeLineRows);

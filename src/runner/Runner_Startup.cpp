@@ -238,6 +238,8 @@ const BuiltinFamily kFamilies[] = {
     {"", {StandIn_RegisterMissingBuiltins}},
 };
 
+int32_t FrameCounter() { return g_Loop.frameCounter; }
+
 void RequestLaunch(const std::string& game, const std::string& returnTo, const std::string& savePrefix) {
     Runner_SetLaunchRequest({game, returnTo, savePrefix});
 }
@@ -290,6 +292,7 @@ bool Runner_InitTables() {
     Score_Reset();
     InstanceLists_Reset();
     Camera_InitFunctions();
+    RoomDraw_Install({FrameCounter});
     Runner_ProcessMessages();
     return true;
 }

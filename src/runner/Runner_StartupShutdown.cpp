@@ -127,7 +127,7 @@ void Runner_ShutdownAll() {
     Script_Free();
     Variable_BuiltIn_Free();
     Font_Reset();
-    GR_Text_Reset();
+    GR_Text_Shutdown();
     VertexFormat_FreeTable();
     File_CloseAll();
     TimeLine_FreeAll();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <utility>
 #include <string>
 #include <vector>
@@ -209,10 +210,11 @@ TEST_F(Actions, DiceAlignmentAndInstanceCountsDecide) {
 }
 
 TEST_F(Actions, IfEmptyAndIfCollisionTakeOppositeInstanceSets) {
-    CSprite sprite;
-    sprite.m_width = sprite.m_height = 16;
-    sprite.m_bboxRight = sprite.m_bboxBottom = 15;
-    const int32_t index = Sprite_StandInAdd(sprite);
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 1;
+    sprite->m_width = sprite->m_height = 16;
+    sprite->m_bboxRight = sprite->m_bboxBottom = 15;
+    const int32_t index = Sprite_Add(std::move(sprite), "spr_box");
     CInstance* self = Instance_FindById(kSelf);
     CInstance* b = Instance_FindById(100002);
     self->SetSpriteIndex(index);

@@ -1,6 +1,7 @@
 #include "Test_CollisionGame.h"
 
 #include <array>
+#include <memory>
 #include <utility>
 
 #include "assets/Asset_Services.h"
@@ -85,10 +86,11 @@ CollisionGame::CollisionGame(std::vector<GameObject> objects, bool tree) {
     Runner_InitTables();
     started_ = Runner_StartUp(&g_link) && Room_Current() && Option_CollisionTree() == tree;
     g_Loop.sleepEnabled = false;
-    CSprite sprite;
-    sprite.m_width = sprite.m_height = 16;
-    sprite.m_bboxRight = sprite.m_bboxBottom = 15;
-    sprite_ = Sprite_StandInAdd(sprite);
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 1;
+    sprite->m_width = sprite->m_height = 16;
+    sprite->m_bboxRight = sprite->m_bboxBottom = 15;
+    sprite_ = Sprite_Add(std::move(sprite), "spr_box");
 }
 
 CollisionGame::~CollisionGame() {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "assets/Asset_Services.h"
@@ -46,12 +47,12 @@ inline void ResetAll() {
 
 // A square sprite of `size` pixels with its origin at the top left, one frame.
 inline int32_t BoxSprite(int32_t size, bool precise = false, int32_t frames = 1) {
-    CSprite sprite;
-    sprite.m_width = sprite.m_height = size;
-    sprite.m_bboxRight = sprite.m_bboxBottom = size - 1;
-    sprite.m_preciseCollision = precise;
-    sprite.m_numb = frames;
-    return Sprite_StandInAdd(sprite);
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_width = sprite->m_height = size;
+    sprite->m_bboxRight = sprite->m_bboxBottom = size - 1;
+    sprite->m_preciseCollision = precise;
+    sprite->m_numb = frames;
+    return Sprite_Add(std::move(sprite), "spr_box");
 }
 
 // The scene of a test, in the mode of its parameter (true: the collision tree).

@@ -2,6 +2,7 @@
 // lists follow after the stage, and the region tests use the box when there is a sprite.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -115,9 +116,10 @@ TEST_F(ActivationCommands, TargetsChooseWhatIsDeactivatedAndActivated) {
 }
 
 TEST_F(ActivationCommands, RegionsTestPositionsOrTheBoxWithTheEdgesInside) {
-    CSprite sprite;
-    sprite.m_bboxRight = sprite.m_bboxBottom = 9;
-    Find(100004)->SetSpriteIndex(Sprite_StandInAdd(sprite));  // box (40, 40) to (49, 49)
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 1;
+    sprite->m_bboxRight = sprite->m_bboxBottom = 9;
+    Find(100004)->SetSpriteIndex(Sprite_Add(std::move(sprite), "spr_box"));  // box (40, 40) to (49, 49)
     CInstance* self = Find(100001);
     struct Case {
         ActivationRegion region;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -216,9 +217,9 @@ TEST_F(InstanceCommands, WithTheObjectModelInstancesAreAnsweredAsObjects) {
 }
 
 TEST_F(InstanceCommands, SpriteSetNeedsAnExistingSprite) {
-    CSprite sprite;
-    sprite.m_numb = 2;
-    const int32_t index = Sprite_StandInAdd(sprite);
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 2;
+    const int32_t index = Sprite_Add(std::move(sprite), "spr_two");
     CInstance* a = Find(100001);
     Call(F_InstanceSprite, a, a, {double(index + 1)});
     EXPECT_EQ(TakeError(), "Setting instance to non-existing sprite: " + std::to_string(index + 1));

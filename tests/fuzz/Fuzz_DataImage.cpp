@@ -12,8 +12,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Fuzz_Support.h"
+#include "assets/Sprite_Table.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
 #include "core/Object_Base.h"
@@ -26,6 +29,8 @@
 #include "instance/Object_Resource.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_StartupChunks.h"
+#include "writer/Writer_Assets.h"
+#include "writer/Writer_Chunks.h"
 
 namespace {
 
@@ -73,7 +78,47 @@ int32_t TouchTexture(const uint8_t* png, uint32_t bound, bool flag) {
     return bound == 0 ? -1 : int32_t(png[0] + png[bound - 1] + (flag ? 1 : 0));
 }
 
+// A newer-format image whose sprites take every path of the sprite reader: frames on page
+// entries, packed masks, and the vector and skeleton kinds.
+std::string SpriteSeed() {
+    qxwriter::ImageWriter w;
+    qxwriter::HeaderInfo header;
+    header.majorVersion = 2;
+    qxwriter::AddHeaderChunk(w, header);
+    const qxwriter::Label page = w.NewLabel();
+    qxwriter::SpriteInfo bitmap;
+    bitmap.name = "spr_bitmap";
+    bitmap.width = bitmap.height = 9;
+    bitmap.frames = {page, std::nullopt};
+    bitmap.masks = {std::vector<uint8_t>(81, 1), std::vector<uint8_t>(81, 0)};
+    qxwriter::SpriteInfo extended = bitmap;
+    extended.name = "spr_extended";
+    extended.extended = true;
+    qxwriter::SpriteInfo vector = extended;
+    vector.name = "spr_vector";
+    vector.kind = 1;
+    vector.vectorData = {4, 0, 0, 0};
+    qxwriter::SpriteInfo skeleton = extended;
+    skeleton.name = "spr_skeleton";
+    skeleton.kind = 2;
+    skeleton.skeleton = "{}";
+    skeleton.atlas = "atlas";
+    qxwriter::AddSpriteChunk(w, {bitmap, std::nullopt, extended, vector, skeleton}, true);
+    qxwriter::TexturePageInfo entry;
+    entry.sourceWidth = entry.sourceHeight = 9;
+    entry.label = page;
+    qxwriter::AddTexturePageChunk(w, {entry});
+    w.AddStringChunk();
+    const std::vector<uint8_t> bytes = w.Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::Plant(argc, argv, {{"sprites", SpriteSeed()}});
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentConsole silent;
@@ -81,7 +126,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int hooked = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
     if (!hooked) std::abort();
     g_pDebugConsole = g_pOutputConsole = &silent;
-    // The object and room readers take part too, and the runner's globals object; the fuzzer's
+    // The object, room and sprite readers take part too, and the runner's globals object; the fuzzer's
     // own resolver and texture service replace the runner's, and no builtins are registered.
     static const RunnerImageServices services = [] {
         Runner_RegisterChunkOwners();
@@ -110,6 +155,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Room_FreeAll();
     Object_FreeAll();
+    Sprite_UnloadAll();
     Runner_FreeGameImage();
     Code_Chunks_Reset();
     Code_Variable_FreeTables();

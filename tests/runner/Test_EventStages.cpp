@@ -2,6 +2,7 @@
 // nested performs and the filter of a pending room change.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -106,10 +107,11 @@ TEST(EventStages, MouseEventsUnderThePointerGlobalAndEnter) {
     ASSERT_TRUE(game.Start());
     game.TakeLog();
     // Only an instance with a collision sprite can be under the pointer.
-    CSprite sprite;
-    sprite.m_width = sprite.m_height = 16;
-    sprite.m_bboxRight = sprite.m_bboxBottom = 15;
-    Instance_FindById(100001)->SetSpriteIndex(Sprite_StandInAdd(sprite));
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 1;
+    sprite->m_width = sprite->m_height = 16;
+    sprite->m_bboxRight = sprite->m_bboxBottom = 15;
+    Instance_FindById(100001)->SetSpriteIndex(Sprite_Add(std::move(sprite), "spr_box"));
 
     game.Frames(1);
     EXPECT_EQ(game.TakeLog(), (Log{"obj_m_6_3 100001", "obj_m_6_10 100001"}));

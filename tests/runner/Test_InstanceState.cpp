@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -24,12 +25,12 @@ protected:
     InstanceTest() {
         Runner_ResetModules();
         Object_StandInAdd("obj_a", -1);
-        CSprite sprite;
-        sprite.m_width = sprite.m_height = 32;
-        sprite.m_xOrigin = sprite.m_yOrigin = 16;
-        sprite.m_bboxRight = sprite.m_bboxBottom = 31;
-        sprite.m_numb = 4;
-        sprite_ = Sprite_StandInAdd(sprite);
+        auto sprite = std::make_unique<CSprite>();
+        sprite->m_width = sprite->m_height = 32;
+        sprite->m_xOrigin = sprite->m_yOrigin = 16;
+        sprite->m_bboxRight = sprite->m_bboxBottom = 31;
+        sprite->m_numb = 4;
+        sprite_ = Sprite_Add(std::move(sprite), "spr_square");
     }
     ~InstanceTest() override { Runner_ResetModules(); }
 

@@ -197,10 +197,11 @@ TEST_F(BuiltinVariables, SpeedAndDirectionFollowEachOther) {
 }
 
 TEST_F(BuiltinVariables, BoundingBoxIsRecomputedOnRead) {
-    CSprite sprite;
-    sprite.m_width = sprite.m_height = 10;
-    sprite.m_bboxRight = sprite.m_bboxBottom = 9;
-    Set("sprite_index", Sprite_StandInAdd(sprite));
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 1;
+    sprite->m_width = sprite->m_height = 10;
+    sprite->m_bboxRight = sprite->m_bboxBottom = 9;
+    Set("sprite_index", Sprite_Add(std::move(sprite), "spr_box"));
     Set("x", 100);
     EXPECT_EQ(Real("bbox_left"), 100);
     EXPECT_EQ(Real("bbox_right"), 109);

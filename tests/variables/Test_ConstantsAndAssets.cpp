@@ -199,19 +199,14 @@ TEST_F(Resources, KindsWithoutTheirOwnersAnswerAsForAMissingResource) {
     EXPECT_EQ(CallText("sprite_get_name", 0), "<undefined>");
     EXPECT_EQ(CallText("path_name", 2), "<undefined>");
     EXPECT_EQ(Call("sprite_get_width", ScriptValue::FromReal(0)).real, -1);
-    CSprite sprite;
-    sprite.m_pName = "spr_a";
-    Sprite_StandInAdd(sprite);
+    Sprite_Add(std::make_unique<CSprite>(), "spr_a");
     EXPECT_EQ(Call("sprite_exists", ScriptValue::FromReal(0)).real, 1);
     EXPECT_EQ(CallText("sprite_name", 0), "spr_a");
 }
 
 TEST_F(Resources, AssetLookupsFindEveryKindInTheirOwnOrders) {
-    CSprite sprite;
-    sprite.m_pName = "thing";
-    Sprite_StandInAdd(sprite);  // sprite 0
-    sprite.m_pName = "spr_b";
-    Sprite_StandInAdd(sprite);  // sprite 1
+    Sprite_Add(std::make_unique<CSprite>(), "thing");  // sprite 0
+    Sprite_Add(std::make_unique<CSprite>(), "spr_b");  // sprite 1
     Object_StandInAdd("obj_a", -1);
     Object_StandInAdd("thing", -1);  // object 1
     const ScriptRecord scripts[] = {{true, "scr_a", -1, nullptr}, {true, "c_red", -1, nullptr}};

@@ -1,5 +1,9 @@
 #include "writer/Writer_Assets.h"
 
+#include <algorithm>
+#include <string>
+
+#include "writer/Writer_Label.h"
 #include "writer/Writer_Records.h"
 
 namespace qxwriter {
@@ -16,7 +20,58 @@ void RefOrNone(ChunkBody& body, const std::optional<Label>& label) {
     else body.U32(0);
 }
 
-void WriteSprite(ChunkBody& body, const SpriteInfo& s) {
+// Each mask as rows of (width + 7) / 8 bytes, the leftmost pixel in the top bit.
+void WritePackedMasks(ChunkBody& body, const SpriteInfo& s) {
+    body.U32(uint32_t(s.masks.size()));
+    const size_t width = size_t(std::max(s.width, 0)), height = size_t(std::max(s.height, 0));
+    for (const std::vector<uint8_t>& mask : s.masks) {
+        if (mask.size() != width * height)
+            throw WriterError("sprite " + s.name + ": a mask of " + std::to_string(mask.size()) + " bytes for " +
+                              std::to_string(width) + " x " + std::to_string(height) + " pixels");
+        std::vector<uint8_t> row((width + 7) / 8);
+        for (size_t y = 0; y < height; ++y) {
+            std::fill(row.begin(), row.end(), 0);
+            for (size_t x = 0; x < width; ++x)
+                if (mask[y * width + x] != 0) row[x / 8] |= uint8_t(0x80 >> (x % 8));
+            body.Bytes(row);
+        }
+    }
+}
+
+void WriteBitmapFrames(ChunkBody& body, const SpriteInfo& s) {
+    for (const std::optional<Label>& frame : s.frames) RefOrNone(body, frame);
+    WritePackedMasks(body, s);
+}
+
+void WriteExtendedKind(ChunkBody& body, const SpriteInfo& s, bool newerFormat) {
+    body.U32(0);  // the format word
+    body.I32(s.kind);
+    if (newerFormat) body.F32(s.playbackSpeed);
+    switch (s.kind) {
+    case 0:
+        if (newerFormat) body.U32(uint32_t(s.frames.size()));
+        else if (!s.frames.empty())
+            throw WriterError("sprite " + s.name + ": an extended bitmap sprite of an older image has no frames");
+        WriteBitmapFrames(body, s);
+        break;
+    case 1:
+        body.U32(0);
+        body.Bytes(s.vectorData);
+        break;
+    case 2:
+        body.U32(0);
+        for (size_t length : {s.skeleton.size(), s.atlas.size(), s.atlasImage.size()}) body.U32(uint32_t(length));
+        body.U32(s.atlasWidth);
+        body.U32(s.atlasHeight);
+        body.Bytes({reinterpret_cast<const uint8_t*>(s.skeleton.data()), s.skeleton.size()});
+        body.Bytes({reinterpret_cast<const uint8_t*>(s.atlas.data()), s.atlas.size()});
+        body.Bytes(s.atlasImage);
+        break;
+    default: break;
+    }
+}
+
+void WriteSprite(ChunkBody& body, const SpriteInfo& s, bool newerFormat) {
     body.StringRef(s.name);
     body.I32(s.width);
     body.I32(s.height);
@@ -29,9 +84,14 @@ void WriteSprite(ChunkBody& body, const SpriteInfo& s) {
     Flag(body, s.precise);
     body.I32(s.originX);
     body.I32(s.originY);
+    if (s.extended) {
+        body.U32(0xFFFFFFFF);
+        WriteExtendedKind(body, s, newerFormat);
+        return;
+    }
+    if (s.kind != 0) throw WriterError("sprite " + s.name + ": only the extended layout holds vector and skeleton sprites");
     body.U32(uint32_t(s.frames.size()));
-    for (const std::optional<Label>& frame : s.frames) RefOrNone(body, frame);
-    body.U32(0);  // packed masks
+    WriteBitmapFrames(body, s);
 }
 
 void WriteBackground(ChunkBody& body, const BackgroundInfo& b) {
@@ -70,8 +130,11 @@ void WriteFont(ImageWriter& image, ChunkBody& body, const FontInfo& f) {
 
 }  // namespace
 
-ChunkBody& AddSpriteChunk(ImageWriter& image, const std::vector<std::optional<SpriteInfo>>& sprites) {
-    return AddRecordTableChunk(image, "SPRT", sprites, WriteSprite);
+ChunkBody& AddSpriteChunk(ImageWriter& image, const std::vector<std::optional<SpriteInfo>>& sprites,
+                          bool newerFormat) {
+    return AddRecordTableChunk(image, "SPRT", sprites, [newerFormat](ChunkBody& body, const SpriteInfo& sprite) {
+        WriteSprite(body, sprite, newerFormat);
+    });
 }
 
 ChunkBody& AddBackgroundChunk(ImageWriter& image, const std::vector<std::optional<BackgroundInfo>>& backgrounds) {

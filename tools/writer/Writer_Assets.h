@@ -1,7 +1,8 @@
-// Builders of the picture resources: sprites "SPRT" (the classic layout: a bitmap sprite whose
-// frames are texture-page entries), backgrounds "BGND" (without the tileset fields of newer
-// images) and fonts "FONT" (glyph records behind each entry, the character table at the end).
-// Every picture is a page entry, given by the label its packer handed out.
+// Builders of the picture resources: sprites "SPRT" (the classic layout, bitmap sprites whose
+// frames are texture-page entries, or the extended one, which also holds vector and skeleton
+// sprites), backgrounds "BGND" (without the tileset fields of newer images) and fonts "FONT"
+// (glyph records behind each entry, the character table at the end). Every picture is a page
+// entry, given by the label its packer handed out.
 #pragma once
 #include <array>
 #include <cstdint>
@@ -24,9 +25,26 @@ struct SpriteInfo {
     bool precise = false;
     int32_t originX = 0, originY = 0;
     std::vector<std::optional<Label>> frames;  // a missing frame is written as offset 0
+    // Collision masks of bitmap sprites, each width x height bytes (non-zero solid), written
+    // bit-packed.
+    std::vector<std::vector<uint8_t>> masks;
+
+    // The extended layout: its frame-count word is -1 and a kind follows.
+    bool extended = false;
+    int32_t kind = 0;            // 0 bitmap, 1 vector, 2 skeleton
+    float playbackSpeed = 30;    // newer-format images only
+    std::vector<uint8_t> vectorData;  // kind 1, as the vector reader takes it
+    // Kind 2: the skeleton and atlas texts as stored (their reader unscrambles them), the atlas
+    // page's PNG and its size.
+    std::string skeleton, atlas;
+    std::vector<uint8_t> atlasImage;
+    uint32_t atlasWidth = 0, atlasHeight = 0;
 };
-// No sprite carries packed collision masks: each entry ends with a mask count of 0.
-ChunkBody& AddSpriteChunk(ImageWriter& image, const std::vector<std::optional<SpriteInfo>>& sprites);
+// An image of the newer format (its header's format word is 2 or more) gives extended entries a
+// playback speed and extended bitmap sprites their frames; in an older one those have none
+// (WriterError when frames are given).
+ChunkBody& AddSpriteChunk(ImageWriter& image, const std::vector<std::optional<SpriteInfo>>& sprites,
+                          bool newerFormat = false);
 
 struct BackgroundInfo {
     std::string name;
