@@ -16,6 +16,7 @@
 
 #include "Bench_Device.h"
 #include "render/GR_Batch.h"
+#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 
 namespace {
@@ -23,17 +24,23 @@ namespace {
 constexpr int32_t kQuads = 100000;
 constexpr int32_t kSize = 256;
 
+// Two small textures the quads take turns with, made on each device.
+DeviceTexture* g_textures[2];
+
 bool StartDevice(OS_GfxBackend backend) {
     if (!Bench_StartDevice(backend, kSize)) return false;
     GR_View_Set(0, 0, kSize, kSize, 0);
-    return true;
+    const uint32_t pixels[4 * 4] = {};
+    for (DeviceTexture*& texture : g_textures)
+        texture = GR_Texture_GetDevice(GR_Texture_Create(4, 4, pixels, uint32_t(sizeof pixels)));
+    return g_textures[0] && g_textures[1];
 }
 
 // One frame of small quads spread over the window; `perTexture` quads share a texture.
 void DrawFrame(int32_t perTexture) {
     GR_D3D_BeginFrame();
     for (int32_t i = 0; i < kQuads; ++i) {
-        DeviceTexture* texture = reinterpret_cast<DeviceTexture*>(uintptr_t(1 + i / perTexture % 2) * 64);
+        DeviceTexture* texture = g_textures[i / perTexture % 2];
         auto* v = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, texture, GR_VERTEX_PRIM, 6));
         const float x = float(i % 240), y = float(i / 240 % 240);
         const uint32_t colour = 0xFF000000u | uint32_t(i) * 2654435761u >> 8;
