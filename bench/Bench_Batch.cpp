@@ -9,7 +9,8 @@
 //                      many draw calls the share is an upper bound;
 //   draws_per_frame    draw calls the batch made.
 // Run with quads per texture of 100000 (one texture: the batch is drawn when its buffer is full)
-// and 16 (a texture change every 16 quads: a draw call each).
+// and 16 (a texture change every 16 quads: a draw call each). Medians of five runs; the last
+// line gives the frame time with texture changes over the one without.
 #include <chrono>
 #include <cstdint>
 
@@ -23,26 +24,16 @@ namespace {
 constexpr int32_t kQuads = 100000;
 constexpr int32_t kSize = 256;
 
-// The two white textures the quads take turns with, made on the device now running.
-DeviceTexture* g_textures[2] = {};
+// Two small textures the quads take turns with, made on each device.
+DeviceTexture* g_textures[2];
 
 bool StartDevice(OS_GfxBackend backend) {
     if (!Bench_StartDevice(backend, kSize)) return false;
     GR_View_Set(0, 0, kSize, kSize, 0);
-    static const uint32_t kWhite[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
-    for (DeviceTexture*& texture : g_textures) {
-        GR_TextureInfo info;
-        texture = GR_D3D_CreateTextureFromRGBA(kWhite, 2, 2, info);
-    }
+    const uint32_t pixels[4 * 4] = {};
+    for (DeviceTexture*& texture : g_textures)
+        texture = GR_Texture_GetDevice(GR_Texture_Create(4, 4, pixels, uint32_t(sizeof pixels)));
     return g_textures[0] && g_textures[1];
-}
-
-void StopDevice() {
-    for (DeviceTexture*& texture : g_textures) {
-        GR_D3D_FreeTexture(texture);
-        texture = nullptr;
-    }
-    Bench_StopDevice();
 }
 
 // One frame of small quads spread over the window; `perTexture` quads share a texture.
@@ -73,7 +64,7 @@ double RecordedFrameSeconds(int32_t perTexture) {
         OS_GfxRecord_TakeLog();
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    StopDevice();
+    Bench_StopDevice();
     return spent.count() / kFrames;
 }
 
@@ -91,11 +82,14 @@ void BM_TexturedQuads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["batch_share"] = frameSeconds > 0 ? batchSeconds / frameSeconds : 0;
     state.counters["draws_per_frame"] = double(g_GRBatchStats.drawCalls) / double(state.iterations());
-    StopDevice();
+    Bench_StopDevice();
 }
 
 BENCHMARK(BM_TexturedQuads)->Arg(kQuads)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) { return Bench_Main(argc, argv); }
+int main(int argc, char** argv) {
+    return Bench_Main(argc, argv, "frame time, a texture change every 16 quads over one texture",
+                      {{"16 per texture", "BM_TexturedQuads/16/real_time", "BM_TexturedQuads/100000/real_time"}});
+}

@@ -1,14 +1,20 @@
 // The collision stage, headless, with 1,000 and 10,000 instances of 16-pixel boxes spread over a
 // room, half of them moving each frame, in both modes: walking the object pair table, and
-// searching the collision tree with the instances that moved. Each run times the stage alone
-// (the motion that moves the instances is outside the timing); the figure to compare is the time
-// per stage side by side. Beside it: one instance_place in a room of 10,000 in both modes, and
-// filling a room of 30,000 instances while the tree is in use.
+// searching the collision tree with the instances that moved. Each iteration is one sway there
+// and back (two stages), every configuration runs the same number of iterations, and each stage
+// is timed alone (the motion that moves the instances is outside the timing). The figure to
+// compare is the median time per stage. Beside it: one instance_place in a room of 10,000 in both
+// modes, and filling a room of 30,000 instances while the tree is in use. The last line gives the
+// lists' time over the tree's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
+#include "Bench_Report.h"
+#include "assets/Asset_Services.h"
 #include "collision/Collision_Query.h"
 #include "common/Test_InProcess.h"
 #include "core/Code_LinkInfo.h"
@@ -85,24 +91,28 @@ void BM_CollisionStage(benchmark::State& state) {
     const BenchGame game(tree);
     const std::vector<CInstance*> ships = FillRoom(count, StartGame(game.link));
     g_events = 0;
-    float step = 1;
     for (auto _ : state) {
-        state.PauseTiming();
-        step = -step;  // ships sway by 25 pixels, meeting the next rock at one end
-        for (CInstance* ship : ships) ship->SetPosition(ship->x + 25 * step, ship->y);
-        state.ResumeTiming();
-        Event_Collisions();
+        // Ships sway by 25 pixels and back, meeting the next rock at one end.
+        for (float step : {25.0f, -25.0f}) {
+            state.PauseTiming();
+            for (CInstance* ship : ships) ship->SetPosition(ship->x + step, ship->y);
+            state.ResumeTiming();
+            Event_Collisions();
+        }
     }
-    state.counters["events_per_stage"] = double(g_events) / double(state.iterations());
+    state.counters["events_per_stage"] = double(g_events) / double(2 * state.iterations());
     state.SetLabel(tree ? "tree" : "lists");
     looptest::StopRunner();
 }
+constexpr int64_t kSways = 100;  // iterations of every configuration
+
 BENCHMARK(BM_CollisionStage)
     ->ArgNames({"instances", "tree"})
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Iterations(kSways)
     ->Unit(benchmark::kMicrosecond);
 
 // instance_place of one ship against the rocks, at places that alternate between a rock and a
@@ -146,4 +156,17 @@ BENCHMARK(BM_FillRoomWithTheTree)->ArgNames({"instances"})->Arg(30000)->Unit(ben
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const char* count : {"1000", "10000"}) {
+        const std::string base = std::string("BM_CollisionStage/instances:") + count + "/tree:";
+        const std::string suffix = "/iterations:" + std::to_string(kSways);
+        ratios.emplace_back(std::string(count) + " instances", Bench_Ratio(reporter.nanoseconds, base + "0" + suffix, base + "1" + suffix));
+    }
+    ratios.emplace_back("instance_place", Bench_Ratio(reporter.nanoseconds, "BM_InstancePlace/instances:10000/tree:0",
+                                                      "BM_InstancePlace/instances:10000/tree:1"));
+    Bench_PrintRatios("time per stage and per instance_place, lists over tree", ratios);
+    return 0;
+}

@@ -100,6 +100,23 @@ void IBuffer::GetWrapped(int64_t position, uint8_t* bytes, int64_t length) const
 }
 
 int32_t IBuffer::Write(int32_t dataType, const BufferOperand& value) {
+    // A fixed-size value that fits where the cursor is, outside a wrap buffer: one store.
+    if (m_type != buffer_wrap) {
+        if (m_alignment > 1) AlignCursor();
+        bool stored = false;
+        Buffer_EncodeFixed(dataType, value, [this, &stored](auto v) {
+            if (int64_t(m_cursor) + int64_t(sizeof v) > m_size) return;
+            std::memcpy(m_pData + m_cursor, &v, sizeof v);
+            m_cursor += int32_t(sizeof v);
+            m_usedSize = std::max(m_usedSize, m_cursor);
+            stored = true;
+        });
+        if (stored) return BUFFER_OK;
+    }
+    return WriteGeneral(dataType, value);
+}
+
+int32_t IBuffer::WriteGeneral(int32_t dataType, const BufferOperand& value) {
     AlignCursor();
     if (m_cursor >= m_size && m_type != buffer_grow) return BUFFER_ERR_NO_ROOM;
     BufferEncoded encoded;
@@ -127,6 +144,19 @@ int32_t IBuffer::Write(int32_t dataType, const BufferOperand& value) {
 }
 
 int32_t IBuffer::Read(int32_t dataType, BufferReadResult& out) {
+    // A fixed-size value wholly inside the buffer, outside a wrap buffer: one load.
+    if (m_type != buffer_wrap) {
+        if (m_alignment > 1) AlignCursor();
+        const int32_t n = PeekPokeSize(dataType);
+        if (n > 0 && int64_t(m_cursor) + n <= m_size && Buffer_DecodeValue(dataType, m_pData + m_cursor, out)) {
+            m_cursor += n;
+            return BUFFER_OK;
+        }
+    }
+    return ReadGeneral(dataType, out);
+}
+
+int32_t IBuffer::ReadGeneral(int32_t dataType, BufferReadResult& out) {
     out.SetReal(0);
     AlignCursor();
     if (m_cursor >= m_size) {

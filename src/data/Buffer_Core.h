@@ -96,6 +96,9 @@ public:
 protected:
     // Moves the cursor to the next aligned position (reducing it into the buffer on wrap buffers).
     void AlignCursor();
+    // Every case of Write and Read; they handle a fixed-size value that fits themselves.
+    __attribute__((noinline)) int32_t WriteGeneral(int32_t dataType, const BufferOperand& value);
+    __attribute__((noinline)) int32_t ReadGeneral(int32_t dataType, BufferReadResult& out);
     // Copies bytes to or from a position taken modulo the size, going round the end as needed;
     // the size must not be 0. Returns the position after the last byte, not reduced.
     int64_t PutWrapped(int64_t position, const uint8_t* bytes, int64_t length);

@@ -218,6 +218,7 @@ void CRoom::RemoveInstance(CInstance* instance) {
 }
 
 void CRoom::RemoveDeadInstances() {
+    if (Instance_DestroyedCount == 0 && Instance_OtherMarkedCount == 0) return;  // nothing died
     const bool rebuild = CollisionTree_InUse() && Instance_DestroyedCount > kPurgeRebuildAbove;
     if (rebuild) CollisionTree_Delete();
     for (CInstance* instance = active.head; instance;) {
@@ -230,6 +231,7 @@ void CRoom::RemoveDeadInstances() {
     }
     if (rebuild) CollisionTree_Rebuild();
     Instance_DestroyedCount = 0;
+    Instance_OtherMarkedCount = 0;
 }
 
 void CRoom::UpdateActiveLists() {
@@ -238,6 +240,7 @@ void CRoom::UpdateActiveLists() {
         if (!instance->deactivated) {
             deactivated.Unlink(instance);
             active.InsertByDepth(instance);
+            if (instance->marked) ++Instance_OtherMarkedCount;  // the purge passed it by while it was away
             if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
         }
         instance = next;
