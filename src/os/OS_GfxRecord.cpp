@@ -3,6 +3,7 @@
 #include "os/OS_GfxRecord.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +19,26 @@ OS_GfxRecordSettings DefaultSettings() {
 
 OS_GfxRecordSettings g_settings = DefaultSettings();
 std::vector<std::string> g_log;
+std::vector<OS_GfxRecordDraw> g_draws;
 int32_t g_nextName = 1;
+
+uint32_t VerticesOf(int32_t kind, uint32_t primitives) {
+    switch (kind) {
+        case GFX_PT_POINTLIST: return primitives;
+        case GFX_PT_LINELIST: return primitives * 2;
+        case GFX_PT_LINESTRIP: return primitives + 1;
+        case GFX_PT_TRIANGLELIST: return primitives * 3;
+        default: return primitives + 2;
+    }
+}
+
+void RecordDraw(int32_t kind, uint32_t primitives, uint32_t fvf, uint32_t stride, const uint8_t* data,
+                size_t available) {
+    OS_GfxRecordDraw draw{kind, primitives, fvf, stride, {}};
+    const size_t bytes = std::min(available, size_t(VerticesOf(kind, primitives)) * stride);
+    if (data) draw.vertices.assign(data, data + bytes);
+    g_draws.push_back(std::move(draw));
+}
 
 void Log(const std::string& line) { g_log.push_back(line); }
 
@@ -187,6 +207,7 @@ public:
         MakeBuffers(params);
     }
     ~RecordDevice() override {
+        if (m_stream) m_stream->Release();
         for (GfxSurface*& target : m_targets) Drop(target);
         Drop(m_depthBound);
         Drop(m_backBuffer);
@@ -268,7 +289,10 @@ public:
         return Logged("LightEnable " + std::to_string(index) + " " + std::to_string(on ? 1 : 0));
     }
 
-    GfxResult SetFVF(uint32_t fvf) override { return Logged("SetFVF " + Hex(fvf)); }
+    GfxResult SetFVF(uint32_t fvf) override {
+        m_fvf = fvf;
+        return Logged("SetFVF " + Hex(fvf));
+    }
     GfxResult CreateVertexDeclaration(const GfxVertexElement* elements, GfxVertexDeclaration** out) override {
         RecordDeclaration* declaration = new RecordDeclaration;
         declaration->name = NewName("decl");
@@ -293,15 +317,27 @@ public:
                       Hex(fvf) + " " + std::to_string(pool));
     }
     GfxResult SetStreamSource(int32_t stream, GfxVertexBuffer* buffer, uint32_t offset, uint32_t stride) override {
+        if (stream == 0) {
+            if (buffer) buffer->AddRef();
+            if (m_stream) m_stream->Release();
+            m_stream = static_cast<RecordVertexBuffer*>(buffer);
+            m_streamOffset = offset;
+            m_streamStride = stride;
+        }
         return Logged("SetStreamSource " + std::to_string(stream) + " " +
                       (buffer ? static_cast<RecordVertexBuffer*>(buffer)->name : std::string("null")) + " " +
                       std::to_string(offset) + " " + std::to_string(stride));
     }
     GfxResult DrawPrimitive(int32_t kind, uint32_t start, uint32_t count) override {
+        const size_t from = size_t(m_streamOffset) + size_t(start) * m_streamStride;
+        const bool held = m_stream && from <= m_stream->memory.size();
+        RecordDraw(kind, count, m_fvf, m_streamStride, held ? m_stream->memory.data() + from : nullptr,
+                   held ? m_stream->memory.size() - from : 0);
         return Logged("DrawPrimitive " + std::to_string(kind) + " " + std::to_string(start) + " " +
                       std::to_string(count));
     }
-    GfxResult DrawPrimitiveUP(int32_t kind, uint32_t count, const void*, uint32_t stride) override {
+    GfxResult DrawPrimitiveUP(int32_t kind, uint32_t count, const void* data, uint32_t stride) override {
+        RecordDraw(kind, count, m_fvf, stride, static_cast<const uint8_t*>(data), SIZE_MAX);
         return Logged("DrawPrimitiveUP " + std::to_string(kind) + " " + std::to_string(count) + " " +
                       std::to_string(stride));
     }
@@ -444,6 +480,9 @@ private:
     GfxSurface* m_autoDepth = nullptr;
     GfxSurface* m_targets[4] = {};
     GfxSurface* m_depthBound = nullptr;
+    uint32_t m_fvf = 0;
+    RecordVertexBuffer* m_stream = nullptr;
+    uint32_t m_streamOffset = 0, m_streamStride = 0;
 };
 
 // ---- the system ----
@@ -536,6 +575,7 @@ OS_GfxRecordSettings& OS_GfxRecord_Settings() { return g_settings; }
 void OS_GfxRecord_Reset() {
     g_settings = DefaultSettings();
     g_log.clear();
+    g_draws.clear();
     g_nextName = 1;
 }
 
@@ -544,6 +584,12 @@ const std::vector<std::string>& OS_GfxRecord_Log() { return g_log; }
 std::vector<std::string> OS_GfxRecord_TakeLog() {
     std::vector<std::string> taken;
     taken.swap(g_log);
+    return taken;
+}
+
+std::vector<OS_GfxRecordDraw> OS_GfxRecord_TakeDraws() {
+    std::vector<OS_GfxRecordDraw> taken;
+    taken.swap(g_draws);
     return taken;
 }
 

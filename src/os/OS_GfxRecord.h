@@ -34,6 +34,16 @@ struct OS_GfxRecordSettings {
 // One adapter of 1024 x 768 at 60 Hz, 32 bits, with a handful of modes; every capability the
 // OpenGL back end offers.
 OS_GfxRecordAdapter OS_GfxRecord_DefaultAdapter();
+// One draw call with the bytes of the vertices it drew (from the vertex buffer bound as stream 0,
+// or the caller's memory), so that what was drawn can be compared vertex by vertex.
+struct OS_GfxRecordDraw {
+    int32_t kind = 0;
+    uint32_t primitives = 0;
+    uint32_t fvf = 0;  // as last set
+    uint32_t stride = 0;
+    std::vector<uint8_t> vertices;
+};
+
 // Settings a test may change before the system is made; read when it is made and on each call.
 OS_GfxRecordSettings& OS_GfxRecord_Settings();
 // Settings back to one default adapter, the log emptied.
@@ -41,5 +51,7 @@ void OS_GfxRecord_Reset();
 const std::vector<std::string>& OS_GfxRecord_Log();
 // The log so far, emptied.
 std::vector<std::string> OS_GfxRecord_TakeLog();
+// The draws so far, emptied (OS_GfxRecord_Reset empties them too).
+std::vector<OS_GfxRecordDraw> OS_GfxRecord_TakeDraws();
 
 IGfxSystem* OS_GfxRecord_CreateSystem(bool extended);

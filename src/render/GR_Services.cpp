@@ -1,7 +1,6 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
-void GR_Draw_InitCirclePrecision() {}
 void GR_Text_Reset() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
@@ -17,16 +16,11 @@ void GR_ResetState() {
     g_GPUState.Reset();
     g_GRProjection = GR_ProjectionRecord{};
     GR_Window_ResetViewMappings();
+    GR_TPE_ResetState();
+    GR_Draw_ResetState();
+    GR_Quad_ResetState();
 }
 
-void GR_Draw_SetColour(int32_t) {}
-void GR_Draw_Line(float, float, float, float) {}
-void GR_Draw_Arrow(float, float, float, float, float) {}
-void GR_Draw_Rectangle(float, float, float, float, bool) {}
-void GR_Draw_RectangleColour(float, float, float, float, int32_t, int32_t, int32_t, int32_t, bool) {}
-void GR_Draw_Ellipse(float, float, float, float, bool) {}
-void GR_Draw_EllipseColour(float, float, float, float, int32_t, int32_t, bool) {}
-void GR_Draw_Healthbar(float, float, float, float, float, int32_t, int32_t, int32_t, int32_t, int32_t, bool, bool) {}
 void GR_Text_Draw(float, float, const char*, int32_t, int32_t) {}
 void GR_Text_DrawTransformed(float, float, const char*, int32_t, int32_t, float, float, float) {}
 void GR_Text_SetFont(int32_t) {}

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Test_ImageFixtures.h"
+#include "Test_ImagePages.h"
 #include "Test_RenderSupport.h"
 #include "common/Test_DataImageSupport.h"
 #include "render/GR_Texture.h"
@@ -192,29 +193,7 @@ TEST_F(Textures, RenderTargetsAndTheirStack) {
 
 // ---- pages of a data image, on OpenGL ----
 
-class ImagePages : public rendertest::OpenGLTest {
-protected:
-    void SetUp() override {
-        OpenGLTest::SetUp();
-        qxtest::ResetImageModules();
-        RunnerImageServices services;
-        services.createTexture = GR_Texture_CreateFromPNG;
-        Runner_SetImageServices(services);
-    }
-    void TearDown() override {
-        qxtest::ResetImageModules();
-        OpenGLTest::TearDown();
-    }
-    bool Load(const Bytes& image) {
-        link_.image = image.data();
-        link_.imageSize = uint32_t(image.size());
-        GameLoadRequest request;
-        request.link = &link_;
-        return RunnerLoadGame(request) && Runner_ScanGameHeader() && Runner_ProcessChunks();
-    }
-    qxtest::ConsoleCapture quiet_;
-    GameCodeLinkInfo link_{};
-};
+using rendertest::ImagePages;
 
 TEST_F(ImagePages, PagesOfAWriterBuiltImageBecomeTexturesWithTheirTexels) {
     const std::vector<uint32_t> picture = {0xFF102030, 0x80405060, 0xFF708090, 0xFFA0B0C0,
