@@ -17,6 +17,7 @@
 #include "render/GR_FrameTimer.h"
 #include "render/GR_Services.h"
 #include "render/GR_State.h"
+#include "render/GR_Surface.h"
 #include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
 #include "render/GR_View.h"
@@ -294,7 +295,11 @@ bool GR_D3D_ResetDevice() {
     return true;
 }
 
-bool GR_Display_Reset() { return GR_D3D_ResetDevice(); }
+// Surfaces do not survive a reset: scripts and room drawing make them again.
+bool GR_Display_Reset() {
+    GR_Surface_FreeAll();
+    return GR_D3D_ResetDevice();
+}
 
 void GR_D3D_RestoreState() {
     IGfxDevice* device = g_GRDevice.device;
@@ -401,6 +406,7 @@ int32_t GR_AntiAliasLevels() { return g_GRDevice.multisampleSupport; }
 
 void GR_D3D_Shutdown() {
     GR_DeviceSettings& d = g_GRDevice;
+    GR_Surface_FreeAll();
     if (d.defaultTexture) d.defaultTexture->Release();
     d.defaultTexture = nullptr;
     GR_Batch_FreeBuffers();
@@ -416,6 +422,7 @@ void GR_D3D_Shutdown() {
 }
 
 void GR_Device_ResetState() {
+    GR_Surface_ResetState();
     GR_Texture_ResetState();
     GR_D3D_Shutdown();
     g_GRDevice = GR_DeviceSettings{};

@@ -5,8 +5,6 @@ void GR_Text_Reset() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}
-void GR_ResetApplicationSurface() {}
-int32_t GR_ApplicationSurfaceId() { return int32_t(0xFEEEDEADu); }
 int32_t Shader_FindByName(const char*) { return -1; }
 
 void GR_ResetState() {
@@ -16,6 +14,7 @@ void GR_ResetState() {
     g_GPUState.Reset();
     g_GRProjection = GR_ProjectionRecord{};
     GR_Window_ResetViewMappings();
+    GR_ResetApplicationSurface();
     GR_TPE_ResetState();
     GR_Draw_ResetState();
     GR_Quad_ResetState();

@@ -1,14 +1,16 @@
 // What the runner uses of the window, the graphics device and the drawing state. The device, the
 // display modes, the render-state cache, the vertex batch, the textures, the shapes, the textured
-// quads, the window and the view-to-window mapping are real (GR_Device.h, GR_Display.h,
-// GR_State.h, GR_FrameTimer.h, GR_Batch.h, GR_Texture.h, GR_Primitive.h, GR_Quad.h, GR_Window.h,
-// GR_ViewMapping.h, included here for the runner).
+// quads, the surfaces and the application surface, the window and the view-to-window mapping are
+// real (GR_Device.h, GR_Display.h, GR_State.h, GR_FrameTimer.h, GR_Batch.h, GR_Texture.h,
+// GR_Primitive.h, GR_Quad.h, GR_Surface.h, GR_AppSurface.h, GR_Window.h, GR_ViewMapping.h,
+// included here for the runner).
 //
-// STAND-IN for the rest: no text is drawn, no surface, vertex format or shader exists and no
-// screen is saved. The text, surface, shader and screen work replaces these and keeps their names.
+// STAND-IN for the rest: no text is drawn, no vertex format or shader exists and no screen is
+// saved. The text, shader and screen work replaces these and keeps their names.
 #pragma once
 #include <cstdint>
 
+#include "render/GR_AppSurface.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Device.h"
 #include "render/GR_Display.h"
@@ -16,6 +18,7 @@
 #include "render/GR_Primitive.h"
 #include "render/GR_Quad.h"
 #include "render/GR_State.h"
+#include "render/GR_Surface.h"
 #include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
 #include "render/GR_ViewMapping.h"
@@ -26,11 +29,6 @@ void GR_Text_Reset();
 void VertexFormat_FreeAll();
 void VertexFormat_FreeTable();
 void VertexBuffer_FreeAll();
-// The application surface's records back to "no surface yet".
-void GR_ResetApplicationSurface();
-
-// The application surface's id; the marker 0xFEEEDEAD while none exists. (Stand-in: none exists.)
-int32_t GR_ApplicationSurfaceId();
 // The shader of exactly that name; -1 when none. (Stand-in: there are no shaders.)
 int32_t Shader_FindByName(const char* name);
 

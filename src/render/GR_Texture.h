@@ -141,6 +141,10 @@ bool GR_D3D_SetRenderTargetTexture(int32_t index, DeviceTexture* texture);
 bool GR_D3D_PushRenderTargets();
 bool GR_D3D_PopRenderTargets();
 void GR_D3D_PopAllRenderTargets();
+// Every binding of the texture, current or saved, let go before it is freed: target 0 becomes the
+// back buffer with the depth surface it had, targets 1..3 nothing. So a surface freed while drawing
+// goes into it, or while a saved level would bring it back, leaves drawing on the screen.
+void GR_D3D_ReleaseRenderTargetTexture(DeviceTexture* texture);
 // The texture bound as target `index`; null for the back buffer or nothing.
 DeviceTexture* GR_D3D_GetRenderTargetTexture(int32_t index);
 int32_t GR_D3D_RenderTargetDepth();

@@ -50,6 +50,21 @@ bool Restore(IGfxDevice* device, TargetLevel& level) {
     return restored;
 }
 
+// Holds `with` in `slot` instead of what it held.
+void Replace(GfxSurface*& slot, GfxSurface* with) {
+    if (with) with->AddRef();
+    if (slot) slot->Release();
+    slot = with;
+}
+
+// The depth surface that goes with the back buffer: the one saved with the first level whose
+// target 0 was the back buffer; null while no level knows it.
+GfxSurface* ScreenDepth() {
+    for (int32_t l = 0; l < g_targets.depth; ++l)
+        if (!g_targets.levels[l].textures[0] && g_targets.levels[l].surfaces[0]) return g_targets.levels[l].depth;
+    return nullptr;
+}
+
 }  // namespace
 
 bool GR_D3D_SetRenderTargetTexture(int32_t index, DeviceTexture* texture) {
@@ -89,6 +104,35 @@ bool GR_D3D_PopRenderTargets() {
 
 void GR_D3D_PopAllRenderTargets() {
     while (g_targets.depth > 0 && GR_Device()) GR_D3D_PopRenderTargets();
+}
+
+void GR_D3D_ReleaseRenderTargetTexture(DeviceTexture* texture) {
+    IGfxDevice* device = GR_Device();
+    if (!texture || !device) return;
+    GR_Batch_Flush();
+    GfxSurface* screenDepth = ScreenDepth();
+    GfxSurface* back = nullptr;
+    if (Failed(device->GetBackBuffer(&back))) back = nullptr;
+    for (int32_t l = 0; l < g_targets.depth; ++l) {
+        TargetLevel& level = g_targets.levels[l];
+        for (int32_t i = 0; i < GR_RENDER_TARGETS; ++i) {
+            if (level.textures[i] != texture) continue;
+            Replace(level.surfaces[i], i == 0 ? back : nullptr);
+            level.textures[i] = nullptr;
+        }
+        if (texture->depth && level.depth == texture->depth) Replace(level.depth, screenDepth);
+    }
+    for (int32_t i = 0; i < GR_RENDER_TARGETS; ++i) {
+        if (g_targets.current[i] != texture) continue;
+        g_targets.current[i] = nullptr;
+        if (i > 0) {
+            device->SetRenderTarget(i, nullptr);
+        } else if (back) {
+            device->SetRenderTarget(0, back);
+            device->SetDepthStencilSurface(screenDepth);
+        }
+    }
+    if (back) back->Release();
 }
 
 DeviceTexture* GR_D3D_GetRenderTargetTexture(int32_t index) {

@@ -2,6 +2,7 @@
 
 #include "core/Run_State.h"
 #include "input/IO_Main.h"
+#include "platform/Platform_Hooks.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
 #include "room/Room_Run.h"
@@ -27,6 +28,7 @@ bool ViewVisible(int32_t view) {
 void Runner_InstallWindowHooks() {
     Runner_SetMessageHandler(GR_Window_Proc);
     Input_InstallWindowHandlers();
+    GR_Window_SetFocusLostHandler(Platform_RegisterPauseEvent);
     GR_MappingRoom room;
     room.room = CurrentRoom;
     room.viewVisible = ViewVisible;

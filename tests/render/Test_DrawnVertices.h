@@ -1,5 +1,6 @@
 // What the recording device drew, vertex by vertex: the batch is flushed and each draw call's
-// vertices are read back as positions, colours and texture coordinates.
+// vertices are read back as positions, colours and texture coordinates. And the layer format
+// with room hooks of a test's own.
 #pragma once
 #include <gtest/gtest.h>
 
@@ -8,6 +9,8 @@
 
 #include "os/OS_GfxRecord.h"
 #include "render/GR_Batch.h"
+#include "render/GR_RoomHooks.h"
+#include "render/GR_Transform.h"
 
 namespace rendertest {
 
@@ -38,6 +41,21 @@ inline std::vector<Drawn> TakeDrawn() {
     }
     return drawn;
 }
+
+// The layer format with room hooks installed, for as long as it lives.
+class LayerFormat {
+public:
+    explicit LayerFormat(const GR_RoomHooks& hooks) {
+        Layers_InUse = true;
+        GR_InstallRoomHooks(hooks);
+    }
+    ~LayerFormat() {
+        Layers_InUse = false;
+        GR_InstallRoomHooks({});
+    }
+    LayerFormat(const LayerFormat&) = delete;
+    LayerFormat& operator=(const LayerFormat&) = delete;
+};
 
 struct XY {
     float x, y;

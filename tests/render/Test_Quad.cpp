@@ -183,6 +183,15 @@ TEST_F(Quads, TiledEntries) {
     EXPECT_FLOAT_EQ(v[0].y, 1 + 8);
     EXPECT_FLOAT_EQ(v[6].x, 10 + 2);
 
+    // While a perspective camera draws, the layer format draws it once.
+    {
+        GR_RoomHooks hooks;
+        hooks.perspectiveCameraDrawing = [] { return true; };
+        const rendertest::LayerFormat layers(hooks);
+        ASSERT_TRUE(GR_TPE_DrawTiled(&entry_, 0, 0, 10, 0, 1, 1, true, true, kWhite, 1));
+        EXPECT_EQ(One().size(), 6u);
+    }
+
     // Too small a scale draws nothing and fails.
     EXPECT_FALSE(GR_TPE_DrawTiled(&entry_, 0, 0, 0, 0, 0.00005f, 1, true, true, kWhite, 1));
     EXPECT_TRUE(TakeDrawn().empty());
