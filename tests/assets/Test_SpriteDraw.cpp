@@ -186,17 +186,19 @@ TEST_F(SpriteDraw, SpritesOutsideTheVisibleAreaByTheirReachAreSkipped) {
     s_perspective = &perspective;
     GR_RoomHooks hooks;
     hooks.perspectiveCameraDrawing = [] { return *s_perspective; };
+    {
+        rendertest::LayerFormat layers(hooks);
+        s.Draw(0, -500, 50);
+        EXPECT_FALSE(Vertices().empty());
+        perspective = false;
+        s.Draw(0, -500, 50);
+        EXPECT_TRUE(Vertices().empty());
+    }
+    perspective = true;
     GR_InstallRoomHooks(hooks);
     s.Draw(0, -500, 50);  // without the layer format
-    EXPECT_TRUE(Vertices().empty());
-    Layers_InUse = true;
-    s.Draw(0, -500, 50);
-    EXPECT_FALSE(Vertices().empty());
-    perspective = false;
-    s.Draw(0, -500, 50);
-    EXPECT_TRUE(Vertices().empty());
-    Layers_InUse = false;
     GR_InstallRoomHooks({});
+    EXPECT_TRUE(Vertices().empty());
 }
 
 TEST_F(SpriteDraw, FailuresWriteTheSpriteNameAndOtherKindsDrawNothing) {
