@@ -152,7 +152,9 @@ void CSprite::ComputeBoundingRadius() {
     float largest = 0;
     for (const int64_t cx : {int64_t(0), int64_t(m_width)}) {
         for (const int64_t cy : {int64_t(0), int64_t(m_height)}) {
-            const int64_t dx = cx - m_xOrigin, dy = cy - m_yOrigin;
+            // Squares in double: exact for every frame a texture can hold, and defined for the
+            // sizes and origins a damaged entry may give.
+            const auto dx = double(cx - m_xOrigin), dy = double(cy - m_yOrigin);
             largest = std::max(largest, std::ceil(std::sqrt(float(dx * dx) + float(dy * dy))));
         }
     }

@@ -283,4 +283,10 @@ TEST_F(SpriteTable, BoundingBoxesFollowTheModeAndTheFrameBitmaps) {
     EXPECT_EQ(s.m_bboxRight, 7);
     EXPECT_EQ(s.GetFrameBounds(1).left, 6);
     EXPECT_EQ(s.GetFrameBounds(2).left, 0);
+
+    // A size and an origin at the ends of the int range (a damaged entry) give the largest radius.
+    s.m_width = INT32_MAX;
+    s.m_xOrigin = INT32_MIN;
+    s.ComputeBoundingRadius();
+    EXPECT_EQ(s.m_boundingRadius, INT32_MAX);
 }
