@@ -15,6 +15,7 @@
 
 #include "Bench_Device.h"
 #include "render/GR_Batch.h"
+#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 
 namespace {
@@ -22,17 +23,33 @@ namespace {
 constexpr int32_t kQuads = 100000;
 constexpr int32_t kSize = 256;
 
+// The two white textures the quads take turns with, made on the device now running.
+DeviceTexture* g_textures[2] = {};
+
 bool StartDevice(OS_GfxBackend backend) {
     if (!Bench_StartDevice(backend, kSize)) return false;
     GR_View_Set(0, 0, kSize, kSize, 0);
-    return true;
+    static const uint32_t kWhite[4] = {0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF, 0xFFFFFFFF};
+    for (DeviceTexture*& texture : g_textures) {
+        GR_TextureInfo info;
+        texture = GR_D3D_CreateTextureFromRGBA(kWhite, 2, 2, info);
+    }
+    return g_textures[0] && g_textures[1];
+}
+
+void StopDevice() {
+    for (DeviceTexture*& texture : g_textures) {
+        GR_D3D_FreeTexture(texture);
+        texture = nullptr;
+    }
+    Bench_StopDevice();
 }
 
 // One frame of small quads spread over the window; `perTexture` quads share a texture.
 void DrawFrame(int32_t perTexture) {
     GR_D3D_BeginFrame();
     for (int32_t i = 0; i < kQuads; ++i) {
-        DeviceTexture* texture = reinterpret_cast<DeviceTexture*>(uintptr_t(1 + i / perTexture % 2) * 64);
+        DeviceTexture* texture = g_textures[i / perTexture % 2];
         auto* v = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, texture, GR_VERTEX_PRIM, 6));
         const float x = float(i % 240), y = float(i / 240 % 240);
         const uint32_t colour = 0xFF000000u | uint32_t(i) * 2654435761u >> 8;
@@ -56,7 +73,7 @@ double RecordedFrameSeconds(int32_t perTexture) {
         OS_GfxRecord_TakeLog();
     }
     const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - start;
-    Bench_StopDevice();
+    StopDevice();
     return spent.count() / kFrames;
 }
 
@@ -74,7 +91,7 @@ void BM_TexturedQuads(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kQuads);
     state.counters["batch_share"] = frameSeconds > 0 ? batchSeconds / frameSeconds : 0;
     state.counters["draws_per_frame"] = double(g_GRBatchStats.drawCalls) / double(state.iterations());
-    Bench_StopDevice();
+    StopDevice();
 }
 
 BENCHMARK(BM_TexturedQuads)->Arg(kQuads)->Arg(16)->Unit(benchmark::kMillisecond)->UseRealTime();

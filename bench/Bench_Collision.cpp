@@ -7,23 +7,17 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
-#include "assets/Asset_Services.h"
 #include "collision/Collision_Query.h"
+#include "common/Test_InProcess.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
 #include "image/Image_OptionsChunk.h"
 #include "instance/Event_Perform.h"
-#include "instance/Instance_Collision.h"
 #include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
-#include "runner/Runner_CommandLine.h"
-#include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopStages.h"
-#include "runner/Runner_LoopState.h"
-#include "runner/Runner_Startup.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
@@ -36,8 +30,6 @@ int64_t g_events = 0;
 void vsl_Object_obj_ship_Collision_obj_rock(CInstance*, CInstance*) { ++g_events; }
 
 const CompiledFunctionEntry kFunctions[] = {{"collision", nullptr, vsl_Object_obj_ship_Collision_obj_rock}};
-SymbolRef* const kNoRefs[] = {nullptr};
-StackTraceFrame* g_chainHead = nullptr;
 
 // obj_ship (0) has a collision event with obj_rock (1).
 std::vector<uint8_t> BuildImage(bool tree) {
@@ -62,32 +54,15 @@ std::vector<uint8_t> BuildImage(bool tree) {
 // The image and the link record that hands it over, alive together.
 struct BenchGame {
     explicit BenchGame(bool tree)
-        : image(BuildImage(tree)),
-          link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead} {}
+        : image(BuildImage(tree)), link(looptest::LinkRecord(image, kFunctions, 1)) {}
     std::vector<uint8_t> image;
     GameCodeLinkInfo link;
 };
 
 // The game started headless with its room, and the 16-pixel box sprite.
 int32_t StartGame(const GameCodeLinkInfo& link) {
-    Runner_ResetModules();
-    Runner_ParseCommandLine("bench -headless");
-    Runner_InitTables();
-    Runner_StartUp(&link);
-    auto sprite = std::make_unique<CSprite>();
-    sprite->m_numb = 1;
-    sprite->m_width = sprite->m_height = 16;
-    sprite->m_bboxRight = sprite->m_bboxBottom = 15;
-    return Sprite_Add(std::move(sprite), "spr_box");
-}
-
-void EndGame() {
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
-    Collision_ResetState();
+    looptest::StartRunner("bench -headless", &link);
+    return looptest::AddBoxSprite(16);
 }
 
 // A square room with about one instance per 40 x 40 pixels, ships and rocks alternating; the ships.
@@ -120,7 +95,7 @@ void BM_CollisionStage(benchmark::State& state) {
     }
     state.counters["events_per_stage"] = double(g_events) / double(state.iterations());
     state.SetLabel(tree ? "tree" : "lists");
-    EndGame();
+    looptest::StopRunner();
 }
 BENCHMARK(BM_CollisionStage)
     ->ArgNames({"instances", "tree"})
@@ -145,7 +120,7 @@ void BM_InstancePlace(benchmark::State& state) {
     }
     state.counters["found_share"] = double(found) / double(tries);
     state.SetLabel(tree ? "tree" : "lists");
-    EndGame();
+    looptest::StopRunner();
 }
 BENCHMARK(BM_InstancePlace)
     ->ArgNames({"instances", "tree"})
@@ -163,7 +138,7 @@ void BM_FillRoomWithTheTree(benchmark::State& state) {
         state.ResumeTiming();
         FillRoom(count, sprite);
         state.PauseTiming();
-        EndGame();
+        looptest::StopRunner();
         state.ResumeTiming();
     }
 }

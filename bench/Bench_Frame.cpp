@@ -6,15 +6,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "common/Test_InProcess.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
-#include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
-#include "runner/Runner_LoopState.h"
-#include "runner/Runner_Startup.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
@@ -33,8 +31,6 @@ void vsl_Object_obj_mover_Step_0(CInstance* self, CInstance*) {
 }
 
 const CompiledFunctionEntry kFunctions[] = {{"vsl_Object_obj_mover_Step_0", nullptr, vsl_Object_obj_mover_Step_0}};
-SymbolRef* const kNoRefs[] = {nullptr};
-StackTraceFrame* g_chainHead = nullptr;
 
 std::vector<uint8_t> BuildImage() {
     qxwriter::ImageWriter writer;
@@ -52,12 +48,8 @@ std::vector<uint8_t> BuildImage() {
 
 void BM_FrameWithStepEvents(benchmark::State& state) {
     const std::vector<uint8_t> image = BuildImage();
-    const GameCodeLinkInfo link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead};
-    Runner_ResetModules();
-    Runner_ParseCommandLine("bench -headless");
-    Runner_InitTables();
-    Runner_StartUp(&link);
-    g_Loop.sleepEnabled = false;
+    const GameCodeLinkInfo link = looptest::LinkRecord(image, kFunctions, 1);
+    looptest::StartRunner("bench -headless", &link);
     for (int32_t i = 0; i < kInstances; ++i) Room_Current()->CreateInstance(float(i % 100), float(i / 100), 0);
     g_steps = 0;
     for (auto _ : state) {
@@ -66,11 +58,7 @@ void BM_FrameWithStepEvents(benchmark::State& state) {
     if (g_steps != int64_t(kInstances) * kFrames * state.iterations()) state.SkipWithError("not every step event ran");
     state.counters["per_instance_event"] = benchmark::Counter(double(g_steps), benchmark::Counter::kIsRate |
                                                                                    benchmark::Counter::kInvert);
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
+    looptest::StopRunner();
 }
 BENCHMARK(BM_FrameWithStepEvents)->Iterations(1)->Unit(benchmark::kMillisecond);
 

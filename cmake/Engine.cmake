@@ -5,6 +5,11 @@ list(FILTER QX_ENGINE_SOURCES EXCLUDE REGEX "/src/(main|game)/")
 
 add_library(engine STATIC ${QX_ENGINE_SOURCES})
 target_include_directories(engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
+# The built-in font's page and glyph table, made by content/tools/builtin_font.py, are compiled in.
+set(QX_BUILTIN_FONT ${PROJECT_SOURCE_DIR}/content/fonts/font_builtin)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/assets/Font_Builtin.cpp PROPERTIES
+  OBJECT_DEPENDS "${QX_BUILTIN_FONT}.png;${QX_BUILTIN_FONT}.inc"
+  COMPILE_DEFINITIONS "QX_BUILTIN_FONT_PNG=\"${QX_BUILTIN_FONT}.png\";QX_BUILTIN_FONT_TABLE=\"${QX_BUILTIN_FONT}.inc\"")
 target_link_libraries(engine PUBLIC
   PkgConfig::QXDEPS ZLIB::ZLIB PNG::PNG ${GIF_LIB} ${BOX2D_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 
@@ -121,6 +126,14 @@ if(QX_BENCH)
   # The call-gate benchmark sets the gate beside Lua calling a C function; only it links Lua.
   pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
   target_link_libraries(bench_CallGate PRIVATE PkgConfig::QX_LUA)
+endif()
+
+# The whole-runner benchmarks start the game in-process through the tests' shared start-up.
+if(QX_BENCH)
+  foreach(name Frame Collision)
+    target_sources(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/Test_InProcess.cpp)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endforeach()
 endif()
 
 if(QX_FUZZ)

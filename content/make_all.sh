@@ -7,5 +7,6 @@ py=python3
 # The system interpreter carries PIL when a user-level one in PATH does not.
 if ! $py -c "import PIL" 2>/dev/null && [ -x /usr/bin/python3 ]; then py=/usr/bin/python3; fi
 $py "$here/tools/pictures.py"
+$py "$here/tools/builtin_font.py"
 $py "$here/tools/sounds.py"
 $py "$here/tools/manifest.py"

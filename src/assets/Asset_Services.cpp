@@ -1,4 +1,4 @@
-// STAND-IN for backgrounds, fonts, particles and skeletons; see the header.
+// STAND-IN for particles and skeletons; see the header.
 #include "assets/Asset_Services.h"
 
 CSkeletonInstance* CSkeletonInstance::Create(const CSprite*) { return new CSkeletonInstance(); }
@@ -13,18 +13,6 @@ bool CSkeletonInstance::CollideInstance(const SkeletonPose&, const CSkeletonInst
 }
 bool CSkeletonInstance::CollideSprite(const SkeletonPose&, const CSprite&, const SpritePose&) const { return true; }
 
-bool Background_IsValid(int32_t) { return false; }
-const CBackground* Background_Get(int32_t) { return nullptr; }
-int32_t Background_FindByName(const char*) { return -1; }
-const char* Background_GetName(int32_t) { return "<undefined>"; }
-void Background_InitTextures() {}
-void Background_FreeNames() {}
-bool Font_IsValid(int32_t) { return false; }
-int32_t Font_FindByName(const char*) { return -1; }
-const char* Font_GetName(int32_t) { return "<undefined>"; }
-void Font_InitTextures() {}
-void Font_Reset() {}
-
 void Particle_FreeAll() {}
 void Particle_InitShapes() {}
 void Particle_UpdateAll() {}
@@ -33,7 +21,6 @@ void ParticleSystem_AttachLayers() {}
 void ParticleSystem_DetachLayers() {}
 void Effect_Clear() {}
 
-void Graphics_RegisterBuiltins() {}
 void D3D_RegisterBuiltins() {}
 void Particle_RegisterBuiltins() {}
 
@@ -46,10 +33,7 @@ struct ParticleCounters {
 } g_particleCounters;
 }  // namespace
 
-void Background_DrawTiled(int32_t, float, float, float, float, bool, bool, float, float, float, float, int32_t,
-                          float) {}
 bool Sprite_ReplaceKeepingFlags(int32_t, const char*, int32_t) { return false; }
-bool Background_ReplaceKeepingFlags(int32_t, const char*) { return false; }
 void Effect_Create(bool, int32_t, float, float, int32_t, int32_t) {}
 
 int32_t Particle_SystemCreate() { return g_particleCounters.systems++; }

@@ -1,11 +1,16 @@
 // What the runner uses of sprites, backgrounds, fonts, particles and skeleton animation.
 //
-// STAND-IN: the graphic-assets work brings the "BGND" and "FONT" readers, particle systems and
-// skeletons. Until then the remaining operations do nothing. The assets work replaces this file
-// and keeps these names. Sprites are real: Sprite_Table.h.
+// Backgrounds, fonts, sprites and the graphics builtins are real (Background_Table.h,
+// Font_Table.h, Sprite_Table.h, Function_Draw.h,
+// included here for the runner).
+// STAND-IN: the graphic-assets work brings particle systems and skeletons. Until then the
+// remaining operations do nothing. The assets work replaces this file and keeps these names.
 #pragma once
 #include <cstdint>
 
+#include "assets/Background_Table.h"
+#include "assets/Font_Table.h"
+#include "assets/Function_Draw.h"
 #include "assets/Sprite_Table.h"
 
 class CInstance;
@@ -36,29 +41,6 @@ public:
     double AnimationDuration() const { return 0; }
 };
 
-// A background resource. (Stand-in: the table is empty.)
-class CBackground {
-public:
-    int32_t GetWidth() const { return m_width; }
-    int32_t GetHeight() const { return m_height; }
-
-    int32_t m_width = 0;
-    int32_t m_height = 0;
-};
-bool Background_IsValid(int32_t index);
-const CBackground* Background_Get(int32_t index);  // null when not valid
-int32_t Background_FindByName(const char* name);   // -1 when none
-const char* Background_GetName(int32_t index);     // "<undefined>" without a background
-void Background_InitTextures();
-void Background_FreeNames();
-
-// Fonts. (Stand-in: the table is empty.)
-bool Font_IsValid(int32_t index);
-int32_t Font_FindByName(const char* name);  // -1 when none
-const char* Font_GetName(int32_t index);    // "<undefined>" without a font
-void Font_InitTextures();
-void Font_Reset();
-
 void Particle_FreeAll();
 void Particle_InitShapes();
 void Particle_UpdateAll();
@@ -67,7 +49,6 @@ void ParticleSystem_AttachLayers();
 void ParticleSystem_DetachLayers();
 void Effect_Clear();
 
-void Graphics_RegisterBuiltins();
 void D3D_RegisterBuiltins();
 void Particle_RegisterBuiltins();
 
@@ -75,12 +56,9 @@ void Particle_RegisterBuiltins();
 // STAND-IN: nothing is drawn or replaced; particle systems, types and emitters are handed out as
 // fresh indices (so the actions' slots fill as they will) and every setter does nothing.
 // Colours are 0xBBGGRR.
-void Background_DrawTiled(int32_t background, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
-                          float viewX, float viewY, float width, float height, int32_t colour, float alpha);
 // New frames or a new image from a script-level file name, keeping the resource's mask,
 // transparency, smoothing and preload flags (and a sprite's origin).
 bool Sprite_ReplaceKeepingFlags(int32_t sprite, const char* fileName, int32_t images);
-bool Background_ReplaceKeepingFlags(int32_t background, const char* fileName);
 // One of the built-in effects, drawn above or below the instances.
 void Effect_Create(bool above, int32_t kind, float x, float y, int32_t size, int32_t colour);
 

@@ -5,6 +5,7 @@
 int32_t New_Room = NEW_ROOM_NONE;
 bool Runner_ReturnGame = false;
 bool Run_Running = false;
+bool Run_AutomaticDraw = true;
 
 void Runner_PostQuit() { OS_Window_PostQuit(); }
 bool Runner_QuitPosted() { return OS_Window_QuitPending(); }
@@ -31,5 +32,6 @@ void RunState_Reset() {
     New_Room = NEW_ROOM_NONE;
     Runner_ReturnGame = false;
     Run_Running = false;
+    Run_AutomaticDraw = true;
     OS_Window_FlushQuit();
 }

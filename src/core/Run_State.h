@@ -22,6 +22,9 @@ extern bool Runner_ReturnGame;
 // The main loop runs while this is set.
 extern bool Run_Running;
 
+// Rooms are drawn while set (the automatic-draw flag, draw_enable_drawevent).
+extern bool Run_AutomaticDraw;
+
 // Asks the main loop to end: a quit request that the next message pump delivers.
 void Runner_PostQuit();
 bool Runner_QuitPosted();
@@ -32,5 +35,5 @@ struct OS_WindowMessage;
 using Runner_MessageHandler = void (*)(const OS_WindowMessage& message);
 void Runner_SetMessageHandler(Runner_MessageHandler handler);
 
-// Nothing pending, not running, not launched, no quit posted.
+// Nothing pending, not running, not launched, no quit posted, drawing on.
 void RunState_Reset();

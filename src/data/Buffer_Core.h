@@ -10,6 +10,9 @@
 
 #include "data/Buffer_Types.h"
 
+// A position reduced into 0..size-1 (size > 0), whatever its sign: where a wrapping access lands.
+int64_t Buffer_ReducePosition(int64_t position, int64_t size);
+
 class IBuffer {
 public:
     // An empty grow buffer: no data, size 0, alignment 1.

@@ -2,6 +2,7 @@
 
 #include "assets/Asset_Services.h"
 #include "game/Game_Services.h"
+#include "render/GR_Primitive.h"
 #include "instance/Instance_Core.h"
 #include "instance/Variable_Access.h"
 #include "room/Command_Instance.h"
@@ -10,9 +11,6 @@ namespace {
 
 ScriptValue* OwnSlot(CInstance* self, int32_t slot) { return self->GetSlot(slot); }
 int32_t InstanceId(CInstance* self) { return self->id; }
-
-// STAND-IN: the draw alpha belongs to the rendering work, which has none yet.
-void DrawSetAlpha(float) {}
 
 }  // namespace
 
@@ -24,7 +22,7 @@ void Main_InstallGameServices() {
     services.setObjectSlot = Variable_SetSlotOnTarget;
     services.instanceExists = Instance_Exists;
     services.instanceCreate = Command_InstanceCreateId;
-    services.drawSetAlpha = DrawSetAlpha;
+    services.drawSetAlpha = GR_Draw_SetAlpha;
     services.drawSpriteExt = Sprite_DrawExt;
     game::GameServices_Install(services);
 }

@@ -1,7 +1,6 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
-void GR_Text_Reset() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}
@@ -20,8 +19,4 @@ void GR_ResetState() {
     GR_Quad_ResetState();
 }
 
-void GR_Text_Draw(float, float, const char*, int32_t, int32_t) {}
-void GR_Text_DrawTransformed(float, float, const char*, int32_t, int32_t, float, float, float) {}
-void GR_Text_SetFont(int32_t) {}
-void GR_Text_SetHAlign(int32_t) {}
 bool GR_Screen_SavePNG(const char*) { return false; }

@@ -2,6 +2,7 @@
 // ones, moving instances between the active and deactivated lists, and scrolling backgrounds.
 #include "room/Room_Run.h"
 
+#include "core/Code_Colours.h"
 #include "core/Code_Support.h"
 #include "core/Event_Context.h"
 #include "core/Value_Convert.h"
@@ -84,7 +85,7 @@ void CRoom::Clear() {
     height = 480;
     speed = 30;
     persistent = false;
-    colour = 0xC0C0C0;
+    colour = c_silver;
     showColour = true;
     physics = false;
     for (RoomBackground& background : backgrounds) background = RoomBackground{};

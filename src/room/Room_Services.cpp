@@ -47,7 +47,6 @@ void TimeLine_FreeAll() {}
 
 void MotionGrid_FreeAll() {}
 
-void DrawRoom() {}
 void Room_UpdateWindowSize() {}
 
 // ---- paths (stand-in: straight paths) ----

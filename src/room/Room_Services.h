@@ -1,12 +1,14 @@
-// What the runner uses of layers, cameras, paths, time lines, motion-planning grids and room
-// drawing.
+// What the runner uses of layers, cameras, paths, time lines and motion-planning grids, and room
+// drawing (Room_Draw.h, included here for the runner).
 //
-// STAND-IN: the rooms work builds each of these from its own Parts and replaces this file,
+// STAND-IN: the rooms work builds each of these in its own modules and replaces this file,
 // keeping the names. Until then the game has no layers, cameras, paths or time lines; the
 // operations below do the least the runner relies on, which is nothing except where noted.
 #pragma once
 #include <cstdint>
 #include <vector>
+
+#include "room/Room_Draw.h"
 
 class CEvent;
 class CInstance;
@@ -61,9 +63,7 @@ void TimeLine_FreeAll();
 // ---- motion planning ----
 void MotionGrid_FreeAll();
 
-// ---- drawing and the window ----
-// Draws the current room through its views; nothing is drawn yet.
-void DrawRoom();
+// ---- the window ----
 void Room_UpdateWindowSize();
 
 // ---- paths and their table ----

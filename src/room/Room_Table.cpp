@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "core/Value_Convert.h"
+#include "room/Room_Draw.h"
 #include "room/Room_Run.h"
 
 int32_t Room_NextInstanceId = 0;
@@ -137,7 +138,10 @@ bool Room_BackgroundSize(int32_t index, int32_t& width, int32_t& height) {
 
 // ---- lifetime ----
 
-void Room_Init() { Room_FreeAll(); }
+void Room_Init() {
+    Room_FreeAll();
+    RoomDraw_ResetState();
+}
 
 void Room_FreeAll() {
     g_rooms.rooms.clear();

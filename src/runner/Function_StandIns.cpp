@@ -1,14 +1,12 @@
 // STAND-IN: each builtin here answers as its family will, over the services that exist: the checks
-// read the latched input, colours are made, sounds play, stop and are asked after through the
-// audio engine, and drawing does what the rendering stand-in does (nothing). The gain of a sound
-// and url_open do nothing yet.
+// read the latched input, and sounds play, stop and are asked after through the audio engine. The
+// gain of a sound and url_open do nothing yet.
 #include "runner/Function_StandIns.h"
 
 #include "audio/Audio_Services.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "input/IO_Services.h"
-#include "render/GR_Services.h"
 
 namespace {
 
@@ -19,8 +17,6 @@ constexpr int32_t kAnyKey = 1;
 constexpr int32_t kKeyCount = 256;
 constexpr int32_t kNoButton = 0;
 constexpr int32_t kAnyButton = -1;
-
-void Answer(ScriptValue& result, bool yes) { result = ScriptValue::FromReal(yes ? 1 : 0); }
 
 // key 0: no key at all; 1: any key; 2-255: that key.
 bool KeyCheck(int32_t key, bool (*state)(int32_t)) {
@@ -38,13 +34,13 @@ bool ButtonCheck(int32_t button, bool (*state)(int32_t, int32_t)) {
 }
 
 void F_KeyboardCheckPressed(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, KeyCheck(Arg_GetInt32(args, 0), IO_KeyPressed));
+    Result_SetBool(result, KeyCheck(Arg_GetInt32(args, 0), IO_KeyPressed));
 }
 void F_MouseCheckButton(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonHeld));
+    Result_SetBool(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonHeld));
 }
 void F_MouseCheckButtonPressed(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonPressed));
+    Result_SetBool(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonPressed));
 }
 
 void F_AudioPlaySound(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
@@ -54,29 +50,9 @@ void F_AudioSoundGain(ScriptValue&, CInstance*, CInstance*, int32_t, Args) {}
 void F_AudioStopAll(ScriptValue&, CInstance*, CInstance*, int32_t, Args) { Audio_StopAll(false); }
 void F_AudioStopSound(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) { Audio_StopSound(Arg_GetInt32(args, 0)); }
 void F_AudioIsPlaying(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, Audio_IsPlaying(Arg_GetInt32(args, 0)));
+    Result_SetBool(result, Audio_IsPlaying(Arg_GetInt32(args, 0)));
 }
 
-void F_DrawSetColour(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) { GR_Draw_SetColour(Arg_GetInt32(args, 0)); }
-void F_DrawText(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
-    GR_Text_Draw(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetString(args, 2), -1, -1);
-}
-void F_DrawTextExt(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
-    GR_Text_Draw(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetString(args, 2), Arg_GetInt32(args, 3),
-                 Arg_GetInt32(args, 4));
-}
-void F_DrawLine(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
-    GR_Draw_Line(Arg_GetFloat(args, 0), Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetFloat(args, 3));
-}
-void F_DrawCircle(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
-    const float x = Arg_GetFloat(args, 0), y = Arg_GetFloat(args, 1), r = Arg_GetFloat(args, 2);
-    GR_Draw_Ellipse(x - r, y - r, x + r, y + r, Arg_GetBool(args, 3));
-}
-// 0xBBGGRR from three components 0-255.
-void F_MakeColourRgb(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    const auto component = [args](int32_t i) { return uint32_t(Arg_GetInt32(args, i)) & 0xFF; };
-    result = ScriptValue::FromReal(double(component(0) | component(1) << 8 | component(2) << 16));
-}
 void F_UrlOpen(ScriptValue&, CInstance*, CInstance*, int32_t, Args) {}
 
 constexpr BuiltinRegistration kStandIns[] = {
@@ -88,12 +64,6 @@ constexpr BuiltinRegistration kStandIns[] = {
     {"audio_stop_all", F_AudioStopAll, 0},
     {"audio_stop_sound", F_AudioStopSound, 1},
     {"audio_is_playing", F_AudioIsPlaying, 1},
-    {"draw_set_colour", F_DrawSetColour, 1},
-    {"draw_text", F_DrawText, 3},
-    {"draw_text_ext", F_DrawTextExt, 5},
-    {"draw_line", F_DrawLine, 4},
-    {"draw_circle", F_DrawCircle, 4},
-    {"make_colour_rgb", F_MakeColourRgb, 3},
     {"url_open", F_UrlOpen, 1},
 };
 

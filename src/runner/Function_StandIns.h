@@ -1,5 +1,5 @@
 // The builtins the game calls whose families have not landed yet (keyboard and mouse checks,
-// sounds, text and shape drawing, url_open), registered last and only when no family registered
+// sounds, url_open), registered last and only when no family registered
 // the name, so a family that lands takes its names over without a change here.
 #pragma once
 

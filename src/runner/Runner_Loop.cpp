@@ -29,7 +29,6 @@
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_Startup.h"
 
-bool Run_AutomaticDraw = true;
 bool Run_DebuggerWait = false;
 
 LoopState g_Loop;
@@ -269,7 +268,6 @@ bool Run_MotionStage(bool hasPaths) {
 void Runner_LoopReset() {
     Run_ResetRooms();
     RunState_Reset();
-    Run_AutomaticDraw = true;
     Run_DebuggerWait = false;
     g_Loop = LoopState{};
     GameLoad_Reset();

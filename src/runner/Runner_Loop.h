@@ -61,8 +61,6 @@ struct RoomTable {
 // The persistent instances of the room being left, waiting for the next room.
 const std::vector<CInstance*>& Run_CarriedOver();
 
-// Drawing happens while set (the automatic-draw flag).
-extern bool Run_AutomaticDraw;
 // Frames do no game work while set (the remote debugger holds the game).
 extern bool Run_DebuggerWait;
 

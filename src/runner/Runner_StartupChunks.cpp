@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assets/Asset_Services.h"
 #include "assets/Sprite_Table.h"
 #include "audio/Audio_Chunks.h"
 #include "core/Code_Builtins.h"
@@ -69,6 +70,8 @@ void Runner_RegisterChunkOwners() {
     Runner_SetChunkHandler("OBJT", {ReadObjects, Object_InitMap});
     Runner_SetChunkHandler("ROOM", {Room_Load, Room_Init});
     Audio_RegisterChunkReaders();
+    Background_RegisterChunkReader();
+    Font_RegisterServices();
     Sprite_RegisterChunkReader();
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
