@@ -9,12 +9,14 @@
 //                      many draw calls the share is an upper bound;
 //   draws_per_frame    draw calls the batch made.
 // Run with quads per texture of 100000 (one texture: the batch is drawn when its buffer is full)
-// and 16 (a texture change every 16 quads: a draw call each).
+// and 16 (a texture change every 16 quads: a draw call each). Medians of five runs; the last
+// line gives the frame time with texture changes over the one without.
 #include <chrono>
 #include <cstdint>
 
 #include "Bench_Device.h"
 #include "render/GR_Batch.h"
+#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 
 namespace {
@@ -22,17 +24,23 @@ namespace {
 constexpr int32_t kQuads = 100000;
 constexpr int32_t kSize = 256;
 
+// Two small textures the quads take turns with, made on each device.
+DeviceTexture* g_textures[2];
+
 bool StartDevice(OS_GfxBackend backend) {
     if (!Bench_StartDevice(backend, kSize)) return false;
     GR_View_Set(0, 0, kSize, kSize, 0);
-    return true;
+    const uint32_t pixels[4 * 4] = {};
+    for (DeviceTexture*& texture : g_textures)
+        texture = GR_Texture_GetDevice(GR_Texture_Create(4, 4, pixels, uint32_t(sizeof pixels)));
+    return g_textures[0] && g_textures[1];
 }
 
 // One frame of small quads spread over the window; `perTexture` quads share a texture.
 void DrawFrame(int32_t perTexture) {
     GR_D3D_BeginFrame();
     for (int32_t i = 0; i < kQuads; ++i) {
-        DeviceTexture* texture = reinterpret_cast<DeviceTexture*>(uintptr_t(1 + i / perTexture % 2) * 64);
+        DeviceTexture* texture = g_textures[i / perTexture % 2];
         auto* v = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, texture, GR_VERTEX_PRIM, 6));
         const float x = float(i % 240), y = float(i / 240 % 240);
         const uint32_t colour = 0xFF000000u | uint32_t(i) * 2654435761u >> 8;
@@ -81,4 +89,7 @@ BENCHMARK(BM_TexturedQuads)->Arg(kQuads)->Arg(16)->Unit(benchmark::kMillisecond)
 
 }  // namespace
 
-int main(int argc, char** argv) { return Bench_Main(argc, argv); }
+int main(int argc, char** argv) {
+    return Bench_Main(argc, argv, "frame time, a texture change every 16 quads over one texture",
+                      {{"16 per texture", "BM_TexturedQuads/16/real_time", "BM_TexturedQuads/100000/real_time"}});
+}

@@ -1,9 +1,14 @@
-// Buffer writes and reads of every data type, against memcpy of the same bytes.
+// Buffer writes and reads of every data type, against two floors that move the same bytes: one
+// memcpy per value (a call with the value's length, as a buffer write of a runtime type is) and
+// one memcpy of the whole block. Medians of five runs; the last line gives, for each fixed-size
+// type, the per-value floor's time over the buffer's (1 would be the floor itself).
 #include <benchmark/benchmark.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
+#include "Bench_Report.h"
 #include "data/Buffer_Core.h"
 
 namespace {
@@ -82,6 +87,22 @@ void BM_Memcpy(benchmark::State& state) {
     SetCounters(state, type, n);
 }
 
+// The other floor: the same bytes in one memcpy.
+void BM_MemcpyBulk(benchmark::State& state) {
+    const auto type = int32_t(state.range(0));
+    const size_t bytes = size_t(kValues) * size_t(BytesPerValue(type));
+    std::vector<uint8_t> source(bytes, 0x5A), block(bytes);
+    for (auto _ : state) {
+        std::memcpy(block.data(), source.data(), bytes);
+        benchmark::DoNotOptimize(block.data());
+        benchmark::ClobberMemory();
+    }
+    SetCounters(state, type, BytesPerValue(type));
+}
+
+constexpr int32_t kFixedTypes[] = {buffer_u8,  buffer_s8,  buffer_u16, buffer_s16,  buffer_u32,
+                                   buffer_s32, buffer_f32, buffer_f64, buffer_bool, buffer_u64};
+
 void EveryType(benchmark::internal::Benchmark* b) {
     for (int32_t type : {buffer_u8, buffer_s8, buffer_u16, buffer_s16, buffer_u32, buffer_s32, buffer_f32, buffer_f64,
                          buffer_bool, buffer_string, buffer_u64, buffer_text}) {
@@ -93,5 +114,19 @@ void EveryType(benchmark::internal::Benchmark* b) {
 BENCHMARK(BM_BufferWrite)->Apply(EveryType);
 BENCHMARK(BM_BufferRead)->Apply(EveryType);
 BENCHMARK(BM_Memcpy)->Apply(EveryType);
+BENCHMARK(BM_MemcpyBulk)->Apply(EveryType);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const char* op : {"Write", "Read"}) {
+        for (int32_t type : kFixedTypes) {
+            const std::string arg = "/" + std::to_string(type);
+            ratios.emplace_back(std::string(op == std::string("Write") ? "write " : "read ") + TypeName(type),
+                                Bench_Ratio(reporter.nanoseconds, "BM_Memcpy" + arg, "BM_Buffer" + std::string(op) + arg));
+        }
+    }
+    Bench_PrintRatios("per-value memcpy time / buffer time, fixed-size types", ratios);
+    return 0;
+}

@@ -2,13 +2,15 @@
 // as a direct C++ call of the same routine; and, for scale, Lua 5.4 calling a C function that
 // does the same work. Each iteration makes kCalls calls, so the figures are per batch and the
 // items rate is calls per second. The Lua batch is a Lua loop, so it includes Lua's own loop
-// instructions, as compiled code's loop is included in the other two.
+// instructions, as compiled code's loop is included in the other two. Medians of five runs; the
+// last line gives the gate's time over the direct call's.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <cstdint>
 
+#include "Bench_Report.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 
@@ -84,4 +86,13 @@ void BM_LuaCallsC(benchmark::State& state) {
 BENCHMARK(BM_CallGate);
 BENCHMARK(BM_DirectCall);
 BENCHMARK(BM_LuaCallsC);
-BENCHMARK_MAIN();
+
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    const auto& ns = reporter.nanoseconds;
+    Bench_PrintRatios("time per call over the direct call's",
+                      {{"gate", Bench_Ratio(ns, "BM_CallGate", "BM_DirectCall")},
+                       {"Lua 5.4 calling C", Bench_Ratio(ns, "BM_LuaCallsC", "BM_DirectCall")}});
+    return 0;
+}

@@ -1,29 +1,29 @@
 // The collision stage, headless, with 1,000 and 10,000 instances of 16-pixel boxes spread over a
 // room, half of them moving each frame, in both modes: walking the object pair table, and
-// searching the collision tree with the instances that moved. Each run times the stage alone
-// (the motion that moves the instances is outside the timing); the figure to compare is the time
-// per stage side by side. Beside it: one instance_place in a room of 10,000 in both modes, and
-// filling a room of 30,000 instances while the tree is in use.
+// searching the collision tree with the instances that moved. Each iteration is one sway there
+// and back (two stages), every configuration runs the same number of iterations, and each stage
+// is timed alone (the motion that moves the instances is outside the timing). The figure to
+// compare is the median time per stage. Beside it: one instance_place in a room of 10,000 in both
+// modes, and filling a room of 30,000 instances while the tree is in use. The last line gives the
+// lists' time over the tree's.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
+#include "Bench_Report.h"
 #include "assets/Asset_Services.h"
 #include "collision/Collision_Query.h"
+#include "common/Test_InProcess.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
 #include "image/Image_OptionsChunk.h"
 #include "instance/Event_Perform.h"
-#include "instance/Instance_Collision.h"
 #include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
-#include "runner/Runner_CommandLine.h"
-#include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopStages.h"
-#include "runner/Runner_LoopState.h"
-#include "runner/Runner_Startup.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
@@ -36,8 +36,6 @@ int64_t g_events = 0;
 void vsl_Object_obj_ship_Collision_obj_rock(CInstance*, CInstance*) { ++g_events; }
 
 const CompiledFunctionEntry kFunctions[] = {{"collision", nullptr, vsl_Object_obj_ship_Collision_obj_rock}};
-SymbolRef* const kNoRefs[] = {nullptr};
-StackTraceFrame* g_chainHead = nullptr;
 
 // obj_ship (0) has a collision event with obj_rock (1).
 std::vector<uint8_t> BuildImage(bool tree) {
@@ -62,32 +60,15 @@ std::vector<uint8_t> BuildImage(bool tree) {
 // The image and the link record that hands it over, alive together.
 struct BenchGame {
     explicit BenchGame(bool tree)
-        : image(BuildImage(tree)),
-          link{image.data(), uint32_t(image.size()), 0, 0, 1, kNoRefs, kNoRefs, kFunctions, &g_chainHead} {}
+        : image(BuildImage(tree)), link(looptest::LinkRecord(image, kFunctions, 1)) {}
     std::vector<uint8_t> image;
     GameCodeLinkInfo link;
 };
 
 // The game started headless with its room, and the 16-pixel box sprite.
 int32_t StartGame(const GameCodeLinkInfo& link) {
-    Runner_ResetModules();
-    Runner_ParseCommandLine("bench -headless");
-    Runner_InitTables();
-    Runner_StartUp(&link);
-    auto sprite = std::make_unique<CSprite>();
-    sprite->m_numb = 1;
-    sprite->m_width = sprite->m_height = 16;
-    sprite->m_bboxRight = sprite->m_bboxBottom = 15;
-    return Sprite_Add(std::move(sprite), "spr_box");
-}
-
-void EndGame() {
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
-    Collision_ResetState();
+    looptest::StartRunner("bench -headless", &link);
+    return looptest::AddBoxSprite(16);
 }
 
 // A square room with about one instance per 40 x 40 pixels, ships and rocks alternating; the ships.
@@ -110,24 +91,28 @@ void BM_CollisionStage(benchmark::State& state) {
     const BenchGame game(tree);
     const std::vector<CInstance*> ships = FillRoom(count, StartGame(game.link));
     g_events = 0;
-    float step = 1;
     for (auto _ : state) {
-        state.PauseTiming();
-        step = -step;  // ships sway by 25 pixels, meeting the next rock at one end
-        for (CInstance* ship : ships) ship->SetPosition(ship->x + 25 * step, ship->y);
-        state.ResumeTiming();
-        Event_Collisions();
+        // Ships sway by 25 pixels and back, meeting the next rock at one end.
+        for (float step : {25.0f, -25.0f}) {
+            state.PauseTiming();
+            for (CInstance* ship : ships) ship->SetPosition(ship->x + step, ship->y);
+            state.ResumeTiming();
+            Event_Collisions();
+        }
     }
-    state.counters["events_per_stage"] = double(g_events) / double(state.iterations());
+    state.counters["events_per_stage"] = double(g_events) / double(2 * state.iterations());
     state.SetLabel(tree ? "tree" : "lists");
-    EndGame();
+    looptest::StopRunner();
 }
+constexpr int64_t kSways = 100;  // iterations of every configuration
+
 BENCHMARK(BM_CollisionStage)
     ->ArgNames({"instances", "tree"})
     ->Args({1000, 0})
     ->Args({1000, 1})
     ->Args({10000, 0})
     ->Args({10000, 1})
+    ->Iterations(kSways)
     ->Unit(benchmark::kMicrosecond);
 
 // instance_place of one ship against the rocks, at places that alternate between a rock and a
@@ -145,7 +130,7 @@ void BM_InstancePlace(benchmark::State& state) {
     }
     state.counters["found_share"] = double(found) / double(tries);
     state.SetLabel(tree ? "tree" : "lists");
-    EndGame();
+    looptest::StopRunner();
 }
 BENCHMARK(BM_InstancePlace)
     ->ArgNames({"instances", "tree"})
@@ -163,7 +148,7 @@ void BM_FillRoomWithTheTree(benchmark::State& state) {
         state.ResumeTiming();
         FillRoom(count, sprite);
         state.PauseTiming();
-        EndGame();
+        looptest::StopRunner();
         state.ResumeTiming();
     }
 }
@@ -171,4 +156,17 @@ BENCHMARK(BM_FillRoomWithTheTree)->ArgNames({"instances"})->Arg(30000)->Unit(ben
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const char* count : {"1000", "10000"}) {
+        const std::string base = std::string("BM_CollisionStage/instances:") + count + "/tree:";
+        const std::string suffix = "/iterations:" + std::to_string(kSways);
+        ratios.emplace_back(std::string(count) + " instances", Bench_Ratio(reporter.nanoseconds, base + "0" + suffix, base + "1" + suffix));
+    }
+    ratios.emplace_back("instance_place", Bench_Ratio(reporter.nanoseconds, "BM_InstancePlace/instances:10000/tree:0",
+                                                      "BM_InstancePlace/instances:10000/tree:1"));
+    Bench_PrintRatios("time per stage and per instance_place, lists over tree", ratios);
+    return 0;
+}

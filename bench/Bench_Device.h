@@ -1,11 +1,15 @@
 // A graphics device for the rendering benchmarks, made the way start-up makes it, on the
 // recording back end or on OpenGL (offscreen on Mesa's software renderer unless a display is
-// there), and the main function they share.
+// there), and the start and main function they share.
 #pragma once
-#include <benchmark/benchmark.h>
-
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "Bench_Report.h"
 
 #include "core/Console.h"
 #include "core/Options_Runner.h"
@@ -29,11 +33,27 @@ inline void Bench_StopDevice() {
     OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
 }
 
-inline int Bench_Main(int argc, char** argv) {
+// Runs the registered benchmarks into the reporter, offscreen when there is no display.
+inline void Bench_RunWithDevices(int argc, char** argv, Bench_MedianReporter& reporter) {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Console_SetEcho(false);  // device creation announces its steps each time
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    Bench_Run(argc, argv, reporter);
+}
+
+// Runs the registered benchmarks (medians of repetitions) and ends with the ratio line of the
+// named pairs: label, numerator benchmark, denominator benchmark.
+struct Bench_RatioPair {
+    const char* label;
+    const char* over;
+    const char* under;
+};
+
+inline int Bench_Main(int argc, char** argv, const char* what, std::initializer_list<Bench_RatioPair> pairs) {
+    Bench_MedianReporter reporter;
+    Bench_RunWithDevices(argc, argv, reporter);
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const Bench_RatioPair& pair : pairs)
+        ratios.emplace_back(pair.label, Bench_Ratio(reporter.nanoseconds, pair.over, pair.under));
+    Bench_PrintRatios(what, ratios);
     return 0;
 }

@@ -6,6 +6,7 @@
 //   ms_above_device     CPU milliseconds a frame spends above the device: the same frames on the
 //                       recording device, which draws nothing. It logs every call it gets, so the
 //                       figure is an upper bound.
+// Medians of five runs; the last line gives the time above the device over the whole frame's.
 #include <chrono>
 #include <cstdint>
 #include <memory>
@@ -105,4 +106,13 @@ BENCHMARK(BM_RoomOfSprites)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
-int main(int argc, char** argv) { return Bench_Main(argc, argv); }
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_RunWithDevices(argc, argv, reporter);
+    const char* name = "BM_RoomOfSprites/real_time";
+    const double frameMs = reporter.nanoseconds[name] / 1e6;
+    const double aboveMs = reporter.counters[name]["ms_above_device"];
+    Bench_PrintRatios("CPU time above the device / whole frame time",
+                      {{"room of 10,000 sprites", frameMs > 0 ? aboveMs / frameMs : 0}});
+    return 0;
+}

@@ -1,6 +1,7 @@
 // State changes and draw calls through the device layer, on the recording device (the cost of the
 // cache and the layer themselves) and on OpenGL (offscreen on Mesa's software renderer unless a
 // display is there). The figures to read are items per second: state changes sent, draws made.
+// Medians of five runs; the last line gives OpenGL's time over the recording device's.
 #include "Bench_Device.h"
 
 namespace {
@@ -60,4 +61,8 @@ BENCHMARK_CAPTURE(BM_DrawCalls, opengl, OS_GfxBackend::OpenGL);
 
 }  // namespace
 
-int main(int argc, char** argv) { return Bench_Main(argc, argv); }
+int main(int argc, char** argv) {
+    return Bench_Main(argc, argv, "OpenGL time / recording device time",
+                      {{"state changes", "BM_StateChanges/opengl", "BM_StateChanges/record"},
+                       {"draw calls", "BM_DrawCalls/opengl", "BM_DrawCalls/record"}});
+}

@@ -1,6 +1,7 @@
 // Insert and look-up of a million integer and text keys, CHashMap beside std::unordered_map.
 // Both maps start empty at their default size, so the inserts include every growth. Text keys
 // are held by pointer in both (string_view for the standard map), so no key text is copied.
+// Medians of five runs; the last line gives the standard map's time over ours.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Bench_Report.h"
 #include "core/HashMap.h"
 
 namespace {
@@ -137,4 +139,14 @@ BENCHMARK_TEMPLATE(BM_Insert, StdMapText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HashMap_FindText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StdMap_FindText)->Unit(benchmark::kMillisecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    const auto& ns = reporter.nanoseconds;
+    Bench_PrintRatios("std::unordered_map time / CHashMap time, above 1 where CHashMap is faster",
+                      {{"insert int", Bench_Ratio(ns, "BM_Insert<StdMapInt>", "BM_Insert<HashMapInt>")},
+                       {"find int", Bench_Ratio(ns, "BM_StdMap_FindInt", "BM_HashMap_FindInt")},
+                       {"insert text", Bench_Ratio(ns, "BM_Insert<StdMapText>", "BM_Insert<HashMapText>")},
+                       {"find text", Bench_Ratio(ns, "BM_StdMap_FindText", "BM_HashMap_FindText")}});
+    return 0;
+}

@@ -1,71 +1,170 @@
-// Lua 5.4 as a yardstick: runs lua5.4 as a subprocess (an argument vector, no shell) on an
-// inline script that times itself with os.clock and prints "name=nanoseconds" lines, and sets
-// those figures beside the engine's own in one table after the benchmarks ran.
+// Lua as a yardstick, timed the way the engine is: the same monotonic clock, a warm-up run, five
+// timed repetitions and their median, and loops of the same shape as the engine's.
+//
+// Lua 5.4 runs inside this process (its library); LuaJIT, where `luajit` is installed, runs as a
+// subprocess (an argument vector, no shell) twice: with its compiler off (-joff) and on. Both get
+// the same script: a prelude gives it `now()` (nanoseconds of CLOCK_MONOTONIC) and `emit(name,
+// ns)`, and the shared harness defines `report(name, n, f)`, which times f(n) and emits the
+// median nanoseconds per item. Scripts keep to what both dialects read (no // or bit operators).
 #pragma once
-#include <benchmark/benchmark.h>
+#include <lua.hpp>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "Bench_Report.h"
+
 extern char** environ;
 
-// The figures the script printed; empty when Lua cannot be run.
-inline std::map<std::string, double> Bench_RunLua(const std::string& script) {
-    std::map<std::string, double> figures;
+using Bench_Figures = std::map<std::string, double>;
+
+namespace bench_lua {
+
+inline const char* const kHarness = R"lua(
+local REPETITIONS = 5
+function report(name, n, f)
+  f(n)
+  local times = {}
+  for r = 1, REPETITIONS do
+    local t0 = now()
+    f(n)
+    times[r] = now() - t0
+  end
+  table.sort(times)
+  emit(name, times[math.floor((REPETITIONS + 1) / 2)] / n)
+end
+)lua";
+
+// LuaJIT reads the clock through its foreign-function interface.
+inline const char* const kJitPrelude = R"lua(
+local ffi = require("ffi")
+ffi.cdef[[
+typedef struct { long tv_sec; long tv_nsec; } bench_timespec;
+int clock_gettime(int clock, bench_timespec* out);
+]]
+local ts = ffi.new("bench_timespec")
+function now()
+  ffi.C.clock_gettime(1, ts)
+  return tonumber(ts.tv_sec) * 1e9 + tonumber(ts.tv_nsec)
+end
+function emit(name, ns) print(name .. "=" .. ns) end
+)lua";
+
+inline int Now(lua_State* L) {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    lua_pushnumber(L, double(ts.tv_sec) * 1e9 + double(ts.tv_nsec));
+    return 1;
+}
+
+inline int Emit(lua_State* L) {
+    auto* figures = static_cast<Bench_Figures*>(lua_touserdata(L, lua_upvalueindex(1)));
+    (*figures)[luaL_checkstring(L, 1)] = luaL_checknumber(L, 2);
+    return 0;
+}
+
+// "name=number" lines of a subprocess's output.
+inline Bench_Figures ParseFigures(const std::string& output) {
+    Bench_Figures figures;
+    std::istringstream lines(output);
+    for (std::string line; std::getline(lines, line);) {
+        const size_t eq = line.find('=');
+        if (eq == std::string::npos) continue;
+        try {
+            figures[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
+        } catch (const std::exception&) {
+        }
+    }
+    return figures;
+}
+
+}  // namespace bench_lua
+
+// The figures of the script run by Lua 5.4; empty (with a line on stderr) when the script fails.
+inline Bench_Figures Bench_RunLua54(const std::string& script) {
+    Bench_Figures figures;
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    lua_register(L, "now", bench_lua::Now);
+    lua_pushlightuserdata(L, &figures);
+    lua_pushcclosure(L, bench_lua::Emit, 1);
+    lua_setglobal(L, "emit");
+    const std::string whole = std::string(bench_lua::kHarness) + script;
+    if (luaL_dostring(L, whole.c_str()) != LUA_OK) {
+        std::fprintf(stderr, "Lua 5.4: %s\n", lua_tostring(L, -1));
+        figures.clear();
+    }
+    lua_close(L);
+    return figures;
+}
+
+// The figures of the script run by `luajit` with its compiler on or off; empty when luajit is
+// not installed or the script fails.
+inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler) {
     int fds[2];
-    if (pipe(fds) != 0) return figures;
+    if (pipe(fds) != 0) return {};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = "lua5.4", flag = "-e", text = script;
-    char* argv[] = {program.data(), flag.data(), text.data(), nullptr};
+    std::string program = "luajit", mode = compiler ? "-jon" : "-joff", flag = "-e";
+    std::string text = std::string(bench_lua::kJitPrelude) + bench_lua::kHarness + script;
+    char* argv[] = {program.data(), mode.data(), flag.data(), text.data(), nullptr};
     pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, "lua5.4", &actions, nullptr, argv, environ);
+    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
     posix_spawn_file_actions_destroy(&actions);
     close(fds[1]);
     std::string output;
     char chunk[512];
     for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) output.append(chunk, size_t(n));
     close(fds[0]);
-    if (spawned != 0) return figures;
+    if (spawned != 0) return {};
     int status = 0;
     waitpid(pid, &status, 0);
-    std::istringstream lines(output);
-    for (std::string line; std::getline(lines, line);) {
-        const size_t eq = line.find('=');
-        if (eq != std::string::npos) figures[line.substr(0, eq)] = std::stod(line.substr(eq + 1));
-    }
-    return figures;
+    return bench_lua::ParseFigures(output);
 }
 
-// Keeps each benchmark's real time per iteration, in nanoseconds, for the table.
-class Bench_CollectingReporter : public benchmark::ConsoleReporter {
-public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) nanoseconds[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-    std::map<std::string, double> nanoseconds;
-};
-
-// One line per name: the engine's figure beside Lua's ("n/a" when Lua gave none).
-inline void Bench_PrintSideBySide(const char* title, const std::vector<std::string>& names,
-                                  const std::map<std::string, double>& ours, const std::map<std::string, double>& lua) {
-    std::printf("\n%-24s %14s %14s\n", title, "engine", "Lua 5.4");
+// One line per name: the engine's median beside Lua 5.4's and LuaJIT's (without and with its
+// compiler; the LuaJIT columns only where luajit is installed), then the ratio line: Lua 5.4's
+// time over the engine's, above 1 where the engine is faster.
+inline void Bench_PrintBesideLua(const char* unit, const std::vector<std::string>& names, const Bench_Figures& ours,
+                                 const std::string& script) {
+    // BENCH_ENGINE_ONLY set: the engine's figures alone, for profiling.
+    const bool engineOnly = std::getenv("BENCH_ENGINE_ONLY") != nullptr;
+    const Bench_Figures lua = engineOnly ? Bench_Figures{} : Bench_RunLua54(script);
+    const Bench_Figures jitOff = engineOnly ? Bench_Figures{} : Bench_RunLuaJit(script, false);
+    const Bench_Figures jitOn = jitOff.empty() ? Bench_Figures{} : Bench_RunLuaJit(script, true);
+    const bool jit = !jitOff.empty();
+    auto cell = [](const Bench_Figures& figures, const std::string& name) {
+        const auto it = figures.find(name);
+        if (it == figures.end()) std::printf(" %13s", "n/a");
+        else std::printf(" %13.1f", it->second);
+    };
+    std::printf("\n%-26s %13s %13s", unit, "engine", "Lua 5.4");
+    if (jit) std::printf(" %13s %13s", "LuaJIT -joff", "LuaJIT");
+    std::printf(" %13s\n", "Lua 5.4/eng");
+    std::vector<std::pair<std::string, double>> ratios;
     for (const std::string& name : names) {
-        const auto mine = ours.find(name);
-        const auto theirs = lua.find(name);
-        std::printf("%-24s %14.1f ", name.c_str(), mine != ours.end() ? mine->second : 0.0);
-        if (theirs != lua.end())
-            std::printf("%14.1f\n", theirs->second);
-        else
-            std::printf("%14s\n", "n/a");
+        std::printf("%-26s", name.c_str());
+        cell(ours, name);
+        cell(lua, name);
+        if (jit) {
+            cell(jitOff, name);
+            cell(jitOn, name);
+        }
+        const auto mine = ours.find(name), theirs = lua.find(name);
+        const double ratio = mine != ours.end() && theirs != lua.end() && mine->second > 0 ? theirs->second / mine->second : 0;
+        std::printf(" %13.2f\n", ratio);
+        ratios.emplace_back(name, ratio);
     }
+    if (!jit && !engineOnly) std::printf("(LuaJIT columns left out: luajit is not installed)\n");
+    Bench_PrintRatios("Lua 5.4 time / engine time, above 1 where the engine is faster", ratios);
 }

@@ -1,13 +1,16 @@
 // Small-block allocate and free through the memory manager beside the system allocator, in the
 // patterns the runtime makes: one block at a time (temporary texts) and many live at once
-// (values, list nodes) released in order or scattered.
+// (values, list nodes) released in order or scattered. Medians of five runs; the last line gives
+// the system allocator's time over the manager's.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "Bench_Report.h"
 #include "core/MemoryManager.h"
 
 namespace {
@@ -65,4 +68,18 @@ BENCHMARK_TEMPLATE(BM_OneAtATime, SystemAllocator)->Arg(8)->Arg(32)->Arg(128);
 BENCHMARK_TEMPLATE(BM_ManyLive, ManagerAllocator)->Args({256, 0})->Args({256, 1})->Args({10000, 1});
 BENCHMARK_TEMPLATE(BM_ManyLive, SystemAllocator)->Args({256, 0})->Args({256, 1})->Args({10000, 1});
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    std::vector<std::pair<std::string, double>> ratios;
+    for (const char* args : {"/8", "/32", "/128"})
+        ratios.emplace_back(std::string("one at a time") + args,
+                            Bench_Ratio(reporter.nanoseconds, std::string("BM_OneAtATime<SystemAllocator>") + args,
+                                        std::string("BM_OneAtATime<ManagerAllocator>") + args));
+    for (const char* args : {"/256/0", "/256/1", "/10000/1"})
+        ratios.emplace_back(std::string("many live") + args,
+                            Bench_Ratio(reporter.nanoseconds, std::string("BM_ManyLive<SystemAllocator>") + args,
+                                        std::string("BM_ManyLive<ManagerAllocator>") + args));
+    Bench_PrintRatios("system allocator time / memory manager time", ratios);
+    return 0;
+}

@@ -1,10 +1,13 @@
 // The object base's two hot paths: a create-use-release cycle, which should reuse the recycled
-// object and its cells, and a collection pass over a graph of reachable objects.
+// object and its cells, and a collection pass over a graph of reachable objects. Medians of five
+// runs; the last line gives the collection's cost per object at 100,000 objects over its cost at
+// 1,000 (1 where it stays flat).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "Bench_Report.h"
 #include "core/Object_Base.h"
 
 namespace {
@@ -41,4 +44,11 @@ BENCHMARK(BM_CollectReachableGraph)->Arg(1000)->Arg(100000);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    const double perObject = Bench_Ratio(reporter.nanoseconds, "BM_CollectReachableGraph/100000",
+                                         "BM_CollectReachableGraph/1000") / 100.0;
+    Bench_PrintRatios("collection cost per object, 100,000 objects over 1,000", {{"100000/1000", perObject}});
+    return 0;
+}

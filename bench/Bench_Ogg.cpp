@@ -21,6 +21,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench_Report.h"
 #include "audio/Audio_OggDecode.h"
 #include "audio/Audio_Sound.h"
 #include "core/Console.h"
@@ -188,9 +189,12 @@ BENCHMARK(BM_OggStreamFromFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Oggdec)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
     if (!Music().path.empty()) std::remove(Music().path.c_str());
+    const auto& ns = reporter.nanoseconds;
+    Bench_PrintRatios("oggdec time / our time, above 1 where we decode faster (0: oggdec not installed)",
+                      {{"whole", Bench_Ratio(ns, "BM_Oggdec/manual_time", "BM_OggDecodeWhole")},
+                       {"streamed", Bench_Ratio(ns, "BM_Oggdec/manual_time", "BM_OggStreamFromFile")}});
     return 0;
 }

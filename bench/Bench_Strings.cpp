@@ -1,12 +1,15 @@
 // The string builtins on a long UTF-8 text (about 100,000 characters of one-, two- and
 // three-byte characters), called through the call gate as compiled code calls them, beside the
-// same work in Lua 5.4. Where the builtin counts characters, the Lua side counts them too
-// (utf8.len, utf8.offset), so both do the same job. Figures are nanoseconds per call.
+// same work in Lua 5.4 (and LuaJIT where it is installed). Where the builtin counts characters,
+// the Lua side counts them too (utf8.len, utf8.offset; LuaJIT has no utf8 library, so those
+// cases are left out there), so both do the same job. Figures are nanoseconds per call, medians
+// of five runs after a warm-up, on one clock.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
+#include "Bench_Gate.h"
 #include "Bench_Lua.h"
 #include "core/Code_Builtins.h"
 #include "core/Function_Math.h"
@@ -26,31 +29,29 @@ std::string LongText() {
     return text + kTail;
 }
 
-// A builtin called by id with string or real arguments, as compiled code does.
+// A builtin called by id with string or real arguments, as compiled code does; the arguments
+// live as long as the call.
 class GateCall {
 public:
-    GateCall(const char* name, std::vector<ScriptValue> args) : args_(std::move(args)) {
-        if (Code_Function_Table().count == 0) Math_RegisterBuiltins();
-        Code_Function_Find(name, id_);
+    GateCall(const char* name, std::vector<ScriptValue> args) : args_(std::move(args)), gate_(Registered(name)) {
         for (ScriptValue& v : args_) pointers_.push_back(&v);
     }
     ~GateCall() {
-        result_.FreePayload();
         for (ScriptValue& v : args_) v.FreePayload();
     }
     GateCall(const GateCall&) = delete;
     GateCall& operator=(const GateCall&) = delete;
 
-    // The gate releases the previous result before each call.
-    const ScriptValue& Run() {
-        return Code_CallBuiltin(nullptr, nullptr, result_, int32_t(args_.size()), id_, pointers_.data());
-    }
+    const ScriptValue& Run() { return gate_.Call(int32_t(pointers_.size()), pointers_.data()); }
 
 private:
+    static const char* Registered(const char* name) {
+        if (Code_Function_Table().count == 0) Math_RegisterBuiltins();
+        return name;
+    }
     std::vector<ScriptValue> args_;
     std::vector<ScriptValue*> pointers_;
-    ScriptValue result_;
-    int32_t id_ = FUNCTION_ID_NONE;
+    Bench_Gate gate_;
 };
 
 ScriptValue Text(const std::string& text) {
@@ -104,22 +105,25 @@ std::string LuaScript() {
     return "local text = string.rep('" + std::string(kUnit) + "', " + std::to_string(kUnits) + ") .. '" + kTail +
            "'\nlocal tail, START, COUNT = '" + kTail + "', " + std::to_string(kCopyStart) + ", " +
            std::to_string(kCopyCount) + R"lua(
-local function report(name, f)
-  local n, t0 = 0, os.clock()
-  repeat f(); n = n + 1 until os.clock() - t0 >= 0.3
-  print(name .. "=" .. ((os.clock() - t0) * 1e9 / n))
-end
-report("string_pos", function()
-  local at = string.find(text, tail, 1, true)
-  SINK = utf8.len(text, 1, at - 1) + 1
+if utf8 then report("string_pos", 200, function(n)
+  for i = 1, n do
+    local at = string.find(text, tail, 1, true)
+    SINK = utf8.len(text, 1, at - 1) + 1
+  end
+end) end
+report("string_replace_all", 200, function(n)
+  for i = 1, n do SINK = string.gsub(text, "\226\130\172", "EUR") end
 end)
-report("string_replace_all", function() SINK = string.gsub(text, "\u{20AC}", "EUR") end)
-report("string_copy", function()
-  local first = utf8.offset(text, START)
-  local after = utf8.offset(text, START + COUNT)
-  SINK = string.sub(text, first, after - 1)
+if utf8 then report("string_copy", 200, function(n)
+  for i = 1, n do
+    local first = utf8.offset(text, START)
+    local after = utf8.offset(text, START + COUNT)
+    SINK = string.sub(text, first, after - 1)
+  end
+end) end
+report("concatenation", 2000, function(n)
+  for i = 1, n do SINK = text .. text end
 end)
-report("concatenation", function() SINK = text .. text end)
 )lua";
 }
 
@@ -131,10 +135,8 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(work.name, work.run);
         names.push_back(work.name);
     }
-    benchmark::Initialize(&argc, argv);
-    Bench_CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    Bench_PrintSideBySide("ns per call", names, reporter.nanoseconds, Bench_RunLua(LuaScript()));
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    Bench_PrintBesideLua("ns per call", names, reporter.nanoseconds, LuaScript());
     return 0;
 }

@@ -1,16 +1,14 @@
-// Value operations as compiled code uses them, timed beside the same loops in Lua 5.4 as a
-// yardstick for a dynamic-value runtime. Lua runs as a subprocess and times itself with
-// os.clock; both figures are nanoseconds per loop iteration.
+// Value operations as compiled code uses them, beside the same loops in Lua 5.4 (and LuaJIT where
+// it is installed) as the yardstick of a dynamic-value runtime. Both sides: nanoseconds per loop
+// iteration, medians of five timed runs after a warm-up, on one clock.
 #include <benchmark/benchmark.h>
 
 #include <string>
 #include <vector>
 
 #include "Bench_Lua.h"
-
 #include "core/Value_Ops.h"
 #include "core/Value_Script.h"
-
 
 namespace {
 
@@ -21,6 +19,18 @@ void RealArithmetic(benchmark::State& state) {
         ScriptValue product = ScriptValue_Multiply(x, k);
         x = ScriptValue_Add(product, h);  // reals hold no references: a bit copy is a full copy
         benchmark::DoNotOptimize(x);
+    }
+}
+
+// s = s + i, the loop counter a real as script loop counters are
+void RealSum(benchmark::State& state) {
+    ScriptValue s = ScriptValue::FromReal(0);
+    double i = 0;
+    for (auto _ : state) {
+        ScriptValue counter = ScriptValue::FromReal(i);
+        s = ScriptValue_Add(s, counter);
+        i += 1;
+        benchmark::DoNotOptimize(s);
     }
 }
 
@@ -35,7 +45,7 @@ void Comparison(benchmark::State& state) {
     benchmark::DoNotOptimize(below);
 }
 
-// s = a + b
+// s = a + b of two short strings
 void StringConcatenation(benchmark::State& state) {
     ScopedValue a, b, s;
     a->InitString("ab");
@@ -65,40 +75,42 @@ struct Loop {
 };
 const Loop kLoops[] = {
     {"real arithmetic", RealArithmetic},
+    {"real sum", RealSum},
     {"comparison", Comparison},
     {"string concatenation", StringConcatenation},
     {"array element writes", ArrayElementWrites},
 };
 
-// The same four loops, printing "name=nanoseconds per iteration" lines.
+// The same loops. The comparison is the engine's: equal within the epsilon, else the sign of the
+// difference, written out as the engine computes it (no library call).
 const char* kLuaScript = R"lua(
-local N = 5000000
-local function report(name, f)
-  local t0 = os.clock()
-  f()
-  print(name .. "=" .. ((os.clock() - t0) * 1e9 / N))
-end
-report("real arithmetic", function()
+local N = 2000000
+report("real arithmetic", N, function(n)
   local x, k, h = 1.0, 1.0000001, 0.5
-  for i = 1, N do x = x * k + h end
+  for i = 1, n do x = x * k + h end
   SINK = x
 end)
-report("comparison", function()
-  local a, b, eps, abs, below = 0.3, 0.1 + 0.2, 1e-10, math.abs, 0
-  for i = 1, N do
+report("real sum", N, function(n)
+  local s = 0.0
+  for i = 0, n - 1 do s = s + i end
+  SINK = s
+end)
+report("comparison", N, function(n)
+  local a, b, eps, below = 0.3, 0.1 + 0.2, 1e-10, 0
+  for i = 1, n do
     local d = a - b
-    if not (eps >= abs(d)) and d < 0 then below = below + 1 end
+    if not (d <= eps and d >= -eps) and d < 0 then below = below + 1 end
   end
   SINK = below
 end)
-report("string concatenation", function()
+report("string concatenation", N, function(n)
   local a, b, s = "ab", "cd", nil
-  for i = 1, N do s = a .. b end
+  for i = 1, n do s = a .. b end
   SINK = s
 end)
-report("array element writes", function()
+report("array element writes", N, function(n)
   local t = {}
-  for i = 0, N - 1 do t[i % 1000 + 1] = i end
+  for i = 0, n - 1 do t[i % 1000 + 1] = i end
   SINK = t
 end)
 )lua";
@@ -106,14 +118,13 @@ end)
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (const Loop& loop : kLoops) benchmark::RegisterBenchmark(loop.name, loop.run);
-    benchmark::Initialize(&argc, argv);
-    Bench_CollectingReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-
     std::vector<std::string> names;
-    for (const Loop& loop : kLoops) names.push_back(loop.name);
-    Bench_PrintSideBySide("ns per iteration", names, reporter.nanoseconds, Bench_RunLua(kLuaScript));
+    for (const Loop& loop : kLoops) {
+        benchmark::RegisterBenchmark(loop.name, loop.run);
+        names.push_back(loop.name);
+    }
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    Bench_PrintBesideLua("ns per iteration", names, reporter.nanoseconds, kLuaScript);
     return 0;
 }

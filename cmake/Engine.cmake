@@ -116,16 +116,23 @@ endif()
 if(QX_BENCH)
   find_package(benchmark REQUIRED)
   file(GLOB QX_BENCH_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/bench/*.cpp)
+  # Lua 5.4 is the yardstick several benchmarks run beside the engine, in their own process.
+  pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
   foreach(src ${QX_BENCH_SOURCES})
     get_filename_component(name ${src} NAME_WE)
     string(REGEX REPLACE "^Bench_" "" name ${name})
     add_executable(bench_${name} ${src})
-    target_link_libraries(bench_${name} PRIVATE engine qxwriter benchmark::benchmark)
+    target_link_libraries(bench_${name} PRIVATE engine qxwriter benchmark::benchmark PkgConfig::QX_LUA)
     target_compile_definitions(bench_${name} PRIVATE QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endforeach()
-  # The call-gate benchmark sets the gate beside Lua calling a C function; only it links Lua.
-  pkg_check_modules(QX_LUA REQUIRED IMPORTED_TARGET lua5.4)
-  target_link_libraries(bench_CallGate PRIVATE PkgConfig::QX_LUA)
+endif()
+
+# The whole-runner benchmarks start the game in-process through the tests' shared start-up.
+if(QX_BENCH)
+  foreach(name Frame Collision)
+    target_sources(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/Test_InProcess.cpp)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  endforeach()
 endif()
 
 if(QX_FUZZ)

@@ -9,6 +9,8 @@ packages=(
   libopenal-dev libalut-dev libvorbisidec-dev libogg-dev libzip-dev libjson-c-dev
   libsdl2-dev libepoxy-dev libcurl4-openssl-dev libbox2d-dev libffi-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4 liblua5.4-dev
+  # The benchmarks set the engine beside Lua 5.4 (linked) and LuaJIT (run as `luajit` where present).
+  luajit
   # Mesa's software renderer through EGL: a GL context without a display (SDL's offscreen driver).
   xvfb xauth libgl1-mesa-dri libgl1 libegl1 libegl-mesa0 xdg-utils
 )

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/Code_Colours.h"
 #include "core/Error_Runtime.h"
 #include "core/Random_Well512.h"
 #include "core/Value_Convert.h"
@@ -10,11 +11,9 @@
 
 namespace {
 
-constexpr int32_t c_black = 0x000000, c_gray = 0x808080, c_silver = 0xC0C0C0, c_white = 0xFFFFFF;
-constexpr int32_t c_red = 0x0000FF, c_yellow = 0x00FFFF, c_lime = 0x00FF00;
 // The twelve colours both health-bar tables end with, in their order.
-constexpr int32_t kPalette[] = {0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
-                                0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+constexpr int32_t kPalette[] = {c_maroon, c_green, c_olive, c_navy, c_purple, c_teal,
+                                c_red,    c_lime,  c_yellow, c_blue, c_fuchsia, c_aqua};
 constexpr int32_t kPaletteSize = int32_t(sizeof kPalette / sizeof kPalette[0]);
 
 bool Numeric(uint32_t kind) {

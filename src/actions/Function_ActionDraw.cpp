@@ -8,6 +8,7 @@
 #include "actions/Function_ActionRoutines.h"
 #include "assets/Asset_Services.h"
 #include "audio/Audio_Services.h"
+#include "core/Code_Colours.h"
 #include "core/Error_Runtime.h"
 #include "core/Game_Globals.h"
 #include "core/Run_State.h"
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr int32_t kDefault = -1;  // text separation and width
-constexpr int32_t kWhite = 0xFFFFFF;
 
 float F(const ScriptValue* args, int32_t i) { return Arg_GetFloat(args, i); }
 int32_t I(const ScriptValue* args, int32_t i) { return Arg_GetInt32(args, i); }
@@ -67,7 +67,7 @@ ACTION_ROUTINE(F_ActionDrawLifeImages) {
     const ActionPoint p = Action_Point(self, args, 0, 1);
     const int32_t lives = Value_RealToInt32(g_RunnerGlobals.lives);
     for (int32_t i = 0; i < lives; ++i)
-        Sprite_DrawExt(index, 0, p.x + float(i) * float(sprite->m_width), p.y, 1, 1, 0, kWhite, 1);
+        Sprite_DrawExt(index, 0, p.x + float(i) * float(sprite->m_width), p.y, 1, 1, 0, c_white, 1);
 }
 
 ACTION_ROUTINE(F_ActionDrawHealth) {
@@ -123,8 +123,8 @@ ACTION_ROUTINE(F_ActionCdPlay) { CDAudio_Play(I(args, 0), I(args, 1)); }
 ACTION_ROUTINE(F_ActionCdStop) { CDAudio_Stop(); }
 ACTION_ROUTINE(F_ActionCdPause) { CDAudio_Pause(); }
 ACTION_ROUTINE(F_ActionCdResume) { CDAudio_Resume(); }
-ACTION_ROUTINE(F_ActionCdPresent) { Action_SetResult(result, CDAudio_Present()); }
-ACTION_ROUTINE(F_ActionCdPlaying) { Action_SetResult(result, CDAudio_Playing()); }
+ACTION_ROUTINE(F_ActionCdPresent) { Result_SetBool(result, CDAudio_Present()); }
+ACTION_ROUTINE(F_ActionCdPlaying) { Result_SetBool(result, CDAudio_Playing()); }
 
 // ---- cursor, web page, full screen, screen shot ----
 
@@ -163,7 +163,7 @@ ACTION_ROUTINE(F_ActionDrawSprite) {
     int32_t frame = I(args, 3);
     if (frame < 0) frame = self ? Value_RealToInt32(self->image_index) : 0;
     const ActionPoint p = Action_Point(self, args, 1, 2);
-    Sprite_DrawExt(sprite, frame, p.x, p.y, 1, 1, 0, kWhite, 1);
+    Sprite_DrawExt(sprite, frame, p.x, p.y, 1, 1, 0, c_white, 1);
 }
 
 ACTION_ROUTINE(F_ActionDrawBackground) {
@@ -174,7 +174,7 @@ ACTION_ROUTINE(F_ActionDrawBackground) {
     const bool tiled = F(args, 3) > 0;
     const float width = Room_Current() ? float(Room_Current()->width) : 0;
     const float height = Room_Current() ? float(Room_Current()->height) : 0;
-    Background_DrawTiled(background, p.x, p.y, 1, 1, tiled, tiled, 0, 0, width, height, kWhite, 1);
+    Background_DrawTiled(background, p.x, p.y, 1, 1, tiled, tiled, 0, 0, width, height, c_white, 1);
 }
 
 ACTION_ROUTINE(F_ActionDrawText) { DrawText(self, args, 1, Action_DisplayText(args[0])); }

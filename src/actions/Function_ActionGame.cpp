@@ -84,7 +84,7 @@ ACTION_ROUTINE(F_ActionEndSound) {
 
 ACTION_ROUTINE(F_ActionIfSound) {
     const int32_t sound = I(args, 0);
-    Action_SetResult(result, NewAudio() ? Audio_IsPlaying(sound) : Sound_Exists(sound) && Sound_IsPlaying(sound));
+    Result_SetBool(result, NewAudio() ? Audio_IsPlaying(sound) : Sound_Exists(sound) && Sound_IsPlaying(sound));
 }
 
 // ---- messages and the game ----
@@ -137,55 +137,55 @@ ACTION_ROUTINE(F_ActionReplaceBackground) {
 
 // objects 0: only solid instances count (place_free); otherwise every instance (place_empty).
 ACTION_ROUTINE(F_ActionIfEmpty) {
-    if (!self) return Action_SetResult(result, false);
+    if (!self) return Result_SetBool(result, false);
     const ActionPoint p = Action_Point(self, args, 0, 1);
-    Action_SetResult(result, Place_Empty(self, p.x, p.y, I(args, 2) == 0));
+    Result_SetBool(result, Place_Empty(self, p.x, p.y, I(args, 2) == 0));
 }
 
 // The objects argument selects the opposite set from action_if_empty's: 0 meets any instance.
 ACTION_ROUTINE(F_ActionIfCollision) {
-    if (!self) return Action_SetResult(result, false);
+    if (!self) return Result_SetBool(result, false);
     const ActionPoint p = Action_Point(self, args, 0, 1);
-    Action_SetResult(result, !Place_Empty(self, p.x, p.y, I(args, 2) != 0));
+    Result_SetBool(result, !Place_Empty(self, p.x, p.y, I(args, 2) != 0));
 }
 
 ACTION_ROUTINE(F_ActionIf) { result.Assign(args[0]); }
 
 ACTION_ROUTINE(F_ActionIfNumber) {
-    Action_SetResult(result, Action_CompareQuantity(Instance_Count(I(args, 0)), I(args, 1), I(args, 2)));
+    Result_SetBool(result, Action_CompareQuantity(Instance_Count(I(args, 0)), I(args, 1), I(args, 2)));
 }
 
 ACTION_ROUTINE(F_ActionIfObject) {
-    if (!self) return Action_SetResult(result, false);
+    if (!self) return Result_SetBool(result, false);
     const ActionPoint p = Action_Point(self, args, 1, 2);
-    Action_SetResult(result, Place_Meeting(self, other, p.x, p.y, I(args, 0)));
+    Result_SetBool(result, Place_Meeting(self, other, p.x, p.y, I(args, 0)));
 }
 
 ACTION_ROUTINE(F_ActionIfQuestion) {
     const int32_t answer = Dialog_ShowQuestion("", Action_DisplayText(args[0]).c_str());
     IO_Clear();
-    Action_SetResult(result, answer == 1);
+    Result_SetBool(result, answer == 1);
 }
 
-ACTION_ROUTINE(F_ActionIfDice) { Action_SetResult(result, Action_Dice(Arg_GetReal(args, 0))); }
+ACTION_ROUTINE(F_ActionIfDice) { Result_SetBool(result, Action_Dice(Arg_GetReal(args, 0))); }
 
 // Buttons 1 left, 2 right, 3 middle: held or released this frame; any other value: none held.
 ACTION_ROUTINE(F_ActionIfMouse) {
     const int32_t button = I(args, 0);
     if (button >= 1 && button <= 3)
-        return Action_SetResult(result, IO_MouseButtonHeld(button, 0) || IO_MouseButtonReleased(button, 0));
+        return Result_SetBool(result, IO_MouseButtonHeld(button, 0) || IO_MouseButtonReleased(button, 0));
     bool anyHeld = false;
     for (int32_t b = 1; b <= 3; ++b) anyHeld = anyHeld || IO_MouseButtonHeld(b, 0);
-    Action_SetResult(result, !anyHeld);
+    Result_SetBool(result, !anyHeld);
 }
 
 ACTION_ROUTINE(F_ActionIfAligned) {
-    if (!self) return Action_SetResult(result, false);
-    Action_SetResult(result, Action_Aligned(self->x, self->y, Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
+    if (!self) return Result_SetBool(result, false);
+    Result_SetBool(result, Action_Aligned(self->x, self->y, Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
 }
 
 ACTION_ROUTINE(F_ActionIfVariable) {
-    Action_SetResult(result, Action_CompareValues(args[0], args[1], I(args, 2)));
+    Result_SetBool(result, Action_CompareValues(args[0], args[1], I(args, 2)));
 }
 
 // ---- scripts and events ----
@@ -205,7 +205,7 @@ ACTION_ROUTINE(F_ActionSetScore) {
 }
 
 ACTION_ROUTINE(F_ActionIfScore) {
-    Action_SetResult(result, Action_CompareQuantity(g_RunnerGlobals.score, Arg_GetReal(args, 0), I(args, 1)));
+    Result_SetBool(result, Action_CompareQuantity(g_RunnerGlobals.score, Arg_GetReal(args, 0), I(args, 1)));
 }
 
 ACTION_ROUTINE(F_ActionSetLife) {
@@ -215,7 +215,7 @@ ACTION_ROUTINE(F_ActionSetLife) {
 // Lives compare as whole numbers.
 ACTION_ROUTINE(F_ActionIfLife) {
     const int32_t lives = Value_RealToInt32(g_RunnerGlobals.lives);
-    Action_SetResult(result, Action_CompareQuantity(lives, I(args, 0), I(args, 1)));
+    Result_SetBool(result, Action_CompareQuantity(lives, I(args, 0), I(args, 1)));
 }
 
 ACTION_ROUTINE(F_ActionSetHealth) {
@@ -223,7 +223,7 @@ ACTION_ROUTINE(F_ActionSetHealth) {
 }
 
 ACTION_ROUTINE(F_ActionIfHealth) {
-    Action_SetResult(result, Action_CompareQuantity(g_RunnerGlobals.health, Arg_GetReal(args, 0), I(args, 1)));
+    Result_SetBool(result, Action_CompareQuantity(g_RunnerGlobals.health, Arg_GetReal(args, 0), I(args, 1)));
 }
 
 ACTION_ROUTINE(F_ActionSetCaption) {

@@ -198,8 +198,8 @@ ACTION_ROUTINE(F_ActionAnotherRoom) { Command_RoomGoto(I(args, 0)); }
 ACTION_ROUTINE(F_ActionCurrentRoom) { Command_RoomRestart(); }
 ACTION_ROUTINE(F_ActionPreviousRoom) { Command_RoomGotoPrevious(); }
 ACTION_ROUTINE(F_ActionNextRoom) { Command_RoomGotoNext(); }
-ACTION_ROUTINE(F_ActionIfPreviousRoom) { Action_SetResult(result, Room_CurrentIndex != Room_First()); }
-ACTION_ROUTINE(F_ActionIfNextRoom) { Action_SetResult(result, Room_CurrentIndex != Room_Last()); }
+ACTION_ROUTINE(F_ActionIfPreviousRoom) { Result_SetBool(result, Room_CurrentIndex != Room_First()); }
+ACTION_ROUTINE(F_ActionIfNextRoom) { Result_SetBool(result, Room_CurrentIndex != Room_Last()); }
 
 // The arguments come as (value, index).
 ACTION_ROUTINE(F_ActionSetAlarm) {

@@ -27,7 +27,6 @@ inline ActionPoint Action_Point(const CInstance* self, const ScriptValue* args, 
 // A value that the relative flag adds to the current one. The flag is kept as a bool, so "set" and
 // "holds exactly 1" are the same test.
 inline float Action_RelativeValue(float current, float value) { return g_ActionRelative ? current + value : value; }
-inline void Action_SetResult(ScriptValue& result, bool yes) { result = ScriptValue::FromReal(yes ? 1.0 : 0.0); }
 
 // Declares, and in the routine files defines, one routine of the family.
 #define ACTION_ROUTINE(name) \

@@ -14,8 +14,9 @@
 #include "render/GR_Bitmap.h"
 #include "render/GR_Device.h"
 #include "render/GR_Image.h"
-#include "render/GR_PageEntry_Provisional.h"
 #include "render/GR_ReadBack.h"
+#include "render/GR_Surface.h"
+#include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
 
@@ -60,9 +61,11 @@ void CBackground::Reset() {
     m_width = m_height = 0;
     m_transparent = m_smooth = m_preload = false;
     m_tileset = BackgroundTileset{};
-    m_page = nullptr;
+    m_page = -1;
     FreeTexture();
 }
+
+TexturePageEntry* CBackground::GetPageEntry() const { return GR_TPE_Get(m_page); }
 
 void CBackground::FreeTexture() {
     GR_Texture_Free(m_texture);
@@ -79,7 +82,7 @@ void CBackground::ReadChunkEntry(ImageReader& entry, bool newerFormat) {
         // Page entries live in "TPAG", outside this chunk: they only have to lie in the image.
         const ImageReader page = entry.Whole().View(pageAt, kPageEntryBytes, "background page entry");
         if (!entry.Ok()) return;
-        m_page = reinterpret_cast<const TexturePageEntry*>(page.Bytes());
+        m_page = GR_TPE_FromImage(pageAt);
         m_width = page.I16At(pageAt + kUntrimmedWidthAt);
         m_height = page.I16At(pageAt + kUntrimmedHeightAt);
     }
@@ -159,14 +162,15 @@ void CBackground::CopyFrom(const CBackground& other) {
 }
 
 bool CBackground::MakeOwnBitmap() {
-    if (m_bitmap || !m_page) return false;
-    const int32_t width = m_page->width, height = m_page->height;
+    const TexturePageEntry* page = GetPageEntry();
+    if (m_bitmap || !page) return false;
+    const int32_t width = page->width, height = page->height;
     const std::vector<uint32_t> pixels =
-        GR_ReadSurfaceForBitmap(GR_Texture_GetDevice(m_page->page), m_page->x, m_page->y, width, height);
+        GR_ReadSurfaceForBitmap(GR_Texture_GetDevice(GR_TPE_PageSlot(*page)), page->x, page->y, width, height);
     if (pixels.empty() || width <= 0 || height <= 0) return false;
     const std::unique_ptr<TBitmap> bitmap = BitmapLoader::Create(pixels.data(), width, height)->GetImage(0);
     m_bitmap = std::make_unique<CBitmap32>(CBitmap32::CreateFrom32Bit(*bitmap, false, false));
-    m_page = nullptr;
+    m_page = -1;
     RecreateTexture();
     return true;
 }
@@ -233,14 +237,29 @@ int32_t Background_CreateNew() {
     return g_backgrounds.Append(std::make_unique<CBackground>(), "__newbackground%d");
 }
 
+namespace {
+
+// A new background holding the captured pixels; its index, also when nothing was captured.
+int32_t CreateFromCapture(const std::unique_ptr<TBitmap>& bitmap, bool transparent, bool smooth, bool preload,
+                          bool keepAlpha) {
+    const int32_t index = Background_CreateNew();
+    if (bitmap) Background_Get(index)->CreateFromBitmap(*bitmap, transparent, smooth, preload, keepAlpha);
+    return index;
+}
+
+}  // namespace
+
 int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t height, bool removeBack,
                                     bool smooth) {
-    const int32_t index = Background_CreateNew();
     const std::vector<uint32_t> pixels = GR_ReadBackbuffer(g_GRDevice.width, g_GRDevice.height, x, y, width, height);
-    if (pixels.empty()) return index;
-    const std::unique_ptr<TBitmap> bitmap = BitmapLoader::Create(pixels.data(), width, height)->GetImage(0);
-    Background_Get(index)->CreateFromBitmap(*bitmap, removeBack, smooth, false, !removeBack);
-    return index;
+    const std::unique_ptr<TBitmap> bitmap =
+        pixels.empty() ? nullptr : BitmapLoader::Create(pixels.data(), width, height)->GetImage(0);
+    return CreateFromCapture(bitmap, removeBack, smooth, false, !removeBack);
+}
+
+int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                                     bool removeBack, bool smooth) {
+    return CreateFromCapture(GR_Surface_ToBitmap(surface, x, y, width, height), removeBack, smooth, true, !removeBack);
 }
 
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload) {

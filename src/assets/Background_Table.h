@@ -64,7 +64,8 @@ public:
     bool IsTransparent() const { return m_transparent; }
     bool IsSmooth() const { return m_smooth; }
     bool IsPreload() const { return m_preload; }
-    const TexturePageEntry* GetPageEntry() const { return m_page; }
+    // The page entry the image lies in (null without one).
+    TexturePageEntry* GetPageEntry() const;
     int32_t GetTextureSlot() const { return m_texture; }
     const CBitmap32* GetBitmap() const { return m_bitmap.get(); }
     const BackgroundTileset& GetTileset() const { return m_tileset; }
@@ -89,7 +90,7 @@ private:
     bool m_transparent = false, m_smooth = false, m_preload = false;
     int32_t m_texture = -1;
     std::unique_ptr<CBitmap32> m_bitmap;
-    const TexturePageEntry* m_page = nullptr;  // inside the data image
+    int32_t m_page = -1;  // the handle of a page entry of the data image
     BackgroundTileset m_tileset;
 };
 
@@ -117,7 +118,12 @@ int32_t Background_CreateNew();
 // kept; no preload); its index, even when nothing could be read.
 int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t height, bool removeBack,
                                     bool smooth);
+// The same from a surface's rectangle, preloaded.
+int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height,
+                                     bool removeBack, bool smooth);
 // From a file, or (http:// or https://) a URL; the new index, -1 for a missing file.
+// STAND-IN for URLs until the HTTP layer lands: the background is made, empty, and no request is
+// started, so no image-loaded event follows.
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload);
 // False out of range, for a missing file, and for a URL (whose image comes later).
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload);

@@ -1,46 +1,28 @@
 // Measuring and drawing one line of text with a font: glyph quads cut from the font's page (or
 // its texture) into the vertex batch, or sprite frames for sprite fonts.
+#include "assets/Font_Glyphs.h"
+
 #include <cmath>
 
-#include "assets/Asset_Services.h"
-#include "assets/Font_Glyphs.h"
 #include "assets/Font_Table.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Colour.h"
-#include "render/GR_PageEntry_Provisional.h"
-#include "render/GR_Services.h"
+#include "render/GR_Primitive.h"
+#include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
-#include "render/GR_Transform.h"
 
 namespace {
 
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kUprightBelow = 0.001f;
 
-}  // namespace
-
-uint32_t Font_VertexColour(int32_t colour, float alpha) {
-    const float scaled = alpha * 255.0f;
-    const int32_t a = !(scaled >= 0) ? 0 : scaled >= 256.0f ? 255 : int32_t(scaled);
-    return GR_ColourWithAlpha(uint32_t(colour), uint8_t(a));
-}
-
-void Font_WriteGlyphQuad(GR_PrimVertex* v, const FontGlyphQuad& quad) {
-    // Top-left, top-right, bottom-right, bottom-right, bottom-left, top-left.
-    static constexpr int kCorner[6] = {0, 1, 2, 2, 3, 0};
-    const float u[4] = {quad.u0, quad.u1, quad.u1, quad.u0};
-    const float t[4] = {quad.v0, quad.v0, quad.v1, quad.v1};
-    for (int i = 0; i < 6; ++i) {
-        const int c = kCorner[i];
-        v[i] = {quad.x[c], quad.y[c], quad.z, quad.colour[c], u[c], t[c]};
+GR_QuadCorners FromCorners(const float xs[4], const float ys[4]) {
+    GR_QuadCorners quad;
+    for (int i = 0; i < 4; ++i) {
+        quad.x[i] = xs[i];
+        quad.y[i] = ys[i];
     }
-}
-
-namespace {
-
-// The corners' colours: one colour, marked with the corner ids while they are on.
-void SetColours(FontGlyphQuad& quad, uint32_t colour) {
-    for (uint32_t& c : quad.colour) c = colour;
+    return quad;
 }
 
 }  // namespace
@@ -48,7 +30,7 @@ void SetColours(FontGlyphQuad& quad, uint32_t colour) {
 FontGlyphSource Font_GlyphSource(const CFontVn& font) {
     FontGlyphSource source;
     const TexturePageEntry* page = font.GetPageEntry();
-    const TextureEntry* entry = GR_Texture_Get(page ? page->page : font.GetTexture());
+    const TextureEntry* entry = GR_Texture_Get(page ? GR_TPE_PageSlot(*page) : font.GetTexture());
     if (!entry || !entry->texture) return source;
     source.texture = entry->texture;
     source.texelWidth = entry->invWidth;
@@ -61,32 +43,25 @@ FontGlyphSource Font_GlyphSource(const CFontVn& font) {
     return source;
 }
 
-void Font_SetGlyphTexture(FontGlyphQuad& quad, const FontGlyphSource& s, const FontGlyph& g) {
+GR_QuadUV Font_GlyphTexture(const FontGlyphSource& s, const FontGlyph& g) {
     const float m = s.margin;
-    quad.u0 = (s.originX + float(g.x) - m) * s.texelWidth;
-    quad.u1 = (s.originX + float(g.x) + float(g.width) + m) * s.texelWidth;
-    quad.v0 = (s.originY + float(g.y) - m) * s.texelHeight;
-    quad.v1 = (s.originY + float(g.y) + float(g.height) + m) * s.texelHeight;
+    return {(s.originX + float(g.x) - m) * s.texelWidth, (s.originY + float(g.y) - m) * s.texelHeight,
+            (s.originX + float(g.x) + float(g.width) + m) * s.texelWidth,
+            (s.originY + float(g.y) + float(g.height) + m) * s.texelHeight};
 }
 
-FontGlyphQuad Font_UprightGlyphQuad(const FontGlyph& g, float x, float y, float sx, float sy, float m) {
-    FontGlyphQuad quad;
+GR_QuadCorners Font_UprightGlyphQuad(const FontGlyph& g, float x, float y, float sx, float sy, float m) {
     const float left = x + float(g.offset) * sx - m;
     const float right = x + float(g.offset) * sx + float(g.width) * sx + m;
     const float top = y - m;
     const float bottom = y + float(g.height) * sy + m;
     const float xs[4] = {left, right, right, left};
     const float ys[4] = {top, top, bottom, bottom};
-    for (int i = 0; i < 4; ++i) {
-        quad.x[i] = xs[i];
-        quad.y[i] = ys[i];
-    }
-    return quad;
+    return FromCorners(xs, ys);
 }
 
-FontGlyphQuad Font_TurnedGlyphQuad(const FontGlyph& g, float x, float y, float xs, float ys, float c, float s,
-                                   float m) {
-    FontGlyphQuad quad;
+GR_QuadCorners Font_TurnedGlyphQuad(const FontGlyph& g, float x, float y, float xs, float ys, float c, float s,
+                                    float m) {
     const float d = x + c * xs * float(g.offset);
     const float e = y - s * xs * float(g.offset);
     const float wx = c * xs * float(g.width), wy = -s * xs * float(g.width);
@@ -94,11 +69,16 @@ FontGlyphQuad Font_TurnedGlyphQuad(const FontGlyph& g, float x, float y, float x
     // The margin moves both coordinates of the top corners back and of the bottom corners on.
     const float cx[4] = {d - m, d + wx - m, d + wx + hx + m, d + hx + m};
     const float cy[4] = {e - m, e + wy - m, e + wy + hy + m, e + hy + m};
-    for (int i = 0; i < 4; ++i) {
-        quad.x[i] = cx[i];
-        quad.y[i] = cy[i];
-    }
-    return quad;
+    return FromCorners(cx, cy);
+}
+
+void FontGradient::Corners(float t, float shift, uint32_t out[4]) const {
+    // A line that measures nothing has no gradient to run along: its glyphs take the start colours.
+    const float from = width > 0 ? t / width : 0, to = width > 0 ? (t + shift) / width : 0;
+    out[0] = GR_MergeColour(uint32_t(c1), uint32_t(c2), from);
+    out[1] = GR_MergeColour(uint32_t(c1), uint32_t(c2), to);
+    out[2] = GR_MergeColour(uint32_t(c4), uint32_t(c3), to);
+    out[3] = GR_MergeColour(uint32_t(c4), uint32_t(c3), from);
 }
 
 // ---- CFontVn's measuring and drawing ----
@@ -111,22 +91,22 @@ int32_t CFontVn::TextWidth(const uint16_t* text) {
 
 namespace {
 
-// Draws the glyph quads of one line: `place` gives each glyph's quad and moves the pen.
+// Draws the glyph quads of one line: `place` gives each glyph's corners and moves the pen. The
+// line stops where the batch has no more room.
 template <typename Place>
-void DrawGlyphQuads(const CFontVn& font, const uint16_t* text, uint32_t colour, Place place) {
+void DrawGlyphQuads(const CFontVn& font, const uint16_t* text, int32_t colour, float alpha, Place place) {
     const FontGlyphSource source = Font_GlyphSource(font);
     if (!source.texture) return;
+    uint32_t colours[4];
+    for (uint32_t& c : colours) c = GR_ColourAlphaToARGB(colour, alpha);
     for (const uint16_t* p = text; *p; ++p) {
         const FontGlyph* g = font.FindGlyph(*p);
         if (!g) continue;
         auto* v =
             static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, source.texture, GR_VERTEX_PRIM, 6));
         if (!v) return;
-        FontGlyphQuad quad = place(*g, source.margin);
-        Font_SetGlyphTexture(quad, source, *g);
-        SetColours(quad, colour);
-        quad.z = g_GRTransform.depth;
-        Font_WriteGlyphQuad(v, quad);
+        GR_Quad_Fill(v, place(*g, source.margin), Font_GlyphTexture(source, *g), colours, GR_QuadOrder::Standard,
+                     true);
     }
 }
 
@@ -135,8 +115,8 @@ void DrawGlyphQuads(const CFontVn& font, const uint16_t* text, uint32_t colour, 
 void CFontVn::DrawText(float x, float y, const uint16_t* text, int32_t colour, float alpha) {
     if (m_sprite >= 0) return DrawTextTransformed(x, y, text, m_scaleX, m_scaleY, 0, colour, alpha);
     const float sx = m_scaleX, sy = m_scaleY;
-    DrawGlyphQuads(*this, text, Font_VertexColour(colour, alpha), [&](const FontGlyph& g, float m) {
-        const FontGlyphQuad quad = Font_UprightGlyphQuad(g, x, y, sx, sy, m);
+    DrawGlyphQuads(*this, text, colour, alpha, [&](const FontGlyph& g, float m) {
+        const GR_QuadCorners quad = Font_UprightGlyphQuad(g, x, y, sx, sy, m);
         x += float(g.shift) * sx;
         return quad;
     });
@@ -145,25 +125,27 @@ void CFontVn::DrawText(float x, float y, const uint16_t* text, int32_t colour, f
 void CFontVn::DrawTextTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                                   int32_t colour, float alpha) {
     const bool upright = std::fabs(angle) < kUprightBelow;
-    const float r = angle * kDegreesToRadians;
-    const float c = std::cos(r), s = std::sin(r);
     if (m_sprite >= 0) {
-        Font_DrawSpriteLine(*this, x, y, text, xscale, yscale, upright ? 0 : angle, colour, alpha);
+        Font_DrawSpriteLine(*this, x, y, text, xscale, yscale, upright ? 0 : angle, colour, nullptr, alpha);
         return;
     }
-    DrawGlyphQuads(*this, text, Font_VertexColour(colour, alpha), [&](const FontGlyph& g, float m) {
+    const float r = angle * kDegreesToRadians;
+    const float c = std::cos(r), s = std::sin(r);
+    DrawGlyphQuads(*this, text, colour, alpha, [&](const FontGlyph& g, float m) {
         if (upright) {
-            const FontGlyphQuad quad = Font_UprightGlyphQuad(g, x, y, xscale, yscale, m);
+            const GR_QuadCorners quad = Font_UprightGlyphQuad(g, x, y, xscale, yscale, m);
             x += float(g.shift) * xscale;
             return quad;
         }
-        const FontGlyphQuad quad = Font_TurnedGlyphQuad(g, x, y, xscale, yscale, c, s, m);
+        const GR_QuadCorners quad = Font_TurnedGlyphQuad(g, x, y, xscale, yscale, c, s, m);
         x += c * xscale * float(g.shift);
         y -= s * xscale * float(g.shift);
         return quad;
     });
 }
 
+// With the font's own scale and no angle the turned form is the plain one: the glyphs land at
+// (x + offset x scale, y) and the pen moves by shift x scale.
 void CFontVn::DrawTextColour(float x, float y, const uint16_t* text, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
                              float alpha) {
     DrawTextTransformedColour(x, y, text, m_scaleX, m_scaleY, 0, c1, c2, c3, c4, alpha);
@@ -171,6 +153,29 @@ void CFontVn::DrawTextColour(float x, float y, const uint16_t* text, int32_t c1,
 
 void CFontVn::DrawTextTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale,
                                         float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4, float alpha) {
-    (void)x, (void)y, (void)text, (void)xscale, (void)yscale, (void)angle, (void)c1, (void)c2, (void)c3, (void)c4,
-        (void)alpha;
+    const FontGradient gradient{c1, c2, c3, c4, float(TextWidth(text))};
+    if (m_sprite >= 0) {
+        Font_DrawSpriteLine(*this, x, y, text, xscale, yscale, angle, 0, &gradient, alpha);
+        return;
+    }
+    TexturePageEntry* page = GetPageEntry();
+    const float r = angle * kDegreesToRadians;
+    const float c = std::cos(r), s = std::sin(r);
+    float t = 0;
+    for (const uint16_t* p = text; p && *p; ++p) {
+        const FontGlyph* g = FindGlyph(*p);
+        if (!g) continue;
+        uint32_t colours[4];
+        gradient.Corners(t, float(g->shift), colours);
+        const float gx = x + c * float(g->offset) * xscale, gy = y - s * float(g->offset) * xscale;
+        if (page)
+            GR_TPE_DrawGeneral(page, g->x, g->y, g->width, g->height, gx, gy, xscale, yscale, r, colours[0],
+                               colours[1], colours[2], colours[3], alpha);
+        else
+            GR_Texture_DrawGeneral(m_texture, g->x, g->y, g->width, g->height, gx, gy, xscale, yscale, r, colours[0],
+                                   colours[1], colours[2], colours[3], alpha);
+        x += c * float(g->shift) * xscale;
+        y -= s * float(g->shift) * xscale;
+        t += float(g->shift);
+    }
 }

@@ -13,10 +13,12 @@ constexpr uint16_t kSpace = 32;
 constexpr int16_t kNoShift = -999;
 constexpr float kDegreesToRadians = 0.017453292f;
 
-// The horizontal extent of a frame's image: left and right (exclusive) in sprite pixels.
-void FrameExtent(const CSprite& sprite, int32_t, int32_t& left, int32_t& right) {
-    left = 0;
-    right = sprite.m_width;
+// The horizontal extent of a frame's image: its page entry's trimmed rectangle, or the box of its
+// opaque pixels.
+void FrameExtent(const CSprite& sprite, int32_t frame, int32_t& left, int32_t& right) {
+    const SpriteBox box = sprite.GetFrameBounds(frame);
+    left = box.left;
+    right = box.right;
 }
 
 }  // namespace
@@ -58,17 +60,26 @@ CFontVn::CFontVn(int32_t sprite, const char* map, bool proportional, int32_t sep
 }
 
 void Font_DrawSpriteLine(const CFontVn& font, float x, float y, const uint16_t* text, float xscale, float yscale,
-                         float angle, int32_t colour, float alpha) {
-    if (!Sprite_IsValid(font.GetSprite())) return;
+                         float angle, int32_t colour, const FontGradient* gradient, float alpha) {
+    CSprite* sprite = Sprite_Get(font.GetSprite());
+    if (!sprite) return;
     const float r = angle * kDegreesToRadians;
     const float c = std::cos(r), s = std::sin(r);
+    float t = 0;
     for (const uint16_t* p = text; *p; ++p) {
         const FontGlyph* g = font.FindGlyph(*p);
         if (!g) continue;
-        if (g->character != kSpace)
-            Sprite_DrawExt(font.GetSprite(), g->width, x + c * xscale * float(g->offset),
-                           y - s * xscale * float(g->offset), xscale, yscale, angle, colour, alpha);
+        const float gx = x + c * xscale * float(g->offset), gy = y - s * xscale * float(g->offset);
+        if (g->character != kSpace && gradient) {
+            uint32_t colours[4];
+            gradient->Corners(t, float(g->shift), colours);
+            sprite->DrawGeneral(g->width, 0, 0, float(sprite->m_width), float(sprite->m_height), gx, gy, xscale,
+                                yscale, angle, colours[0], colours[1], colours[2], colours[3], alpha);
+        } else if (g->character != kSpace) {
+            sprite->DrawExt(g->width, gx, gy, xscale, yscale, angle, uint32_t(colour), alpha);
+        }
         x += c * xscale * float(g->shift);
         y -= s * xscale * float(g->shift);
+        t += float(g->shift);
     }
 }

@@ -10,8 +10,8 @@
 #include "core/UTF8_Text.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
+#include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
-#include "render/GR_PageEntry_Provisional.h"
 
 namespace {
 
@@ -77,9 +77,8 @@ CFontVn::CFontVn(const std::vector<FontGlyph>& glyphs, int32_t first, int32_t la
     m_texture = slot;
     const TextureEntry* texture = GR_Texture_Get(slot);
     const int16_t width = texture ? texture->width : 0, height = texture ? texture->height : 0;
-    m_ownPage = std::make_unique<TexturePageEntry>(
-        TexturePageEntry{0, 0, width, height, 0, 0, width, height, width, height, int16_t(slot)});
-    m_page = m_ownPage.get();
+    m_page = GR_TPE_Add({0, 0, width, height, 0, 0, width, height, width, height, int16_t(slot)});
+    m_ownsPage = m_page != -1;
     SetGlyphs(glyphs);
 }
 
@@ -93,7 +92,9 @@ CFontVn::CFontVn(const char* fileName, int32_t size, bool bold, bool italic, int
     m_last = ClampLast(last);
 }
 
-CFontVn::~CFontVn() { FreeTexture(); }
+CFontVn::~CFontVn() { Clear(); }
+
+TexturePageEntry* CFontVn::GetPageEntry() const { return GR_TPE_Get(m_page); }
 
 void CFontVn::Clear() {
     m_fontName.clear();
@@ -106,8 +107,9 @@ void CFontVn::Clear() {
     m_sprite = -1;
     FreeTexture();
     m_lineHeight = 0;
-    m_page = nullptr;
-    m_ownPage.reset();
+    if (m_ownsPage) GR_TPE_Free(m_page);
+    m_page = -1;
+    m_ownsPage = false;
     m_glyphs.clear();
 }
 
@@ -143,9 +145,9 @@ void CFontVn::LoadFromChunk(ImageReader& entry) {
     if (!entry.Fits(count, 4, "glyph offsets")) return;
     // Page entries live in "TPAG", outside this chunk: they only have to lie in the image.
     if (pageAt) {
-        const ImageReader page = entry.Whole().View(pageAt, kPageEntryBytes, "font page entry");
+        entry.Whole().View(pageAt, kPageEntryBytes, "font page entry");
         if (!entry.Ok()) return;
-        m_page = reinterpret_cast<const TexturePageEntry*>(page.Bytes());
+        m_page = GR_TPE_FromImage(pageAt);
     }
     std::vector<FontGlyph> glyphs(count);
     for (FontGlyph& g : glyphs) {

@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "render/GR_PageEntry_Provisional.h"
 #include "render/GR_Text.h"
 
 class ImageReader;
+struct TexturePageEntry;
 
 inline constexpr uint16_t FONT_MISSING_GLYPH = 0x25AF;  // drawn for a character a font lacks
 
@@ -72,7 +72,8 @@ public:
     int32_t GetFirst() const { return m_first; }
     int32_t GetLast() const { return m_last; }
     int32_t GetSprite() const { return m_sprite; }
-    const TexturePageEntry* GetPageEntry() const { return m_page; }
+    // The page entry the glyphs are cut from (null without one).
+    TexturePageEntry* GetPageEntry() const;
     int32_t GetTexture() const { return m_texture; }
     const std::vector<FontGlyph>& Glyphs() const { return m_glyphs; }
     float GetScaleX() const { return m_scaleX; }
@@ -96,8 +97,8 @@ private:
     int32_t m_sprite = -1;
     int32_t m_lineHeight = 0;
     int32_t m_texture = -1;  // the built-in image's or the glyph cache's texture slot
-    const TexturePageEntry* m_page = nullptr;  // in the data image, or m_ownPage
-    std::unique_ptr<TexturePageEntry> m_ownPage;
+    int32_t m_page = -1;  // page-entry handle: the data image's, or the built-in font's own
+    bool m_ownsPage = false;
     std::vector<FontGlyph> m_glyphs;  // sorted by character
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;

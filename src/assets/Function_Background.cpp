@@ -55,6 +55,12 @@ void F_BackgroundCreateFromScreen(ScriptValue& result, CInstance*, CInstance*, i
                                      Arg_GetInt32(args, 3), Arg_GetReal(args, 4) > 0, Arg_GetReal(args, 5) > 0));
 }
 
+void F_BackgroundCreateFromSurface(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
+    Real(result, Background_CreateFromSurface(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
+                                              Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetBool(args, 5),
+                                              Arg_GetBool(args, 6)));
+}
+
 void F_BackgroundCreateColour(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
     const int32_t index = Background_CreateNew();
     Background_Get(index)->CreateFilled(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), true);
@@ -127,6 +133,7 @@ constexpr BuiltinRegistration kBackgroundBuiltins[] = {
     {"background_create_colour", F_BackgroundCreateColour, 3, 1},
     {"background_replace", F_BackgroundReplace, 4, 1},
     {"background_create_from_screen", F_BackgroundCreateFromScreen, 6, 1},
+    {"background_create_from_surface", F_BackgroundCreateFromSurface, 7, 1},
     {"background_create_gradient", F_BackgroundCreateGradient, 5, 1},
     {"background_add", F_BackgroundAdd, 3, 1},
     {"background_add_background", F_Unsupported, 1, 1},

@@ -187,10 +187,11 @@ void CSprite::BuildFrameMask(const std::vector<uint8_t>* previous, std::vector<u
     if (kind == SPRITE_MASK_PRECISE) {
         const CBitmap32::Pixels pixels = bitmap.GetPixels();
         const int32_t columns = std::min(width, bitmap.GetWidth()), rows = std::min(height, bitmap.GetHeight());
-        for (int32_t y = 0; y < rows; ++y)
+        for (int32_t y = 0; y < rows; ++y) {
+            const uint32_t* row = pixels.pixels + size_t(y) * size_t(bitmap.GetWidth());
             for (int32_t x = 0; x < columns; ++x)
-                mask[size_t(y) * size_t(width) + size_t(x)] =
-                    (pixels.pixels[size_t(y) * size_t(bitmap.GetWidth()) + size_t(x)] & 0xFF000000u) > uint32_t(tolerance);
+                mask[size_t(y) * size_t(width) + size_t(x)] = (row[x] & 0xFF000000u) > uint32_t(tolerance);
+        }
     } else {
         const int32_t cx = (m_bboxLeft + m_bboxRight) / 2, cy = (m_bboxTop + m_bboxBottom) / 2;
         const auto rx = float(double(cx - m_bboxLeft) + 0.5), ry = float(double(cy - m_bboxTop) + 0.5);

@@ -3,20 +3,14 @@
 #include <algorithm>
 #include <cmath>
 
-#include "image/Image_Data.h"
 #include "image/Image_Reader.h"
+#include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
 
 namespace {
 
 constexpr uint32_t kExtendedLayout = 0xFFFFFFFF;
 constexpr uint32_t kPageEntrySize = 22;
-// Field offsets of a "TPAG" record.
-constexpr uint32_t kEntryWidthAt = 4, kEntryHeightAt = 6, kEntryXOffsetAt = 8, kEntryYOffsetAt = 10;
-
-int16_t EntryField(const std::vector<uint8_t>& image, uint32_t entry, uint32_t at) {
-    return int16_t(uint16_t(image[entry + at] | image[entry + at + 1] << 8));
-}
 
 }  // namespace
 
@@ -113,11 +107,12 @@ void CSprite::LoadFromChunk(ImageReader& entry, bool newerFormat) {
     }
     if (!bitmapFrames || !entry.Ok() || !entry.Fits(frames, 4, "sprite frames")) return;
     m_numb = int32_t(frames);
-    m_pageEntries.resize(frames);
+    m_pageEntries.assign(frames, -1);
     const ImageReader image = entry.Whole();
-    for (uint32_t& page : m_pageEntries) {
-        page = entry.U32();
-        if (page != 0) image.View(page, kPageEntrySize, "texture page entry");
+    for (int32_t& page : m_pageEntries) {
+        const uint32_t offset = entry.U32();
+        if (offset != 0 && image.View(offset, kPageEntrySize, "texture page entry").Ok())
+            page = GR_TPE_FromImage(offset);
     }
     if (ReadPackedMasks(entry)) ComputeBoundingRadius();
 }
@@ -132,11 +127,11 @@ SpriteFrameRef CSprite::GetTexture(int32_t frame) const {
     if (m_kind == SPRITE_KIND_VECTOR || m_numb <= 0) return {};
     const auto index = size_t(WrapFrame(frame));
     if (!m_pageEntries.empty() && !m_ownPageEntries) {
-        if (index >= m_pageEntries.size() || m_pageEntries[index] == 0) return {};
+        if (index >= m_pageEntries.size() || m_pageEntries[index] < 0) return {};
         return {SpriteFrameRef::PAGE_ENTRY, m_pageEntries[index]};
     }
     if (index >= m_textures.size() || m_textures[index] < 0) return {};
-    return {SpriteFrameRef::SLOT, uint32_t(m_textures[index])};
+    return {SpriteFrameRef::SLOT, m_textures[index]};
 }
 
 void CSprite::SetBoundingBoxMode(int32_t mode) {
@@ -157,7 +152,9 @@ void CSprite::ComputeBoundingRadius() {
     float largest = 0;
     for (const int64_t cx : {int64_t(0), int64_t(m_width)}) {
         for (const int64_t cy : {int64_t(0), int64_t(m_height)}) {
-            const int64_t dx = cx - m_xOrigin, dy = cy - m_yOrigin;
+            // Squares in double: exact for every frame a texture can hold, and defined for the
+            // sizes and origins a damaged entry may give.
+            const auto dx = double(cx - m_xOrigin), dy = double(cy - m_yOrigin);
             largest = std::max(largest, std::ceil(std::sqrt(float(dx * dx) + float(dy * dy))));
         }
     }
@@ -189,14 +186,17 @@ void CSprite::ComputeBoundingBox() {
     m_bboxBottom = box.bottom;
 }
 
+TexturePageEntry* CSprite::FramePageEntry(int32_t frame) const {
+    const auto index = size_t(frame);
+    return index < m_pageEntries.size() ? GR_TPE_Get(m_pageEntries[index]) : nullptr;
+}
+
 SpriteBox CSprite::GetFrameBounds(int32_t frame) const {
     if (frame < 0 || frame >= m_numb) return {};
     if (!m_pageEntries.empty()) {
-        const std::vector<uint8_t>& image = Runner_Image().bytes;
-        const uint32_t entry = size_t(frame) < m_pageEntries.size() ? m_pageEntries[size_t(frame)] : 0;
-        if (entry == 0 || uint64_t(entry) + kPageEntrySize > image.size()) return {};
-        const int16_t x = EntryField(image, entry, kEntryXOffsetAt), y = EntryField(image, entry, kEntryYOffsetAt);
-        return {x, y, x + EntryField(image, entry, kEntryWidthAt), y + EntryField(image, entry, kEntryHeightAt)};
+        const TexturePageEntry* entry = FramePageEntry(frame);
+        if (!entry) return {};
+        return {entry->xOffset, entry->yOffset, entry->xOffset + entry->width, entry->yOffset + entry->height};
     }
     if (m_kind == SPRITE_KIND_BITMAP && size_t(frame) < m_bitmaps.size()) {
         const auto [left, top, right, bottom] = m_bitmaps[size_t(frame)].GetOpaqueBounds();

@@ -10,6 +10,7 @@
 #include "render/GR_Bitmap32.h"
 
 class ImageReader;
+struct TexturePageEntry;
 
 inline constexpr int32_t SPRITE_KIND_BITMAP = 0, SPRITE_KIND_VECTOR = 1, SPRITE_KIND_SKELETON = 2;
 inline constexpr int32_t SPRITE_BBOX_AUTOMATIC = 0, SPRITE_BBOX_FULL = 1, SPRITE_BBOX_MANUAL = 2;
@@ -19,12 +20,13 @@ inline constexpr int32_t SPRITE_MASK_PRECISE = 0, SPRITE_MASK_RECTANGLE = 1, SPR
 // The frame count of a skeleton sprite: its frames are animation frames and never wrap.
 inline constexpr int32_t SPRITE_SKELETON_FRAMES = 2147483647;
 
-// Where a frame's pixels are. A page entry is a "TPAG" record of the data image, named by its
-// image offset; a slot is a texture slot. Users check the kind before they use the value.
+// Where a frame's pixels are: a texture slot, or the handle of a texture-page entry
+// (render/GR_TPage.h). Users check the kind before they use the value, and the value when they use
+// it: a handle names nothing once its entry is freed.
 struct SpriteFrameRef {
     enum Kind : uint8_t { NONE, SLOT, PAGE_ENTRY };
     Kind kind = NONE;
-    uint32_t value = 0;
+    int32_t value = -1;
 };
 
 // Where a mask is placed for a precise test: the frame, the instance's box (inclusive, room
@@ -133,8 +135,8 @@ public:
     // Frame bitmaps of sprites made at run time, and the texture slots made from them (-1 freed).
     std::vector<CBitmap32> m_bitmaps;
     std::vector<int32_t> m_textures;
-    // One per frame, the image offset of its "TPAG" record; 0 for a frame without one.
-    std::vector<uint32_t> m_pageEntries;
+    // One per frame, the handle of its texture-page entry; -1 for a frame without one.
+    std::vector<int32_t> m_pageEntries;
     const char* m_pName = nullptr;  // the table's text
     int32_t m_index = 0;
     float m_playbackSpeed = 30.0f;  // frames per second of the sprite's own animation
@@ -159,6 +161,14 @@ private:
     std::vector<uint8_t> m_packedMasks;
 
     bool ReadPackedMasks(ImageReader& entry);
+    // The live page entry of frame `frame` (0..count-1); null when it has none.
+    TexturePageEntry* FramePageEntry(int32_t frame) const;
+    // Draws a bitmap frame (wrapped) through the page-entry routine when the sprite has page
+    // entries, else through the texture-slot routine, with the same further arguments; a routine
+    // that fails writes the drawing error.
+    template <typename OnEntry, typename OnSlot, typename... Args>
+    void DrawBitmapFrame(int32_t frame, OnEntry onEntry, OnSlot onSlot, Args... args) const;
+    void ReportDrawFailure() const;
     // One mask per frame from its bitmap (or shape), as BuildCollisionMasks describes.
     void BuildCollisionMasksFrom(bool separate, int32_t kind, int32_t tolerance);
 };

@@ -124,6 +124,15 @@ ALint Audio_SourceState(const AudioVoice& voice) {
     return state;
 }
 
+bool Audio_SwitchPause(ALuint source, bool pause) {
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    if (state != (pause ? AL_PLAYING : AL_PAUSED)) return false;
+    if (pause) alSourcePause(source);
+    else alSourcePlay(source);
+    return true;
+}
+
 void Audio_ResetState() {
     g_OggAudio.Shutdown();
     g_Audio = AudioEngine{};

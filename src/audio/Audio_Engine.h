@@ -76,6 +76,8 @@ bool Audio_IsStreamId(int32_t id);
 ALuint Audio_Source(const AudioVoice& voice);
 ALuint Audio_SourceAt(int32_t index);
 ALint Audio_SourceState(const AudioVoice& voice);
+// Pauses a playing source or resumes a paused one; false, touching nothing, in any other state.
+bool Audio_SwitchPause(ALuint source, bool pause);
 
 // A fresh process's engine: every table and record dropped without calling OpenAL (the device is
 // closed by then), both switches clear, voice ids from 400001 again.

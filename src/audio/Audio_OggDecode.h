@@ -31,7 +31,6 @@ enum OggChannelState : int32_t {
 enum OggCommand : uint8_t {
     OGG_CMD_PLAY = 1,
     OGG_CMD_LOOP = 2,   // with play
-    OGG_CMD_PAUSE = 4,  // while a play is pending
     OGG_CMD_STOP = 8,   // written alone
     OGG_CMD_SEEK = 16,  // the target in the seek seconds
 };
@@ -94,6 +93,9 @@ struct SOggChannel {
     // Shared with the main thread; read and written under the streaming block's lock.
     bool active = false;
     uint8_t commands = 0;
+    // The main thread's last pause or resume; the thread honours it once it has started the
+    // source, so that a pause that meets a starting stream is not lost.
+    bool pauseWanted = false;
     AudioSound* pendingSound = nullptr;
     int32_t listenerMask = 0;
     // Read by the main thread without the lock for the track position.

@@ -124,8 +124,10 @@ void StartChannel(OggStreamBlock& block, SOggChannel& channel, uint8_t command) 
     ReportAlError(block, "AL Error %x set looping to false");
     if ((command & OGG_CMD_SEEK) && channel.seekMilliseconds > 0)
         ov_time_seek(&channel.decoder.file, channel.seekMilliseconds);
+    if (!QueueAndPlay(block, channel)) return;
     // A voice paused before its stream started begins paused, so that resuming it plays.
-    if (QueueAndPlay(block, channel) && (command & OGG_CMD_PAUSE)) alSourcePause(channel.source);
+    ScopedLock hold(block.lock);
+    if (channel.pauseWanted) alSourcePause(channel.source);
 }
 
 void SeekChannel(OggStreamBlock& block, SOggChannel& channel) {
@@ -280,6 +282,7 @@ int32_t COggAudio::PlaySound(int32_t sourceIndex, AudioSound* sound, bool loop, 
         channel.commands = uint8_t(OGG_CMD_PLAY | (loop ? OGG_CMD_LOOP : 0) | (startSeconds > 0.0f ? OGG_CMD_SEEK : 0));
         channel.seekSeconds = startSeconds > 0.0f ? startSeconds : 0.0f;
         channel.pendingSound = sound;
+        channel.pauseWanted = false;
         channel.listenerMask = listenerMask;
         channel.active = true;
         channel.refillCount = 0;
@@ -301,19 +304,16 @@ int32_t COggAudio::SetVoicePosition(int32_t sourceIndex, float seconds) {
 
 void COggAudio::ChangePause(int32_t sourceIndex, bool pause) {
     const ALuint source = Audio_SourceAt(sourceIndex);
-    const ALint state = SourceInt(source, AL_SOURCE_STATE);
-    if (state == (pause ? AL_PAUSED : AL_PLAYING)) return;
-    if (state == (pause ? AL_PLAYING : AL_PAUSED)) {
-        if (pause) alSourcePause(source);
-        else alSourcePlay(source);
+    OggStreamBlock* block = StartedBlockOf(sourceIndex);
+    if (!block) {
+        Audio_SwitchPause(source, pause);
         return;
     }
-    OggStreamBlock* block = StartedBlockOf(sourceIndex);
-    if (!block) return;
+    // Under the lock the thread either has not started the source yet and will see the wish, or
+    // has, and the source's state below is already playing.
     ScopedLock hold(block->lock);
-    SOggChannel& channel = block->channels[size_t(sourceIndex / kStride)];
-    if (!pause) channel.commands &= uint8_t(~OGG_CMD_PAUSE);
-    else if (channel.commands & OGG_CMD_PLAY) channel.commands |= OGG_CMD_PAUSE;
+    block->channels[size_t(sourceIndex / kStride)].pauseWanted = pause;
+    Audio_SwitchPause(source, pause);
 }
 
 void COggAudio::PauseVoice(int32_t sourceIndex) { ChangePause(sourceIndex, true); }

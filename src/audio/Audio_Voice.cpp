@@ -288,10 +288,7 @@ void ChangePause(AudioVoice* voice, bool pause) {
         else g_OggAudio.ResumeVoice(voice->sourceIndex);
         return;
     }
-    if (Audio_SourceState(*voice) != (pause ? AL_PLAYING : AL_PAUSED)) return;
-    const ALuint source = Audio_Source(*voice);
-    if (pause) alSourcePause(source);
-    else alSourcePlay(source);
+    if (!Audio_SwitchPause(Audio_Source(*voice), pause)) return;
     const ALenum error = alGetError();
     if (error != AL_NO_ERROR)
         dbg_printf(pause ? "Error pausing sound %d error code %d\n" : "Error resuming sound %d error code %d\n",

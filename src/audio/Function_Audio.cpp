@@ -8,7 +8,6 @@
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "core/Console.h"
-#include "core/Function_MathSupport.h"
 
 namespace {
 

@@ -5,36 +5,34 @@
 
 namespace {
 
-void Real(ScriptValue& result, double value) { result = ScriptValue::FromReal(value); }
-void Yes(ScriptValue& result, bool value) { Real(result, value ? 1.0 : 0.0); }
-void Id(ScriptValue& result, const CInstance* instance) { Real(result, Collision_IdOf(instance)); }
+void Id(ScriptValue& result, const CInstance* instance) { Result_SetReal(result, Collision_IdOf(instance)); }
 
 float F(const ScriptValue* args, int32_t i) { return Arg_GetFloat(args, i); }
 
 }  // namespace
 
 void F_PlaceFree(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
-    if (self) Yes(result, Place_Empty(self, F(args, 0), F(args, 1), true));
+    if (self) Result_SetBool(result, Place_Empty(self, F(args, 0), F(args, 1), true));
 }
 
 void F_PlaceEmpty(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
-    if (self) Yes(result, Place_Empty(self, F(args, 0), F(args, 1), false));
+    if (self) Result_SetBool(result, Place_Empty(self, F(args, 0), F(args, 1), false));
 }
 
 void F_PlaceMeeting(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue* args) {
-    if (self) Yes(result, Place_Meeting(self, other, F(args, 0), F(args, 1), Arg_GetInt32(args, 2)));
+    if (self) Result_SetBool(result, Place_Meeting(self, other, F(args, 0), F(args, 1), Arg_GetInt32(args, 2)));
 }
 
 void F_PlaceSnapped(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
-    if (self) Yes(result, Place_Snapped(self, Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
+    if (self) Result_SetBool(result, Place_Snapped(self, Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
 }
 
 void F_DistanceToPoint(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
-    if (self) Real(result, Distance_ToPoint(self, Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
+    if (self) Result_SetReal(result, Distance_ToPoint(self, Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
 }
 
 void F_DistanceToObject(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue* args) {
-    if (self) Real(result, Distance_ToObject(self, other, Arg_GetInt32(args, 0)));
+    if (self) Result_SetReal(result, Distance_ToObject(self, other, Arg_GetInt32(args, 0)));
 }
 
 void F_CollisionPoint(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
@@ -80,7 +78,7 @@ void F_InstancePlace(ScriptValue& result, CInstance* self, CInstance*, int32_t, 
 }
 
 void F_PositionEmpty(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    Yes(result, Position_Empty(F(args, 0), F(args, 1)));
+    Result_SetBool(result, Position_Empty(F(args, 0), F(args, 1)));
 }
 
 void F_PositionMeeting(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue* args) {

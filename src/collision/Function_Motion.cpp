@@ -11,7 +11,6 @@
 namespace {
 
 float F(const ScriptValue* args, int32_t i) { return Arg_GetFloat(args, i); }
-void Yes(ScriptValue& result, bool value) { result = ScriptValue::FromReal(value ? 1.0 : 0.0); }
 
 using StepRoutine = bool (*)(CInstance*, float, float, float, int32_t, bool);
 
@@ -20,7 +19,7 @@ void Step(ScriptValue& result, CInstance* self, ScriptValue* args, StepRoutine s
     if (!self) return;
     const int32_t target = againstObject ? Arg_GetInt32(args, 3) : TARGET_ALL;
     const bool checkAll = againstObject ? false : Arg_GetBool(args, 3);
-    Yes(result, step(self, F(args, 0), F(args, 1), F(args, 2), target, checkAll));
+    Result_SetBool(result, step(self, F(args, 0), F(args, 1), F(args, 2), target, checkAll));
 }
 
 // The path the planners write into; a missing one is reported and the result left undefined.
@@ -36,7 +35,7 @@ void LinearPath(ScriptValue& result, CInstance* self, ScriptValue* args, bool ag
     if (!path || !self) return;
     const int32_t target = againstObject ? Arg_GetInt32(args, 4) : TARGET_ALL;
     const bool checkAll = againstObject ? false : Arg_GetBool(args, 4);
-    Yes(result, Motion_LinearPath(self, path, F(args, 1), F(args, 2), F(args, 3), target, checkAll));
+    Result_SetBool(result, Motion_LinearPath(self, path, F(args, 1), F(args, 2), F(args, 3), target, checkAll));
 }
 
 // (path, xg, yg, stepsize, factor, checkall | obj).
@@ -45,7 +44,7 @@ void PotentialPath(ScriptValue& result, CInstance* self, ScriptValue* args, bool
     if (!path || !self) return;
     const int32_t target = againstObject ? Arg_GetInt32(args, 5) : TARGET_ALL;
     const bool checkAll = againstObject ? false : Arg_GetBool(args, 5);
-    Yes(result, Motion_PotentialPath(self, path, F(args, 1), F(args, 2), F(args, 3), F(args, 4), target, checkAll));
+    Result_SetBool(result, Motion_PotentialPath(self, path, F(args, 1), F(args, 2), F(args, 3), F(args, 4), target, checkAll));
 }
 
 }  // namespace
@@ -212,7 +211,7 @@ void F_MpGridPath(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptVa
     if (!path) return;
     const bool found =
         Grid_FindPath(I(args, 0), path, I(args, 2), I(args, 3), I(args, 4), I(args, 5), Arg_GetBool(args, 6));
-    Yes(result, found);
+    Result_SetBool(result, found);
 }
 
 void F_MpGridToDsGrid(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {

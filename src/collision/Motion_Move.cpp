@@ -4,6 +4,7 @@
 
 #include "assets/Asset_Services.h"
 #include "collision/Collision_Query.h"
+#include "core/Math_Trig.h"
 #include "core/Random_Well512.h"
 #include "core/Run_State.h"
 #include "instance/Collision_Support.h"
@@ -13,12 +14,11 @@
 
 namespace {
 
-constexpr float kPi = 3.1415927410125732f;
 constexpr int32_t kDefaultMoves = 1000;
 
 MotionSettings g_settings;
 
-float Radians(float degrees) { return degrees * kPi / 180.0f; }
+float Radians(float degrees) { return degrees * kMathPiFloat / 180.0f; }
 float Cos(float degrees) { return float(std::cos(double(Radians(degrees)))); }
 float Sin(float degrees) { return float(std::sin(double(Radians(degrees)))); }
 
@@ -111,7 +111,7 @@ void Motion_ResetState() { g_settings = MotionSettings{}; }
 float Motion_PointDirection(float x1, float y1, float x2, float y2) {
     const float dx = x2 - x1, dy = y2 - y1;
     if (dx == 0) return dy > 0 ? 270.0f : dy < 0 ? 90.0f : 0.0f;
-    const float a = float(std::atan2(double(dy), double(dx))) * 180.0f / kPi;
+    const float a = float(std::atan2(double(dy), double(dx))) * 180.0f / kMathPiFloat;
     return a <= 0 ? -a : 360.0f - a;
 }
 

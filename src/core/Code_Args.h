@@ -1,4 +1,4 @@
-// Typed readers of builtin arguments.
+// Typed readers of builtin arguments, and the setters of a builtin's result.
 //
 // Argument i is element i of the argument array. Each reader converts between the numeric kinds
 // by its own rules; a kind it rejects is reported through Runtime_Error with the running
@@ -7,6 +7,7 @@
 // number is converted by the object model's number syntax first.
 #pragma once
 #include <cstdint>
+#include <string>
 
 #include "core/Value_Script.h"
 
@@ -28,3 +29,14 @@ float Arg_GetFloat(const ScriptValue* args, int32_t i);
 // The text of a string argument, null when the string has none; an object gives null without a
 // message. Every string builtin accepts a null text. Default null.
 const char* Arg_GetString(const ScriptValue* args, int32_t i);
+
+// A builtin's result arrives undefined; each setter releases whatever it holds all the same, so a
+// routine may set it more than once.
+inline void Result_SetReal(ScriptValue& result, double value) {
+    result.FreePayload();
+    result = ScriptValue::FromReal(value);
+}
+// 1 or 0, as a real.
+inline void Result_SetBool(ScriptValue& result, bool value) { Result_SetReal(result, value ? 1.0 : 0.0); }
+// A new string value holding the text up to its first zero byte.
+inline void Result_SetText(ScriptValue& result, const std::string& text) { result.SetString(text.c_str()); }

@@ -91,12 +91,15 @@ void Code_Function_Free() {
 
 const BuiltinTable& Code_Function_Table() { return g_table; }
 
-ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc, int32_t index,
-                              ScriptValue** args) {
-    const BuiltinFunction& entry = g_table.entries[index];
-    // One contiguous stack array: builtins index their arguments, and a call must not allocate.
-    auto* copies = static_cast<ScriptValue*>(__builtin_alloca_with_align(size_t(argc) * sizeof(ScriptValue), 128));
-    for (int32_t k = 0; k < argc; ++k) std::memcpy(static_cast<void*>(&copies[k]), args[k], sizeof(ScriptValue));
+namespace {
+// Arguments are copied into one contiguous stack array: builtins index them, and a call must not
+// allocate. Up to this many fit a fixed array in the gate's own frame.
+constexpr int32_t kFrameArguments = 8;
+
+// Copies the arguments, readies the result and runs the builtin with the current builtin set.
+inline ScriptValue& RunBuiltin(const BuiltinFunction& entry, CInstance* self, CInstance* other, ScriptValue& result,
+                               int32_t argc, ScriptValue** args, ScriptValue* copies) {
+    for (int32_t k = 0; k < argc; ++k) copies[k].CopyFields(*args[k]);  // the caller has just written them
 
     if (result.NeedsRelease()) result.FreePayload();
     result.i64 = 0;
@@ -109,4 +112,20 @@ ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptValue& re
     entry.routine(result, self, other, argc, copies);
     g_pCurrentBuiltin = outer;
     return result;
+}
+
+__attribute__((noinline)) ScriptValue& RunWithManyArguments(const BuiltinFunction& entry, CInstance* self,
+                                                            CInstance* other, ScriptValue& result, int32_t argc,
+                                                            ScriptValue** args) {
+    auto* copies = static_cast<ScriptValue*>(__builtin_alloca_with_align(size_t(argc) * sizeof(ScriptValue), 128));
+    return RunBuiltin(entry, self, other, result, argc, args, copies);
+}
+}  // namespace
+
+ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc, int32_t index,
+                              ScriptValue** args) {
+    const BuiltinFunction& entry = g_table.entries[index];
+    if (argc > kFrameArguments) return RunWithManyArguments(entry, self, other, result, argc, args);
+    alignas(ScriptValue) unsigned char frame[kFrameArguments * sizeof(ScriptValue)];
+    return RunBuiltin(entry, self, other, result, argc, args, reinterpret_cast<ScriptValue*>(frame));
 }

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Code_Memory.h"
 #include "core/MemoryManager.h"
 #include "core/Options_Game.h"
 #include "os/OS_MessageBox.h"
@@ -17,13 +18,6 @@ ConstantTable g_constants;
 
 // The message box's text fits the 1024-byte buffer it was made for.
 constexpr size_t kMessageLimit = 1023;
-
-char* CopyText(const char* text, size_t length) {
-    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
-    std::memcpy(copy, text, length);
-    copy[length] = '\0';
-    return copy;
-}
 
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsAsciiDigit(char c) { return c >= '0' && c <= '9'; }
@@ -56,7 +50,7 @@ void Code_Constant_Add(const char* name, const ScriptValue& value) {
     g_constants.values =
         static_cast<ScriptValue*>(MM_Realloc(g_constants.values, uint32_t(sizeof(ScriptValue) * size_t(count))));
     const char* text = name ? name : "";
-    g_constants.names[count - 1] = CopyText(text, std::strlen(text));
+    g_constants.names[count - 1] = Code_CopyText(text);
     ScriptValue& slot = g_constants.values[count - 1];
     slot = ScriptValue::OfKind(VALUE_UNDEFINED);
     slot.Assign(value);
@@ -87,7 +81,7 @@ void String_TrimCopy(char*& slot, const char* text) {
     while (*begin && IsBlank(*begin)) ++begin;
     const char* end = begin + std::strlen(begin);
     while (end > begin && IsBlank(end[-1])) --end;
-    slot = CopyText(begin, size_t(end - begin));
+    slot = Code_CopyText(begin, size_t(end - begin));
 }
 
 bool Code_Constant_AddMacro(const char* text) {

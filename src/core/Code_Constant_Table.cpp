@@ -1,7 +1,9 @@
 // The builtin constants, in their registration order (the lookups find the entry added last, so
 // the order decides which of two equal names wins). Colours are 0xBBGGRR; key constants are
 // virtual-key codes; gp_ values are the gamepad codes of the input layer.
+#include "core/Code_Colours.h"
 #include "core/Code_Constant.h"
+#include "core/Math_Trig.h"
 
 namespace {
 struct BuiltinConstant {
@@ -19,7 +21,7 @@ const BuiltinConstant kBuiltinConstants[] = {
     {"local", -7},
     {"true", 1},
     {"false", 0},
-    {"pi", double(3.14159265358979323846f)},
+    {"pi", kMathPi},
     // pr_...
     {"pr_pointlist", 1},
     {"pr_linelist", 2},
@@ -28,25 +30,25 @@ const BuiltinConstant kBuiltinConstants[] = {
     {"pr_trianglestrip", 5},
     {"pr_trianglefan", 6},
     // c_...
-    {"c_aqua", 16776960},
-    {"c_black", 0},
-    {"c_blue", 16711680},
-    {"c_dkgray", 4210752},
-    {"c_fuchsia", 16711935},
-    {"c_gray", 8421504},
-    {"c_green", 32768},
-    {"c_lime", 65280},
-    {"c_ltgray", 12632256},
-    {"c_maroon", 128},
-    {"c_navy", 8388608},
-    {"c_olive", 32896},
-    {"c_purple", 8388736},
-    {"c_red", 255},
-    {"c_silver", 12632256},
-    {"c_teal", 8421376},
-    {"c_white", 16777215},
-    {"c_yellow", 65535},
-    {"c_orange", 4235519},
+    {"c_aqua", c_aqua},
+    {"c_black", c_black},
+    {"c_blue", c_blue},
+    {"c_dkgray", c_dkgray},
+    {"c_fuchsia", c_fuchsia},
+    {"c_gray", c_gray},
+    {"c_green", c_green},
+    {"c_lime", c_lime},
+    {"c_ltgray", c_ltgray},
+    {"c_maroon", c_maroon},
+    {"c_navy", c_navy},
+    {"c_olive", c_olive},
+    {"c_purple", c_purple},
+    {"c_red", c_red},
+    {"c_silver", c_silver},
+    {"c_teal", c_teal},
+    {"c_white", c_white},
+    {"c_yellow", c_yellow},
+    {"c_orange", c_orange},
     // bm_...
     {"bm_normal", 0},
     {"bm_add", 1},

@@ -5,13 +5,20 @@
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
 
+char* Code_CopyText(const char* text, size_t length) {
+    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
+    std::memcpy(copy, text, length);
+    copy[length] = '\0';
+    return copy;
+}
+
+char* Code_CopyText(const char* text) { return text ? Code_CopyText(text, std::strlen(text)) : nullptr; }
+
 char* VM_StringCopy(const char* text) {
     if (!text) return nullptr;
-    const size_t length = std::strlen(text);
     CallStack_Push("string copy");
-    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
+    char* copy = Code_CopyText(text);
     CallStack_Pop();
-    std::memcpy(copy, text, length + 1);
     return copy;
 }
 

@@ -5,8 +5,11 @@
 
 class QxObjectBase;
 
-// A new memory-manager copy of the text (null stays null), allocated under the name
-// "string copy" on the memory trace's call-name stack.
+// A new memory-manager block holding the first `length` bytes of the text and a zero byte.
+char* Code_CopyText(const char* text, size_t length);
+// A new memory-manager copy of the text; null stays null.
+char* Code_CopyText(const char* text);
+// Code_CopyText, allocated under the name "string copy" on the memory trace's call-name stack.
 char* VM_StringCopy(const char* text);
 // Memory-manager blocks: allocation without clearing, reallocation, and freeing (null is fine).
 void* Code_Main_Alloc(uint32_t size);

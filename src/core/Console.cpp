@@ -9,6 +9,8 @@
 #include "core/Debug_Console.h"
 #include "core/Format_Number.h"
 #include "core/MemoryManager.h"
+#include "core/Value_Ops.h"
+#include "core/Value_Script.h"
 #include "os/OS_Exit.h"
 
 namespace {
@@ -97,6 +99,17 @@ void TErrStreamConsole::Output(const char* format, ...) {
     }
     std::memcpy(m_pText + m_length, message.c_str(), size_t(length) + 1);
     m_length += length;
+}
+
+void Debug_PrintValue(const ScriptValue& value) {
+    if (value.kind == VALUE_STRING) {
+        const char* text = value.GetText();
+        out_printf("%s\n", text ? text : "");
+        return;
+    }
+    std::string text;
+    ScriptValue_AppendText(text, value);
+    out_printf("%s\n", text.c_str());
 }
 
 void Console_SetEcho(bool echo) { Settings().echo = echo; }

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct ScriptValue;
+
 class tagIConsole {
 public:
     virtual ~tagIConsole() = default;
@@ -48,6 +50,10 @@ extern tagIConsole* g_pOutputConsole;
 
 #define dbg_printf(...) g_pDebugConsole->Output(__VA_ARGS__)
 #define out_printf(...) g_pOutputConsole->Output(__VA_ARGS__)
+
+// show_debug_message: the value's text and a line break on the output console. Only the exact
+// string kind prints its text as it is; everything else gets its text form.
+void Debug_PrintValue(const ScriptValue& value);
 
 // Settings of the two consoles, made by the command line before the first message. A null or
 // empty file name turns that log file off.

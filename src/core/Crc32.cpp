@@ -1,26 +1,46 @@
 #include "core/Crc32.h"
 
 #include <array>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little, "the eight-byte step reads words little-endian");
 
 namespace {
 
 constexpr uint32_t kCrc32Start = 0xFFFFFFFFu;
 
-// Built by the compiler, so no start-up step or thread can see it half made.
-constexpr std::array<uint32_t, 256> Crc32_MakeTable() {
-    std::array<uint32_t, 256> table{};
+// Built by the compiler, so no start-up step or thread can see it half made. Table k gives the
+// register's change for a byte followed by k zero bytes, so eight tables take eight bytes in one
+// step (slicing by eight); table 0 is the classic byte table.
+using Crc32Tables = std::array<std::array<uint32_t, 256>, 8>;
+
+constexpr Crc32Tables Crc32_MakeTables() {
+    Crc32Tables tables{};
     for (uint32_t n = 0; n < 256; ++n) {
         uint32_t c = n;
         for (int bit = 0; bit < 8; ++bit) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-        table[n] = c;
+        tables[0][n] = c;
     }
-    return table;
+    for (uint32_t n = 0; n < 256; ++n)
+        for (size_t k = 1; k < 8; ++k) tables[k][n] = (tables[k - 1][n] >> 8) ^ tables[0][tables[k - 1][n] & 0xFF];
+    return tables;
 }
 
-constexpr std::array<uint32_t, 256> kCrc32Table = Crc32_MakeTable();
+constexpr Crc32Tables kCrc32Tables = Crc32_MakeTables();
 
 uint32_t Crc32_Step(uint32_t crc, unsigned char byte) {
-    return (crc >> 8) ^ kCrc32Table[(crc ^ byte) & 0xFF];
+    return (crc >> 8) ^ kCrc32Tables[0][(crc ^ byte) & 0xFF];
+}
+
+// Eight bytes at once (little-endian host: the first byte is the low one).
+uint32_t Crc32_Step8(uint32_t crc, const unsigned char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    word ^= crc;
+    uint32_t next = 0;
+    for (size_t k = 0; k < 8; ++k) next ^= kCrc32Tables[7 - k][(word >> (8 * k)) & 0xFF];
+    return next;
 }
 
 }  // namespace
@@ -36,7 +56,9 @@ uint32_t Crc32_Bytes(const void* bytes, size_t length) {
     uint32_t crc = kCrc32Start;
     if (bytes) {
         const auto* p = static_cast<const unsigned char*>(bytes);
-        for (size_t i = 0; i < length; ++i) crc = Crc32_Step(crc, p[i]);
+        size_t i = 0;
+        for (; i + 8 <= length; i += 8) crc = Crc32_Step8(crc, p + i);
+        for (; i < length; ++i) crc = Crc32_Step(crc, p[i]);
     }
     return crc;
 }

@@ -3,8 +3,10 @@
 #include <string>
 
 #include "core/Code_Support.h"
+#include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Event_Context.h"
+#include "core/Text_Support.h"
 
 namespace {
 constexpr size_t kRuleLength = 92;
@@ -12,18 +14,21 @@ constexpr size_t kMaxLocation = 32767;
 
 std::string Rule(char c) { return std::string(kRuleLength, c) + "\n"; }
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
+// Each message of a stream console is cut to 16383 bytes, so a longer text goes in piece by piece.
+void Put(TErrStreamConsole& out, const std::string& text) {
+    constexpr size_t kPiece = 16383;
+    for (size_t at = 0; at < text.size(); at += kPiece) out.Output("%s", text.substr(at, kPiece).c_str());
+}
 
 // Only the frames of compiled routines: the memory trace's call-name stack never shows here.
-std::string StackText() {
-    std::string text = Rule('-');
+void WriteStack(TErrStreamConsole& stack) {
+    Put(stack, Rule('-'));
     for (const StackTraceFrame* frame = Code_StackTraceHead(); frame; frame = frame->previous) {
-        text += "called from - ";
-        text += OrEmpty(frame->name);
-        if (frame->line >= 0) text += " (line " + std::to_string(frame->line) + ")";
-        text += "\n";
+        if (frame->line >= 0)
+            stack.Output("called from - %s (line %d)\n", Text_OrEmpty(frame->name), int(frame->line));
+        else
+            stack.Output("called from - %s\n", Text_OrEmpty(frame->name));
     }
-    return text;
 }
 
 std::string LocationHeader(const char* message, bool fatal) {
@@ -36,16 +41,16 @@ std::string LocationHeader(const char* message, bool fatal) {
         case EVENT_TYPE_SHADER:
             header = event.fragmentShader ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                           : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
-            header += OrEmpty(event.shaderName) + std::string("\n\n\n") + message + "\n";
+            header += Text_OrEmpty(event.shaderName) + std::string("\n\n\n") + message + "\n";
             break;
         case EVENT_TYPE_TIMELINE:
             header = start + "ERROR in\naction number " + action + "\nat time step" + std::to_string(event.number) +
-                     "\nof time line " + OrEmpty(services.timelineName(event.objectIndex)) + ":\n\n\n" + message;
+                     "\nof time line " + Text_OrEmpty(services.timelineName(event.objectIndex)) + ":\n\n\n" + message;
             break;
         default:
             header = start + "ERROR in\naction number " + action + "\nof " +
-                     OrEmpty(services.describeEvent(event.type, event.number)) + "\nfor object " +
-                     OrEmpty(services.objectName(event.objectIndex)) + ":\n\n\n" + message;
+                     Text_OrEmpty(services.describeEvent(event.type, event.number)) + "\nfor object " +
+                     Text_OrEmpty(services.objectName(event.objectIndex)) + ":\n\n\n" + message;
             break;
     }
     if (header.size() > kMaxLocation) header.resize(kMaxLocation);
@@ -55,9 +60,14 @@ std::string LocationHeader(const char* message, bool fatal) {
 
 void Error_ReportRuntime(const char* text, bool fatal) {
     if (Error_Aborted()) return;
-    const char* message = OrEmpty(text);
+    const char* message = Text_OrEmpty(text);
     // A captured error keeps the builtin's own words: the frame is for people reading a report.
     if (Runtime_Error_CaptureReport(message, fatal)) return;
-    const std::string report = Rule('#') + LocationHeader(message, fatal) + "\n" + Rule('#') + StackText();
-    Error_Show(report.c_str(), fatal);
+    // The stack text and the report are collected in two stream consoles.
+    TErrStreamConsole stack;
+    WriteStack(stack);
+    TErrStreamConsole report;
+    Put(report, Rule('#') + LocationHeader(message, fatal) + "\n" + Rule('#'));
+    Put(report, stack.Text());
+    Error_Show(report.Text(), fatal);
 }

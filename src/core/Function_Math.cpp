@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/Code_Args.h"
+#include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
-#include "core/Function_MathSupport.h"
 #include "core/Function_String.h"
 #include "core/Math_Array.h"
 #include "core/Math_Convert.h"
@@ -341,7 +341,7 @@ void F_MathGetEpsilon(ScriptValue& result, CInstance*, CInstance*, int32_t, Args
 
 constexpr int32_t ANY = BUILTIN_ARGS_ANY;
 
-const FunctionEntry kKindAndArrayBuiltins[] = {
+const BuiltinRegistration kKindAndArrayBuiltins[] = {
     {"is_bool", F_IsKind<VALUE_BOOL>, 1, 0},
     {"is_real", F_IsKind<VALUE_REAL>, 1, 0},
     {"is_string", F_IsKind<VALUE_STRING>, 1, 0},
@@ -367,7 +367,7 @@ const FunctionEntry kKindAndArrayBuiltins[] = {
     {"array_set_2D_post", F_ArraySet<kSet2D, SetResult::OldValue>, 3, 0},
 };
 
-const FunctionEntry kNumberBuiltins[] = {
+const BuiltinRegistration kNumberBuiltins[] = {
     {"random", F_Real1<Math_Random>, 1, 0},
     {"random_range", F_Real2<Math_RandomRange>, 2, 0},
     {"irandom", F_IRandom, 1, 0},
@@ -421,7 +421,7 @@ const FunctionEntry kNumberBuiltins[] = {
     {"ptr", F_Ptr, 1, 0},
 };
 
-const FunctionEntry kGeometryBuiltins[] = {
+const BuiltinRegistration kGeometryBuiltins[] = {
     {"point_distance", F_PointDistance, 4, 0},
     {"point_direction", F_PointDirection, 4, 0},
     {"lengthdir_x", F_Float2<Math_LengthdirXFloat>, 2, 0},
@@ -440,8 +440,8 @@ const FunctionEntry kGeometryBuiltins[] = {
 }  // namespace
 
 void Math_RegisterBuiltins() {
-    Function_AddAll(kKindAndArrayBuiltins);
-    Function_AddAll(kNumberBuiltins);
+    Code_Function_AddAll(kKindAndArrayBuiltins);
+    Code_Function_AddAll(kNumberBuiltins);
     Function_String_Init();
-    Function_AddAll(kGeometryBuiltins);
+    Code_Function_AddAll(kGeometryBuiltins);
 }

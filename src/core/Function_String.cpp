@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/Code_Args.h"
-#include "core/Function_MathSupport.h"
+#include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
 #include "core/String_Case.h"
 #include "core/String_Format.h"
@@ -123,7 +123,7 @@ void F_StringReplace(ScriptValue& result, CInstance*, CInstance*, int32_t, Args 
     Result_SetOptionalText(result, String_Replace(text, substr, newstr, All));
 }
 
-const FunctionEntry kStringBuiltins[] = {
+const BuiltinRegistration kStringBuiltins[] = {
     {"string_format", F_StringFormat, 3, 0},
     {"chr", F_FromCode<String_Chr>, 1, 0},
     {"ansi_char", F_FromCode<String_AnsiChar>, 1, 0},
@@ -151,4 +151,4 @@ const FunctionEntry kStringBuiltins[] = {
 
 }  // namespace
 
-void Function_String_Init() { Function_AddAll(kStringBuiltins); }
+void Function_String_Init() { Code_Function_AddAll(kStringBuiltins); }

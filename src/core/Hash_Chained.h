@@ -81,6 +81,7 @@ public:
     // Hands every value to `release` in table order, then frees every node.
     template <typename F>
     void Clear(F&& release) {
+        if (m_count == 0) return;  // every bucket is empty already
         for (int64_t i = 0; i <= m_mask; ++i) {
             Bucket& b = m_buckets[i];
             for (Node* node = b.head; node;) {

@@ -1,9 +1,8 @@
 #include "core/Math_Convert.h"
 
-#include <cstring>
 #include <string>
 
-#include "core/MemoryManager.h"
+#include "core/Code_Memory.h"
 #include "core/Value_Ops.h"
 
 namespace {
@@ -34,7 +33,5 @@ void* Math_ToPointer(const ScriptValue& v) { return ScalarOf(v).AsPointer(); }
 char* ScriptValue_ToNewText(const ScriptValue& value) {
     std::string text;
     ScriptValue_AppendText(text, value);
-    auto* block = static_cast<char*>(MM_Alloc(uint32_t(text.size() + 1), false));
-    std::memcpy(block, text.c_str(), text.size() + 1);
-    return block;
+    return Code_CopyText(text.data(), text.size());
 }

@@ -5,14 +5,13 @@
 #include "core/Value_Convert.h"
 
 namespace {
-constexpr float kPiFloat = float(kMathPi);        // exact: the constant is pi rounded to float
 constexpr float kTrigSnap = 9.999999747378752e-06f;     // the float nearest 0.00001
 constexpr float kLengthdirSnap = 9.999999747378752e-05f;  // the float nearest 0.0001
 
 float ToFloat(double d) { return Value_RealToFloat(d); }
 
 // The direction in radians, every step rounded to single precision.
-float DirectionRadians(float degrees) { return (degrees * kPiFloat) / 180.0f; }
+float DirectionRadians(float degrees) { return (degrees * kMathPiFloat) / 180.0f; }
 
 float SnapToWhole(float r) {
     float whole;

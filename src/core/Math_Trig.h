@@ -6,7 +6,8 @@
 // conversions use pi rounded to single precision and multiply before they divide.
 #pragma once
 
-inline constexpr double kMathPi = 3.1415927410125732;
+inline constexpr double kMathPi = 3.1415927410125732;  // pi rounded to single precision, widened
+inline constexpr float kMathPiFloat = float(kMathPi);     // exact
 
 // Radians <-> degrees in double precision.
 double Math_DegToRad(double x);

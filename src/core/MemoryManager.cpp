@@ -359,6 +359,24 @@ void LargeFree(ManagerState& s, std::set<uintptr_t>::iterator it) {
     std::free(header);
 }
 
+// Grows a live large block through the system's reallocation, which moves a big block by
+// remapping its pages rather than copying them; the new bytes are cleared. Null, the block left
+// as it was, when the system refuses.
+void* LargeGrow(ManagerState& s, uintptr_t block, uint32_t size) {
+    MemoryBlockHeader* header = HeaderOf(block);
+    const uint32_t old = header->size;
+    if (size > UINT32_MAX - sizeof(MemoryBlockHeader) || !SystemAllows(size + sizeof(MemoryBlockHeader))) return nullptr;
+    auto* grown = static_cast<MemoryBlockHeader*>(std::realloc(header, size + sizeof(MemoryBlockHeader)));
+    if (!grown) return nullptr;
+    s.largeBlocks.erase(block);
+    s.largeBlocks.insert(uintptr_t(grown + 1));
+    grown->size = size;
+    s.totalUsed += size - old;
+    if (s.totalUsed > s.peakUsed) s.peakUsed = s.totalUsed;
+    std::memset(reinterpret_cast<uint8_t*>(grown + 1) + old, 0, size - old);
+    return grown + 1;
+}
+
 // The live large block whose memory (header included) holds `a`, or 0.
 uintptr_t EnclosingLargeBlock(const ManagerState& s, uintptr_t a) {
     auto next = s.largeBlocks.upper_bound(a);
@@ -602,9 +620,19 @@ void* MemoryManager_Realloc(void* p, uint32_t size, const char* file, int32_t li
         return nullptr;
     }
     if (capacity >= size) return p;
-    void* grown = MemoryManager_Alloc(size, file, line, true);
+    if (capacity > kLargestPooled && !TraceOn()) {
+        ManagerState& s = State();
+        ManagerLock lock(s);
+        if (void* grown = LargeGrow(s, uintptr_t(p), size)) return grown;
+    }
+    void* grown = MemoryManager_Alloc(size, file, line, false);
     if (!grown) return nullptr;
     std::memcpy(grown, p, capacity);
+    // The copy covers the old bytes, so only the new ones are cleared: a block grown step by step
+    // is then written about once per growth instead of twice.
+    uint32_t grownCapacity = size;
+    BlockCapacity(grown, &grownCapacity);
+    std::memset(static_cast<uint8_t*>(grown) + capacity, 0, grownCapacity - capacity);
     MemoryManager_Free(p);
     return grown;
 }

@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "core/Code_Colours.h"
 #include "core/Options_Runner.h"
 
 namespace {
@@ -18,7 +19,7 @@ GameOptions DefaultsAfter(const GameOptions& last) {
     GameOptions defaults;
     defaults.bits = kDefaultBits | (last.bits & kKeptBits);
     defaults.scale = 100;
-    defaults.windowColour = 0xFFFFFF;
+    defaults.windowColour = c_white;
     defaults.value56 = 255;
     defaults.imageOffset = last.imageOffset;
     defaults.versionMajor = last.versionMajor;

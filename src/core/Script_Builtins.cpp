@@ -8,7 +8,7 @@
 namespace {
 
 void F_ScriptExists(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    result = ScriptValue::FromReal(Script_Exists(Arg_GetInt32(args, 0)) ? 1.0 : 0.0);
+    Result_SetBool(result, Script_Exists(Arg_GetInt32(args, 0)));
 }
 
 void F_ScriptGetName(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
@@ -39,12 +39,14 @@ void F_ScriptExecute(ScriptValue& result, CInstance* self, CInstance* other, int
     Script_PerformCopies(index, self, other, args + 1, count, kScriptCopySlots, *scriptResult);
     result.Assign(*scriptResult);
 }
+
+const BuiltinRegistration kScriptBuiltins[] = {
+    {"script_name", F_ScriptGetName, 1, 0},
+    {"script_exists", F_ScriptExists, 1, 0},
+    {"script_get_name", F_ScriptGetName, 1, 0},
+    {"script_get_text", F_ScriptGetText, 1, 0},
+    {"script_execute", F_ScriptExecute, BUILTIN_ARGS_ANY, 0},
+};
 }  // namespace
 
-void Script_RegisterBuiltins() {
-    Code_Function_Add("script_name", F_ScriptGetName, 1, 0);
-    Code_Function_Add("script_exists", F_ScriptExists, 1, 0);
-    Code_Function_Add("script_get_name", F_ScriptGetName, 1, 0);
-    Code_Function_Add("script_get_text", F_ScriptGetText, 1, 0);
-    Code_Function_Add("script_execute", F_ScriptExecute, BUILTIN_ARGS_ANY, 0);
-}
+void Script_RegisterBuiltins() { Code_Function_AddAll(kScriptBuiltins); }

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Code_Memory.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
 #include "core/MemoryManager.h"
@@ -19,14 +20,6 @@ struct ScriptState {
     ScriptArguments arguments;
 };
 ScriptState g_scripts;
-
-char* CopyText(const char* text) {
-    if (!text) return nullptr;
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
 
 void FreeTable() {
     for (int32_t k = 0; k < g_scripts.count; ++k) {
@@ -52,7 +45,7 @@ CScript::~CScript() {
 
 void CScript::LoadFromChunk(const ScriptRecord& record) {
     MemoryManager_Free(m_pName);
-    m_pName = CopyText(record.name);
+    m_pName = Code_CopyText(record.name);
     delete m_pCode;
     m_pCode = nullptr;
     m_pCompiled = nullptr;
@@ -62,7 +55,7 @@ void CScript::LoadFromChunk(const ScriptRecord& record) {
     if (Code_GameHasCode()) {
         m_codeIndex = record.codeIndex;
     } else {
-        m_pText = CopyText(record.text);
+        m_pText = Code_CopyText(record.text);
     }
 }
 
@@ -95,7 +88,7 @@ void Script_LoadRecords(std::span<const ScriptRecord> records) {
         auto* script = new CScript;
         script->LoadFromChunk(record);
         g_scripts.scripts[k] = script;
-        g_scripts.names[k] = CopyText(record.name);
+        g_scripts.names[k] = Code_CopyText(record.name);
     }
 }
 

@@ -2,30 +2,17 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
+#include "core/Text_Support.h"
 #include "core/UTF8_Text.h"
 
 namespace {
 
 constexpr int64_t kMaxStringBytes = 0x7FFFFFFE;  // a string value's length is a signed 32-bit count
 
-const char* OrEmpty(const char* text) { return text ? text : ""; }
-
-// The code point at p, moving past it; 0 at the terminator, where p stays. ASCII, most of any
-// text, is read here; every other lead byte goes to the one decoder.
-inline uint16_t NextChar(const char*& p) {
-    const auto lead = static_cast<unsigned char>(*p);
-    if (lead - 1u < 0x7Fu) {
-        ++p;
-        return lead;
-    }
-    return UTF8_DecodeChar(p);
-}
-
 // Moves past up to n characters, stopping on the terminator.
 const char* SkipChars(const char* p, int64_t n) {
-    for (; n > 0 && *p; --n) NextChar(p);
+    for (; n > 0 && *p; --n) UTF8_NextChar(p);
     return p;
 }
 
@@ -35,51 +22,11 @@ const char* AppendRecoded(std::string& out, const char* p, int64_t n) {
     for (; n > 0 && *p; --n) {
         char bytes[3];
         char* end = bytes;
-        UTF8_EncodeChar(end, NextChar(p));
+        UTF8_EncodeChar(end, UTF8_NextChar(p));
         out.append(bytes, end);
     }
     return p;
 }
-
-// A needle decoded once, so that a search decodes only the haystack. A match compares the
-// needle's code points with as many characters of the haystack, exactly as a character-count
-// comparison of the two texts does.
-class Needle {
-public:
-    explicit Needle(const char* text) {
-        for (const char* p = OrEmpty(text); *p;) codePoints_.push_back(NextChar(p));
-    }
-
-    bool Empty() const { return codePoints_.empty(); }
-
-    // The first character position from p on where the needle matches, or null; `matchEnd`
-    // receives the end of the match and `skipped` the characters before it. An empty needle
-    // matches at p unless p is at the end.
-    const char* FindFrom(const char* p, const char*& matchEnd, int32_t& skipped) const {
-        skipped = 0;
-        if (Empty()) {
-            matchEnd = p;
-            return *p ? p : nullptr;
-        }
-        for (; *p; ++skipped) {
-            const char* start = p;
-            if (NextChar(p) == codePoints_[0] && MatchRest(p, matchEnd)) return start;
-        }
-        return nullptr;
-    }
-
-private:
-    // Whether the needle's characters after the first follow at p; `end` receives where they end.
-    bool MatchRest(const char* p, const char*& end) const {
-        for (size_t k = 1; k < codePoints_.size(); ++k) {
-            if (!*p || NextChar(p) != codePoints_[k]) return false;
-        }
-        end = p;
-        return true;
-    }
-
-    std::vector<uint16_t> codePoints_;
-};
 
 // The start of character index - 1 (index below 1 reads as 1), or null past the end.
 const char* CharacterAt(const char* text, int32_t index) {
@@ -97,7 +44,7 @@ int32_t String_Pos(const char* substr, const char* text) {
     if (!substr || !*substr || !text || !*text) return 0;
     const char* matchEnd = nullptr;
     int32_t skipped = 0;
-    return Needle(substr).FindFrom(text, matchEnd, skipped) ? skipped + 1 : 0;
+    return UTF8_Needle(substr).FindFrom(text, matchEnd, skipped) ? skipped + 1 : 0;
 }
 
 std::string String_Copy(const char* text, int32_t index, int32_t count) {
@@ -144,8 +91,8 @@ std::optional<std::string> String_Delete(const char* text, int32_t index, int32_
 }
 
 std::string String_Insert(const char* substr, const char* text, int32_t index) {
-    text = OrEmpty(text);
-    substr = OrEmpty(substr);
+    text = Text_OrEmpty(text);
+    substr = Text_OrEmpty(substr);
     const int64_t length = UTF8_Length(text);
     const int64_t at = std::clamp<int64_t>(int64_t(index) - 1, 0, length);
     std::string out;
@@ -167,8 +114,8 @@ std::string String_Repeat(const char* text, int32_t count) {
 
 std::string String_Filter(const char* text, uint32_t keep) {
     std::string out;
-    for (const char* p = OrEmpty(text); *p;) {
-        const uint16_t c = NextChar(p);
+    for (const char* p = Text_OrEmpty(text); *p;) {
+        const uint16_t c = UTF8_NextChar(p);
         if (((keep & STRING_KEEP_LETTERS) && IsLetter(c)) || ((keep & STRING_KEEP_DIGITS) && IsDigit(c)))
             out += char(c);
     }
@@ -177,8 +124,8 @@ std::string String_Filter(const char* text, uint32_t keep) {
 
 std::optional<std::string> String_Replace(const char* text, const char* substr, const char* newstr, bool all) {
     if (!text) return std::nullopt;
-    const Needle needle(substr);
-    const char* replacement = OrEmpty(newstr);
+    const UTF8_Needle needle(substr);
+    const char* replacement = Text_OrEmpty(newstr);
     std::string out;
     out.reserve(std::strlen(text));
     const char* rest = text;
@@ -198,7 +145,7 @@ std::optional<std::string> String_Replace(const char* text, const char* substr, 
 
 int32_t String_Count(const char* substr, const char* text) {
     if (!substr || !text) return 0;
-    const Needle needle(substr);
+    const UTF8_Needle needle(substr);
     int32_t count = 0;
     const char* matchEnd = nullptr;
     int32_t skipped = 0;
@@ -208,14 +155,14 @@ int32_t String_Count(const char* substr, const char* text) {
         ++count;
         // On to the next character: a search never starts inside the character a match began with.
         q = at;
-        NextChar(q);
+        UTF8_NextChar(q);
     }
     return count;
 }
 
 std::string String_Utf16LE(const char* text) {
     std::string out;
-    for (const char* p = OrEmpty(text); *p;) {
+    for (const char* p = Text_OrEmpty(text); *p;) {
         const uint16_t c = UTF8_DecodeChar(p);
         out += char(c & 0xFF);
         out += char(c >> 8);

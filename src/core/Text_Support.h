@@ -1,10 +1,14 @@
-// Small text routines of the support layer: the '#' line-break convention of displayed text, the
-// narrowing of UTF-16 text, and the line and field splitting behind CSV loading.
+// Small text routines of the support layer: a null text read as empty, the '#' line-break
+// convention of displayed text, the narrowing of UTF-16 text, and the line and field splitting
+// behind CSV loading.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
+
+// A null text read as the empty one.
+inline const char* Text_OrEmpty(const char* text) { return text ? text : ""; }
 
 // Rewrites a UTF-8 text in place: each '#' becomes a carriage return, and "\#" becomes a plain
 // '#'. Returns the number of characters left.

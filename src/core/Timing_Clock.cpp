@@ -1,5 +1,7 @@
 #include "core/Timing_Clock.h"
 
+#include <algorithm>
+
 #include "core/Options_Runner.h"
 #include "core/Run_State.h"
 #include "core/Value_Convert.h"
@@ -10,6 +12,7 @@ CFrameTimer g_GameTimer;
 namespace {
 int64_t g_clockBase = 0;
 constexpr int64_t kMaxWait = 3000000;
+constexpr int64_t kHeadlessMargin = 1000;  // microseconds: about what a sleep overshoots by
 
 // One frame of a rate, in whole microseconds; a rate too small to matter counts as a frame a day.
 int64_t FixedStep(double rate) {
@@ -29,7 +32,10 @@ void Timing_Sleep(int64_t micros) {
     const int64_t start = Timing_Now();
     const int64_t deadline = start + micros;
     // A negative margin from the command line would sleep past the deadline; it counts as none.
-    const int64_t margin = g_Options.sleepMargin > 0 ? int64_t(g_Options.sleepMargin) * 1000 : 0;
+    int64_t margin = g_Options.sleepMargin > 0 ? int64_t(g_Options.sleepMargin) * 1000 : 0;
+    // The margin is spun away to meet a display's refresh exactly. With nothing shown a frame a
+    // little late costs nothing, and spinning the whole margin would keep an idle runner busy.
+    if (g_Options.headless) margin = std::min(margin, kHeadlessMargin);
     const int64_t sleepFor = (micros - margin) / 1000 * 1000;
     if (sleepFor > 0) OS_SleepMicros(sleepFor);
     for (;;) {

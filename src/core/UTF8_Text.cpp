@@ -2,11 +2,11 @@
 
 #include <cwctype>
 
+#include "core/Text_Support.h"
+
 namespace {
 
 constexpr uint16_t kCutCharacter = 0xFFFD;
-
-const char* UTF8_OrEmpty(const char* text) { return text ? text : ""; }
 
 // The one decoder: the character at p and its byte count. Continuation bytes are taken as they
 // come, but a terminator among them ends the character there.
@@ -39,13 +39,13 @@ int32_t UTF8_Read(const char* p, uint16_t& codePoint) {
 
 uint16_t UTF8_PeekChar(const char* text) {
     uint16_t codePoint;
-    UTF8_Read(UTF8_OrEmpty(text), codePoint);
+    UTF8_Read(Text_OrEmpty(text), codePoint);
     return codePoint;
 }
 
 uint16_t UTF8_DecodeChar(const char*& cursor) {
     uint16_t codePoint;
-    cursor = UTF8_OrEmpty(cursor);
+    cursor = Text_OrEmpty(cursor);
     cursor += UTF8_Read(cursor, codePoint);
     return codePoint;
 }
@@ -70,13 +70,13 @@ int32_t UTF8_CharSize(uint16_t codePoint) {
 
 int32_t UTF8_Length(const char* text) {
     int32_t count = 0;
-    for (const char* p = UTF8_OrEmpty(text); *p; ++count) UTF8_DecodeChar(p);
+    for (const char* p = Text_OrEmpty(text); *p; ++count) UTF8_DecodeChar(p);
     return count;
 }
 
 int32_t UTF8_CompareNoCase(const char* a, const char* b) {
-    a = UTF8_OrEmpty(a);
-    b = UTF8_OrEmpty(b);
+    a = Text_OrEmpty(a);
+    b = Text_OrEmpty(b);
     while (*a && *b) {
         uint16_t ca, cb;
         const int32_t na = UTF8_Read(a, ca);
@@ -89,8 +89,8 @@ int32_t UTF8_CompareNoCase(const char* a, const char* b) {
 }
 
 int32_t UTF8_CompareN(const char* a, const char* b, int32_t n) {
-    a = UTF8_OrEmpty(a);
-    b = UTF8_OrEmpty(b);
+    a = Text_OrEmpty(a);
+    b = Text_OrEmpty(b);
     while (*a && *b && n > 0) {
         uint16_t ca, cb;
         const int32_t na = UTF8_Read(a, ca);
@@ -104,12 +104,32 @@ int32_t UTF8_CompareN(const char* a, const char* b, int32_t n) {
 }
 
 const char* UTF8_Find(const char* haystack, const char* needle) {
-    const char* p = UTF8_OrEmpty(haystack);
-    const int32_t count = UTF8_Length(p);
-    const int32_t length = UTF8_Length(needle);
-    for (int32_t i = 0; i < count; ++i) {
-        if (UTF8_CompareN(p, needle, length) == 0) return p;
-        UTF8_DecodeChar(p);
+    const char* matchEnd = nullptr;
+    int32_t skipped = 0;
+    return UTF8_Needle(needle).FindFrom(Text_OrEmpty(haystack), matchEnd, skipped);
+}
+
+UTF8_Needle::UTF8_Needle(const char* text) {
+    for (const char* p = Text_OrEmpty(text); *p;) codePoints_.push_back(UTF8_NextChar(p));
+}
+
+const char* UTF8_Needle::FindFrom(const char* p, const char*& matchEnd, int32_t& skipped) const {
+    skipped = 0;
+    if (Empty()) {
+        matchEnd = p;
+        return *p ? p : nullptr;
+    }
+    for (; *p; ++skipped) {
+        const char* start = p;
+        if (UTF8_NextChar(p) == codePoints_[0] && MatchRest(p, matchEnd)) return start;
     }
     return nullptr;
+}
+
+bool UTF8_Needle::MatchRest(const char* p, const char*& end) const {
+    for (size_t k = 1; k < codePoints_.size(); ++k) {
+        if (!*p || UTF8_NextChar(p) != codePoints_[k]) return false;
+    }
+    end = p;
+    return true;
 }

@@ -6,7 +6,6 @@
 #include <type_traits>
 
 #include "core/Error_Runtime.h"
-#include "core/VM_String.h"
 #include "core/Value_Convert.h"
 
 // ---- numeric views ----
@@ -236,8 +235,11 @@ ScriptValue& ScriptValue::AddAssign(ScriptValue& b) {
             break;
         case VALUE_STRING:
             if (b.Kind() == VALUE_STRING) {
-                char* joined = VM_StringConcat(GetText(), b.GetText());
-                AdoptString(ScriptString{joined, 1, joined ? int32_t(std::strlen(joined)) : 0});
+                ScriptString* joined = ScriptString::Concat(str, b.str);  // before the release: b may be this
+                FreePayload();
+                flags = 0;
+                kind = VALUE_STRING;
+                str = joined;
             } else {
                 Runtime_Error("unable to add a number to string");
             }
@@ -255,24 +257,28 @@ ScriptValue& ScriptValue::AddAssign(ScriptValue& b) {
     return *this;
 }
 
-ScriptValue ScriptValue_Add(const ScriptValue& a, ScriptValue& b) {
+ScriptValue ScriptValue_AddAny(const ScriptValue& a, ScriptValue& b) {
+    // Two strings make a new one straight away, without a reference taken on the left's first.
+    if (a.Kind() == VALUE_STRING && b.Kind() == VALUE_STRING) {
+        ScriptValue result = ScriptValue::OfKind(VALUE_STRING);
+        result.str = ScriptString::Concat(a.str, b.str);
+        return result;
+    }
     ScriptValue result;
     CopyInto(result, a);
     result.AddAssign(b);
     return result;
 }
 
-ScriptValue ScriptValue_Subtract(const ScriptValue& a, ScriptValue& b) { return Apply(a, b, Arith::Subtract); }
-ScriptValue ScriptValue_Multiply(const ScriptValue& a, ScriptValue& b) { return Apply(a, b, Arith::Multiply); }
-ScriptValue ScriptValue_Divide(const ScriptValue& a, ScriptValue& b) { return Apply(a, b, Arith::Divide); }
+ScriptValue ScriptValue_SubtractAny(const ScriptValue& a, ScriptValue& b) { return Apply(a, b, Arith::Subtract); }
+ScriptValue ScriptValue_MultiplyAny(const ScriptValue& a, ScriptValue& b) { return Apply(a, b, Arith::Multiply); }
+ScriptValue ScriptValue_DivideAny(const ScriptValue& a, ScriptValue& b) { return Apply(a, b, Arith::Divide); }
 
-ScriptValue ScriptValue_SubtractInt(const ScriptValue& a, int32_t n) { return ApplyNative(a, n, Arith::Subtract); }
-ScriptValue ScriptValue_MultiplyInt(const ScriptValue& a, int32_t n) { return ApplyNative(a, n, Arith::Multiply); }
-ScriptValue ScriptValue_SubtractReal(const ScriptValue& a, double n) { return ApplyNative(a, n, Arith::Subtract); }
-ScriptValue ScriptValue_MultiplyReal(const ScriptValue& a, double n) { return ApplyNative(a, n, Arith::Multiply); }
-ScriptValue ScriptValue_DivideReal(const ScriptValue& a, double n) { return ApplyNative(a, n, Arith::Divide); }
+ScriptValue ScriptValue_SubtractRealAny(const ScriptValue& a, double n) { return ApplyNative(a, n, Arith::Subtract); }
+ScriptValue ScriptValue_MultiplyRealAny(const ScriptValue& a, double n) { return ApplyNative(a, n, Arith::Multiply); }
+ScriptValue ScriptValue_DivideRealAny(const ScriptValue& a, double n) { return ApplyNative(a, n, Arith::Divide); }
 
-ScriptValue ScriptValue_AddReal(const ScriptValue& a, double n) {
+ScriptValue ScriptValue_AddRealAny(const ScriptValue& a, double n) {
     ScriptValue result;
     CopyInto(result, a);
     switch (a.kind) {  // the whole word: a real with a nested-ds mark is left alone
@@ -294,10 +300,6 @@ ScriptValue ScriptValue_AddReal(const ScriptValue& a, double n) {
     }
     return result;
 }
-
-// An int32 or a widened float converts back to the same integer, so one rule serves all three.
-ScriptValue ScriptValue_AddInt(const ScriptValue& a, int32_t n) { return ScriptValue_AddReal(a, n); }
-ScriptValue ScriptValue_AddFloat(const ScriptValue& a, float n) { return ScriptValue_AddReal(a, n); }
 
 ScriptValue ScriptValue_IntPlus(int32_t n, ScriptValue& b) {
     ScriptValue result = ScriptValue::FromReal(n);
@@ -383,12 +385,13 @@ int32_t CompareStrings(const ScriptValue& a, const ScriptValue& b) {
     const char* x = a.GetText();
     const char* y = b.GetText();
     if (!x || !y) return 1;
+    if (x == y) return 0;  // one string on both sides, as keys found again often are
     int d = std::strcmp(x, y);  // compares as unsigned bytes
     return d < 0 ? -1 : (d > 0 ? 1 : 0);
 }
 }  // namespace
 
-int32_t ScriptValue_Compare(const ScriptValue& a, const ScriptValue& b, double epsilon) {
+int32_t ScriptValue_CompareAny(const ScriptValue& a, const ScriptValue& b, double epsilon) {
     uint32_t ka = a.Kind(), kb = b.Kind();
     bool numericA = IsRealOrBool(ka) || IsInteger(ka);
     bool numericB = IsRealOrBool(kb) || IsInteger(kb);

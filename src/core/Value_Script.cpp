@@ -16,23 +16,46 @@ void Value_ResetState() {
 
 // ---- strings ----
 
-ScriptString* ScriptString::Create(const char* text) {
-    auto* s = static_cast<ScriptString*>(MM_Alloc(sizeof(ScriptString), false));
+namespace {
+// The string and its text in one block: one allocation per string made, one free per release.
+ScriptString* NewString(size_t length) {
+    auto* s = static_cast<ScriptString*>(MM_Alloc(uint32_t(sizeof(ScriptString) + length + 1), false));
+    s->text = reinterpret_cast<char*>(s + 1);
     s->refCount = 1;
-    s->text = nullptr;
-    s->length = 0;
-    if (text) {
-        size_t length = std::strlen(text);
-        s->text = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
-        std::memcpy(s->text, text, length + 1);
-        s->length = int32_t(length);
+    s->length = int32_t(length);
+    s->text[length] = '\0';
+    return s;
+}
+}  // namespace
+
+ScriptString* ScriptString::Create(const char* text) {
+    if (!text) {
+        auto* s = static_cast<ScriptString*>(MM_Alloc(sizeof(ScriptString), false));
+        *s = ScriptString{nullptr, 1, 0};
+        return s;
     }
+    const size_t length = std::strlen(text);
+    ScriptString* s = NewString(length);
+    std::memcpy(s->text, text, length);
+    return s;
+}
+
+ScriptString* ScriptString::Concat(const ScriptString* a, const ScriptString* b) {
+    const char* x = a ? a->text : nullptr;
+    const char* y = b ? b->text : nullptr;
+    if (!x && !y) return Create(nullptr);
+    const size_t lengthA = x ? size_t(a->length) : 0;
+    const size_t lengthB = y ? size_t(b->length) : 0;
+    ScriptString* s = NewString(lengthA + lengthB);
+    if (lengthA) std::memcpy(s->text, x, lengthA);
+    if (lengthB) std::memcpy(s->text + lengthA, y, lengthB);
     return s;
 }
 
 void ScriptString::Release() {
     if (--refCount > 0) return;
-    MemoryManager_Free(text);
+    // Adopted texts are blocks of their own.
+    if (text != reinterpret_cast<char*>(this + 1)) MemoryManager_Free(text);
     MemoryManager_Free(this);
 }
 
@@ -93,7 +116,7 @@ void Value_Release(ScriptValue& v, const ScriptValue* self) {
 
 void ScriptValue::FreePayload() { Value_Release(*this, this); }
 
-ScriptValue& ScriptValue::Assign(const ScriptValue& source) {
+ScriptValue& ScriptValue::AssignAny(const ScriptValue& source) {
     if (this == &source) return *this;
     // The new payload is referenced before the old one is released: the source may live inside
     // what the old payload keeps alive (v = v[0]).
@@ -301,7 +324,24 @@ bool ScriptValue_GetElement(ScriptValue& dest, ScriptValue& source, int32_t inde
     return false;
 }
 
+namespace {
+// A plain real into an element that already exists and holds nothing to release, of an array the
+// variable owns: what the general store comes to then is a bit copy. False for anything else.
+bool StoreRealInPlace(ScriptValue& variable, const ScriptValue& x, int32_t index) {
+    if (x.kind != VALUE_REAL || variable.Kind() != VALUE_ARRAY || !variable.arr || variable.arr->owner != &variable)
+        return false;
+    const PackedIndex at = Split(index);
+    ScriptArray& array = *variable.arr;
+    if (at.i < 0 || at.i >= array.rowCount || at.j < 0 || at.j >= array.rows[at.i].length) return false;
+    ScriptValue& item = array.rows[at.i].items[at.j];
+    if (item.NeedsRelease()) return false;
+    item.CopyFields(x);
+    return true;
+}
+}  // namespace
+
 void ScriptValue_SetElement(ScriptValue& variable, const ScriptValue& x, int32_t index) {
+    if (index != ARRAY_INDEX_NONE && StoreRealInPlace(variable, x, index)) return;
     if (index == ARRAY_INDEX_NONE) {
         // The source keeps its ownerless array, so the variable copies before its first write.
         if (variable.Kind() == VALUE_ARRAY && x.Kind() == VALUE_ARRAY && x.arr && !x.arr->owner) x.arr->owner = &x;

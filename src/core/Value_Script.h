@@ -77,7 +77,27 @@ struct ScriptValue {
 
     // Copies `source` (kind word, flags, payload by the kind's copy rule, adding a reference to a
     // string or array and claiming an ownerless array); the old payload is released.
-    ScriptValue& Assign(const ScriptValue& source);
+    ScriptValue& Assign(const ScriptValue& source) {
+        // A plain real over a value that holds nothing to release comes to a bit copy.
+        if (source.kind == VALUE_REAL && !NeedsRelease()) {
+            CopyFields(source);
+            return *this;
+        }
+        return AssignAny(source);
+    }
+    ScriptValue& AssignAny(const ScriptValue& source);  // every kind
+
+    // A bit copy, field by field: values are mostly just made, field by field, and a 16-byte
+    // load of one would wait for those stores to reach the cache instead of having them
+    // forwarded. The empty asm statements keep the compiler from merging the loads.
+    void CopyFields(const ScriptValue& source) {
+        int64_t payload = source.i64;
+        uint32_t f = source.flags, k = source.kind;
+        asm("" : "+r"(payload), "+r"(f), "+r"(k));
+        i64 = payload;
+        flags = f;
+        kind = k;
+    }
     // Releases the payload (the pointer becomes null); the caller then gives the value a kind.
     void FreePayload();
 
@@ -148,6 +168,9 @@ struct ScriptString {
 
     // The constructor: a copy of `text` (null stays null, length 0) with reference count 1.
     static ScriptString* Create(const char* text);
+    // A new string of a's text followed by b's (either string or text may be missing; null text
+    // when both are), from the stored lengths.
+    static ScriptString* Concat(const ScriptString* a, const ScriptString* b);
     void Release();  // at 0 the text and the string are freed
 };
 ScriptString* ScriptString_Release(ScriptString* string);  // null-safe; returns null

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "core/Code_Memory.h"
 #include "core/MemoryManager.h"
 #include "core/Variable_Globals.h"
 #include "os/OS_MessageBox.h"
@@ -13,12 +14,6 @@ struct BuiltinVariableTable {
 };
 BuiltinVariableTable g_variables{};
 
-char* CopyName(const char* name) {
-    const size_t length = std::strlen(name);
-    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(length + 1), false));
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
 }  // namespace
 
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter) {
@@ -26,7 +21,7 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Builti
         OS_ShowMessageBox("Error", "INTERNAL ERROR: Adding too many variables");
         return;
     }
-    g_variables.entries[g_variables.count++] = BuiltinVariable{CopyName(name), getter, setter, uint8_t(setter ? 1 : 0)};
+    g_variables.entries[g_variables.count++] = BuiltinVariable{Code_CopyText(name), getter, setter, uint8_t(setter ? 1 : 0)};
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {

@@ -7,15 +7,10 @@
 #include "data/Buffer_Core.h"
 
 namespace {
-int64_t Reduce(int64_t position, int64_t size) {
-    int64_t r = position % size;
-    return r < 0 ? r + size : r;
-}
-
 // The source offset reduced into the source when it wraps, else clamped with the size cut.
 void PrepareSource(int64_t length, bool wraps, int64_t& offset, int64_t& size) {
     if (wraps) {
-        offset = Reduce(offset, length);
+        offset = Buffer_ReducePosition(offset, length);
     } else {
         offset = std::clamp<int64_t>(offset, 0, length - 1);
         size = std::min(size, length - offset);
@@ -26,7 +21,7 @@ void PrepareSource(int64_t length, bool wraps, int64_t& offset, int64_t& size) {
 bool PrepareDestination(int64_t dstSize, bool wraps, int64_t& offset, int64_t& size) {
     if (dstSize <= 0) return false;
     if (wraps) {
-        offset = Reduce(offset, dstSize);
+        offset = Buffer_ReducePosition(offset, dstSize);
         return true;
     }
     offset = std::max<int64_t>(offset, 0);
@@ -46,8 +41,8 @@ CopyEnd CopyPieces(uint8_t* dst, int64_t dstSize, int64_t d, bool dstWraps, cons
     if (dstWraps && s > dstSize) {
         // Everything before the last lap round the destination is overwritten by that lap.
         int64_t skipped = s - dstSize;
-        a = Reduce(a + skipped, length);
-        d = Reduce(d + skipped, dstSize);
+        a = Buffer_ReducePosition(a + skipped, length);
+        d = Buffer_ReducePosition(d + skipped, dstSize);
         s = dstSize;
         highest = dstSize;
     }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Code_Memory.h"
 #include "core/MemoryManager.h"
 #include "data/Buffer_Codec.h"
 
@@ -22,12 +23,6 @@ uint8_t* AlignUp(uint8_t* p, int32_t alignment) {
 
 int64_t RoundUp(int64_t value, int32_t alignment) { return (value + alignment - 1) & ~int64_t(alignment - 1); }
 
-// Reduces a position into 0..size-1 (size > 0), whatever its sign.
-int64_t Reduce(int64_t position, int64_t size) {
-    int64_t r = position % size;
-    return r < 0 ? r + size : r;
-}
-
 int32_t ClampToInt32(int64_t value) { return int32_t(std::clamp<int64_t>(value, INT32_MIN, INT32_MAX)); }
 
 bool IsText(int32_t dataType) { return dataType == buffer_string || dataType == buffer_text; }
@@ -35,6 +30,11 @@ bool IsText(int32_t dataType) { return dataType == buffer_string || dataType == 
 // Peek and poke move fixed-size values only; f16 is never converted.
 int32_t PeekPokeSize(int32_t dataType) { return dataType == buffer_f16 ? 0 : Buffer_TypeSize(dataType); }
 }  // namespace
+
+int64_t Buffer_ReducePosition(int64_t position, int64_t size) {
+    int64_t r = position % size;
+    return r < 0 ? r + size : r;
+}
 
 void* IBuffer::operator new(size_t size) { return MM_Alloc(uint32_t(size), true); }
 
@@ -78,7 +78,7 @@ void IBuffer::AlignCursor() {
 }
 
 int64_t IBuffer::PutWrapped(int64_t position, const uint8_t* bytes, int64_t length) {
-    int64_t at = Reduce(position, m_size);
+    int64_t at = Buffer_ReducePosition(position, m_size);
     for (int64_t done = 0; done < length;) {
         int64_t piece = std::min(length - done, m_size - at);
         std::memcpy(m_pData + at, bytes + done, size_t(piece));
@@ -90,7 +90,7 @@ int64_t IBuffer::PutWrapped(int64_t position, const uint8_t* bytes, int64_t leng
 }
 
 void IBuffer::GetWrapped(int64_t position, uint8_t* bytes, int64_t length) const {
-    int64_t at = Reduce(position, m_size);
+    int64_t at = Buffer_ReducePosition(position, m_size);
     for (int64_t done = 0; done < length;) {
         int64_t piece = std::min(length - done, m_size - at);
         std::memcpy(bytes + done, m_pData + at, size_t(piece));
@@ -100,6 +100,23 @@ void IBuffer::GetWrapped(int64_t position, uint8_t* bytes, int64_t length) const
 }
 
 int32_t IBuffer::Write(int32_t dataType, const BufferOperand& value) {
+    // A fixed-size value that fits where the cursor is, outside a wrap buffer: one store.
+    if (m_type != buffer_wrap) {
+        if (m_alignment > 1) AlignCursor();
+        bool stored = false;
+        Buffer_EncodeFixed(dataType, value, [this, &stored](auto v) {
+            if (int64_t(m_cursor) + int64_t(sizeof v) > m_size) return;
+            std::memcpy(m_pData + m_cursor, &v, sizeof v);
+            m_cursor += int32_t(sizeof v);
+            m_usedSize = std::max(m_usedSize, m_cursor);
+            stored = true;
+        });
+        if (stored) return BUFFER_OK;
+    }
+    return WriteGeneral(dataType, value);
+}
+
+int32_t IBuffer::WriteGeneral(int32_t dataType, const BufferOperand& value) {
     AlignCursor();
     if (m_cursor >= m_size && m_type != buffer_grow) return BUFFER_ERR_NO_ROOM;
     BufferEncoded encoded;
@@ -127,6 +144,19 @@ int32_t IBuffer::Write(int32_t dataType, const BufferOperand& value) {
 }
 
 int32_t IBuffer::Read(int32_t dataType, BufferReadResult& out) {
+    // A fixed-size value wholly inside the buffer, outside a wrap buffer: one load.
+    if (m_type != buffer_wrap) {
+        if (m_alignment > 1) AlignCursor();
+        const int32_t n = PeekPokeSize(dataType);
+        if (n > 0 && int64_t(m_cursor) + n <= m_size && Buffer_DecodeValue(dataType, m_pData + m_cursor, out)) {
+            m_cursor += n;
+            return BUFFER_OK;
+        }
+    }
+    return ReadGeneral(dataType, out);
+}
+
+int32_t IBuffer::ReadGeneral(int32_t dataType, BufferReadResult& out) {
     out.SetReal(0);
     AlignCursor();
     if (m_cursor >= m_size) {
@@ -178,7 +208,7 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset) {
                 // Each lap backwards takes the size out of the wrap offset, each lap forwards adds it.
                 int64_t laps = cursor >= 0 ? cursor / m_size : -((-cursor + m_size - 1) / m_size);
                 cursor -= laps * m_size;
-                m_wrapOffset = int32_t(Reduce(m_wrapOffset + laps * m_size, m_alignment));
+                m_wrapOffset = int32_t(Buffer_ReducePosition(m_wrapOffset + laps * m_size, m_alignment));
             }
             m_cursor = int32_t(std::clamp<int64_t>(cursor, 0, INT32_MAX));
             break;
@@ -245,7 +275,7 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t dataType, const BufferO
     int64_t start = offset;
     int64_t length = size < 0 ? m_size : size;
     if (m_type == buffer_wrap) {
-        start = Reduce(start, m_size);
+        start = Buffer_ReducePosition(start, m_size);
     } else {
         if (start < 0 || start >= m_size) return;
         length = std::min<int64_t>(length, m_size - start);
@@ -277,7 +307,7 @@ int32_t IBuffer::WriteData(const void* bytes, int32_t elementSize, int32_t count
     const auto* source = static_cast<const uint8_t*>(bytes);
     if (m_type == buffer_wrap) {
         if (m_size == 0 || length > BUFFER_MAX_SIZE) return 0;
-        m_cursor = int32_t(Reduce(PutWrapped(m_cursor, source, length), m_size));
+        m_cursor = int32_t(Buffer_ReducePosition(PutWrapped(m_cursor, source, length), m_size));
         return int32_t(length);
     }
     int64_t end = int64_t(m_cursor) + length;
@@ -300,7 +330,7 @@ int32_t IBuffer::ReadData(void* destination, int32_t elementSize, int32_t count)
     if (m_type == buffer_wrap) {
         if (m_size == 0 || length == 0 || length > BUFFER_MAX_SIZE) return 0;
         GetWrapped(m_cursor, target, length);
-        m_cursor = int32_t(Reduce(int64_t(m_cursor) + length, m_size));
+        m_cursor = int32_t(Buffer_ReducePosition(int64_t(m_cursor) + length, m_size));
         return int32_t(length);
     }
     if (m_cursor >= m_size) return 0;
@@ -318,9 +348,7 @@ int32_t IBuffer::WriteString(const char* text) {
 char* IBuffer::ReadString() {
     BufferReadResult result;
     if (Read(buffer_string, result) != BUFFER_OK || result.kind != BufferReadResult::Text) return nullptr;
-    auto* copy = static_cast<char*>(MM_Alloc(uint32_t(result.textLength) + 1, true));
-    std::memcpy(copy, result.text, size_t(result.textLength));
-    return copy;
+    return Code_CopyText(result.text, size_t(result.textLength));
 }
 
 bool IBuffer::ForEachDigestPiece(int32_t offset, int32_t size,
@@ -330,7 +358,7 @@ bool IBuffer::ForEachDigestPiece(int32_t offset, int32_t size,
     int64_t start;
     int64_t length = size < 0 ? m_size : size;
     if (m_type == buffer_wrap) {
-        start = Reduce(offset, m_size);
+        start = Buffer_ReducePosition(offset, m_size);
     } else {
         start = std::clamp<int64_t>(offset, 0, m_size - 1);
         length = std::min<int64_t>(length, m_size - start);

@@ -10,6 +10,9 @@
 
 #include "data/Buffer_Types.h"
 
+// A position reduced into 0..size-1 (size > 0), whatever its sign: where a wrapping access lands.
+int64_t Buffer_ReducePosition(int64_t position, int64_t size);
+
 class IBuffer {
 public:
     // An empty grow buffer: no data, size 0, alignment 1.
@@ -93,6 +96,9 @@ public:
 protected:
     // Moves the cursor to the next aligned position (reducing it into the buffer on wrap buffers).
     void AlignCursor();
+    // Every case of Write and Read; they handle a fixed-size value that fits themselves.
+    __attribute__((noinline)) int32_t WriteGeneral(int32_t dataType, const BufferOperand& value);
+    __attribute__((noinline)) int32_t ReadGeneral(int32_t dataType, BufferReadResult& out);
     // Copies bytes to or from a position taken modulo the size, going round the end as needed;
     // the size must not be 0. Returns the position after the last byte, not reduced.
     int64_t PutWrapped(int64_t position, const uint8_t* bytes, int64_t length);

@@ -31,8 +31,6 @@ enum BufferDataType : int32_t {
     buffer_text = 13,    // text without terminator
 };
 
-// Byte count of a fixed-size data type (1-10 and 12); 0 for texts and unknown types.
-int32_t Buffer_TypeSize(int32_t dataType);
 
 // Which argument reader gives the value that a write of a data type stores.
 enum BufferOperandReader : int32_t {
@@ -45,7 +43,31 @@ enum BufferOperandReader : int32_t {
     eBufferOperand_Bool,
     eBufferOperand_Text,
 };
-BufferOperandReader Buffer_OperandReader(int32_t dataType);
+
+namespace buffer_types {
+struct TypeInfo {
+    int32_t size;
+    BufferOperandReader reader;
+};
+
+// Indexed by data type; entry 0 and types past the end are unknown.
+inline constexpr TypeInfo kTypes[] = {
+    {0, eBufferOperand_None},   {1, eBufferOperand_Int32},  {1, eBufferOperand_Int32},
+    {2, eBufferOperand_Int32},  {2, eBufferOperand_Int32},  {4, eBufferOperand_UInt32},
+    {4, eBufferOperand_Int32},  {2, eBufferOperand_None},   {4, eBufferOperand_Float},
+    {8, eBufferOperand_Double}, {1, eBufferOperand_Bool},   {0, eBufferOperand_Text},
+    {8, eBufferOperand_Int64},  {0, eBufferOperand_Text},
+};
+
+inline const TypeInfo& InfoOf(int32_t dataType) {
+    const bool known = dataType > 0 && dataType < int32_t(sizeof(kTypes) / sizeof(kTypes[0]));
+    return kTypes[known ? dataType : 0];
+}
+}  // namespace buffer_types
+
+// Byte count of a fixed-size data type (1-10 and 12); 0 for texts and unknown types.
+inline int32_t Buffer_TypeSize(int32_t dataType) { return buffer_types::InfoOf(dataType).size; }
+inline BufferOperandReader Buffer_OperandReader(int32_t dataType) { return buffer_types::InfoOf(dataType).reader; }
 
 // A value to store, already read by the reader its data type asks for: integer readings
 // (int32, uint32, int64, bool as 0 or 1) in `integer`, a float reading in `single`, a double

@@ -10,8 +10,11 @@
 
 uint32_t DS_HashKey(const ScriptValue& key) {
     switch (key.Kind()) {
+        case VALUE_REAL:
+            return Crc32_Bytes(&key.real, sizeof key.real);
         case VALUE_STRING:
-            return Crc32_String(key.GetText());
+            // Over the stored length, which is the text's: strings hold no zero byte.
+            return key.str && key.str->text ? Crc32_Bytes(key.str->text, size_t(key.str->length)) : Crc32_String(nullptr);
         case VALUE_ARRAY:
         case VALUE_PTR:
         case VALUE_VEC3:
@@ -35,18 +38,98 @@ uint32_t DS_HashKey(const ScriptValue& key) {
 
 namespace {
 void ReleaseEntry(DS_MapEntry& entry) {
-    entry.key.FreePayload();
-    entry.value.FreePayload();
+    if (entry.key.NeedsRelease()) entry.key.FreePayload();
+    if (entry.value.NeedsRelease()) entry.value.FreePayload();
+}
+
+// The key scripts look up is mostly the very string stored (a variable holding the key, a
+// constant): one string with text on both sides is equal without the comparison.
+bool KeyEquals(const ScriptValue& stored, const ScriptValue& key) {
+    if (key.kind == VALUE_STRING && stored.kind == VALUE_STRING && stored.str == key.str && key.str && key.str->text)
+        return true;
+    return DS_Equal(stored, key);
+}
+
+// The index is made once the entries outnumber the buckets (and a few more, so that small maps
+// made with few buckets need none).
+constexpr int32_t kIndexFrom = 16;
+
+// Slots for `count` entries: a quarter full, so it grows again at twice the entries.
+uint32_t IndexCapacity(uint32_t count) {
+    uint32_t capacity = 64;
+    while (capacity < count * 4) capacity *= 2;
+    return capacity;
 }
 }  // namespace
 
 CDS_Map::CDS_Map(int32_t buckets) : m_table(buckets >= 1 && buckets <= DS_MAP_MAX_BUCKETS ? buckets : DS_MAP_BUCKETS) {}
 
-CDS_Map::~CDS_Map() { Clear(); }
+CDS_Map::~CDS_Map() {
+    Clear();
+    IndexFree();
+}
+
+// ---- the index ----
+
+void CDS_Map::IndexBuild(uint32_t capacity) {
+    IndexSlot* old = m_index;
+    const uint32_t oldMask = m_indexMask;
+    m_index = static_cast<IndexSlot*>(MM_Alloc(capacity * uint32_t(sizeof(IndexSlot)), true));
+    m_indexMask = capacity - 1;
+    if (!old) {
+        // Table order keeps the nodes of one hash in insertion order: they share a bucket.
+        for (DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) IndexPut(node);
+        return;
+    }
+    // From the old slots, without touching the nodes. Starting after an empty slot visits every
+    // run of slots from its start, so the nodes of one hash keep their order.
+    uint32_t start = 0;
+    while (old[start].node) ++start;
+    for (uint32_t k = 1; k <= oldMask + 1; ++k) {
+        const IndexSlot& slot = old[(start + k) & oldMask];
+        if (slot.node) IndexPlace(slot);
+    }
+    MemoryManager_Free(old);
+}
+
+void CDS_Map::IndexPut(DS_MapNode* node) { IndexPlace(IndexSlot{node, node->hash}); }
+
+void CDS_Map::IndexPlace(const IndexSlot& slot) {
+    uint32_t at = slot.hash & m_indexMask;
+    while (m_index[at].node) at = (at + 1) & m_indexMask;
+    m_index[at] = slot;
+}
+
+void CDS_Map::IndexErase(const DS_MapNode* node) {
+    uint32_t hole = node->hash & m_indexMask;
+    while (m_index[hole].node != node) hole = (hole + 1) & m_indexMask;
+    // Later slots of the run move back into the hole when their home lies at or before it.
+    for (uint32_t at = (hole + 1) & m_indexMask; m_index[at].node; at = (at + 1) & m_indexMask) {
+        const uint32_t home = m_index[at].hash & m_indexMask;
+        if (((at - home) & m_indexMask) >= ((at - hole) & m_indexMask)) {
+            m_index[hole] = m_index[at];
+            hole = at;
+        }
+    }
+    m_index[hole] = IndexSlot{nullptr, 0};
+}
+
+void CDS_Map::IndexFree() {
+    MemoryManager_Free(m_index);
+    m_index = nullptr;
+    m_indexMask = 0;
+}
+
+// ---- look-up and change ----
 
 DS_MapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
+    if (m_index) {
+        for (uint32_t at = hash & m_indexMask; m_index[at].node; at = (at + 1) & m_indexMask)
+            if (m_index[at].hash == hash && KeyEquals(m_index[at].node->value.key, key)) return m_index[at].node;
+        return nullptr;
+    }
     for (DS_MapNode* node = m_table.BucketHead(hash); node; node = node->next)
-        if (node->hash == hash && DS_Equal(node->value.key, key)) return node;
+        if (node->hash == hash && KeyEquals(node->value.key, key)) return node;
     return nullptr;
 }
 
@@ -55,10 +138,23 @@ DS_MapEntry* CDS_Map::Find(const ScriptValue& key) const {
     return node ? &node->value : nullptr;
 }
 
-void CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value) {
+DS_MapNode* CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value) {
     DS_MapNode* node = m_table.Insert(hash, DS_MapEntry{});
     node->value.key.Assign(key);
     node->value.value.Assign(value);
+    const uint32_t count = uint32_t(Size());
+    if (m_index) {
+        if (count * 2 > m_indexMask + 1) IndexBuild(IndexCapacity(count));
+        IndexPut(node);
+    } else if (Size() > BucketCount() + kIndexFrom) {
+        IndexBuild(IndexCapacity(count));  // from the table, this node included
+    }
+    return node;
+}
+
+void CDS_Map::Unlink(DS_MapNode* node) {
+    if (m_index) IndexErase(node);
+    m_table.Remove(node);
 }
 
 bool CDS_Map::Add(const ScriptValue& key, const ScriptValue& value) {
@@ -95,7 +191,7 @@ void CDS_Map::Delete(const ScriptValue& key) {
     DS_MapNode* node = FindNode(key, DS_HashKey(key));
     if (!node) return;
     ReleaseEntry(node->value);
-    m_table.Remove(node);
+    Unlink(node);
 }
 
 const ScriptValue* CDS_Map::FindFirstKey() const {
@@ -140,21 +236,25 @@ void CDS_Map::CopyFrom(const CDS_Map& source) {
     if (&source == this) return;
     ReleaseEntries();
     DS_CopyScope scope;
-    for (const DS_MapNode* node = source.First(); node; node = source.Next(node)) {
-        DS_MapNode* copy = m_table.Insert(node->hash, DS_MapEntry{});
-        copy->value.key.Assign(node->value.key);
-        copy->value.value.Assign(node->value.value);
-        DS_CopyScope::Adopt(copy->value.value);
-    }
+    for (const DS_MapNode* node = source.First(); node; node = source.Next(node))
+        DS_CopyScope::Adopt(Append(node->hash, node->value.key, node->value.value)->value.value);
 }
 
 void CDS_Map::Clear() {
+    // One walk: the sweep only queues what it finds, and the scope's end destroys it, so sweeping
+    // each value as its entry goes leaves the same as sweeping all first.
     DS_SweepScope sweep(this);
-    for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) sweep.Sweep(node->value.value);
-    ReleaseEntries();
+    m_table.Clear([&sweep](DS_MapEntry& entry) {
+        sweep.Sweep(entry.value);
+        ReleaseEntry(entry);
+    });
+    IndexFree();
 }
 
-void CDS_Map::ReleaseEntries() { m_table.Clear(ReleaseEntry); }
+void CDS_Map::ReleaseEntries() {
+    m_table.Clear(ReleaseEntry);
+    IndexFree();
+}
 
 void CDS_Map::MarkForGC(void (*visit)(const ScriptValue&, void*), void* context) const {
     for (const DS_MapNode* node = m_table.First(); node; node = m_table.Next(node)) {

@@ -3,7 +3,9 @@
 //
 // Keys hash by kind (texts by CRC-32, numbers through their double) and compare at the ds
 // precision. Iteration runs bucket by bucket and, inside a bucket, in insertion order; scripts
-// see that order through find first/next, the text form and JSON.
+// see that order through find first/next, the text form and JSON. The bucket count fixes that
+// order, so it never changes; a map that outgrows its buckets is looked up through an index by
+// whole hash that grows with it instead.
 #pragma once
 #include <cstdint>
 #include <initializer_list>
@@ -60,7 +62,7 @@ public:
     // The source's entries after this map's own are released (no sweep); marked values are
     // deep-copied (DS_CopyScope). A map copied onto itself is left as it is.
     void CopyFrom(const CDS_Map& source);
-    // The nested sweep over the values, then every entry released.
+    // Every entry released, its value swept for nested structures on the way.
     void Clear();
     // Every entry released without the sweep: the nested structures stay in their pools.
     void ReleaseEntries();
@@ -75,12 +77,29 @@ public:
     bool ReadFromText(const char* text);
 
 private:
+    // Open addressing by whole hash, linear probing, at most half full. Nodes of one hash lie
+    // along the probe in insertion order (inserts take the first free slot, removals shift
+    // later slots back), so a look-up finds the node the bucket's chain would give first.
+    struct IndexSlot {
+        DS_MapNode* node;
+        uint32_t hash;
+    };
+
     DS_MapNode* FindNode(const ScriptValue& key, uint32_t hash) const;
     const DS_MapNode* FindByValue(const ScriptValue& key) const;
-    void Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value);
+    DS_MapNode* Append(uint32_t hash, const ScriptValue& key, const ScriptValue& value);
+    void Unlink(DS_MapNode* node);
     bool ReadPairText(const char* text);
 
+    void IndexBuild(uint32_t capacity);
+    void IndexPut(DS_MapNode* node);
+    void IndexPlace(const IndexSlot& slot);
+    void IndexErase(const DS_MapNode* node);
+    void IndexFree();
+
     Hash<DS_MapEntry> m_table;
+    IndexSlot* m_index = nullptr;  // null while the buckets' chains are short
+    uint32_t m_indexMask = 0;
 };
 
 // ---- Building maps from native code (main thread) ----

@@ -1,8 +1,5 @@
 #include "data/DS_SecureMap.h"
 
-#include <cstring>
-#include <fstream>
-#include <optional>
 #include <string_view>
 
 #include "core/Base64.h"
@@ -12,45 +9,34 @@
 #include "data/File_Report.h"
 #include "data/Json_Convert.h"
 #include "data/LoadSave_Files.h"
+#include "os/OS_System.h"
 
 namespace {
-std::optional<std::string>& MachineIdOverride() {
-    static std::optional<std::string> id;
-    return id;
+DS_MachineIdSource g_machineIdSource = nullptr;
+
+// The system's machine id as it is, what maps were stored under before the platform installed
+// its own identifier.
+std::string SystemMachineId() {
+    std::string id = OS_MachineId();
+    return id.empty() ? "NOT SUPPORTED" : id;
 }
 
-// The first line of a file, or the empty text.
-std::string FirstLine(const char* path) {
-    std::ifstream in(path);
-    std::string line;
-    std::getline(in, line);
-    return line;
+std::string HeaderFor(const std::string& id) {
+    const std::string first = "secure ds map, part 1: " + id;
+    const std::string second = "secure ds map, part 2: " + id;
+    return Sha1_HexOfBytes(first.data(), first.size()) + Sha1_HexOfBytes(second.data(), second.size());
+}
+
+// This machine's header, or (with an identifier installed) the one it stored maps under before.
+bool IsOwnHeader(std::string_view stored) {
+    if (stored == DS_SecureHeader()) return true;
+    return g_machineIdSource && stored == HeaderFor(SystemMachineId());
 }
 }  // namespace
 
-std::string DS_MachineId() {
-    if (MachineIdOverride()) return *MachineIdOverride();
-    for (const char* path : {"/etc/machine-id", "/var/lib/dbus/machine-id"}) {
-        std::string id = FirstLine(path);
-        if (!id.empty()) return id;
-    }
-    return "NOT SUPPORTED";
-}
+void DS_SetMachineIdSource(DS_MachineIdSource source) { g_machineIdSource = source; }
 
-void DS_SetMachineIdForTesting(const char* id) {
-    if (id) {
-        MachineIdOverride() = id;
-    } else {
-        MachineIdOverride().reset();
-    }
-}
-
-std::string DS_SecureHeader() {
-    std::string id = DS_MachineId();
-    std::string first = "secure ds map, part 1: " + id;
-    std::string second = "secure ds map, part 2: " + id;
-    return Sha1_HexOfBytes(first.data(), first.size()) + Sha1_HexOfBytes(second.data(), second.size());
-}
+std::string DS_SecureHeader() { return HeaderFor(g_machineIdSource ? g_machineIdSource() : SystemMachineId()); }
 
 std::string DS_SecureData(int32_t mapIndex) {
     std::string json;
@@ -62,7 +48,7 @@ std::string DS_SecureData(int32_t mapIndex) {
 int32_t DS_SecureMapFromData(const uint8_t* data, int32_t length) {
     if (!data || length < DS_SECURE_HEADER_LENGTH) return -1;
     std::string_view stored(reinterpret_cast<const char*>(data), size_t(length));
-    if (stored.substr(0, DS_SECURE_HEADER_LENGTH) != DS_SecureHeader()) return -1;
+    if (!IsOwnHeader(stored.substr(0, DS_SECURE_HEADER_LENGTH))) return -1;
     std::string json = Base64_Decode(stored.substr(DS_SECURE_HEADER_LENGTH));
     return Json_DecodeToMap(std::string_view(json.c_str()), -1);
 }

@@ -7,17 +7,22 @@
 
 constexpr int32_t DS_SECURE_HEADER_LENGTH = 80;
 
+// Where the machine identifier comes from. The platform installs the one it gives the running
+// game (the machine's id mixed with the game's, so that no two games share it) at start-up; with
+// none installed it is the system's machine id, "NOT SUPPORTED" when the system has none. Null
+// restores that default; tests install their own.
+using DS_MachineIdSource = std::string (*)();
+void DS_SetMachineIdSource(DS_MachineIdSource source);
+
 // 80 lower-case hexadecimal digits: two SHA-1 digests of the machine identifier, each under its
 // own label, so the header tells nothing about the map and differs between machines.
 std::string DS_SecureHeader();
-// The machine identifier: /etc/machine-id, else the D-Bus copy of it, else "NOT SUPPORTED".
-// Tests set their own (null restores the system's).
-std::string DS_MachineId();
-void DS_SetMachineIdForTesting(const char* id);
 
 // The stored form of map `mapIndex` ("{ }" for an index that names no map).
 std::string DS_SecureData(int32_t mapIndex);
 // A new map from stored data, or -1 when the header is not this machine's or the body is damaged.
+// With an identifier installed, the header made from the system's machine id alone is this
+// machine's too: maps stored before the identifier took the game into account still load.
 int32_t DS_SecureMapFromData(const uint8_t* data, int32_t length);
 
 // ds_map_secure_save: writes the file into the save area (0600). Whether it was written.

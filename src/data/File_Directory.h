@@ -20,5 +20,3 @@ bool File_CreateDirectoryTree(const char* path);
 // (it could lead anywhere), and a rest that names no directory. Links found inside are removed as
 // links. True when the directory is gone.
 bool File_DeleteDirectoryTree(const std::string& root, const std::string& rest);
-// The process's current directory; empty when it cannot be read.
-std::string File_GetCurrentDirectory();

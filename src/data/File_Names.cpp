@@ -1,6 +1,13 @@
 #include "data/File_Names.h"
 
+#include <algorithm>
 #include <cctype>
+
+std::string File_WithSlashes(std::string_view name) {
+    std::string out(name);
+    std::replace(out.begin(), out.end(), '\\', '/');
+    return out;
+}
 
 size_t File_FindLastSeparator(std::string_view name) {
     size_t back = name.rfind('\\');

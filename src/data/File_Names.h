@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+// The name with every '\' turned into '/'.
+std::string File_WithSlashes(std::string_view name);
 // The position of the last '\', else of the last '/'; npos when the name has neither. Both
 // bytes only ever stand for themselves in UTF-8, so a byte search steps over characters safely.
 size_t File_FindLastSeparator(std::string_view name);

@@ -39,9 +39,9 @@ BufferOperand OperandArg(int32_t dataType, ScriptValue* args, int32_t i) {
 
 void SetReadResult(ScriptValue& result, const BufferReadResult& read) {
     switch (read.kind) {
-        case BufferReadResult::Real: File_SetReal(result, read.real); break;
+        case BufferReadResult::Real: Result_SetReal(result, read.real); break;
         case BufferReadResult::Int64: result = ScriptValue::FromInt64(read.int64); break;
-        case BufferReadResult::Text: File_SetString(result, std::string(read.text, size_t(read.textLength))); break;
+        case BufferReadResult::Text: Result_SetText(result, std::string(read.text, size_t(read.textLength))); break;
     }
 }
 
@@ -51,7 +51,7 @@ BUFFER_BUILTIN(F_BufferCreate) {
     int32_t size = Arg_GetInt32(args, 0);
     int32_t type = Arg_GetInt32(args, 1);
     int32_t alignment = Arg_GetInt32(args, 2);
-    File_SetReal(result, -1);
+    Result_SetReal(result, -1);
     if (size <= 0) {
         File_ReportError("buffer_create: Illegal size");
     } else if (alignment < 1 || alignment > kMaxAlignment) {
@@ -62,7 +62,7 @@ BUFFER_BUILTIN(F_BufferCreate) {
             Runtime_Error("Unknown buffer type, should be one of buffer_fixed, buffer_grow, buffer_wrap, buffer_fast, "
                           "buffer_vbuffer");
         }
-        File_SetReal(result, index);
+        Result_SetReal(result, index);
     }
 }
 
@@ -79,12 +79,12 @@ BUFFER_BUILTIN(F_BufferDelete) {
 BUFFER_BUILTIN(F_BufferWrite) {
     IBuffer* buffer = BufferArg(args, 0);
     int32_t type = Arg_GetInt32(args, 1);
-    File_SetReal(result, buffer ? buffer->Write(type, OperandArg(type, args, 2)) : -1);
+    Result_SetReal(result, buffer ? buffer->Write(type, OperandArg(type, args, 2)) : -1);
 }
 
 BUFFER_BUILTIN(F_BufferRead) {
     IBuffer* buffer = BufferArg(args, 0);
-    File_SetReal(result, 0);
+    Result_SetReal(result, 0);
     if (!buffer) return;
     BufferReadResult read;
     if (buffer->Read(Arg_GetInt32(args, 1), read) != BUFFER_OK && read.kind == BufferReadResult::Real &&
@@ -97,7 +97,7 @@ BUFFER_BUILTIN(F_BufferRead) {
 
 BUFFER_BUILTIN(F_BufferPeek) {
     IBuffer* buffer = BufferArg(args, 0);
-    File_SetReal(result, 0);
+    Result_SetReal(result, 0);
     if (!buffer) return;
     BufferReadResult read;
     buffer->Peek(Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), read);
@@ -112,17 +112,17 @@ BUFFER_BUILTIN(F_BufferPoke) {
 
 BUFFER_BUILTIN(F_BufferSeek) {
     IBuffer* buffer = BufferArg(args, 0);
-    File_SetReal(result, buffer ? buffer->Seek(Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) : -1);
+    Result_SetReal(result, buffer ? buffer->Seek(Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) : -1);
 }
 
 BUFFER_BUILTIN(F_BufferTell) {
     IBuffer* buffer = BufferArg(args, 0);
-    File_SetReal(result, buffer ? buffer->m_cursor : -1);
+    Result_SetReal(result, buffer ? buffer->m_cursor : -1);
 }
 
 BUFFER_BUILTIN(F_BufferGetSize) {
     IBuffer* buffer = BufferArg(args, 0);
-    File_SetReal(result, buffer ? buffer->m_size : -1);
+    Result_SetReal(result, buffer ? buffer->m_size : -1);
 }
 
 BUFFER_BUILTIN(F_BufferResize) {
@@ -132,7 +132,7 @@ BUFFER_BUILTIN(F_BufferResize) {
 
 BUFFER_BUILTIN(F_BufferExists) { result = ScriptValue::FromBool(Buffer_Get(Arg_GetInt32(args, 0)) != nullptr); }
 
-BUFFER_BUILTIN(F_BufferSizeof) { File_SetReal(result, Buffer_TypeSize(Arg_GetInt32(args, 0))); }
+BUFFER_BUILTIN(F_BufferSizeof) { Result_SetReal(result, Buffer_TypeSize(Arg_GetInt32(args, 0))); }
 
 BUFFER_BUILTIN(F_BufferGetAddress) {
     IBuffer* buffer = Buffer_Get(Arg_GetInt32(args, 0));
@@ -143,7 +143,7 @@ BUFFER_BUILTIN(F_BufferGetAddress) {
 BUFFER_BUILTIN(F_BufferSave) {
     IBuffer* buffer = BufferArg(args, 0);
     if (buffer) buffer->Save(Arg_GetString(args, 1), 0, buffer->m_size);
-    File_SetReal(result, 0);
+    Result_SetReal(result, 0);
 }
 
 BUFFER_BUILTIN(F_BufferSaveExt) {
@@ -163,7 +163,7 @@ int32_t NewFilledBuffer(Fill fill) {
 
 BUFFER_BUILTIN(F_BufferLoad) {
     const char* name = Arg_GetString(args, 0);
-    File_SetReal(result, NewFilledBuffer([name](IBuffer& b) { return b.Load(name, 0, -1, 0); }));
+    Result_SetReal(result, NewFilledBuffer([name](IBuffer& b) { return b.Load(name, 0, -1, 0); }));
 }
 
 BUFFER_BUILTIN(F_BufferLoadExt) {
@@ -182,7 +182,7 @@ BUFFER_BUILTIN(F_BufferCopy) {
     int32_t destinationIndex = Arg_GetInt32(args, 3);
     IBuffer* source = Buffer_Get(sourceIndex);
     IBuffer* destination = Buffer_Get(destinationIndex);
-    File_SetReal(result, 0);
+    Result_SetReal(result, 0);
     if (!source || !destination) {
         File_ReportError("Illegal Source Buffer Index");
     } else if (sourceIndex == destinationIndex) {
@@ -212,13 +212,13 @@ BUFFER_BUILTIN(F_BufferSha1) {
 
 BUFFER_BUILTIN(F_BufferBase64Encode) {
     if (IBuffer* buffer = BufferArg(args, 0)) {
-        File_SetString(result, Buffer_Base64Encode(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+        Result_SetText(result, Buffer_Base64Encode(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
     }
 }
 
 BUFFER_BUILTIN(F_BufferBase64Decode) {
     const char* text = Arg_GetString(args, 0);
-    File_SetReal(result, NewFilledBuffer([text](IBuffer& b) { return Buffer_Base64Decode(b, text, 0, -1); }));
+    Result_SetReal(result, NewFilledBuffer([text](IBuffer& b) { return Buffer_Base64Decode(b, text, 0, -1); }));
 }
 
 BUFFER_BUILTIN(F_BufferBase64DecodeExt) {
@@ -249,13 +249,13 @@ BUFFER_BUILTIN(F_BufferSetSurface) {
 }
 
 BUFFER_BUILTIN(F_BufferCreateFromVertexBuffer) {
-    File_SetReal(result, Buffer_CreateFromVertexBuffer(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+    Result_SetReal(result, Buffer_CreateFromVertexBuffer(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
 }
 
 BUFFER_BUILTIN(F_BufferCreateFromVertexBufferExt) {
-    File_SetReal(result, Buffer_CreateFromVertexBufferExt(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1),
-                                                          Arg_GetInt32(args, 2), Arg_GetInt32(args, 3),
-                                                          Arg_GetInt32(args, 4)));
+    Result_SetReal(result, Buffer_CreateFromVertexBufferExt(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1),
+                                                            Arg_GetInt32(args, 2), Arg_GetInt32(args, 3),
+                                                            Arg_GetInt32(args, 4)));
 }
 
 BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
@@ -264,18 +264,18 @@ BUFFER_BUILTIN(F_BufferCopyFromVertexBuffer) {
 }
 
 BUFFER_BUILTIN(F_BufferSaveAsync) {
-    File_SetReal(result, BufferAsync_Save(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetInt32(args, 2),
-                                          Arg_GetInt32(args, 3)));
+    Result_SetReal(result, BufferAsync_Save(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetInt32(args, 2),
+                                            Arg_GetInt32(args, 3)));
 }
 
 BUFFER_BUILTIN(F_BufferLoadAsync) {
-    File_SetReal(result, BufferAsync_Load(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetInt32(args, 2),
-                                          Arg_GetInt32(args, 3)));
+    Result_SetReal(result, BufferAsync_Load(Arg_GetInt32(args, 0), Arg_GetString(args, 1), Arg_GetInt32(args, 2),
+                                            Arg_GetInt32(args, 3)));
 }
 
 BUFFER_BUILTIN(F_BufferAsyncGroupBegin) { BufferAsync_GroupBegin(Arg_GetString(args, 0)); }
 
-BUFFER_BUILTIN(F_BufferAsyncGroupEnd) { File_SetReal(result, BufferAsync_GroupEnd()); }
+BUFFER_BUILTIN(F_BufferAsyncGroupEnd) { Result_SetReal(result, BufferAsync_GroupEnd()); }
 
 BUFFER_BUILTIN(F_BufferAsyncGroupOption) {
     const char* option = Arg_GetString(args, 0);
@@ -287,12 +287,12 @@ BUFFER_BUILTIN(F_BufferAsyncGroupOption) {
         case eAsyncOption_Int: number = Arg_GetInt32(args, 1); break;
         case eAsyncOption_Unknown: break;
     }
-    File_SetReal(result, BufferAsync_GroupOption(option, text, number));
+    Result_SetReal(result, BufferAsync_GroupOption(option, text, number));
 }
 
 #undef BUFFER_BUILTIN
 
-constexpr FileBuiltinEntry kBuffers[] = {
+constexpr BuiltinRegistration kBuffers[] = {
     {"buffer_create", F_BufferCreate, 3},
     {"buffer_delete", F_BufferDelete, 1},
     {"buffer_write", F_BufferWrite, 3},
@@ -331,4 +331,4 @@ constexpr FileBuiltinEntry kBuffers[] = {
 };
 }  // namespace
 
-void Buffer_RegisterFunctions() { File_RegisterTable(kBuffers); }
+void Buffer_RegisterFunctions() { Code_Function_AddAll(kBuffers); }

@@ -5,8 +5,6 @@
 // second container own the same structure.
 #include "data/Function_Data_Structures.h"
 
-#include <cstring>
-
 #include <string>
 
 #include "core/Code_Args.h"
@@ -53,7 +51,6 @@ const char* TextAt(int32_t argc, ScriptValue* args, int32_t i) {
 
 // ---- results ----
 
-void SetReal(ScriptValue& result, double d) { result.Assign(ScriptValue::FromReal(d)); }
 void SetWhole(ScriptValue& result, const ScriptValue* v) {
     if (v) result.Assign(*v);
 }
@@ -83,7 +80,7 @@ using PoolOf = DS_Pool<T> DS_State::*;
 
 template <typename T, PoolOf<T> P>
 DS_FN(F_Create) {
-    SetReal(result, (g_DS.*P).Put(new T()));
+    Result_SetReal(result, (g_DS.*P).Put(new T()));
 }
 
 // Stacks, queues, priority queues and grids report a free entry; lists and maps report only an
@@ -118,12 +115,12 @@ DS_FN(F_Copy) {
 
 template <typename T, PoolOf<T> P>
 DS_FN(F_Size) {
-    if (T* s = LOOKUP(P)) SetReal(result, s->Size());
+    if (T* s = LOOKUP(P)) Result_SetReal(result, s->Size());
 }
 
 template <typename T, PoolOf<T> P>
 DS_FN(F_Empty) {
-    if (T* s = LOOKUP(P)) SetReal(result, s->Size() == 0 ? 1.0 : 0.0);
+    if (T* s = LOOKUP(P)) Result_SetReal(result, s->Size() == 0 ? 1.0 : 0.0);
 }
 
 template <typename T, PoolOf<T> P>
@@ -148,7 +145,7 @@ DS_FN(F_Read) {
 // ---- general ----
 
 DS_FN(F_DsSetPrecision) { DS_SetPrecision(ARG_REAL(0)); }
-DS_FN(F_DsExists) { SetReal(result, DS_Exists(ARG_INT(0), ARG_INT(1)) ? 1.0 : 0.0); }
+DS_FN(F_DsExists) { Result_SetReal(result, DS_Exists(ARG_INT(0), ARG_INT(1)) ? 1.0 : 0.0); }
 
 // ---- stack ----
 
@@ -201,7 +198,7 @@ DS_FN(F_DsListDelete) {
     if (CDS_List* l = LOOKUP(kLists)) l->Delete(ARG_INT(1));
 }
 DS_FN(F_DsListFindIndex) {
-    if (CDS_List* l = LOOKUP(kLists)) SetReal(result, l->FindIndex(ArgAt(argc, args, 1)));
+    if (CDS_List* l = LOOKUP(kLists)) Result_SetReal(result, l->FindIndex(ArgAt(argc, args, 1)));
 }
 DS_FN(F_DsListFindValue) {
     if (CDS_List* l = LOOKUP(kLists)) SetUnmarked(result, l->GetItem(ARG_INT(1)));
@@ -247,11 +244,11 @@ DS_FN(F_DsListSetPre) {
 constexpr PoolOf<CDS_Map> kMaps = &DS_State::maps;
 
 // (no argument) 4096 buckets; (count) that many.
-DS_FN(F_DsMapCreate) { SetReal(result, g_DS.maps.Put(new CDS_Map(argc == 1 ? ARG_INT(0) : DS_MAP_BUCKETS))); }
+DS_FN(F_DsMapCreate) { Result_SetReal(result, g_DS.maps.Put(new CDS_Map(argc == 1 ? ARG_INT(0) : DS_MAP_BUCKETS))); }
 
 DS_FN(F_DsMapAdd) {
-    SetReal(result, 0.0);
-    if (CDS_Map* m = LOOKUP(kMaps)) SetReal(result, m->Add(ARG_IN(1), ARG_IN(2)) ? 1.0 : 0.0);
+    Result_SetReal(result, 0.0);
+    if (CDS_Map* m = LOOKUP(kMaps)) Result_SetReal(result, m->Add(ARG_IN(1), ARG_IN(2)) ? 1.0 : 0.0);
 }
 DS_FN(F_DsMapSet) {
     if (CDS_Map* m = LOOKUP(kMaps)) m->Set(ARG_IN(1), ARG_IN(2));
@@ -268,8 +265,8 @@ DS_FN(F_DsMapSetPost) {
     result.Assign(*old);
 }
 DS_FN(F_DsMapReplace) {
-    SetReal(result, 0.0);
-    if (CDS_Map* m = LOOKUP(kMaps)) SetReal(result, m->Replace(ARG_IN(1), ARG_IN(2)) ? 1.0 : 0.0);
+    Result_SetReal(result, 0.0);
+    if (CDS_Map* m = LOOKUP(kMaps)) Result_SetReal(result, m->Replace(ARG_IN(1), ARG_IN(2)) ? 1.0 : 0.0);
 }
 
 // The index argument of the nesting builtins, marked: a real whose whole kind word is 0 (so not a
@@ -290,19 +287,19 @@ bool NestedArgument(const ScriptValue& arg, int32_t kind, ScriptValue& marked) {
 // The replace-map name checks and marks a map, as its name says.
 template <int32_t kKind, bool kReplace>
 DS_FN(F_DsMapNest) {
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
     CDS_Map* m = LOOKUP(kMaps);
     ScriptValue marked;
     if (!m || !NestedArgument(ArgAt(argc, args, 2), kKind, marked)) return;
     const bool done = kReplace ? m->Replace(ARG_IN(1), marked) : m->Add(ARG_IN(1), marked);
-    SetReal(result, done ? 1.0 : 0.0);
+    Result_SetReal(result, done ? 1.0 : 0.0);
 }
 
 DS_FN(F_DsMapDelete) {
     if (CDS_Map* m = LOOKUP(kMaps)) m->Delete(ArgAt(argc, args, 1));
 }
 DS_FN(F_DsMapExists) {
-    if (CDS_Map* m = LOOKUP(kMaps)) SetReal(result, m->Exists(ArgAt(argc, args, 1)) ? 1.0 : 0.0);
+    if (CDS_Map* m = LOOKUP(kMaps)) Result_SetReal(result, m->Exists(ArgAt(argc, args, 1)) ? 1.0 : 0.0);
 }
 DS_FN(F_DsMapFindValue) {
     if (CDS_Map* m = LOOKUP(kMaps)) {
@@ -360,7 +357,7 @@ DS_FN(F_DsPriorityFindMax) {
 
 constexpr PoolOf<CDS_Grid> kGrids = &DS_State::grids;
 
-DS_FN(F_DsGridCreate) { SetReal(result, DS_CreateGrid(ARG_INT(0), ARG_INT(1))); }
+DS_FN(F_DsGridCreate) { Result_SetReal(result, DS_CreateGrid(ARG_INT(0), ARG_INT(1))); }
 
 DS_FN(F_DsGridCopy) {
     CDS_Grid* destination = LOOKUP(kGrids);
@@ -378,12 +375,12 @@ DS_FN(F_DsGridResize) {
     g->SetSize(width, height);
 }
 DS_FN(F_DsGridWidth) {
-    SetReal(result, 0.0);
-    if (CDS_Grid* g = LOOKUP(kGrids)) SetReal(result, g->Width());
+    Result_SetReal(result, 0.0);
+    if (CDS_Grid* g = LOOKUP(kGrids)) Result_SetReal(result, g->Width());
 }
 DS_FN(F_DsGridHeight) {
-    SetReal(result, 0.0);
-    if (CDS_Grid* g = LOOKUP(kGrids)) SetReal(result, g->Height());
+    Result_SetReal(result, 0.0);
+    if (CDS_Grid* g = LOOKUP(kGrids)) Result_SetReal(result, g->Height());
 }
 DS_FN(F_DsGridClear) {
     if (CDS_Grid* g = LOOKUP(kGrids)) g->Clear(ARG_IN(1));
@@ -450,8 +447,8 @@ DS_FN(F_DsGridDiskStat) {
 // Search results: 0 exists, 1 column, 2 row.
 enum SearchAnswer { kExists, kColumn, kRow };
 void SetSearchResult(ScriptValue& result, SearchAnswer answer, bool found, int32_t x, int32_t y) {
-    if (answer == kExists) SetReal(result, found ? 1.0 : 0.0);
-    else SetReal(result, !found ? -1.0 : answer == kColumn ? x : y);
+    if (answer == kExists) Result_SetReal(result, found ? 1.0 : 0.0);
+    else Result_SetReal(result, !found ? -1.0 : answer == kColumn ? x : y);
 }
 template <SearchAnswer kAnswer>
 DS_FN(F_DsGridValueRegion) {
@@ -478,147 +475,145 @@ DS_FN(F_DsGridSort) {
 
 // ---- the registration table ----
 
-struct Registration {
-    const char* name;
-    BuiltinRoutine routine;
-    int32_t argCount;
-};
-
 constexpr int32_t kAny = BUILTIN_ARGS_ANY;
 
-const Registration kFunctions[] = {
-    {"ds_set_precision", F_DsSetPrecision, 1},
-    {"ds_exists", F_DsExists, 2},
+// Every ds builtin has flag 1. The secure map files take their place right after the text form
+// reader, so the table is cut there.
+const BuiltinRegistration kBeforeSecureMaps[] = {
+    {"ds_set_precision", F_DsSetPrecision, 1, kFlag},
+    {"ds_exists", F_DsExists, 2, kFlag},
 
-    {"ds_stack_create", F_Create<CDS_Stack, kStacks>, 0},
-    {"ds_stack_destroy", F_Destroy<CDS_Stack, kStacks, false>, 1},
-    {"ds_stack_clear", F_Clear<CDS_Stack, kStacks>, 1},
-    {"ds_stack_copy", F_Copy<CDS_Stack, kStacks>, 2},
-    {"ds_stack_size", F_Size<CDS_Stack, kStacks>, 1},
-    {"ds_stack_empty", F_Empty<CDS_Stack, kStacks>, 1},
-    {"ds_stack_push", F_DsStackPush, kAny},
-    {"ds_stack_pop", F_DsStackPop, 1},
-    {"ds_stack_top", F_DsStackTop, 1},
-    {"ds_stack_write", F_Write<CDS_Stack, kStacks>, 1},
-    {"ds_stack_read", F_Read<CDS_Stack, kStacks, false>, 2},
+    {"ds_stack_create", F_Create<CDS_Stack, kStacks>, 0, kFlag},
+    {"ds_stack_destroy", F_Destroy<CDS_Stack, kStacks, false>, 1, kFlag},
+    {"ds_stack_clear", F_Clear<CDS_Stack, kStacks>, 1, kFlag},
+    {"ds_stack_copy", F_Copy<CDS_Stack, kStacks>, 2, kFlag},
+    {"ds_stack_size", F_Size<CDS_Stack, kStacks>, 1, kFlag},
+    {"ds_stack_empty", F_Empty<CDS_Stack, kStacks>, 1, kFlag},
+    {"ds_stack_push", F_DsStackPush, kAny, kFlag},
+    {"ds_stack_pop", F_DsStackPop, 1, kFlag},
+    {"ds_stack_top", F_DsStackTop, 1, kFlag},
+    {"ds_stack_write", F_Write<CDS_Stack, kStacks>, 1, kFlag},
+    {"ds_stack_read", F_Read<CDS_Stack, kStacks, false>, 2, kFlag},
 
-    {"ds_queue_create", F_Create<CDS_Queue, kQueues>, 0},
-    {"ds_queue_destroy", F_Destroy<CDS_Queue, kQueues, false>, 1},
-    {"ds_queue_clear", F_Clear<CDS_Queue, kQueues>, 1},
-    {"ds_queue_copy", F_Copy<CDS_Queue, kQueues>, 2},
-    {"ds_queue_size", F_Size<CDS_Queue, kQueues>, 1},
-    {"ds_queue_empty", F_Empty<CDS_Queue, kQueues>, 1},
-    {"ds_queue_enqueue", F_DsQueueEnqueue, kAny},
-    {"ds_queue_dequeue", F_DsQueueDequeue, 1},
-    {"ds_queue_head", F_DsQueueHead, 1},
-    {"ds_queue_tail", F_DsQueueTail, 1},
-    {"ds_queue_write", F_Write<CDS_Queue, kQueues>, 1},
-    {"ds_queue_read", F_Read<CDS_Queue, kQueues, false>, 2},
+    {"ds_queue_create", F_Create<CDS_Queue, kQueues>, 0, kFlag},
+    {"ds_queue_destroy", F_Destroy<CDS_Queue, kQueues, false>, 1, kFlag},
+    {"ds_queue_clear", F_Clear<CDS_Queue, kQueues>, 1, kFlag},
+    {"ds_queue_copy", F_Copy<CDS_Queue, kQueues>, 2, kFlag},
+    {"ds_queue_size", F_Size<CDS_Queue, kQueues>, 1, kFlag},
+    {"ds_queue_empty", F_Empty<CDS_Queue, kQueues>, 1, kFlag},
+    {"ds_queue_enqueue", F_DsQueueEnqueue, kAny, kFlag},
+    {"ds_queue_dequeue", F_DsQueueDequeue, 1, kFlag},
+    {"ds_queue_head", F_DsQueueHead, 1, kFlag},
+    {"ds_queue_tail", F_DsQueueTail, 1, kFlag},
+    {"ds_queue_write", F_Write<CDS_Queue, kQueues>, 1, kFlag},
+    {"ds_queue_read", F_Read<CDS_Queue, kQueues, false>, 2, kFlag},
 
-    {"ds_list_create", F_Create<CDS_List, kLists>, 0},
-    {"ds_list_destroy", F_Destroy<CDS_List, kLists, true>, 1},
-    {"ds_list_clear", F_Clear<CDS_List, kLists>, 1},
-    {"ds_list_copy", F_Copy<CDS_List, kLists>, 2},
-    {"ds_list_size", F_Size<CDS_List, kLists>, 1},
-    {"ds_list_empty", F_Empty<CDS_List, kLists>, 1},
-    {"ds_list_add", F_DsListAdd, kAny},
-    {"ds_list_insert", F_DsListInsert, 3},
-    {"ds_list_replace", F_DsListReplace, 3},
-    {"ds_list_delete", F_DsListDelete, 2},
-    {"ds_list_find_index", F_DsListFindIndex, 2},
-    {"ds_list_find_value", F_DsListFindValue, 2},
-    {"ds_list_mark_as_list", F_DsListMark<VALUE_MARK_LIST>, 2},
-    {"ds_list_mark_as_map", F_DsListMark<VALUE_MARK_MAP>, 2},
-    {"ds_list_sort", F_DsListSort, 2},
-    {"ds_list_shuffle", F_DsListShuffle, 1},
-    {"ds_list_write", F_Write<CDS_List, kLists>, 1},
-    {"ds_list_read", F_Read<CDS_List, kLists, false>, 2},
-    {"ds_list_set", F_DsListSet, 3},
-    {"ds_list_set_post", F_DsListSetPost, 3},
-    {"ds_list_set_pre", F_DsListSetPre, 3},
+    {"ds_list_create", F_Create<CDS_List, kLists>, 0, kFlag},
+    {"ds_list_destroy", F_Destroy<CDS_List, kLists, true>, 1, kFlag},
+    {"ds_list_clear", F_Clear<CDS_List, kLists>, 1, kFlag},
+    {"ds_list_copy", F_Copy<CDS_List, kLists>, 2, kFlag},
+    {"ds_list_size", F_Size<CDS_List, kLists>, 1, kFlag},
+    {"ds_list_empty", F_Empty<CDS_List, kLists>, 1, kFlag},
+    {"ds_list_add", F_DsListAdd, kAny, kFlag},
+    {"ds_list_insert", F_DsListInsert, 3, kFlag},
+    {"ds_list_replace", F_DsListReplace, 3, kFlag},
+    {"ds_list_delete", F_DsListDelete, 2, kFlag},
+    {"ds_list_find_index", F_DsListFindIndex, 2, kFlag},
+    {"ds_list_find_value", F_DsListFindValue, 2, kFlag},
+    {"ds_list_mark_as_list", F_DsListMark<VALUE_MARK_LIST>, 2, kFlag},
+    {"ds_list_mark_as_map", F_DsListMark<VALUE_MARK_MAP>, 2, kFlag},
+    {"ds_list_sort", F_DsListSort, 2, kFlag},
+    {"ds_list_shuffle", F_DsListShuffle, 1, kFlag},
+    {"ds_list_write", F_Write<CDS_List, kLists>, 1, kFlag},
+    {"ds_list_read", F_Read<CDS_List, kLists, false>, 2, kFlag},
+    {"ds_list_set", F_DsListSet, 3, kFlag},
+    {"ds_list_set_post", F_DsListSetPost, 3, kFlag},
+    {"ds_list_set_pre", F_DsListSetPre, 3, kFlag},
 
-    {"ds_map_create", F_DsMapCreate, 0},
-    {"ds_map_destroy", F_Destroy<CDS_Map, kMaps, true>, 1},
-    {"ds_map_clear", F_Clear<CDS_Map, kMaps>, 1},
-    {"ds_map_copy", F_Copy<CDS_Map, kMaps>, 2},
-    {"ds_map_size", F_Size<CDS_Map, kMaps>, 1},
-    {"ds_map_empty", F_Empty<CDS_Map, kMaps>, 1},
-    {"ds_map_add", F_DsMapAdd, 3},
-    {"ds_map_set", F_DsMapSet, 3},
-    {"ds_map_set_pre", F_DsMapSetPre, 3},
-    {"ds_map_set_post", F_DsMapSetPost, 3},
-    {"ds_map_add_list", F_DsMapNest<DS_TYPE_LIST, false>, 3},
-    {"ds_map_add_map", F_DsMapNest<DS_TYPE_MAP, false>, 3},
-    {"ds_map_replace", F_DsMapReplace, 3},
-    {"ds_map_replace_list", F_DsMapNest<DS_TYPE_LIST, true>, 3},
-    {"ds_map_replace_map", F_DsMapNest<DS_TYPE_MAP, true>, 3},
-    {"ds_map_delete", F_DsMapDelete, 2},
-    {"ds_map_exists", F_DsMapExists, 2},
-    {"ds_map_find_value", F_DsMapFindValue, 2},
-    {"ds_map_find_previous", F_DsMapFindPrevious, 2},
-    {"ds_map_find_next", F_DsMapFindNext, 2},
-    {"ds_map_find_first", F_DsMapFindFirst, 1},
-    {"ds_map_find_last", F_DsMapFindLast, 1},
-    {"ds_map_write", F_Write<CDS_Map, kMaps>, 1},
-    {"ds_map_read", F_DsMapRead, 2},
+    {"ds_map_create", F_DsMapCreate, 0, kFlag},
+    {"ds_map_destroy", F_Destroy<CDS_Map, kMaps, true>, 1, kFlag},
+    {"ds_map_clear", F_Clear<CDS_Map, kMaps>, 1, kFlag},
+    {"ds_map_copy", F_Copy<CDS_Map, kMaps>, 2, kFlag},
+    {"ds_map_size", F_Size<CDS_Map, kMaps>, 1, kFlag},
+    {"ds_map_empty", F_Empty<CDS_Map, kMaps>, 1, kFlag},
+    {"ds_map_add", F_DsMapAdd, 3, kFlag},
+    {"ds_map_set", F_DsMapSet, 3, kFlag},
+    {"ds_map_set_pre", F_DsMapSetPre, 3, kFlag},
+    {"ds_map_set_post", F_DsMapSetPost, 3, kFlag},
+    {"ds_map_add_list", F_DsMapNest<DS_TYPE_LIST, false>, 3, kFlag},
+    {"ds_map_add_map", F_DsMapNest<DS_TYPE_MAP, false>, 3, kFlag},
+    {"ds_map_replace", F_DsMapReplace, 3, kFlag},
+    {"ds_map_replace_list", F_DsMapNest<DS_TYPE_LIST, true>, 3, kFlag},
+    {"ds_map_replace_map", F_DsMapNest<DS_TYPE_MAP, true>, 3, kFlag},
+    {"ds_map_delete", F_DsMapDelete, 2, kFlag},
+    {"ds_map_exists", F_DsMapExists, 2, kFlag},
+    {"ds_map_find_value", F_DsMapFindValue, 2, kFlag},
+    {"ds_map_find_previous", F_DsMapFindPrevious, 2, kFlag},
+    {"ds_map_find_next", F_DsMapFindNext, 2, kFlag},
+    {"ds_map_find_first", F_DsMapFindFirst, 1, kFlag},
+    {"ds_map_find_last", F_DsMapFindLast, 1, kFlag},
+    {"ds_map_write", F_Write<CDS_Map, kMaps>, 1, kFlag},
+    {"ds_map_read", F_DsMapRead, 2, kFlag},
+};
 
-    {"ds_priority_create", F_Create<CDS_Priority, kPriorities>, 0},
-    {"ds_priority_destroy", F_Destroy<CDS_Priority, kPriorities, false>, 1},
-    {"ds_priority_clear", F_Clear<CDS_Priority, kPriorities>, 1},
-    {"ds_priority_copy", F_Copy<CDS_Priority, kPriorities>, 2},
-    {"ds_priority_size", F_Size<CDS_Priority, kPriorities>, 1},
-    {"ds_priority_empty", F_Empty<CDS_Priority, kPriorities>, 1},
-    {"ds_priority_add", F_DsPriorityAdd, 3},
-    {"ds_priority_change_priority", F_DsPriorityChangePriority, 3},
-    {"ds_priority_find_priority", F_DsPriorityFindPriority, 2},
-    {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2},
-    {"ds_priority_delete_min", F_DsPriorityDeleteMin, 1},
-    {"ds_priority_find_min", F_DsPriorityFindMin, 1},
-    {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1},
-    {"ds_priority_find_max", F_DsPriorityFindMax, 1},
-    {"ds_priority_write", F_Write<CDS_Priority, kPriorities>, 1},
-    {"ds_priority_read", F_Read<CDS_Priority, kPriorities, true>, 2},
+const BuiltinRegistration kAfterSecureMaps[] = {
+    {"ds_priority_create", F_Create<CDS_Priority, kPriorities>, 0, kFlag},
+    {"ds_priority_destroy", F_Destroy<CDS_Priority, kPriorities, false>, 1, kFlag},
+    {"ds_priority_clear", F_Clear<CDS_Priority, kPriorities>, 1, kFlag},
+    {"ds_priority_copy", F_Copy<CDS_Priority, kPriorities>, 2, kFlag},
+    {"ds_priority_size", F_Size<CDS_Priority, kPriorities>, 1, kFlag},
+    {"ds_priority_empty", F_Empty<CDS_Priority, kPriorities>, 1, kFlag},
+    {"ds_priority_add", F_DsPriorityAdd, 3, kFlag},
+    {"ds_priority_change_priority", F_DsPriorityChangePriority, 3, kFlag},
+    {"ds_priority_find_priority", F_DsPriorityFindPriority, 2, kFlag},
+    {"ds_priority_delete_value", F_DsPriorityDeleteValue, 2, kFlag},
+    {"ds_priority_delete_min", F_DsPriorityDeleteMin, 1, kFlag},
+    {"ds_priority_find_min", F_DsPriorityFindMin, 1, kFlag},
+    {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1, kFlag},
+    {"ds_priority_find_max", F_DsPriorityFindMax, 1, kFlag},
+    {"ds_priority_write", F_Write<CDS_Priority, kPriorities>, 1, kFlag},
+    {"ds_priority_read", F_Read<CDS_Priority, kPriorities, true>, 2, kFlag},
 
-    {"ds_grid_create", F_DsGridCreate, 2},
-    {"ds_grid_destroy", F_Destroy<CDS_Grid, kGrids, false>, 1},
-    {"ds_grid_copy", F_DsGridCopy, 2},
-    {"ds_grid_resize", F_DsGridResize, 3},
-    {"ds_grid_width", F_DsGridWidth, 1},
-    {"ds_grid_height", F_DsGridHeight, 1},
-    {"ds_grid_clear", F_DsGridClear, 2},
-    {"ds_grid_set", F_DsGridApplyAt<DS_GRID_SET>, 4},
-    {"ds_grid_set_pre", F_DsGridSetPre, 4},
-    {"ds_grid_set_post", F_DsGridSetPost, 4},
-    {"ds_grid_add", F_DsGridApplyAt<DS_GRID_ADD>, 4},
-    {"ds_grid_multiply", F_DsGridApplyAt<DS_GRID_MULTIPLY>, 4},
-    {"ds_grid_set_region", F_DsGridApplyRegion<DS_GRID_SET>, 6},
-    {"ds_grid_add_region", F_DsGridApplyRegion<DS_GRID_ADD>, 6},
-    {"ds_grid_multiply_region", F_DsGridApplyRegion<DS_GRID_MULTIPLY>, 6},
-    {"ds_grid_set_disk", F_DsGridApplyDisk<DS_GRID_SET>, 5},
-    {"ds_grid_add_disk", F_DsGridApplyDisk<DS_GRID_ADD>, 5},
-    {"ds_grid_multiply_disk", F_DsGridApplyDisk<DS_GRID_MULTIPLY>, 5},
-    {"ds_grid_set_grid_region", F_DsGridApplyGridRegion<DS_GRID_SET>, 8},
-    {"ds_grid_add_grid_region", F_DsGridApplyGridRegion<DS_GRID_ADD>, 8},
-    {"ds_grid_multiply_grid_region", F_DsGridApplyGridRegion<DS_GRID_MULTIPLY>, 8},
-    {"ds_grid_get", F_DsGridGet, 3},
-    {"ds_grid_get_sum", F_DsGridRegionStat<DS_STAT_SUM>, 5},
-    {"ds_grid_get_max", F_DsGridRegionStat<DS_STAT_MAX>, 5},
-    {"ds_grid_get_min", F_DsGridRegionStat<DS_STAT_MIN>, 5},
-    {"ds_grid_get_mean", F_DsGridRegionStat<DS_STAT_MEAN>, 5},
-    {"ds_grid_get_disk_sum", F_DsGridDiskStat<DS_STAT_SUM>, 4},
-    {"ds_grid_get_disk_max", F_DsGridDiskStat<DS_STAT_MAX>, 4},
-    {"ds_grid_get_disk_min", F_DsGridDiskStat<DS_STAT_MIN>, 4},
-    {"ds_grid_get_disk_mean", F_DsGridDiskStat<DS_STAT_MEAN>, 4},
-    {"ds_grid_value_exists", F_DsGridValueRegion<kExists>, 6},
-    {"ds_grid_value_x", F_DsGridValueRegion<kColumn>, 6},
-    {"ds_grid_value_y", F_DsGridValueRegion<kRow>, 6},
-    {"ds_grid_value_disk_exists", F_DsGridValueDisk<kExists>, 5},
-    {"ds_grid_value_disk_x", F_DsGridValueDisk<kColumn>, 5},
-    {"ds_grid_value_disk_y", F_DsGridValueDisk<kRow>, 5},
-    {"ds_grid_shuffle", F_DsGridShuffle, 1},
-    {"ds_grid_write", F_Write<CDS_Grid, kGrids>, 1},
-    {"ds_grid_read", F_Read<CDS_Grid, kGrids, false>, 2},
-    {"ds_grid_sort", F_DsGridSort, 3},
+    {"ds_grid_create", F_DsGridCreate, 2, kFlag},
+    {"ds_grid_destroy", F_Destroy<CDS_Grid, kGrids, false>, 1, kFlag},
+    {"ds_grid_copy", F_DsGridCopy, 2, kFlag},
+    {"ds_grid_resize", F_DsGridResize, 3, kFlag},
+    {"ds_grid_width", F_DsGridWidth, 1, kFlag},
+    {"ds_grid_height", F_DsGridHeight, 1, kFlag},
+    {"ds_grid_clear", F_DsGridClear, 2, kFlag},
+    {"ds_grid_set", F_DsGridApplyAt<DS_GRID_SET>, 4, kFlag},
+    {"ds_grid_set_pre", F_DsGridSetPre, 4, kFlag},
+    {"ds_grid_set_post", F_DsGridSetPost, 4, kFlag},
+    {"ds_grid_add", F_DsGridApplyAt<DS_GRID_ADD>, 4, kFlag},
+    {"ds_grid_multiply", F_DsGridApplyAt<DS_GRID_MULTIPLY>, 4, kFlag},
+    {"ds_grid_set_region", F_DsGridApplyRegion<DS_GRID_SET>, 6, kFlag},
+    {"ds_grid_add_region", F_DsGridApplyRegion<DS_GRID_ADD>, 6, kFlag},
+    {"ds_grid_multiply_region", F_DsGridApplyRegion<DS_GRID_MULTIPLY>, 6, kFlag},
+    {"ds_grid_set_disk", F_DsGridApplyDisk<DS_GRID_SET>, 5, kFlag},
+    {"ds_grid_add_disk", F_DsGridApplyDisk<DS_GRID_ADD>, 5, kFlag},
+    {"ds_grid_multiply_disk", F_DsGridApplyDisk<DS_GRID_MULTIPLY>, 5, kFlag},
+    {"ds_grid_set_grid_region", F_DsGridApplyGridRegion<DS_GRID_SET>, 8, kFlag},
+    {"ds_grid_add_grid_region", F_DsGridApplyGridRegion<DS_GRID_ADD>, 8, kFlag},
+    {"ds_grid_multiply_grid_region", F_DsGridApplyGridRegion<DS_GRID_MULTIPLY>, 8, kFlag},
+    {"ds_grid_get", F_DsGridGet, 3, kFlag},
+    {"ds_grid_get_sum", F_DsGridRegionStat<DS_STAT_SUM>, 5, kFlag},
+    {"ds_grid_get_max", F_DsGridRegionStat<DS_STAT_MAX>, 5, kFlag},
+    {"ds_grid_get_min", F_DsGridRegionStat<DS_STAT_MIN>, 5, kFlag},
+    {"ds_grid_get_mean", F_DsGridRegionStat<DS_STAT_MEAN>, 5, kFlag},
+    {"ds_grid_get_disk_sum", F_DsGridDiskStat<DS_STAT_SUM>, 4, kFlag},
+    {"ds_grid_get_disk_max", F_DsGridDiskStat<DS_STAT_MAX>, 4, kFlag},
+    {"ds_grid_get_disk_min", F_DsGridDiskStat<DS_STAT_MIN>, 4, kFlag},
+    {"ds_grid_get_disk_mean", F_DsGridDiskStat<DS_STAT_MEAN>, 4, kFlag},
+    {"ds_grid_value_exists", F_DsGridValueRegion<kExists>, 6, kFlag},
+    {"ds_grid_value_x", F_DsGridValueRegion<kColumn>, 6, kFlag},
+    {"ds_grid_value_y", F_DsGridValueRegion<kRow>, 6, kFlag},
+    {"ds_grid_value_disk_exists", F_DsGridValueDisk<kExists>, 5, kFlag},
+    {"ds_grid_value_disk_x", F_DsGridValueDisk<kColumn>, 5, kFlag},
+    {"ds_grid_value_disk_y", F_DsGridValueDisk<kRow>, 5, kFlag},
+    {"ds_grid_shuffle", F_DsGridShuffle, 1, kFlag},
+    {"ds_grid_write", F_Write<CDS_Grid, kGrids>, 1, kFlag},
+    {"ds_grid_read", F_Read<CDS_Grid, kGrids, false>, 2, kFlag},
+    {"ds_grid_sort", F_DsGridSort, 3, kFlag},
 };
 
 // Calls a builtin routine from native code with values made here.
@@ -641,11 +636,9 @@ void MapAdd(int32_t map, const char* key, const ScriptValue& value) {
 }  // namespace
 
 void DS_RegisterFunctions() {
-    for (const Registration& r : kFunctions) {
-        Code_Function_Add(r.name, r.routine, r.argCount, kFlag);
-        // The secure map files take their place in the family right after the text form reader.
-        if (std::strcmp(r.name, "ds_map_read") == 0) DS_SecureMap_RegisterFunctions();
-    }
+    Code_Function_AddAll(kBeforeSecureMaps);
+    DS_SecureMap_RegisterFunctions();
+    Code_Function_AddAll(kAfterSecureMaps);
     GC_AddRootProvider(DS_MarkForGC);
 }
 

@@ -8,11 +8,10 @@
 
 #include "core/Base64.h"
 #include "core/Code_Args.h"
+#include "core/Code_Builtins.h"
 #include "core/Digest_Text.h"
-#include "core/Function_MathSupport.h"
 #include "core/MemoryManager.h"
 #include "core/String_Text.h"
-#include "data/Function_Csv.h"
 #include "data/LoadSave_Files.h"
 #include "os/OS_NetStatus.h"
 
@@ -87,7 +86,7 @@ void F_OsIsNetworkConnected(ScriptValue& result, CInstance*, CInstance*, int32_t
     Result_SetReal(result, Net_IsConnected() ? 1.0 : 0.0);
 }
 
-const FunctionEntry kDigestBuiltins[] = {
+const BuiltinRegistration kDigestBuiltins[] = {
     {"base64_encode", F_Base64Encode, 1, 0},
     {"base64_decode", F_Base64Decode, 1, 0},
     {"md5_string_unicode", F_DigestUnicode<Md5_HexOfBytes>, 1, 0},
@@ -101,7 +100,4 @@ const FunctionEntry kDigestBuiltins[] = {
 
 }  // namespace
 
-void Function_Digest_Init() {
-    Function_AddAll(kDigestBuiltins);
-    Function_Csv_Init();
-}
+void Function_Digest_Init() { Code_Function_AddAll(kDigestBuiltins); }

@@ -3,9 +3,11 @@
 #include <string>
 
 #include "core/Code_Args.h"
+#include "core/Code_Builtins.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Options_Runner.h"
+#include "data/Csv_Load.h"
 #include "data/File_Binary.h"
 #include "data/File_Directory.h"
 #include "data/File_Find.h"
@@ -20,19 +22,20 @@
 #include "data/Ini_Open.h"
 #include "data/Json_Convert.h"
 #include "data/Zip_Unzip.h"
+#include "os/OS_Files.h"
 
 namespace {
 #define FILE_BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args)
 
 // ---- binary files ----
 
-FILE_BUILTIN(F_FileBinOpen) { File_SetReal(result, File_BinOpen(Arg_GetString(args, 0), Arg_GetInt32(args, 1))); }
+FILE_BUILTIN(F_FileBinOpen) { Result_SetReal(result, File_BinOpen(Arg_GetString(args, 0), Arg_GetInt32(args, 1))); }
 FILE_BUILTIN(F_FileBinRewrite) { File_BinRewrite(Arg_GetInt32(args, 0)); }
 FILE_BUILTIN(F_FileBinClose) { File_BinClose(Arg_GetInt32(args, 0)); }
 FILE_BUILTIN(F_FileBinPosition) { File_SetOptionalReal(result, File_BinPosition(Arg_GetInt32(args, 0))); }
 FILE_BUILTIN(F_FileBinSize) { File_SetOptionalReal(result, File_BinSize(Arg_GetInt32(args, 0))); }
 FILE_BUILTIN(F_FileBinSeek) { File_BinSeek(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)); }
-FILE_BUILTIN(F_FileBinReadByte) { File_SetReal(result, File_BinReadByte(Arg_GetInt32(args, 0))); }
+FILE_BUILTIN(F_FileBinReadByte) { Result_SetReal(result, File_BinReadByte(Arg_GetInt32(args, 0))); }
 FILE_BUILTIN(F_FileBinWriteByte) { File_BinWriteByte(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)); }
 
 // ---- text files ----
@@ -40,16 +43,16 @@ FILE_BUILTIN(F_FileBinWriteByte) { File_BinWriteByte(Arg_GetInt32(args, 0), Arg_
 FILE_BUILTIN(F_FileTextOpenFromString) {
     if (args[0].Kind() != VALUE_STRING) {
         dbg_printf("ERROR!!! :: wrong type for filename\n");
-        File_SetReal(result, -1);
+        Result_SetReal(result, -1);
         return;
     }
     const char* text = args[0].GetText();
-    File_SetReal(result, File_TextOpenFromString(text ? text : ""));
+    Result_SetReal(result, File_TextOpenFromString(text ? text : ""));
 }
 
-FILE_BUILTIN(F_FileTextOpenRead) { File_SetReal(result, File_TextOpenRead(Arg_GetString(args, 0))); }
-FILE_BUILTIN(F_FileTextOpenWrite) { File_SetReal(result, File_TextOpenWrite(Arg_GetString(args, 0))); }
-FILE_BUILTIN(F_FileTextOpenAppend) { File_SetReal(result, File_TextOpenAppend(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_FileTextOpenRead) { Result_SetReal(result, File_TextOpenRead(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_FileTextOpenWrite) { Result_SetReal(result, File_TextOpenWrite(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_FileTextOpenAppend) { Result_SetReal(result, File_TextOpenAppend(Arg_GetString(args, 0))); }
 FILE_BUILTIN(F_FileTextClose) { File_TextClose(Arg_GetInt32(args, 0)); }
 FILE_BUILTIN(F_FileTextReadString) { File_SetOptionalString(result, File_TextReadString(Arg_GetInt32(args, 0))); }
 FILE_BUILTIN(F_FileTextReadReal) { File_SetOptionalReal(result, File_TextReadReal(Arg_GetInt32(args, 0))); }
@@ -76,27 +79,27 @@ FILE_BUILTIN(F_FileWriteln) { File_LegacyWriteln(); }
 
 // ---- management and search ----
 
-FILE_BUILTIN(F_FileExists) { File_SetBool(result, File_NameExists(Arg_GetString(args, 0))); }
-FILE_BUILTIN(F_FileDelete) { File_SetBool(result, File_NameDelete(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_FileExists) { Result_SetBool(result, File_NameExists(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_FileDelete) { Result_SetBool(result, File_NameDelete(Arg_GetString(args, 0))); }
 FILE_BUILTIN(F_FileRename) {
-    File_SetBool(result, File_NameRename(Arg_GetString(args, 0), Arg_GetString(args, 1)));
+    Result_SetBool(result, File_NameRename(Arg_GetString(args, 0), Arg_GetString(args, 1)));
 }
-FILE_BUILTIN(F_FileCopy) { File_SetReal(result, File_NameCopy(Arg_GetString(args, 0), Arg_GetString(args, 1))); }
-FILE_BUILTIN(F_DirectoryExists) { File_SetBool(result, File_NameDirectoryExists(Arg_GetString(args, 0))); }
-FILE_BUILTIN(F_DirectoryCreate) { File_SetBool(result, File_NameDirectoryCreate(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_FileCopy) { Result_SetReal(result, File_NameCopy(Arg_GetString(args, 0), Arg_GetString(args, 1))); }
+FILE_BUILTIN(F_DirectoryExists) { Result_SetBool(result, File_NameDirectoryExists(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_DirectoryCreate) { Result_SetBool(result, File_NameDirectoryCreate(Arg_GetString(args, 0))); }
 FILE_BUILTIN(F_DirectoryDestroy) { File_NameDirectoryDestroy(Arg_GetString(args, 0)); }
 FILE_BUILTIN(F_FileFindFirst) {
-    File_SetString(result, File_FindFirst(Arg_GetString(args, 0), Arg_GetInt32(args, 1)));
+    Result_SetText(result, File_FindFirst(Arg_GetString(args, 0), Arg_GetInt32(args, 1)));
 }
-FILE_BUILTIN(F_FileFindNext) { File_SetString(result, File_FindNext()); }
+FILE_BUILTIN(F_FileFindNext) { Result_SetText(result, File_FindNext()); }
 FILE_BUILTIN(F_FileFindClose) { File_FindClose(); }
-FILE_BUILTIN(F_FileAttributes) { File_SetReal(result, File_NameAttributes(Arg_GetString(args, 0))); }
+FILE_BUILTIN(F_FileAttributes) { Result_SetReal(result, File_NameAttributes(Arg_GetString(args, 0))); }
 
 // ---- path names, programs, environment ----
 
 FILE_BUILTIN(F_FilenameName) {
     const char* name = Arg_GetString(args, 0);
-    File_SetString(result, name ? File_GetName(name) : std::string());
+    Result_SetText(result, name ? File_GetName(name) : std::string());
 }
 
 // The folder part of a name; a bare name found in the save area or the bundle gives the folder
@@ -114,7 +117,7 @@ FILE_BUILTIN(F_FilenamePath) {
     }
     std::string directory = FoundDirectory(name);
     if (!directory.empty()) directory.push_back('\\');
-    File_SetString(result, directory);
+    Result_SetText(result, directory);
 }
 
 FILE_BUILTIN(F_FilenameDir) {
@@ -125,72 +128,83 @@ FILE_BUILTIN(F_FilenameDir) {
     }
     std::string directory = FoundDirectory(name);
     if (directory.size() > 1 && (directory.back() == '\\' || directory.back() == '/')) directory.pop_back();
-    File_SetString(result, directory);
+    Result_SetText(result, directory);
 }
 
 FILE_BUILTIN(F_FilenameDrive) {
     const char* name = Arg_GetString(args, 0);
-    File_SetString(result, name ? File_GetDrive(name) : std::string());
+    Result_SetText(result, name ? File_GetDrive(name) : std::string());
 }
 
 FILE_BUILTIN(F_FilenameExt) {
     const char* name = Arg_GetString(args, 0);
-    File_SetString(result, name ? File_GetExtension(name) : std::string());
+    Result_SetText(result, name ? File_GetExtension(name) : std::string());
 }
 
 FILE_BUILTIN(F_FilenameChangeExt) {
     const char* name = Arg_GetString(args, 0);
     const char* ext = Arg_GetString(args, 1);
-    File_SetString(result, name ? File_ChangeExtension(name, ext ? ext : "") : std::string());
+    Result_SetText(result, name ? File_ChangeExtension(name, ext ? ext : "") : std::string());
 }
 
 FILE_BUILTIN(F_ExecuteProgram) {
     const char* program = Arg_GetString(args, 0);
-    bool started = File_ExecuteProgram(program, Arg_GetString(args, 1), File_GetCurrentDirectory(), Arg_GetBool(args, 2));
+    bool started = File_ExecuteProgram(program, Arg_GetString(args, 1), OS_CurrentDirectory(), Arg_GetBool(args, 2));
     if (!started) dbg_printf("Cannot execute %s\n", program ? program : "");
-    File_SetReal(result, started ? 0 : -1);
+    Result_SetReal(result, started ? 0 : -1);
 }
 
 FILE_BUILTIN(F_ExecuteShell) {
     const char* file = Arg_GetString(args, 0);
-    File_SetReal(result, 0);
+    Result_SetReal(result, 0);
     if (!file) return;
-    if (!File_ShellExecute(file, Arg_GetString(args, 1), File_GetCurrentDirectory())) {
+    if (!File_ShellExecute(file, Arg_GetString(args, 1), OS_CurrentDirectory())) {
         dbg_printf("Cannot execute %s\n", file);
-        File_SetReal(result, -1);
+        Result_SetReal(result, -1);
     }
 }
 
 FILE_BUILTIN(F_EnvironmentGetVariable) {
-    File_SetString(result, File_GetEnvironmentVariable(Arg_GetString(args, 0)).value_or(std::string()));
+    Result_SetText(result, File_GetEnvironmentVariable(Arg_GetString(args, 0)).value_or(std::string()));
 }
 
 // ---- parameters, JSON, zip, CSV ----
 
-FILE_BUILTIN(F_ParameterCount) { File_SetReal(result, double(g_Options.parameters.size())); }
+FILE_BUILTIN(F_ParameterCount) { Result_SetReal(result, double(g_Options.parameters.size())); }
 
 FILE_BUILTIN(F_ParameterString) {
     int32_t n = Arg_GetInt32(args, 0);
     bool inRange = n >= 0 && size_t(n) < g_Options.parameters.size();
-    File_SetString(result, inRange ? g_Options.parameters[size_t(n)] : std::string());
+    Result_SetText(result, inRange ? g_Options.parameters[size_t(n)] : std::string());
 }
 
 FILE_BUILTIN(F_JsonEncode) {
     std::string text;
     Json_EncodeMap(Arg_GetInt32(args, 0), text);
-    File_SetString(result, text);
+    Result_SetText(result, text);
 }
 
 FILE_BUILTIN(F_JsonDecode) {
     const char* text = args[0].Kind() == VALUE_STRING ? args[0].GetText() : nullptr;
-    File_SetReal(result, text ? Json_DecodeText(text) : Json_DecodeNumber(Arg_GetReal(args, 0)));
+    Result_SetReal(result, text ? Json_DecodeText(text) : Json_DecodeNumber(Arg_GetReal(args, 0)));
 }
 
-FILE_BUILTIN(F_ZipUnzip) { File_SetReal(result, Zip_UnzipNamed(Arg_GetString(args, 0), Arg_GetString(args, 1))); }
+FILE_BUILTIN(F_ZipUnzip) { Result_SetReal(result, Zip_UnzipNamed(Arg_GetString(args, 0), Arg_GetString(args, 1))); }
+
+// A string names the file (one without text names nothing, so -1); any other kind is a script
+// mistake worth a report.
+FILE_BUILTIN(F_LoadCsv) {
+    if (args[0].Kind() != VALUE_STRING) {
+        Error_ReportRuntime("load_csv - parameter should be a filename", false);
+        Result_SetReal(result, -1);
+        return;
+    }
+    Result_SetReal(result, Csv_LoadGrid(args[0].GetText()));
+}
 
 #undef FILE_BUILTIN
 
-constexpr FileBuiltinEntry kFiles[] = {
+constexpr BuiltinRegistration kFiles[] = {
     {"file_bin_open", F_FileBinOpen, 2},
     {"file_bin_rewrite", F_FileBinRewrite, 1},
     {"file_bin_close", F_FileBinClose, 1},
@@ -247,10 +261,11 @@ constexpr FileBuiltinEntry kFiles[] = {
     {"parameter_string", F_ParameterString, 1},
 };
 
-constexpr FileBuiltinEntry kDataFormats[] = {
+constexpr BuiltinRegistration kDataFormats[] = {
     {"json_encode", F_JsonEncode, 1},
     {"json_decode", F_JsonDecode, 1},
     {"zip_unzip", F_ZipUnzip, 2},
+    {"load_csv", F_LoadCsv, 1, 1},
 };
 }  // namespace
 
@@ -264,7 +279,7 @@ void File_ResetState() {
 
 void File_RegisterFunctions() {
     File_ResetState();
-    File_RegisterTable(kFiles);
+    Code_Function_AddAll(kFiles);
     Ini_RegisterFunctions();
-    File_RegisterTable(kDataFormats);
+    Code_Function_AddAll(kDataFormats);
 }

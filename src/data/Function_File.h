@@ -1,12 +1,11 @@
 // The file builtin family ("File.."): binary and text files, the older single-file interface,
 // file and directory management, file search, path names, programs and the environment, INI,
-// JSON, zip and the command-line parameters. Argument reading only; the work is done by the
-// File_*, Ini_*, Json_* and Zip_* modules.
+// JSON, zip, CSV and the command-line parameters. Argument reading only; the work is done by the
+// File_*, Ini_*, Json_*, Zip_* and Csv_* modules.
 #pragma once
 
 // Closes every open file without writing it and registers the family. The HTTP builtins that
-// belong between the INI and JSON names are registered by the networking family, and load_csv,
-// the last name, by Function_Csv_Init.
+// belong between the INI and JSON names are registered by the networking family.
 void File_RegisterFunctions();
 // Forgets every open file, search and INI of the family (game restart, tests).
 void File_ResetState();

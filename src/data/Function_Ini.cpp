@@ -9,7 +9,6 @@
 #include "core/Format_Number.h"
 #include "core/Value_Ops.h"
 #include "data/File_Report.h"
-#include "data/File_Results.h"
 #include "data/Ini_Open.h"
 
 namespace {
@@ -46,26 +45,26 @@ void F_IniOpen(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args)
 }
 
 void F_IniClose(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    File_SetString(result, Ini_Close());
+    Result_SetText(result, Ini_Close());
 }
 
 void F_IniReadString(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     IniFile* ini = OpenIni(kNoIniToRead);
     if (!ini) return;
     if (const IniEntry* entry = FindEntry(*ini, args)) {
-        File_SetString(result, entry->value);
+        Result_SetText(result, entry->value);
         return;
     }
     std::string fallback;
     ScriptValue_AppendText(fallback, args[2]);
-    File_SetString(result, fallback);
+    Result_SetText(result, fallback);
 }
 
 void F_IniReadReal(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     double fallback = Arg_GetReal(args, 2);
     IniFile* ini = OpenIni(kNoIniToRead);
     const IniEntry* entry = ini ? FindEntry(*ini, args) : nullptr;
-    File_SetReal(result, entry ? std::strtod(entry->value.c_str(), nullptr) : fallback);
+    Result_SetReal(result, entry ? std::strtod(entry->value.c_str(), nullptr) : fallback);
 }
 
 void F_IniWriteString(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
@@ -82,13 +81,13 @@ void F_IniWriteReal(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* 
 
 void F_IniKeyExists(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     IniFile* ini = OpenIni(kNoIniToRead);
-    File_SetBool(result, ini && FindEntry(*ini, args));
+    Result_SetBool(result, ini && FindEntry(*ini, args));
 }
 
 void F_IniSectionExists(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     IniFile* ini = OpenIni(kNoIniToRead);
     const char* section = Arg_GetString(args, 0);
-    File_SetBool(result, ini && section && ini->FindSection(section));
+    Result_SetBool(result, ini && section && ini->FindSection(section));
 }
 
 void F_IniKeyDelete(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
@@ -104,7 +103,7 @@ void F_IniSectionDelete(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptVal
     if (ini && section) ini->DeleteSection(section);
 }
 
-constexpr FileBuiltinEntry kInis[] = {
+constexpr BuiltinRegistration kInis[] = {
     {"ini_open_from_string", F_IniOpenFromString, 1},
     {"ini_open", F_IniOpen, 1},
     {"ini_close", F_IniClose, 0},
@@ -119,4 +118,4 @@ constexpr FileBuiltinEntry kInis[] = {
 };
 }  // namespace
 
-void Ini_RegisterFunctions() { File_RegisterTable(kInis); }
+void Ini_RegisterFunctions() { Code_Function_AddAll(kInis); }

@@ -1,12 +1,11 @@
 // Path mapping into the bundle and the save area, and the save-location whitelists.
 #include "data/LoadSave_Paths.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <vector>
 
 #include "core/Console.h"
+#include "data/File_Names.h"
 #include "os/OS_Files.h"
 
 namespace {
@@ -32,13 +31,6 @@ std::vector<WhitelistEntry>& Whitelist(LoadSaveWhitelist list) {
     return State().whitelists[list == eWhitelist_Read ? 0 : 1];
 }
 
-std::optional<std::string> CurrentDirectory() {
-    std::string buffer(4096, '\0');
-    if (!getcwd(buffer.data(), buffer.size()) || buffer[0] != '/') return std::nullopt;
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
-    return buffer;
-}
-
 // Joins the parts of an absolute path, dropping empty and "." parts. A ".." part either refuses
 // the path (names from scripts) or removes the part before it (folders from the system).
 std::optional<std::string> CleanAbsolute(std::string_view path, bool allowParent) {
@@ -61,20 +53,14 @@ std::optional<std::string> CleanAbsolute(std::string_view path, bool allowParent
     return clean;
 }
 
-std::string WithSlashes(std::string_view text) {
-    std::string out(text);
-    std::replace(out.begin(), out.end(), '\\', '/');
-    return out;
-}
-
 // A folder as the mappings use it: absolute, cleaned, with a trailing '/'; empty when unusable.
 std::string FolderForm(std::string_view directory) {
     if (directory.empty()) return {};
-    std::string path = WithSlashes(directory);
+    std::string path = File_WithSlashes(directory);
     if (path[0] != '/') {
-        std::optional<std::string> cwd = CurrentDirectory();
-        if (!cwd) return {};
-        path = *cwd + "/" + path;
+        const std::string cwd = OS_CurrentDirectory();
+        if (cwd.empty()) return {};
+        path = cwd + "/" + path;
     }
     std::optional<std::string> clean = CleanAbsolute(path, true);
     return *clean == "/" ? "/" : *clean + "/";
@@ -131,11 +117,11 @@ std::string LoadSave_GetSavePrePend() { return State().savePrePend; }
 
 std::optional<std::string> LoadSave_FullPath(const char* name) {
     if (!name || !*name) return std::nullopt;
-    std::string path = WithSlashes(name);
+    std::string path = File_WithSlashes(name);
     if (path[0] != '/') {
-        std::optional<std::string> cwd = CurrentDirectory();
-        if (!cwd) return std::nullopt;
-        path = *cwd + "/" + path;
+        const std::string cwd = OS_CurrentDirectory();
+        if (cwd.empty()) return std::nullopt;
+        path = cwd + "/" + path;
     }
     std::optional<std::string> clean = CleanAbsolute(path, false);
     if (!clean || clean->size() >= LOADSAVE_MAX_PATH) return std::nullopt;
@@ -171,8 +157,8 @@ std::optional<LoadSaveMapping> LoadSave_MapBundle(const char* name) {
     if (bundle.empty()) return std::nullopt;
     // A path already in the bundle stays put, so a mapped path maps to itself.
     if (IsUnder(bundle, *full)) return Rerooted(bundle, bundle, *full);
-    if (std::optional<std::string> cwd = CurrentDirectory()) {
-        std::string current = FolderForm(*cwd);
+    if (const std::string cwd = OS_CurrentDirectory(); !cwd.empty()) {
+        std::string current = FolderForm(cwd);
         if (IsUnder(current, *full)) return Rerooted(current, bundle, *full);
     }
     const std::string& working = State().workingDirectory;
@@ -187,8 +173,7 @@ std::optional<LoadSaveMapping> LoadSave_MapSave(const char* name) {
     std::string save = LoadSave_GetSavePrePend();
     std::optional<LoadSaveMapping> mapped;
     if (full && !save.empty()) {
-        std::optional<std::string> cwd = CurrentDirectory();
-        std::string current = cwd ? FolderForm(*cwd) : std::string();
+        const std::string current = FolderForm(OS_CurrentDirectory());
         const std::string& working = State().workingDirectory;
         // The save area is tested first: it usually lies under the current directory (both under
         // the home folder), and re-rooting a path that is already there would nest it again.

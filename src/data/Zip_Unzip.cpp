@@ -10,6 +10,7 @@
 #include "core/Console.h"
 #include "data/Buffer_Types.h"
 #include "data/File_Manage.h"
+#include "data/File_Names.h"
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
 
@@ -30,8 +31,8 @@ bool IsContainedName(std::string_view name) {
 }
 
 // The entry's place below the target folder's mapping; nothing when the path would be too long.
-std::optional<LoadSaveMapping> EntryPlace(const LoadSaveMapping& folder, std::string entry) {
-    std::replace(entry.begin(), entry.end(), '\\', '/');
+std::optional<LoadSaveMapping> EntryPlace(const LoadSaveMapping& folder, const std::string& name) {
+    const std::string entry = File_WithSlashes(name);
     LoadSaveMapping place{folder.root, folder.rest.empty() ? entry : folder.rest + "/" + entry};
     if (place.root.size() + place.rest.size() >= LOADSAVE_MAX_PATH) return std::nullopt;
     return place;

@@ -3,7 +3,6 @@
 
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
-#include "core/Function_MathSupport.h"
 #include "core/Run_State.h"
 #include "image/Image_Data.h"
 #include "input/IO_Checks.h"
@@ -16,14 +15,12 @@ namespace {
 #define INTERACTION_ROUTINE(name) \
     void name([[maybe_unused]] ScriptValue& result, CInstance*, CInstance*, int32_t, [[maybe_unused]] ScriptValue* args)
 
-void SetFlag(ScriptValue& result, bool flag) { Result_SetReal(result, flag ? 1.0 : 0.0); }
-
 // ---- keyboard ----
 
 template <IO_Edge Edge>
-INTERACTION_ROUTINE(F_KeyboardCheck) { SetFlag(result, IO_CheckKey(Edge, Arg_GetInt32(args, 0))); }
-INTERACTION_ROUTINE(F_KeyboardCheckDirect) { SetFlag(result, IO_KeyDownDirect(Arg_GetInt32(args, 0))); }
-INTERACTION_ROUTINE(F_KeyboardGetNumlock) { SetFlag(result, IO_GetNumLock()); }
+INTERACTION_ROUTINE(F_KeyboardCheck) { Result_SetBool(result, IO_CheckKey(Edge, Arg_GetInt32(args, 0))); }
+INTERACTION_ROUTINE(F_KeyboardCheckDirect) { Result_SetBool(result, IO_KeyDownDirect(Arg_GetInt32(args, 0))); }
+INTERACTION_ROUTINE(F_KeyboardGetNumlock) { Result_SetBool(result, IO_GetNumLock()); }
 INTERACTION_ROUTINE(F_KeyboardSetNumlock) { IO_SetNumLock(Arg_GetBool(args, 0)); }
 template <bool Down>
 INTERACTION_ROUTINE(F_KeyboardKeyPress) { IO_PressKey(Arg_GetInt32(args, 0), Down); }
@@ -40,9 +37,9 @@ INTERACTION_ROUTINE(F_KeyboardWait) { IO_KeyboardWait(); }
 // ---- mouse ----
 
 template <IO_Edge Edge>
-INTERACTION_ROUTINE(F_MouseCheckButton) { SetFlag(result, IO_CheckMouseButton(Edge, Arg_GetInt32(args, 0), 0)); }
-INTERACTION_ROUTINE(F_MouseWheelUp) { SetFlag(result, IO_WheelUp(0)); }
-INTERACTION_ROUTINE(F_MouseWheelDown) { SetFlag(result, IO_WheelDown(0)); }
+INTERACTION_ROUTINE(F_MouseCheckButton) { Result_SetBool(result, IO_CheckMouseButton(Edge, Arg_GetInt32(args, 0), 0)); }
+INTERACTION_ROUTINE(F_MouseWheelUp) { Result_SetBool(result, IO_WheelUp(0)); }
+INTERACTION_ROUTINE(F_MouseWheelDown) { Result_SetBool(result, IO_WheelDown(0)); }
 INTERACTION_ROUTINE(F_MouseClear) {
     const int32_t button = Arg_GetInt32(args, 0);
     Runner_ProcessMessages();
@@ -65,14 +62,14 @@ INTERACTION_ROUTINE(F_NoEffect) {}
 
 // ---- joysticks ----
 
-INTERACTION_ROUTINE(F_JoystickExists) { SetFlag(result, Joystick_Exists(Arg_GetInt32(args, 0))); }
+INTERACTION_ROUTINE(F_JoystickExists) { Result_SetBool(result, Joystick_Exists(Arg_GetInt32(args, 0))); }
 INTERACTION_ROUTINE(F_JoystickDirection) { Result_SetReal(result, Joystick_Direction(Arg_GetInt32(args, 0))); }
 INTERACTION_ROUTINE(F_JoystickName) { Result_SetText(result, Joystick_Name(Arg_GetInt32(args, 0))); }
 INTERACTION_ROUTINE(F_JoystickAxes) { Result_SetReal(result, Joystick_Axes(Arg_GetInt32(args, 0))); }
 INTERACTION_ROUTINE(F_JoystickButtons) { Result_SetReal(result, Joystick_Buttons(Arg_GetInt32(args, 0))); }
-INTERACTION_ROUTINE(F_JoystickHasPov) { SetFlag(result, Joystick_HasPov(Arg_GetInt32(args, 0))); }
+INTERACTION_ROUTINE(F_JoystickHasPov) { Result_SetBool(result, Joystick_HasPov(Arg_GetInt32(args, 0))); }
 INTERACTION_ROUTINE(F_JoystickCheckButton) {
-    SetFlag(result, Joystick_CheckButton(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
+    Result_SetBool(result, Joystick_CheckButton(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
 }
 template <JoystickAxis Axis>
 INTERACTION_ROUTINE(F_JoystickPos) { Result_SetReal(result, Joystick_Axis(Arg_GetInt32(args, 0), Axis)); }

@@ -242,13 +242,14 @@ bool RTree::RemoveRect(const RTreeRect& rect, CInstance* instance) {
 
 // ---- searches ----
 
-bool RTree::SearchRec(const Node* node, const RTreeRect& rect, RTreeCallback callback, void* context,
-                      int32_t& found) const {
+template <typename Hits>
+bool RTree::SearchWhere(const Node* node, const Hits& hits, RTreeCallback callback, void* context,
+                        int32_t& found) const {
     for (int32_t i = 0; i < node->count; ++i) {
         const Branch& branch = node->branches[i];
-        if (!Overlap(rect, branch.rect)) continue;
+        if (!hits(branch.rect)) continue;
         if (node->level > 0) {
-            if (!SearchRec(branch.child, rect, callback, context, found)) return false;
+            if (!SearchWhere(branch.child, hits, callback, context, found)) return false;
         } else {
             ++found;
             if (!callback(branch.instance, context)) return false;
@@ -259,7 +260,7 @@ bool RTree::SearchRec(const Node* node, const RTreeRect& rect, RTreeCallback cal
 
 int32_t RTree::Search(const RTreeRect& rect, RTreeCallback callback, void* context) const {
     int32_t found = 0;
-    SearchRec(root_, rect, callback, context, found);
+    SearchWhere(root_, [&rect](const RTreeRect& box) { return Overlap(rect, box); }, callback, context, found);
     return found;
 }
 
@@ -285,24 +286,13 @@ bool Segment_CutToBox(double& x1, double& y1, double& x2, double& y2, const RTre
     return !((y1 < top && y2 < top) || (y1 >= bottomEdge && y2 >= bottomEdge));
 }
 
-bool RTree::SearchSegmentRec(const Node* node, const Segment& segment, RTreeCallback callback, void* context,
-                             int32_t& found) const {
-    for (int32_t i = 0; i < node->count; ++i) {
-        const Branch& branch = node->branches[i];
-        Segment cut = segment;
-        if (!Segment_CutToBox(cut.x1, cut.y1, cut.x2, cut.y2, branch.rect)) continue;
-        if (node->level > 0) {
-            if (!SearchSegmentRec(branch.child, segment, callback, context, found)) return false;
-        } else {
-            ++found;
-            if (!callback(branch.instance, context)) return false;
-        }
-    }
-    return true;
-}
-
 int32_t RTree::SearchSegment(double x1, double y1, double x2, double y2, RTreeCallback callback, void* context) const {
+    // Each box is cut from the whole segment: a copy for every test.
+    auto crosses = [=](const RTreeRect& box) {
+        double a = x1, b = y1, c = x2, d = y2;
+        return Segment_CutToBox(a, b, c, d, box);
+    };
     int32_t found = 0;
-    SearchSegmentRec(root_, Segment{x1, y1, x2, y2}, callback, context, found);
+    SearchWhere(root_, crosses, callback, context, found);
     return found;
 }

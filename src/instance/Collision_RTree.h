@@ -60,13 +60,10 @@ private:
     bool AddBranch(const Branch& branch, Node* node, Node** split);
     void SplitNode(Node* node, const Branch& branch, Node** split);
     bool RemoveRec(const RTreeRect& rect, CInstance* instance, Node* node, std::vector<Node*>& reinsert);
-    bool SearchRec(const Node* node, const RTreeRect& rect, RTreeCallback callback, void* context,
-                   int32_t& found) const;
-    struct Segment {
-        double x1, y1, x2, y2;
-    };
-    bool SearchSegmentRec(const Node* node, const Segment& segment, RTreeCallback callback, void* context,
-                          int32_t& found) const;
+    // Hands `callback` every entry below the node whose way down `hits` lets through (hits(rect)
+    // is asked of each branch's rectangle); false once the callback said stop.
+    template <typename Hits>
+    bool SearchWhere(const Node* node, const Hits& hits, RTreeCallback callback, void* context, int32_t& found) const;
     static RTreeRect NodeCover(const Node* node);
     static int32_t PickBranch(const RTreeRect& rect, const Node* node);
 

@@ -28,10 +28,7 @@ struct CollisionState {
     CollisionList dirty{&CInstance::m_bboxDirtyLink};        // BBoxDirtyList
     CollisionList check{&CInstance::m_collisionCheckLink};   // CollisionCheckList
     int32_t pass = 0;
-    int32_t treesMade = 0;  // trees created since the reset: a mass purge makes a new one
-    // Entries that were not under the box they were looked for under and had to be sought in the
-    // whole tree; the upkeep keeps boxes and entries in step, so this stays rare.
-    int32_t wideRemovals = 0;
+    CollisionTreeHook hook = nullptr;
     std::vector<std::pair<CInstance*, CInstance*>> pairs;
 };
 

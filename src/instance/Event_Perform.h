@@ -95,9 +95,6 @@ void Event_Timelines();
 // Performs (type, subtype) on the own instances of every object listed for it.
 void Event_PerformForListed(int32_t type, int32_t subtype);
 
-// event_perform, event_user, event_perform_object.
-void Event_RegisterFunctions();
-
 // The counter, the depth, the event context and the stages' state back to their start.
 void Event_ResetState();
 // The stages' own state: mouse positions and the joystick probe.

@@ -60,6 +60,10 @@ RTreeRect RectOf(const InstanceBox& box) {
             std::max(box.top, box.bottom)};
 }
 
+void Tell(CollisionTreeEvent event) {
+    if (S().hook) S().hook(event);
+}
+
 // Drops the tree; its instances know they have no entry any more.
 void DropTree() {
     RTree* tree = S().tree;
@@ -76,7 +80,7 @@ void DropTree() {
 void NewTree() {
     DropTree();
     S().tree = new RTree();
-    ++S().treesMade;
+    Tell(CollisionTreeEvent::TreeMade);
 }
 
 void Enter(RTree& tree, CInstance* instance) {
@@ -89,7 +93,7 @@ void Enter(RTree& tree, CInstance* instance) {
 void RemoveEntry(RTree& tree, CInstance* instance, const RTreeRect& rect) {
     if (!instance->m_inCollisionTree) return;
     if (!tree.RemoveRect(rect, instance)) {
-        ++S().wideRemovals;
+        Tell(CollisionTreeEvent::WideRemoval);
         tree.RemoveRect(tree.Cover(), instance);
     }
     instance->m_inCollisionTree = false;
@@ -160,12 +164,13 @@ bool CollisionCheckList_Contains(const CInstance* instance) {
     return instance->m_collisionCheckLink.owner == &S().check;
 }
 
+void Collision_SetTreeHook(CollisionTreeHook hook) { S().hook = hook; }
+
 void Collision_ResetState() {
     CollisionTree_Delete();
     S().dirty.Clear();
     S().check.Clear();
     S().pass = 0;
-    S().treesMade = 0;
-    S().wideRemovals = 0;
+    S().hook = nullptr;
     S().pairs.clear();
 }

@@ -47,5 +47,13 @@ RTreeRect CollisionTree_BoxRect(const CInstance& instance);
 void CollisionCheckList_PushFront(CInstance* instance);
 bool CollisionCheckList_Contains(const CInstance* instance);
 
-// No tree, empty lists, pass 0: the module's reset.
+// What the tree upkeep tells a watching test: a new tree was made (a mass purge makes one), or an
+// entry that was not under its box had to be sought in the whole tree (the upkeep keeps boxes and
+// entries in step, so this stays rare).
+enum class CollisionTreeEvent { TreeMade, WideRemoval };
+using CollisionTreeHook = void (*)(CollisionTreeEvent event);
+// Test hook; null for none. The reset removes it.
+void Collision_SetTreeHook(CollisionTreeHook hook);
+
+// No tree, empty lists, pass 0, no hook: the module's reset.
 void Collision_ResetState();

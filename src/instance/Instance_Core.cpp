@@ -268,6 +268,7 @@ void CInstance::CopyFrom(CInstance& source, bool link) {
     if (m_pProperties && source.m_pProperties) m_pProperties->CopyFrom(*source.m_pProperties);
     CopyVariables(*this, source);
     marked = source.marked;
+    if (marked) ++Instance_OtherMarkedCount;
     deactivated = source.deactivated;
     path_index = source.path_index;
     path_position = source.path_position;

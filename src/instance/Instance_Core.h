@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/Code_Colours.h"
 #include "core/Object_Base.h"
 #include "instance/Instance_Collision.h"
 
@@ -134,7 +135,7 @@ public:
     float image_yscale = 1;
     float image_angle = 0;
     float image_alpha = 1;
-    uint32_t image_blend = 0xFFFFFF;
+    uint32_t image_blend = c_white;
     int32_t mask_index = -1;
     bool precise_mask = false;
     float x = 0, y = 0;

@@ -5,6 +5,7 @@
 #include "instance/Instance_Core.h"
 
 int32_t Instance_DestroyedCount = 0;
+int32_t Instance_OtherMarkedCount = 0;
 InstanceWorld* World_Current = nullptr;
 
 namespace {
@@ -67,4 +68,5 @@ void InstanceLists_Reset() {
     g_depthChanges.clear();
     g_activationChanges.clear();
     Instance_DestroyedCount = 0;
+    Instance_OtherMarkedCount = 0;
 }

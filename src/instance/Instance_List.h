@@ -54,6 +54,10 @@ std::vector<CInstance*>& ActivationChangeList();
 
 // Instances destroyed since the last purge of the room's active list.
 extern int32_t Instance_DestroyedCount;
+// Instances marked dead since the last purge other than by destruction: carried over, copied or
+// loaded marked, activated while marked. While both counts are 0 the purge has nothing to find
+// and skips its walk over the room.
+extern int32_t Instance_OtherMarkedCount;
 
 // Takes an instance that is being deleted out of the three lists, so none of them keeps a
 // pointer to it.

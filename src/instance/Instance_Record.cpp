@@ -9,6 +9,7 @@
 #include "core/Value_Record.h"
 #include "core/Variable_Names.h"
 #include "instance/Instance_Core.h"
+#include "instance/Instance_List.h"
 
 namespace {
 
@@ -110,6 +111,7 @@ bool CInstance::Deserialise(ValueRecordReader& in, bool link) {
     persistent = r.Flag();
     for (int32_t& v : alarm) v = r.Int();
     marked = r.Flag();
+    if (marked) ++Instance_OtherMarkedCount;
     path_index = r.Int();
     for (float* v : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation}) *v = r.Float();
     path_endaction = r.Int();

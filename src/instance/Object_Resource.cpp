@@ -309,6 +309,32 @@ void Object_Delete(int32_t index) {
     Object_BuildEventLists();
 }
 
+void Object_ChangeParent(CObject& object, int32_t parent) {
+    if (parent == object.m_index) return;
+    if (parent < 0) {
+        object.m_parentIndex = -1;
+        return;
+    }
+    const CObject* parentObject = Object_FindByIndex(parent);
+    if (!parentObject) {
+        Error_ReportRuntime("Setting a non-existing parent.", false);
+        return;
+    }
+    if (parentObject->HasAncestor(object.m_index)) {
+        Error_ReportRuntime("Creating a cycle in the parent relation.", false);
+        return;
+    }
+    object.SetParent(parent);
+    Object_BuildEventLists();
+}
+
+void Object_ClearEvent(CObject& object, int32_t type, int32_t subtype) {
+    CEvent* event = object.GetEvent(type, subtype);
+    if (!event) return;
+    event->Clear();
+    Object_BuildEventLists();
+}
+
 int32_t Object_ChainLimit() { return Object_Count(); }
 
 void Object_Load(ImageReader& body, int32_t version) {

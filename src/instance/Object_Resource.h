@@ -191,6 +191,14 @@ int32_t Object_Add();
 void Object_Insert(CObject* object);
 // Deletes the object at the index (the count stays).
 void Object_Delete(int32_t index);
+// object_set_parent: nothing when the object would be its own parent; a negative parent leaves it
+// without one. A parent that does not exist, or one the object is already an ancestor of (a
+// cycle), is reported and changes nothing; otherwise the parent is set and the event lists are
+// built again.
+void Object_ChangeParent(CObject& object, int32_t parent);
+// object_event_clear: the event itself stays; only the lists that name it are built again. Nothing
+// when the object has no such event of its own.
+void Object_ClearEvent(CObject& object, int32_t type, int32_t subtype);
 // Calls `visit` for every object in index order.
 template <typename Visit>
 void Object_ForEach(Visit&& visit) {
@@ -246,6 +254,3 @@ void Object_ForEachOwnInstance(int32_t objectIndex, Visit&& visit) {
 void Object_BuildEventLists();
 // Empties them: part of the module's reset.
 void Object_FreeEventLists();
-
-// The object_* builtins; registered with the resource family.
-void Object_RegisterFunctions();

@@ -116,6 +116,13 @@ void HookExitLocked(FilesState& s) {
 }
 }  // namespace
 
+std::string OS_CurrentDirectory() {
+    std::string buffer(PATH_MAX, '\0');
+    if (!getcwd(buffer.data(), buffer.size()) || buffer[0] != '/') return {};
+    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    return buffer;
+}
+
 std::string OS_ProgramDirectory() {
     FilesState& s = State();
     std::lock_guard guard(s.lock);

@@ -15,6 +15,9 @@
 
 // ---- the system's folders ----
 
+// The process's current directory, absolute; empty when it cannot be read or lies out of reach.
+std::string OS_CurrentDirectory();
+
 // The folder holding the running program, from /proc/self/exe, without a trailing '/' ("/" for a
 // program at the root); empty when the link cannot be read.
 std::string OS_ProgramDirectory();

@@ -17,3 +17,15 @@ int32_t OS_GetThreadNice() {
     const int value = getpriority(PRIO_PROCESS, 0);
     return errno == 0 ? value : 0;
 }
+
+int32_t OS_PriorityNice(int32_t priority) {
+    switch (priority) {
+        case 3: return -20;
+        case 2: return -10;
+        case 1: return -5;
+        case -1: return 5;
+        case -2: return 10;
+        case -3: return 19;
+        default: return 0;
+    }
+}

@@ -8,3 +8,7 @@
 bool OS_SetThreadNice(int32_t nice);
 // The calling thread's nice value.
 int32_t OS_GetThreadNice();
+// The nice value for a program priority of -3 (lowest) to 3 (highest), 0 being normal: the
+// thread's nice value that matches each priority class and thread priority pair, higher
+// priorities being lower nice values. Any other priority is normal.
+int32_t OS_PriorityNice(int32_t priority);

@@ -4,6 +4,8 @@
 #include <map>
 #include <memory>
 
+#include "core/Math_Trig.h"
+
 namespace {
 std::map<int32_t, std::unique_ptr<CPhysicsFixture>> g_fixtures;
 int32_t g_nextFixtureId = 0;
@@ -26,12 +28,8 @@ int32_t CPhysicsWorld::GetContactPointCount(const CInstance*) const { return 0; 
 bool CPhysicsWorld::GetContactPoint(const CInstance*, int32_t, float&, float&) const { return false; }
 bool CPhysicsWorld::GetContactNormal(const CInstance*, int32_t, float&, float&) const { return false; }
 
-namespace {
-constexpr float kPi = 3.1415927410125732f;
-}  // namespace
-
 void CPhysicsObject::SetRotation(float degrees) {
-    m_angle = degrees * kPi / 180.0f;
+    m_angle = degrees * kMathPiFloat / 180.0f;
     m_awake = true;
 }
 
@@ -42,7 +40,7 @@ void CPhysicsObject::SetPosition(float x, float y) {
 }
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
-    m_angularVelocity = degreesPerSecond * kPi / 180.0f;
+    m_angularVelocity = degreesPerSecond * kMathPiFloat / 180.0f;
     if (m_angularVelocity != 0) m_awake = true;
 }
 

@@ -5,7 +5,7 @@
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
 #include "core/Console.h"
-#include "core/Function_MathSupport.h"
+#include "core/Code_Args.h"
 #include "core/Variable_BuiltIn.h"
 #include "data/Function_Digest.h"
 #include "platform/Achievement_Cache.h"

@@ -1,5 +1,5 @@
 // STAND-INS for the platform builtins whose groups come later; see Function_PlatformRoutines.h.
-#include "core/Function_MathSupport.h"
+#include "core/Code_Args.h"
 #include "platform/Achievement_Cache.h"
 #include "platform/Function_PlatformRoutines.h"
 #include "platform/Platform_Layer.h"

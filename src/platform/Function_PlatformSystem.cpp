@@ -2,7 +2,6 @@
 #include "core/Code_Args.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
-#include "core/Function_MathSupport.h"
 #include "core/Timing_Clock.h"
 #include "image/Image_Data.h"
 #include "platform/Function_PlatformRoutines.h"

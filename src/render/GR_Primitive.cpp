@@ -172,7 +172,7 @@ int32_t GR_MakeColour(int32_t red, int32_t green, int32_t blue) {
 
 uint32_t GR_ColourAlphaToARGB(int32_t colour, float alpha) {
     const float scaled = alpha * 255.0f;
-    const int32_t byte = scaled >= 255.0f ? 255 : scaled <= 0.0f ? 0 : int32_t(scaled);
+    const int32_t byte = scaled >= 255.0f ? 255 : !(scaled > 0.0f) ? 0 : int32_t(scaled);  // NaN is no alpha
     return GR_ColourWithAlpha(uint32_t(colour), uint8_t(byte));
 }
 

@@ -240,7 +240,7 @@ int32_t GR_Text_Height(const char* text, int32_t separation, int32_t width) {
 }
 
 void GR_Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width) {
-    const int32_t colour = int32_t(GR_Draw_GetColour());
+    const int32_t colour = int32_t(GR_Draw_GetColour() & 0xFFFFFF);
     const float alpha = GR_Draw_GetAlpha();
     DrawUpright(x, y, text, separation, width, [&](GR_TextFont& font, float lx, float ly, const uint16_t* line) {
         font.DrawText(lx, ly, line, colour, alpha);
@@ -256,7 +256,7 @@ void GR_Text_DrawColour(float x, float y, const char* text, int32_t separation, 
 
 void GR_Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t width, float xscale,
                              float yscale, float angle) {
-    const int32_t colour = int32_t(GR_Draw_GetColour());
+    const int32_t colour = int32_t(GR_Draw_GetColour() & 0xFFFFFF);
     const float alpha = GR_Draw_GetAlpha();
     DrawTurned(x, y, text, separation, width, xscale, yscale, angle,
                [&](GR_TextFont& font, float lx, float ly, const uint16_t* line) {

@@ -4,7 +4,8 @@
 //
 // The fonts live above this layer (assets), so text drawing reaches them through GR_TextFont
 // and the source the fonts install with GR_Text_SetFontSource. Without a source every text
-// measures 0 and draws nothing. Main thread only.
+// measures 0 and draws nothing. STAND-IN: drawing pushes no "Text" timing marker, the debug
+// overlay that would show it lives above this layer and is not built yet. Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -17,8 +17,6 @@ using Args = ScriptValue*;
 // The room named by the first argument; null (the builtin then does nothing) when it holds none.
 CRoom* RoomArg(Args args) { return Room_Data(Arg_GetInt32(args, 0)); }
 
-void Real(ScriptValue& result, double value) { result = ScriptValue::FromReal(value); }
-
 // A slot number 0-7 from an argument; -1 for any other.
 int32_t SlotArg(Args args, int32_t i) {
     const int32_t slot = Arg_GetInt32(args, i);
@@ -31,7 +29,7 @@ std::string TextArg(Args args, int32_t i) {
 }
 
 void F_RoomExists(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Real(result, Room_Exists(Arg_GetInt32(args, 0)) ? 1 : 0);
+    Result_SetBool(result, Room_Exists(Arg_GetInt32(args, 0)));
 }
 
 void F_RoomGetName(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
@@ -114,10 +112,10 @@ void F_RoomSetViewEnabled(ScriptValue&, CInstance*, CInstance*, int32_t, Args ar
     if (CRoom* room = RoomArg(args)) room->viewsEnabled = Arg_GetBool(args, 1);
 }
 
-void F_RoomAdd(ScriptValue& result, CInstance*, CInstance*, int32_t, Args) { Real(result, Room_Add()); }
+void F_RoomAdd(ScriptValue& result, CInstance*, CInstance*, int32_t, Args) { Result_SetReal(result, Room_Add()); }
 
 void F_RoomDuplicate(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Real(result, Room_Duplicate(Arg_GetInt32(args, 0)));
+    Result_SetReal(result, Room_Duplicate(Arg_GetInt32(args, 0)));
 }
 
 void F_RoomAssign(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
@@ -127,7 +125,7 @@ void F_RoomAssign(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
 
 void F_RoomInstanceAdd(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
     CRoom* room = RoomArg(args);
-    Real(result, room ? room->AddInstanceRecord(Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetInt32(args, 3)) : -1);
+    Result_SetReal(result, room ? room->AddInstanceRecord(Arg_GetFloat(args, 1), Arg_GetFloat(args, 2), Arg_GetInt32(args, 3)) : -1);
 }
 
 // Instance records are kept: only the tile records have a clear.
@@ -159,7 +157,7 @@ double AddTile(Args args, float xscale, float yscale, uint32_t colour) {
 }
 
 void F_RoomTileAdd(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Real(result, AddTile(args, 1, 1, 0xFFFFFFFF));
+    Result_SetReal(result, AddTile(args, 1, 1, 0xFFFFFFFF));
 }
 
 // (… as room_tile_add, xscale, yscale, alpha): the alpha byte is alpha clamped to 0-1 times 255,
@@ -167,7 +165,7 @@ void F_RoomTileAdd(ScriptValue& result, CInstance*, CInstance*, int32_t, Args ar
 void F_RoomTileAddExt(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
     const double alpha = std::clamp(Arg_GetReal(args, 11), 0.0, 1.0);
     const uint32_t alphaByte = uint32_t(Value_RealToInt32(alpha * 255.0));
-    Real(result, AddTile(args, Arg_GetFloat(args, 9), Arg_GetFloat(args, 10), alphaByte << 24 | 0xFFFFFF));
+    Result_SetReal(result, AddTile(args, Arg_GetFloat(args, 9), Arg_GetFloat(args, 10), alphaByte << 24 | 0xFFFFFF));
 }
 
 void F_RoomTileClear(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
@@ -177,32 +175,41 @@ void F_RoomTileClear(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) {
 void F_RoomGetCamera(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
     CRoom* room = RoomArg(args);
     const int32_t slot = SlotArg(args, 1);
-    Real(result, room && slot >= 0 ? room->views[slot].camera : -1);
+    Result_SetReal(result, room && slot >= 0 ? room->views[slot].camera : -1);
 }
+
+const BuiltinRegistration kRoomBuiltins[] = {
+    {"room_name", F_RoomGetName, 1, 0},
+    {"room_exists", F_RoomExists, 1, 0},
+    {"room_get_name", F_RoomGetName, 1, 0},
+    {"room_set_width", F_RoomSetWidth, 2, 1},
+    {"room_set_height", F_RoomSetHeight, 2, 1},
+    {"room_set_caption", F_RoomSetCaption, 2, 1},
+    {"room_set_persistent", F_RoomSetPersistent, 2, 1},
+    {"room_set_code", F_RoomSetCode, 2, 1},
+    {"room_set_background_color", F_RoomSetBackgroundColour, 3, 1},
+    {"room_set_background_colour", F_RoomSetBackgroundColour, 3, 1},
+    {"room_set_background", F_RoomSetBackground, 12, 1},
+    {"room_set_view", F_RoomSetView, 16, 1},
+    {"room_set_view_enabled", F_RoomSetViewEnabled, 2, 1},
+    {"room_add", F_RoomAdd, 0, 1},
+    {"room_duplicate", F_RoomDuplicate, 1, 1},
+    {"room_assign", F_RoomAssign, 2, 1},
+    {"room_instance_add", F_RoomInstanceAdd, 4, 1},
+    {"room_instance_clear", F_RoomInstanceClear, 1, 1},
+    {"room_tile_add", F_RoomTileAdd, 9, 1},
+    {"room_tile_add_ext", F_RoomTileAddExt, 12, 1},
+    {"room_tile_clear", F_RoomTileClear, 1, 1},
+};
+
+// Rooms of the newer format have cameras.
+const BuiltinRegistration kCameraBuiltins[] = {
+    {"room_get_camera", F_RoomGetCamera, 2, 1},
+};
 
 }  // namespace
 
 void Room_RegisterBuiltins(bool newerFormat) {
-    Code_Function_Add("room_name", F_RoomGetName, 1, 0);
-    Code_Function_Add("room_exists", F_RoomExists, 1, 0);
-    Code_Function_Add("room_get_name", F_RoomGetName, 1, 0);
-    Code_Function_Add("room_set_width", F_RoomSetWidth, 2, 1);
-    Code_Function_Add("room_set_height", F_RoomSetHeight, 2, 1);
-    Code_Function_Add("room_set_caption", F_RoomSetCaption, 2, 1);
-    Code_Function_Add("room_set_persistent", F_RoomSetPersistent, 2, 1);
-    Code_Function_Add("room_set_code", F_RoomSetCode, 2, 1);
-    Code_Function_Add("room_set_background_color", F_RoomSetBackgroundColour, 3, 1);
-    Code_Function_Add("room_set_background_colour", F_RoomSetBackgroundColour, 3, 1);
-    Code_Function_Add("room_set_background", F_RoomSetBackground, 12, 1);
-    Code_Function_Add("room_set_view", F_RoomSetView, 16, 1);
-    Code_Function_Add("room_set_view_enabled", F_RoomSetViewEnabled, 2, 1);
-    Code_Function_Add("room_add", F_RoomAdd, 0, 1);
-    Code_Function_Add("room_duplicate", F_RoomDuplicate, 1, 1);
-    Code_Function_Add("room_assign", F_RoomAssign, 2, 1);
-    Code_Function_Add("room_instance_add", F_RoomInstanceAdd, 4, 1);
-    Code_Function_Add("room_instance_clear", F_RoomInstanceClear, 1, 1);
-    Code_Function_Add("room_tile_add", F_RoomTileAdd, 9, 1);
-    Code_Function_Add("room_tile_add_ext", F_RoomTileAddExt, 12, 1);
-    Code_Function_Add("room_tile_clear", F_RoomTileClear, 1, 1);
-    if (newerFormat) Code_Function_Add("room_get_camera", F_RoomGetCamera, 2, 1);
+    Code_Function_AddAll(kRoomBuiltins);
+    if (newerFormat) Code_Function_AddAll(kCameraBuiltins);
 }

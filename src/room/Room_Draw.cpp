@@ -71,11 +71,19 @@ void SetVisibleArea(const GR_IntRect& rect) {
     GR_View_MarkDirty();
 }
 
+bool AnyObjectHasEvent(int32_t type, int32_t subtype) {
+    bool any = false;
+    Object_ForEach([&](CObject* object) { any = any || object->HasEventInherited(type, subtype); });
+    return any;
+}
+
 // Walks the drawable instances deepest first (the active list from its tail), each with the event.
+// Asking the objects first spares a walk over every instance for the draw events no object has,
+// which in most games is all but one of them.
 template <typename Visit>
 void ForEachDrawableWithEvent(int32_t type, int32_t subtype, Visit visit) {
     CRoom* room = Room_Current();
-    if (!room) return;
+    if (!room || !AnyObjectHasEvent(type, subtype)) return;
     for (CInstance* instance = room->active.tail; instance; instance = instance->m_pPrev)
         if (Drawable(instance) && instance->m_pObject->HasEventInherited(type, subtype)) visit(instance);
 }

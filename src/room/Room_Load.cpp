@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Code_Colours.h"
 #include "core/Code_Support.h"
 #include "core/Format_Number.h"
 #include "core/Value_Convert.h"
@@ -67,7 +68,7 @@ void ReadBackground(ImageReader entry, const CRoom& room, RoomBackground& slot) 
     slot.hspeed = float(entry.I32());
     slot.vspeed = float(entry.I32());
     const bool stretch = Flag(entry);
-    slot.blend = 0xFFFFFF;
+    slot.blend = c_white;
     slot.alpha = 1;
     int32_t width = 0, height = 0;
     if (!stretch || !Room_BackgroundSize(slot.index, width, height)) return;

@@ -2,6 +2,7 @@
 // ones, moving instances between the active and deactivated lists, and scrolling backgrounds.
 #include "room/Room_Run.h"
 
+#include "core/Code_Colours.h"
 #include "core/Code_Support.h"
 #include "core/Event_Context.h"
 #include "core/Value_Convert.h"
@@ -84,7 +85,7 @@ void CRoom::Clear() {
     height = 480;
     speed = 30;
     persistent = false;
-    colour = 0xC0C0C0;
+    colour = c_silver;
     showColour = true;
     physics = false;
     for (RoomBackground& background : backgrounds) background = RoomBackground{};
@@ -217,6 +218,7 @@ void CRoom::RemoveInstance(CInstance* instance) {
 }
 
 void CRoom::RemoveDeadInstances() {
+    if (Instance_DestroyedCount == 0 && Instance_OtherMarkedCount == 0) return;  // nothing died
     const bool rebuild = CollisionTree_InUse() && Instance_DestroyedCount > kPurgeRebuildAbove;
     if (rebuild) CollisionTree_Delete();
     for (CInstance* instance = active.head; instance;) {
@@ -229,6 +231,7 @@ void CRoom::RemoveDeadInstances() {
     }
     if (rebuild) CollisionTree_Rebuild();
     Instance_DestroyedCount = 0;
+    Instance_OtherMarkedCount = 0;
 }
 
 void CRoom::UpdateActiveLists() {
@@ -237,6 +240,7 @@ void CRoom::UpdateActiveLists() {
         if (!instance->deactivated) {
             deactivated.Unlink(instance);
             active.InsertByDepth(instance);
+            if (instance->marked) ++Instance_OtherMarkedCount;  // the purge passed it by while it was away
             if (instance->m_pObject) instance->m_pObject->AddInstance(instance);
         }
         instance = next;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Code_Colours.h"
 #include "instance/Instance_List.h"
 
 class CCode;
@@ -30,7 +31,7 @@ struct RoomBackground {
     bool htiled = true, vtiled = true;
     float hspeed = 0, vspeed = 0;
     float xscale = 1, yscale = 1;
-    uint32_t blend = 0xFFFFFF;
+    uint32_t blend = c_white;
     float alpha = 1;
 
     void Write(IBuffer* buffer) const;
@@ -65,7 +66,7 @@ struct RoomTile {
     float depth = 0;
     int32_t id = 0;
     float xscale = 1, yscale = 1;
-    uint32_t blend = 0xFFFFFF;
+    uint32_t blend = c_white;
     float alpha = 1;
     bool visible = true;
 
@@ -152,7 +153,7 @@ public:
     std::string name;
     std::string caption;
     int32_t width = 640, height = 480;
-    uint32_t colour = 0xC0C0C0;
+    uint32_t colour = c_silver;
     bool showColour = true;
     RoomBackground backgrounds[ROOM_SLOT_COUNT];
     bool viewsEnabled = false;

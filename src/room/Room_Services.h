@@ -1,7 +1,7 @@
 // What the runner uses of layers, cameras, paths, time lines and motion-planning grids, and room
 // drawing (Room_Draw.h, included here for the runner).
 //
-// STAND-IN: the rooms work builds each of these from its own Parts and replaces this file,
+// STAND-IN: the rooms work builds each of these in its own modules and replaces this file,
 // keeping the names. Until then the game has no layers, cameras, paths or time lines; the
 // operations below do the least the runner relies on, which is nothing except where noted.
 #pragma once

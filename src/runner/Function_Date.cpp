@@ -6,77 +6,75 @@
 
 namespace {
 
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::FromReal(value); }
-
 void F_DateCurrentDateTime(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    SetReal(result, Date_CurrentDateTime());
+    Result_SetReal(result, Date_CurrentDateTime());
 }
 
 void F_DateCreateDateTime(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_CreateDateTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
+    Result_SetReal(result, Date_CreateDateTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2),
                                         Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5)));
 }
 
 void F_DateCreateDate(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_CreateDate(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+    Result_SetReal(result, Date_CreateDate(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
 }
 
 void F_DateCreateTime(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_CreateTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+    Result_SetReal(result, Date_CreateTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
 }
 
 void F_DateValidDateTime(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     const bool valid = Date_IsValidDate(Arg_GetInt32(args, 2), Arg_GetInt32(args, 1), Arg_GetInt32(args, 0)) &&
                        Date_IsValidTime(Arg_GetInt32(args, 3), Arg_GetInt32(args, 4), Arg_GetInt32(args, 5));
-    SetReal(result, valid ? 1.0 : 0.0);
+    Result_SetBool(result, valid);
 }
 
 void F_DateValidDate(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_IsValidDate(Arg_GetInt32(args, 2), Arg_GetInt32(args, 1), Arg_GetInt32(args, 0)) ? 1.0 : 0.0);
+    Result_SetBool(result, Date_IsValidDate(Arg_GetInt32(args, 2), Arg_GetInt32(args, 1), Arg_GetInt32(args, 0)));
 }
 
 void F_DateValidTime(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_IsValidTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)) ? 1.0 : 0.0);
+    Result_SetBool(result, Date_IsValidTime(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
 }
 
 template <DateUnit Unit>
 void F_DateIncrement(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_Increment(Arg_GetReal(args, 0), Unit, Arg_GetInt32(args, 1)));
+    Result_SetReal(result, Date_Increment(Arg_GetReal(args, 0), Unit, Arg_GetInt32(args, 1)));
 }
 
 template <DateUnit Unit>
 void F_DateGetField(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_GetField(Arg_GetReal(args, 0), Unit));
+    Result_SetReal(result, Date_GetField(Arg_GetReal(args, 0), Unit));
 }
 
 template <DateOfYear What>
 void F_DateGetOfYear(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_GetOfYear(Arg_GetReal(args, 0), What));
+    Result_SetReal(result, Date_GetOfYear(Arg_GetReal(args, 0), What));
 }
 
 template <DateUnit Unit>
 void F_DateSpan(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_Span(Arg_GetReal(args, 0), Arg_GetReal(args, 1), Unit));
+    Result_SetReal(result, Date_Span(Arg_GetReal(args, 0), Arg_GetReal(args, 1), Unit));
 }
 
 void F_DateCompareDateTime(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_Compare(Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
+    Result_SetReal(result, Date_Compare(Arg_GetReal(args, 0), Arg_GetReal(args, 1)));
 }
 
 void F_DateCompareDate(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_Compare(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
+    Result_SetReal(result, Date_Compare(Arg_GetInt32(args, 0), Arg_GetInt32(args, 1)));
 }
 
 void F_DateCompareTime(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_Compare(Date_TimeOf(Arg_GetReal(args, 0)), Date_TimeOf(Arg_GetReal(args, 1))));
+    Result_SetReal(result, Date_Compare(Date_TimeOf(Arg_GetReal(args, 0)), Date_TimeOf(Arg_GetReal(args, 1))));
 }
 
 void F_DateDateOf(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Arg_GetInt32(args, 0));
+    Result_SetReal(result, Arg_GetInt32(args, 0));
 }
 
 void F_DateTimeOf(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_TimeOf(Arg_GetReal(args, 0)));
+    Result_SetReal(result, Date_TimeOf(Arg_GetReal(args, 0)));
 }
 
 template <DateTextKind Kind>
@@ -85,28 +83,28 @@ void F_DateText(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValu
 }
 
 void F_DateDaysInMonth(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_DaysInMonth(Arg_GetReal(args, 0)));
+    Result_SetReal(result, Date_DaysInMonth(Arg_GetReal(args, 0)));
 }
 
 void F_DateDaysInYear(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_DaysInYear(Arg_GetReal(args, 0)));
+    Result_SetReal(result, Date_DaysInYear(Arg_GetReal(args, 0)));
 }
 
 void F_DateLeapYear(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_LeapYearOf(Arg_GetReal(args, 0)) ? 1.0 : 0.0);
+    Result_SetBool(result, Date_LeapYearOf(Arg_GetReal(args, 0)));
 }
 
 void F_DateIsToday(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Date_IsToday(Arg_GetReal(args, 0)) ? 1.0 : 0.0);
+    Result_SetBool(result, Date_IsToday(Arg_GetReal(args, 0)));
 }
 
 void F_DateSetTimezone(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     Date_SetTimezoneUTC(Arg_GetInt32(args, 0) != 0);
-    SetReal(result, 0.0);
+    Result_SetReal(result, 0.0);
 }
 
 void F_DateGetTimezone(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    SetReal(result, Date_IsTimezoneUTC() ? 1.0 : 0.0);
+    Result_SetBool(result, Date_IsTimezoneUTC());
 }
 
 constexpr BuiltinRegistration kDateBuiltins[] = {

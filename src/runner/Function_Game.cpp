@@ -5,12 +5,31 @@
 #include "collision/Function_Collision.h"
 #include "collision/Function_Geometry.h"
 #include "collision/Function_Motion.h"
+#include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "room/Command_InstanceBuiltins.h"
 #include "room/Command_Room.h"
 #include "runner/Game_Save.h"
 
 namespace {
+
+// game_save (file name), game_save_buffer (buffer index), game_load (file name),
+// game_load_buffer (buffer index): each leaves the script's result undefined.
+void F_GameSave(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameSave_ToFile(Arg_GetString(args, 0));
+}
+
+void F_GameSaveBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameSave_ToBuffer(Arg_GetInt32(args, 0));
+}
+
+void F_GameLoad(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameLoad_QueueFile(Arg_GetString(args, 0));
+}
+
+void F_GameLoadBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    GameLoad_QueueBuffer(Arg_GetInt32(args, 0));
+}
 
 constexpr BuiltinRegistration kGameBuiltins[] = {
     {"move_random", F_MoveRandom, 2, 0},

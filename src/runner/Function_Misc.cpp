@@ -8,15 +8,11 @@
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "core/Console.h"
-#include "core/Error_Runtime.h"
-#include "core/Event_Context.h"
 #include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
-#include "core/Timing_Clock.h"
-#include "core/Value_Ops.h"
-#include "instance/Event_Perform.h"
+#include "core/Timing_Speed.h"
+#include "instance/Function_Event.h"
 #include "instance/Instance_Core.h"
-#include "instance/Object_Resource.h"
 #include "os/OS_Clipboard.h"
 #include "os/OS_Priority.h"
 #include "platform/Platform_Services.h"
@@ -27,14 +23,6 @@ namespace {
 
 constexpr uint8_t kFlagPlain = 0;
 constexpr uint8_t kFlagMarked = 1;  // the external-function names and the game speed
-
-void SetReal(ScriptValue& result, double value) { result = ScriptValue::FromReal(value); }
-
-// ---- events ----
-
-void F_EventInherited(ScriptValue&, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
-    Event_Inherited(self, other);
-}
 
 // ---- window and debug helpers ----
 
@@ -68,7 +56,7 @@ void F_DebugEvent(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* ar
 
 void F_SetProgramPriority(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     // A refusal (no right to raise the priority) keeps the old one: nothing to tell the game.
-    OS_SetThreadNice(Misc_PriorityNice(Arg_GetInt32(args, 0)));
+    OS_SetThreadNice(OS_PriorityNice(Arg_GetInt32(args, 0)));
 }
 
 void F_SetApplicationTitle(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
@@ -83,19 +71,19 @@ void F_AlarmSet(ScriptValue&, CInstance* self, CInstance*, int32_t, ScriptValue*
 }
 
 void F_AlarmGet(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, self ? self->GetAlarm(Arg_GetInt32(args, 0)) : -1);
+    Result_SetReal(result, self ? self->GetAlarm(Arg_GetInt32(args, 0)) : -1);
 }
 
 // ---- clipboard ----
 
 void F_ClipboardHasText(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    SetReal(result, OS_Clipboard_HasText() ? 1 : 0);
+    Result_SetBool(result, OS_Clipboard_HasText());
 }
 
 void F_ClipboardSetText(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     const char* text = Arg_GetString(args, 0);
     if (!text) {
-        SetReal(result, 0);
+        Result_SetReal(result, 0);
         return;
     }
     OS_Clipboard_SetText(text);
@@ -113,7 +101,7 @@ void F_GameSetSpeed(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* 
 }
 
 void F_GameGetSpeed(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    SetReal(result, Game_GetSpeed(Arg_GetInt32(args, 0)));
+    Result_SetReal(result, Game_GetSpeed(Arg_GetInt32(args, 0)));
 }
 
 constexpr BuiltinRegistration kExternalBuiltins[] = {
@@ -166,7 +154,6 @@ constexpr BuiltinRegistration kSpeedBuiltins[] = {
 }  // namespace
 
 void Misc_RegisterBuiltins() {
-    Code_Function_Add("event_inherited", F_EventInherited, 0, kFlagPlain);
     Event_RegisterFunctions();
     if (!g_Options.noExternalCalls) Code_Function_AddAll(kExternalBuiltins);
     Code_Function_AddAll(kWindowAndDebugBuiltins);
@@ -174,52 +161,4 @@ void Misc_RegisterBuiltins() {
     Code_Function_AddAll(kClipboardBuiltins);
     Function_Date_Init();
     Code_Function_AddAll(kSpeedBuiltins);
-}
-
-void Debug_PrintValue(const ScriptValue& value) {
-    // Only the exact string kind prints its text as it is; everything else gets its text form.
-    if (value.kind == VALUE_STRING) {
-        const char* text = value.GetText();
-        out_printf("%s\n", text ? text : "");
-        return;
-    }
-    std::string text;
-    ScriptValue_AppendText(text, value);
-    out_printf("%s\n", text.c_str());
-}
-
-bool Window_HasFocus() { return GR_Window_Exists() && GR_Window_IsActive(); }
-
-int32_t Misc_PriorityNice(int32_t priority) {
-    // The thread's nice value that matches each priority class and thread priority pair; higher
-    // priorities are lower nice values.
-    switch (priority) {
-        case 3: return -20;
-        case 2: return -10;
-        case 1: return -5;
-        case -1: return 5;
-        case -2: return 10;
-        case -3: return 19;
-        default: return 0;
-    }
-}
-
-void Game_SetSpeed(double value, int32_t type) {
-    if (value < 0) {
-        Error_Show("game_set_speed() - game time can't run backwards", false);
-        return;
-    }
-    if (value == 0) {
-        g_GameTimer.SetRate(0);
-    } else if (type == 0) {
-        g_GameTimer.SetRate(value);
-    } else if (type == 1) {
-        g_GameTimer.SetRate(1000000.0 / value);
-    }
-}
-
-double Game_GetSpeed(int32_t type) {
-    const double rate = g_GameTimer.GetTargetRate();
-    if (!(rate > 0)) return 0;
-    return type == 0 ? rate : 1000000.0 / rate;
 }

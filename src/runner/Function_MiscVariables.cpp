@@ -66,7 +66,7 @@ void F_VariableExists(ScriptValue& result, CInstance* self, CInstance*, int32_t,
         // A slot that was never written reads as unset: that name holds no variable yet.
         exists = Read(H, self, at, *scratch) && scratch->Kind() != VALUE_UNSET;
     }
-    result = ScriptValue::FromReal(exists ? 1 : 0);
+    Result_SetBool(result, exists);
 }
 
 template <Holder H, int32_t Dimensions>

@@ -1,7 +1,5 @@
 #include "runner/Function_Resource.h"
 
-#include <span>
-
 #include "assets/Asset_Services.h"
 #include "assets/Function_Background.h"
 #include "assets/Function_Font.h"
@@ -12,6 +10,7 @@
 #include "core/Script_Builtins.h"
 #include "core/Script_Table.h"
 #include "image/Image_Data.h"
+#include "instance/Function_Object.h"
 #include "instance/Object_Resource.h"
 #include "render/GR_Services.h"
 #include "room/Function_Room.h"
@@ -48,21 +47,11 @@ struct PendingKind {
     const char* (*name)(int32_t index);
 };
 
-enum Role : uint8_t { kOther, kName, kExists };
-
-struct PendingRow {
-    const char* name;
-    int32_t args;
-    uint8_t flag;
-    Role role = kOther;
-};
-
 bool PathExists(int32_t) { return false; }
 const char* PathName(int32_t) { return "<undefined>"; }
 bool TimeLineExists(int32_t index) { return TimeLine_Data(index) != nullptr; }
 
 constexpr PendingKind kSprites{Sprite_IsValid, Sprite_GetName};
-constexpr PendingKind kBackgrounds{Background_IsValid, Background_GetName};
 constexpr PendingKind kSounds{Sound_Exists, Sound_GetName};
 constexpr PendingKind kPaths{PathExists, PathName};
 constexpr PendingKind kTimeLines{TimeLineExists, TimeLine_Name};
@@ -73,143 +62,131 @@ void F_PendingName(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptV
 }
 template <const PendingKind& Kind>
 void F_PendingExists(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    result = ScriptValue::FromReal(Kind.exists(Arg_GetInt32(args, 0)) ? 1.0 : 0.0);
+    Result_SetBool(result, Kind.exists(Arg_GetInt32(args, 0)));
 }
 void F_PendingOther(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    result = ScriptValue::FromReal(-1.0);
+    Result_SetReal(result, -1);
 }
 
-template <const PendingKind& Kind>
-void RegisterPending(std::span<const PendingRow> rows) {
-    for (const PendingRow& row : rows) {
-        BuiltinRoutine routine = F_PendingOther;
-        if (row.role == kName) routine = F_PendingName<Kind>;
-        if (row.role == kExists) routine = F_PendingExists<Kind>;
-        Code_Function_Add(row.name, routine, row.args, row.flag);
-    }
-}
-
-const PendingRow kSpriteRows[] = {
-    {"sprite_name", 1, 0, kName},
-    {"sprite_exists", 1, 0, kExists},
-    {"sprite_get_name", 1, 0, kName},
-    {"sprite_get_number", 1, 0},
-    {"sprite_get_width", 1, 0},
-    {"sprite_get_height", 1, 0},
-    {"sprite_get_transparent", 1, 0},
-    {"sprite_get_smooth", 1, 0},
-    {"sprite_get_preload", 1, 0},
-    {"sprite_get_xoffset", 1, 0},
-    {"sprite_get_yoffset", 1, 0},
-    {"sprite_get_bbox_mode", 1, 0},
-    {"sprite_get_bbox_left", 1, 0},
-    {"sprite_get_bbox_right", 1, 0},
-    {"sprite_get_bbox_top", 1, 0},
-    {"sprite_get_bbox_bottom", 1, 0},
-    {"sprite_get_precise", 1, 0},
-    {"sprite_collision_mask", 9, 0},
-    {"sprite_set_cache_size", 2, 0},
-    {"sprite_set_cache_size_ext", 3, 0},
-    {"font_set_cache_size", 2, 0},
-    {"sprite_get_tpe", 2, 0},
-    {"sprite_set_offset", 3, 1},
-    {"sprite_set_bbox_mode", 2, 1},
-    {"sprite_set_bbox", 5, 1},
-    {"sprite_set_precise", 2, 1},
-    {"sprite_set_alpha_from_sprite", 2, 1},
-    {"sprite_add", 6, 1},
-    {"sprite_create_from_screen", 8, 1},
-    {"sprite_add_from_screen", 7, 1},
-    {"sprite_create_from_surface", 9, 1},
-    {"sprite_add_from_surface", 8, 1},
-    {"sprite_replace", 7, 1},
-    {"sprite_add_sprite", 1, 1},
-    {"sprite_replace_sprite", 2, 1},
-    {"sprite_save_strip", 2, 1},
-    {"sprite_delete", 1, 1},
-    {"sprite_duplicate", 1, 1},
-    {"sprite_assign", 2, 1},
-    {"sprite_merge", 2, 1},
-    {"sprite_save", 3, 1},
-    {"sprite_prefetch", 1, 1},
-    {"sprite_prefetch_multi", 1, 1},
-    {"sprite_flush", 1, 1},
-    {"sprite_flush_multi", 1, 1},
+const BuiltinRegistration kSpriteRows[] = {
+    {"sprite_name", F_PendingName<kSprites>, 1, 0},
+    {"sprite_exists", F_PendingExists<kSprites>, 1, 0},
+    {"sprite_get_name", F_PendingName<kSprites>, 1, 0},
+    {"sprite_get_number", F_PendingOther, 1, 0},
+    {"sprite_get_width", F_PendingOther, 1, 0},
+    {"sprite_get_height", F_PendingOther, 1, 0},
+    {"sprite_get_transparent", F_PendingOther, 1, 0},
+    {"sprite_get_smooth", F_PendingOther, 1, 0},
+    {"sprite_get_preload", F_PendingOther, 1, 0},
+    {"sprite_get_xoffset", F_PendingOther, 1, 0},
+    {"sprite_get_yoffset", F_PendingOther, 1, 0},
+    {"sprite_get_bbox_mode", F_PendingOther, 1, 0},
+    {"sprite_get_bbox_left", F_PendingOther, 1, 0},
+    {"sprite_get_bbox_right", F_PendingOther, 1, 0},
+    {"sprite_get_bbox_top", F_PendingOther, 1, 0},
+    {"sprite_get_bbox_bottom", F_PendingOther, 1, 0},
+    {"sprite_get_precise", F_PendingOther, 1, 0},
+    {"sprite_collision_mask", F_PendingOther, 9, 0},
+    {"sprite_set_cache_size", F_PendingOther, 2, 0},
+    {"sprite_set_cache_size_ext", F_PendingOther, 3, 0},
+    {"font_set_cache_size", F_PendingOther, 2, 0},
+    {"sprite_get_tpe", F_PendingOther, 2, 0},
+    {"sprite_set_offset", F_PendingOther, 3, 1},
+    {"sprite_set_bbox_mode", F_PendingOther, 2, 1},
+    {"sprite_set_bbox", F_PendingOther, 5, 1},
+    {"sprite_set_precise", F_PendingOther, 2, 1},
+    {"sprite_set_alpha_from_sprite", F_PendingOther, 2, 1},
+    {"sprite_add", F_PendingOther, 6, 1},
+    {"sprite_create_from_screen", F_PendingOther, 8, 1},
+    {"sprite_add_from_screen", F_PendingOther, 7, 1},
+    {"sprite_create_from_surface", F_PendingOther, 9, 1},
+    {"sprite_add_from_surface", F_PendingOther, 8, 1},
+    {"sprite_replace", F_PendingOther, 7, 1},
+    {"sprite_add_sprite", F_PendingOther, 1, 1},
+    {"sprite_replace_sprite", F_PendingOther, 2, 1},
+    {"sprite_save_strip", F_PendingOther, 2, 1},
+    {"sprite_delete", F_PendingOther, 1, 1},
+    {"sprite_duplicate", F_PendingOther, 1, 1},
+    {"sprite_assign", F_PendingOther, 2, 1},
+    {"sprite_merge", F_PendingOther, 2, 1},
+    {"sprite_save", F_PendingOther, 3, 1},
+    {"sprite_prefetch", F_PendingOther, 1, 1},
+    {"sprite_prefetch_multi", F_PendingOther, 1, 1},
+    {"sprite_flush", F_PendingOther, 1, 1},
+    {"sprite_flush_multi", F_PendingOther, 1, 1},
 };
 
-// The texture builtins of backgrounds come with the textures' family, the screen-less creation
-// with surfaces.
-const PendingRow kBackgroundRows[] = {
-    {"background_create_from_surface", 7, 1},
-    {"background_prefetch", 1, 1},
-    {"background_prefetch_multi", 1, 1},
-    {"background_flush", 1, 1},
-    {"background_flush_multi", 1, 1},
+// The texture builtins of backgrounds come with the textures' family.
+const BuiltinRegistration kBackgroundRows[] = {
+    {"background_prefetch", F_PendingOther, 1, 1},
+    {"background_prefetch_multi", F_PendingOther, 1, 1},
+    {"background_flush", F_PendingOther, 1, 1},
+    {"background_flush_multi", F_PendingOther, 1, 1},
 };
 
-const PendingRow kSoundRows[] = {
-    {"sound_name", 1, 0, kName},
-    {"sound_exists", 1, 0, kExists},
-    {"sound_get_name", 1, 0, kName},
-    {"sound_get_kind", 1, 0},
-    {"sound_get_preload", 1, 0},
-    {"sound_discard", 1, 0},
-    {"sound_restore", 1, 0},
-    {"sound_add", 3, 1},
-    {"sound_replace", 4, 1},
-    {"sound_delete", 1, 1},
-    {"audio_delete", 1, 1},
+const BuiltinRegistration kSoundRows[] = {
+    {"sound_name", F_PendingName<kSounds>, 1, 0},
+    {"sound_exists", F_PendingExists<kSounds>, 1, 0},
+    {"sound_get_name", F_PendingName<kSounds>, 1, 0},
+    {"sound_get_kind", F_PendingOther, 1, 0},
+    {"sound_get_preload", F_PendingOther, 1, 0},
+    {"sound_discard", F_PendingOther, 1, 0},
+    {"sound_restore", F_PendingOther, 1, 0},
+    {"sound_add", F_PendingOther, 3, 1},
+    {"sound_replace", F_PendingOther, 4, 1},
+    {"sound_delete", F_PendingOther, 1, 1},
+    {"audio_delete", F_PendingOther, 1, 1},
 };
 
-const PendingRow kPathRows[] = {
-    {"path_name", 1, 0, kName},
-    {"path_exists", 1, 0, kExists},
-    {"path_get_name", 1, 0, kName},
-    {"path_get_length", 1, 0},
-    {"path_get_time", 2, 0},
-    {"path_get_kind", 1, 0},
-    {"path_get_closed", 1, 0},
-    {"path_get_precision", 1, 0},
-    {"path_get_number", 1, 0},
-    {"path_get_point_x", 2, 0},
-    {"path_get_point_y", 2, 0},
-    {"path_get_point_speed", 2, 0},
-    {"path_get_x", 2, 0},
-    {"path_get_y", 2, 0},
-    {"path_get_speed", 2, 0},
-    {"path_set_kind", 2, 1},
-    {"path_set_closed", 2, 1},
-    {"path_set_precision", 2, 1},
-    {"path_add", 0, 1},
-    {"path_duplicate", 1, 1},
-    {"path_assign", 2, 1},
-    {"path_append", 2, 1},
-    {"path_delete", 1, 1},
-    {"path_add_point", 4, 1},
-    {"path_insert_point", 5, 1},
-    {"path_change_point", 5, 1},
-    {"path_delete_point", 2, 1},
-    {"path_clear_points", 1, 1},
-    {"path_reverse", 1, 1},
-    {"path_mirror", 1, 1},
-    {"path_flip", 1, 1},
-    {"path_rotate", 2, 1},
-    {"path_rescale", 3, 1},
-    {"path_shift", 3, 1},
+const BuiltinRegistration kPathRows[] = {
+    {"path_name", F_PendingName<kPaths>, 1, 0},
+    {"path_exists", F_PendingExists<kPaths>, 1, 0},
+    {"path_get_name", F_PendingName<kPaths>, 1, 0},
+    {"path_get_length", F_PendingOther, 1, 0},
+    {"path_get_time", F_PendingOther, 2, 0},
+    {"path_get_kind", F_PendingOther, 1, 0},
+    {"path_get_closed", F_PendingOther, 1, 0},
+    {"path_get_precision", F_PendingOther, 1, 0},
+    {"path_get_number", F_PendingOther, 1, 0},
+    {"path_get_point_x", F_PendingOther, 2, 0},
+    {"path_get_point_y", F_PendingOther, 2, 0},
+    {"path_get_point_speed", F_PendingOther, 2, 0},
+    {"path_get_x", F_PendingOther, 2, 0},
+    {"path_get_y", F_PendingOther, 2, 0},
+    {"path_get_speed", F_PendingOther, 2, 0},
+    {"path_set_kind", F_PendingOther, 2, 1},
+    {"path_set_closed", F_PendingOther, 2, 1},
+    {"path_set_precision", F_PendingOther, 2, 1},
+    {"path_add", F_PendingOther, 0, 1},
+    {"path_duplicate", F_PendingOther, 1, 1},
+    {"path_assign", F_PendingOther, 2, 1},
+    {"path_append", F_PendingOther, 2, 1},
+    {"path_delete", F_PendingOther, 1, 1},
+    {"path_add_point", F_PendingOther, 4, 1},
+    {"path_insert_point", F_PendingOther, 5, 1},
+    {"path_change_point", F_PendingOther, 5, 1},
+    {"path_delete_point", F_PendingOther, 2, 1},
+    {"path_clear_points", F_PendingOther, 1, 1},
+    {"path_reverse", F_PendingOther, 1, 1},
+    {"path_mirror", F_PendingOther, 1, 1},
+    {"path_flip", F_PendingOther, 1, 1},
+    {"path_rotate", F_PendingOther, 2, 1},
+    {"path_rescale", F_PendingOther, 3, 1},
+    {"path_shift", F_PendingOther, 3, 1},
 };
 
-const PendingRow kTimeLineRows[] = {
-    {"timeline_name", 1, 0, kName},
-    {"timeline_exists", 1, 0, kExists},
-    {"timeline_get_name", 1, 0, kName},
-    {"timeline_add", 0, 1},
-    {"timeline_delete", 1, 1},
-    {"timeline_moment_clear", 2, 1},
-    {"timeline_clear", 1, 1},
-    {"timeline_moment_add", 3, 1},
-    {"timeline_moment_add_script", 3, 1},
-    {"timeline_size", 1, 1},
-    {"timeline_max_moment", 1, 1},
+const BuiltinRegistration kTimeLineRows[] = {
+    {"timeline_name", F_PendingName<kTimeLines>, 1, 0},
+    {"timeline_exists", F_PendingExists<kTimeLines>, 1, 0},
+    {"timeline_get_name", F_PendingName<kTimeLines>, 1, 0},
+    {"timeline_add", F_PendingOther, 0, 1},
+    {"timeline_delete", F_PendingOther, 1, 1},
+    {"timeline_moment_clear", F_PendingOther, 2, 1},
+    {"timeline_clear", F_PendingOther, 1, 1},
+    {"timeline_moment_add", F_PendingOther, 3, 1},
+    {"timeline_moment_add_script", F_PendingOther, 3, 1},
+    {"timeline_size", F_PendingOther, 1, 1},
+    {"timeline_max_moment", F_PendingOther, 1, 1},
 };
 
 // ---- the asset lookups ----
@@ -219,13 +196,18 @@ void F_AssetGetIndex(ScriptValue& result, CInstance*, CInstance*, int32_t, Scrip
 }
 
 void F_AssetGetType(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    result = ScriptValue::FromReal(Resource_AssetType(Arg_GetString(args, 0)));
+    Result_SetReal(result, Resource_AssetType(Arg_GetString(args, 0)));
 }
 
 int32_t FindSound(const char* name) {
     const int32_t legacy = Sound_FindByName(name);
     return legacy >= 0 ? legacy : Audio_FindSoundByName(name);
 }
+
+const BuiltinRegistration kAssetLookups[] = {
+    {"asset_get_index", F_AssetGetIndex, 1, 1},
+    {"asset_get_type", F_AssetGetType, 1, 1},
+};
 
 struct AssetFinder {
     int32_t (*find)(const char* name);
@@ -254,16 +236,15 @@ int32_t Resource_AssetType(const char* name) {
 
 void Resource_RegisterFunctions() {
     const bool newerFormat = Runner_Image().version2;
-    RegisterPending<kSprites>(kSpriteRows);
+    Code_Function_AddAll(kSpriteRows);
     Background_RegisterBuiltins();
-    RegisterPending<kBackgrounds>(kBackgroundRows);
-    RegisterPending<kSounds>(kSoundRows);
+    Code_Function_AddAll(kBackgroundRows);
+    Code_Function_AddAll(kSoundRows);
     Font_RegisterBuiltins();
     Script_RegisterBuiltins();
-    RegisterPending<kPaths>(kPathRows);
-    RegisterPending<kTimeLines>(kTimeLineRows);
+    Code_Function_AddAll(kPathRows);
+    Code_Function_AddAll(kTimeLineRows);
     Object_RegisterFunctions();
     Room_RegisterBuiltins(newerFormat);
-    Code_Function_Add("asset_get_index", F_AssetGetIndex, 1, 1);
-    Code_Function_Add("asset_get_type", F_AssetGetType, 1, 1);
+    Code_Function_AddAll(kAssetLookups);
 }

@@ -18,8 +18,6 @@ constexpr int32_t kKeyCount = 256;
 constexpr int32_t kNoButton = 0;
 constexpr int32_t kAnyButton = -1;
 
-void Answer(ScriptValue& result, bool yes) { result = ScriptValue::FromReal(yes ? 1 : 0); }
-
 // key 0: no key at all; 1: any key; 2-255: that key.
 bool KeyCheck(int32_t key, bool (*state)(int32_t)) {
     if (key != kNoKey && key != kAnyKey) return key > kAnyKey && key < kKeyCount && state(key);
@@ -36,13 +34,13 @@ bool ButtonCheck(int32_t button, bool (*state)(int32_t, int32_t)) {
 }
 
 void F_KeyboardCheckPressed(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, KeyCheck(Arg_GetInt32(args, 0), IO_KeyPressed));
+    Result_SetBool(result, KeyCheck(Arg_GetInt32(args, 0), IO_KeyPressed));
 }
 void F_MouseCheckButton(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonHeld));
+    Result_SetBool(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonHeld));
 }
 void F_MouseCheckButtonPressed(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonPressed));
+    Result_SetBool(result, ButtonCheck(Arg_GetInt32(args, 0), IO_MouseButtonPressed));
 }
 
 void F_AudioPlaySound(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
@@ -52,7 +50,7 @@ void F_AudioSoundGain(ScriptValue&, CInstance*, CInstance*, int32_t, Args) {}
 void F_AudioStopAll(ScriptValue&, CInstance*, CInstance*, int32_t, Args) { Audio_StopAll(false); }
 void F_AudioStopSound(ScriptValue&, CInstance*, CInstance*, int32_t, Args args) { Audio_StopSound(Arg_GetInt32(args, 0)); }
 void F_AudioIsPlaying(ScriptValue& result, CInstance*, CInstance*, int32_t, Args args) {
-    Answer(result, Audio_IsPlaying(Arg_GetInt32(args, 0)));
+    Result_SetBool(result, Audio_IsPlaying(Arg_GetInt32(args, 0)));
 }
 
 void F_UrlOpen(ScriptValue&, CInstance*, CInstance*, int32_t, Args) {}

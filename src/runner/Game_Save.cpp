@@ -1,10 +1,10 @@
 // Writing a saved game, and the four builtins over saving and loading.
 #include "runner/Game_Save.h"
 
-#include "core/Code_Args.h"
 #include "core/Console.h"
 #include "core/Game_Globals.h"
 #include "core/Value_Convert.h"
+#include "core/Value_Script.h"
 #include "core/Variable_Globals.h"
 #include "data/Buffer_Core.h"
 #include "data/Buffer_Record.h"
@@ -82,20 +82,4 @@ bool GameSave_ToBuffer(int32_t index) {
     if (!buffer) return false;
     WriteSections(buffer);
     return true;
-}
-
-void F_GameSave(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    GameSave_ToFile(Arg_GetString(args, 0));
-}
-
-void F_GameSaveBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    GameSave_ToBuffer(Arg_GetInt32(args, 0));
-}
-
-void F_GameLoad(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    GameLoad_QueueFile(Arg_GetString(args, 0));
-}
-
-void F_GameLoadBuffer(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    GameLoad_QueueBuffer(Arg_GetInt32(args, 0));
 }

@@ -15,18 +15,8 @@
 #include <string>
 #include <vector>
 
-#include "core/Value_Script.h"
-
-class CInstance;
 class CRoom;
 class IBuffer;
-
-// game_save (file name), game_save_buffer (buffer index), game_load (file name),
-// game_load_buffer (buffer index): each leaves the script's result undefined.
-void F_GameSave(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
-void F_GameSaveBuffer(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
-void F_GameLoad(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
-void F_GameLoadBuffer(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
 
 constexpr int32_t GAME_SAVE_FORMAT = 851;
 

@@ -45,11 +45,23 @@ bool AfterStage() {
     return New_Room == NEW_ROOM_NONE;
 }
 
+// The walks over every instance touch a few fields spread over an instance's lines; asking for
+// the next instance's lines while this one is worked on hides most of the wait for them when the
+// room holds more instances than the caches.
+void PrefetchWalkFields(const CInstance* instance) {
+    if (!instance) return;
+    for (const void* field : {static_cast<const void*>(&instance->marked), static_cast<const void*>(&instance->x),
+                              static_cast<const void*>(&instance->friction), static_cast<const void*>(&instance->path_index),
+                              static_cast<const void*>(&instance->m_pNext)})
+        __builtin_prefetch(field);
+}
+
 // Each instance's previous position and animation step; whether any has a running time line or a
 // path.
 void StepInstances(bool& anyTimeline, bool& anyPath) {
     for (CInstance* instance = Room_Current() ? Room_Current()->active.head : nullptr; instance;) {
         CInstance* next = instance->m_pNext;
+        PrefetchWalkFields(next);
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         instance->path_positionprevious = instance->path_position;
@@ -255,6 +267,7 @@ bool Run_MotionStage(bool hasPaths) {
     const uint64_t s = Event_BeginPass();
     for (CInstance* instance = Room_Current() ? Room_Current()->active.head : nullptr; instance;) {
         CInstance* next = instance->m_pNext;
+        PrefetchWalkFields(next);
         instance->ApplyFrictionGravity();
         if (instance->StepPath() && instance->creation_stamp <= s)
             Event_Perform(instance, instance, ev_other, ev_end_of_path);

@@ -18,6 +18,7 @@
 #include "input/IO_Services.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
+#include "instance/Instance_List.h"
 #include "instance/Instance_IdMap.h"
 #include "instance/Object_Resource.h"
 #include "os/OS_Exit.h"
@@ -281,6 +282,7 @@ void CarryOverPersistent(CRoom& room) {
         copy->CopyFrom(*instance, false);
         g_carriedOver.push_back(copy);
         instance->marked = true;
+        ++Instance_OtherMarkedCount;
     }
 }
 

@@ -28,6 +28,7 @@
 #include "core/Timing_Clock.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
+#include "data/DS_SecureMap.h"
 #include "data/File_Manage.h"
 #include "data/File_Temp.h"
 #include "data/Function_Buffer.h"
@@ -46,6 +47,7 @@
 #include "os/OS_MessageBox.h"
 #include "os/OS_Window.h"
 #include "physics/Physics_Services.h"
+#include "platform/Platform_Layer.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Device.h"
 #include "render/GR_Services.h"
@@ -265,6 +267,7 @@ bool Runner_InitTables() {
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     GR_Device_SetFrameRateSource(Run_TargetSpeed);
     Platform_InstallRunnerServices({Runner_SetReleaseMode, Runner_Restarted, RequestLaunch});
+    DS_SetMachineIdSource(Platform_GetMachineId);
     ObjectServices objects{};
     objects.findGlobalSlot = Code_Variable_FindGlobalSlot;
     objects.findInstanceSlot = Code_Variable_FindInstanceSlot;

@@ -57,9 +57,8 @@ void Runner_SetCommandLine(const std::string& line);
 bool Runner_Restarted();
 void Runner_ClearRestarted();
 
-// vsl_release_mode: 1 checked (the start value), 0 fast.
+// vsl_release_mode: true checked (the start value), false fast; the ds grid accessors follow it.
 void Runner_SetReleaseMode(bool checked);
-bool Runner_ReleaseChecks();
 
 // Every module's state back to where a pass starts from, between the passes of the relaunch loop.
 // What the process keeps across passes stays: the options of the command line (each parse resets

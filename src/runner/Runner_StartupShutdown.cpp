@@ -19,6 +19,7 @@
 #include "core/Value_Script.h"
 #include "core/Variable_BuiltIn.h"
 #include "data/File_Binary.h"
+#include "data/Function_Data_Structures.h"
 #include "data/File_Temp.h"
 #include "image/Image_Data.h"
 #include "input/IO_Services.h"
@@ -50,7 +51,6 @@ struct PassState {
     std::string gameDirectory;  // caches, rebuilt on first use in each pass
     std::string savePrePend;
     std::string exePath;
-    bool releaseChecks = true;
 };
 PassState g_pass;
 
@@ -221,8 +221,7 @@ void Runner_SetCommandLine(const std::string& line) { g_pass.commandLine = line;
 bool Runner_Restarted() { return g_pass.restarted; }
 void Runner_ClearRestarted() { g_pass.restarted = false; }
 
-void Runner_SetReleaseMode(bool checked) { g_pass.releaseChecks = checked; }
-bool Runner_ReleaseChecks() { return g_pass.releaseChecks; }
+void Runner_SetReleaseMode(bool checked) { DS_SetGridAccessors(checked); }
 
 // ---- globals ----
 

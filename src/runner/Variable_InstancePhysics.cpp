@@ -4,6 +4,7 @@
 // or changed.
 #include <cmath>
 
+#include "core/Math_Trig.h"
 #include "core/Timing_Clock.h"
 #include "image/Image_Data.h"
 #include "instance/Instance_Core.h"
@@ -14,7 +15,6 @@
 #include "runner/Variable_Support.h"
 
 namespace {
-constexpr double kPi = double(3.1415927410125732f);
 
 struct Body {
     CPhysicsObject* object = nullptr;
@@ -33,7 +33,7 @@ bool FindBody(CInstance* self, bool world, Body& body) {
     return true;
 }
 
-double Degrees(double radians) { return double(float(radians * 180.0 / kPi)); }
+double Degrees(double radians) { return double(float(radians * 180.0 / kMathPi)); }
 
 // A read of the body: Read(body) gives the value.
 template <bool World, double (*Read)(const Body&)>

@@ -3,9 +3,11 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -13,8 +15,13 @@
 #include "assets/Background_Table.h"
 #include "assets/Font_Table.h"
 #include "common/Test_DataImageSupport.h"
+#include "core/Options_Runner.h"
+#include "os/OS_Gfx.h"
+#include "render/GR_Clear.h"
+#include "render/GR_ReadBack.h"
 #include "render/GR_Services.h"
 #include "render/GR_Texture.h"
+#include "render/GR_View.h"
 #include "writer/Writer_Assets.h"
 #include "writer/Writer_Pages.h"
 
@@ -82,12 +89,71 @@ protected:
         Font_ResetState();
         Background_ResetState();
         Sprite_FreeAll();
+        GR_TPE_ResetState();
     }
     bool Load(const AssetFill& fill) {
         image_ = BuildAssetImage(fill);
         return LoadAndRun(image_);
     }
     std::vector<uint8_t> image_;
+};
+
+inline constexpr int32_t kWidth = 640, kHeight = 240;
+inline constexpr uint32_t kBlack = 0xFF000000;
+
+// Pixels' bounding box: left, top, right, bottom (exclusive); all 0 when nothing was drawn.
+struct Box {
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    bool operator==(const Box&) const = default;
+};
+inline std::ostream& operator<<(std::ostream& out, const Box& b) {
+    return out << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
+}
+
+// An asset image test on a kWidth x kHeight window drawn by OpenGL, cleared to black, with a view
+// over the whole window and a white draw colour; what was drawn is read back.
+class AssetDrawGL : public AssetImageTest {
+protected:
+    void SetUp() override {
+        AssetImageTest::SetUp();
+        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
+        Runner_ResetOptions();
+        GR_ResetState();
+        ASSERT_TRUE(GR_Window_Create(kWidth, kHeight));
+        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        GR_View_Set(0, 0, kWidth, kHeight, 0);
+        GR_Draw_SetColour(0xFFFFFF);
+        Clear();
+    }
+    void TearDown() override {
+        Reset();
+        GR_ResetState();
+        Runner_ResetOptions();
+        AssetImageTest::TearDown();
+    }
+    static void Clear() { GR_Clear(kBlack, 1.0f, 0, 7); }
+    static std::vector<uint32_t> Screen() {
+        GR_Batch_Flush();
+        int32_t w = kWidth, h = kHeight;
+        return GR_ReadBackbuffer(kWidth, kHeight, 0, 0, w, h);
+    }
+    static uint32_t At(const std::vector<uint32_t>& screen, int32_t x, int32_t y) {
+        return screen[size_t(y * kWidth + x)];
+    }
+    // The box of every pixel that is not black.
+    static Box Ink(const std::vector<uint32_t>& screen) {
+        Box box{kWidth, kHeight, 0, 0};
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+                if (At(screen, x, y) != kBlack) {
+                    box.left = std::min(box.left, x);
+                    box.top = std::min(box.top, y);
+                    box.right = std::max(box.right, x + 1);
+                    box.bottom = std::max(box.bottom, y + 1);
+                }
+        return box.right ? box : Box{};
+    }
 };
 
 }  // namespace assettest

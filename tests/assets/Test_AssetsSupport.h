@@ -11,16 +11,19 @@
 
 #include "assets/Sprite_Table.h"
 #include "common/Test_DataImageSupport.h"
+#include "render/GR_TPage.h"
 #include "writer/Writer_Assets.h"
+#include "writer/Writer_Chunks.h"
 
 namespace assetstest {
 
 // A data image of a header (newer format when asked), the sprites, `pages` page entries that
-// the sprites' frames name by their labels, and strings.
+// the sprites' frames name by their labels, the texture pages when there are any, and strings.
 struct SpriteImage {
     bool newerFormat = false;
     std::vector<std::optional<qxwriter::SpriteInfo>> sprites;
     std::vector<qxwriter::TexturePageInfo> pages;
+    std::vector<qxwriter::TextureInfo> textures;
 };
 
 // The labels of `count` page entries for the sprites' frames, made before the sprites are.
@@ -45,20 +48,24 @@ inline std::vector<uint8_t> BuildSpriteImage(qxwriter::ImageWriter& w, const Spr
     qxwriter::AddHeaderChunk(w, header);
     qxwriter::AddSpriteChunk(w, image.sprites, image.newerFormat);
     qxwriter::AddTexturePageChunk(w, image.pages);
+    if (!image.textures.empty()) qxwriter::AddTextureChunk(w, image.textures);
     w.AddStringChunk();
     return w.Build();
 }
 
-// A loader with only the sprite reader among the owners; the table is emptied around each test.
+// A loader with only the sprite reader among the owners; the table and the page entries that its
+// sprites registered are emptied around each test.
 class SpriteImageTest : public qxtest::DataImageTest {
 protected:
     void SetUp() override {
         DataImageTest::SetUp();
         Sprite_UnloadAll();
+        GR_TPE_ResetState();
         Sprite_RegisterChunkReader();
     }
     void TearDown() override {
         Sprite_UnloadAll();
+        GR_TPE_ResetState();
         DataImageTest::TearDown();
     }
 };

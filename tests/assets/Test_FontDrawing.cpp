@@ -7,77 +7,26 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Test_AssetImage.h"
 #include "assets/Font_Glyphs.h"
 #include "common/Test_Support.h"
-#include "core/Options_Runner.h"
-#include "os/OS_Gfx.h"
 #include "render/GR_Clear.h"
-#include "render/GR_ReadBack.h"
-#include "render/GR_View.h"
 
 namespace {
 
 using assettest::Glyph;
 
-constexpr int32_t kWidth = 640, kHeight = 240;
-constexpr uint32_t kBlack = 0xFF000000;
+using assettest::Box;
+using assettest::kHeight;
+using assettest::kWidth;
 
-// Pixels' bounding box: left, top, right, bottom (exclusive); all 0 when nothing was drawn.
-struct Box {
-    int32_t left = 0, top = 0, right = 0, bottom = 0;
-    bool operator==(const Box&) const = default;
-};
-std::ostream& operator<<(std::ostream& out, const Box& b) {
-    return out << "{" << b.left << ", " << b.top << ", " << b.right << ", " << b.bottom << "}";
-}
-
-class FontDrawGL : public assettest::AssetImageTest {
+class FontDrawGL : public assettest::AssetDrawGL {
 protected:
-    void SetUp() override {
-        AssetImageTest::SetUp();
-        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
-        Runner_ResetOptions();
-        GR_ResetState();
-        ASSERT_TRUE(GR_Window_Create(kWidth, kHeight));
-        ASSERT_TRUE(GR_D3D_Init(kWidth, kHeight, 0));
-        ASSERT_TRUE(GR_D3D_BeginFrame());
-        GR_View_Set(0, 0, kWidth, kHeight, 0);
-        GR_Draw_SetColour(0xFFFFFF);
-        Clear();
-    }
-    void TearDown() override {
-        Reset();
-        GR_ResetState();
-        Runner_ResetOptions();
-        AssetImageTest::TearDown();
-    }
-    static void Clear() { GR_Clear(kBlack, 1.0f, 0, 7); }
-    static std::vector<uint32_t> Screen() {
-        GR_Batch_Flush();
-        int32_t w = kWidth, h = kHeight;
-        return GR_ReadBackbuffer(kWidth, kHeight, 0, 0, w, h);
-    }
-    static uint32_t At(const std::vector<uint32_t>& screen, int32_t x, int32_t y) {
-        return screen[size_t(y * kWidth + x)];
-    }
-    // The box of every pixel that is not black.
-    static Box Ink(const std::vector<uint32_t>& screen) {
-        Box box{kWidth, kHeight, 0, 0};
-        for (int32_t y = 0; y < kHeight; ++y)
-            for (int32_t x = 0; x < kWidth; ++x)
-                if (At(screen, x, y) != kBlack) {
-                    box.left = std::min(box.left, x);
-                    box.top = std::min(box.top, y);
-                    box.right = std::max(box.right, x + 1);
-                    box.bottom = std::max(box.bottom, y + 1);
-                }
-        return box.right ? box : Box{};
-    }
-
     // Font 0: glyphs that fill their whole rectangle of an opaque white page, each as wide as it
     // advances: A 8, B 5, C 7, all 12 high. Font 1 is the same with the hollow box in red.
     bool LoadBoxFonts(float scaleX = 1) {
@@ -171,22 +120,62 @@ TEST_F(FontDrawGL, TheBuiltinFontsQuadsReachHalfAPixelBeyondEachGlyph) {
     const FontGlyphSource source = Font_GlyphSource(builtin);
     ASSERT_NE(source.texture, nullptr);
     EXPECT_EQ(source.margin, 0.5f);
-    FontGlyphQuad quad = Font_UprightGlyphQuad(a, 10, 20, 1, 1, source.margin);
-    Font_SetGlyphTexture(quad, source, a);
+    const GR_QuadCorners quad = Font_UprightGlyphQuad(a, 10, 20, 1, 1, source.margin);
+    const GR_QuadUV uv = Font_GlyphTexture(source, a);
     EXPECT_EQ(quad.x[0], 9.5f);
     EXPECT_EQ(quad.y[0], 19.5f);
     EXPECT_EQ(quad.x[2], 10.5f + float(a.width));
     EXPECT_EQ(quad.y[2], 20.5f + float(a.height));
-    EXPECT_FLOAT_EQ(quad.u0, (float(a.x) - 0.5f) / 256);
-    EXPECT_FLOAT_EQ(quad.v1, (float(a.y + a.height) + 0.5f) / 128);
+    EXPECT_FLOAT_EQ(uv.left, (float(a.x) - 0.5f) / 256);
+    EXPECT_FLOAT_EQ(uv.bottom, (float(a.y + a.height) + 0.5f) / 128);
     // Turned, the margin moves both coordinates of the top corners back.
-    const FontGlyphQuad turned = Font_TurnedGlyphQuad(a, 10, 20, 1, 1, 0, 1, 0.5f);
+    const GR_QuadCorners turned = Font_TurnedGlyphQuad(a, 10, 20, 1, 1, 0, 1, 0.5f);
     EXPECT_FLOAT_EQ(turned.x[1], 9.5f);
     EXPECT_FLOAT_EQ(turned.y[1], 19.5f - float(a.width));
     EXPECT_FLOAT_EQ(turned.x[3], 10.5f + float(a.height));
-    EXPECT_EQ(Font_VertexColour(0x112233, 0.5f), 0x7F332211u);
-    EXPECT_EQ(Font_VertexColour(0x112233, 2.0f), 0xFF332211u);
-    EXPECT_EQ(Font_VertexColour(0x112233, -1.0f), 0x00332211u);
+}
+
+// A sprite of two 8 x 10 white frames made at run time: frame 0 opaque in columns 2..4, frame 1
+// in columns 0..5.
+int32_t AddColumnSprite() {
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 2;
+    sprite->m_width = 8;
+    sprite->m_height = 10;
+    for (const auto& [from, to] : {std::pair{2, 4}, std::pair{0, 5}}) {
+        CBitmap32 frame = CBitmap32::CreateFilled(8, 10, 0xFFFFFF);
+        for (int32_t y = 0; y < 10; ++y)
+            for (int32_t x = 0; x < 8; ++x)
+                if (x < from || x > to) frame.GetPixelData()[y * 8 + x] = 0;
+        sprite->m_textures.push_back(GR_Texture_CreateFromBitmap(&frame));
+        sprite->m_bitmaps.push_back(std::move(frame));
+    }
+    sprite->ComputeBoundingRadius();
+    return Sprite_Add(std::move(sprite), "spr_columns");
+}
+
+TEST_F(FontDrawGL, SpriteFontsDrawTheirFramesButNoneForASpace) {
+    // Proportional: A (frame 0) advances 1 + 4 - 2 and starts 2 back; B advances 1 + 5 - 0; the
+    // space of the font's own making as far as the widest.
+    CFontVn& font = *Font_Get(Font_AddSpriteExt(AddColumnSprite(), "AB", true, 1));
+    EXPECT_EQ(font.FindGlyph('A')->shift, 3);
+    EXPECT_EQ(font.FindGlyph('A')->offset, -2);
+    EXPECT_EQ(font.FindGlyph('B')->shift, 6);
+    EXPECT_EQ(font.FindGlyph(' ')->shift, 6);
+
+    const uint16_t line[] = {'A', ' ', 'B', 0};
+    font.DrawText(100, 50, line, 0xFFFFFF, 1);
+    std::vector<uint32_t> screen = Screen();
+    EXPECT_EQ(Ink(screen), (Box{100, 50, 115, 60}));
+    for (int32_t x = 103; x < 109; ++x) EXPECT_EQ(At(screen, x, 55), assettest::kBlack) << x;
+
+    // Coloured, the frames take the gradient's colours: all red here.
+    Clear();
+    font.DrawTextColour(100, 50, line, 0x0000FF, 0x0000FF, 0x0000FF, 0x0000FF, 1);
+    screen = Screen();
+    EXPECT_EQ(Ink(screen), (Box{100, 50, 115, 60}));
+    EXPECT_EQ(At(screen, 100, 50), 0xFFFF0000u);
+    EXPECT_EQ(At(screen, 114, 59), 0xFFFF0000u);
 }
 
 // ---- the game's fonts ----

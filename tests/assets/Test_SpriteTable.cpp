@@ -6,6 +6,7 @@
 
 #include "Test_AssetsSupport.h"
 #include "core/Hash_Functions.h"
+#include "render/GR_TPage.h"
 
 namespace {
 
@@ -82,16 +83,19 @@ TEST_F(SpriteTable, ClassicEntriesLoadWithFramesOriginsBoxesMasksAndNames) {
     EXPECT_EQ(s->m_index, 0);
     EXPECT_EQ(Sprite_Get(2)->m_index, 2);
 
-    // Frames name their page entries; frame -1 wraps to the last; a frame without one has none.
-    const std::vector<uint32_t> offsets = PageOffsets(bytes);
+    // Frames name the handles of their page entries; frame -1 wraps to the last; a frame without
+    // one has none.
+    std::vector<int32_t> handles;
+    for (uint32_t offset : PageOffsets(bytes)) handles.push_back(GR_TPE_FromImage(offset));
+    ASSERT_NE(GR_TPE_Get(handles[0]), nullptr);
     struct Case {
         int32_t frame;
         SpriteFrameRef::Kind kind;
-        uint32_t value;
+        int32_t value;
     };
-    const Case cases[] = {{0, SpriteFrameRef::PAGE_ENTRY, offsets[0]}, {1, SpriteFrameRef::NONE, 0},
-                          {2, SpriteFrameRef::PAGE_ENTRY, offsets[1]}, {-1, SpriteFrameRef::PAGE_ENTRY, offsets[1]},
-                          {5, SpriteFrameRef::PAGE_ENTRY, offsets[1]}, {-3, SpriteFrameRef::PAGE_ENTRY, offsets[0]}};
+    const Case cases[] = {{0, SpriteFrameRef::PAGE_ENTRY, handles[0]}, {1, SpriteFrameRef::NONE, -1},
+                          {2, SpriteFrameRef::PAGE_ENTRY, handles[1]}, {-1, SpriteFrameRef::PAGE_ENTRY, handles[1]},
+                          {5, SpriteFrameRef::PAGE_ENTRY, handles[1]}, {-3, SpriteFrameRef::PAGE_ENTRY, handles[0]}};
     for (const Case& c : cases) {
         const SpriteFrameRef ref = s->GetTexture(c.frame);
         EXPECT_EQ(ref.kind, c.kind) << "frame " << c.frame;
@@ -279,4 +283,10 @@ TEST_F(SpriteTable, BoundingBoxesFollowTheModeAndTheFrameBitmaps) {
     EXPECT_EQ(s.m_bboxRight, 7);
     EXPECT_EQ(s.GetFrameBounds(1).left, 6);
     EXPECT_EQ(s.GetFrameBounds(2).left, 0);
+
+    // A size and an origin at the ends of the int range (a damaged entry) give the largest radius.
+    s.m_width = INT32_MAX;
+    s.m_xOrigin = INT32_MIN;
+    s.ComputeBoundingRadius();
+    EXPECT_EQ(s.m_boundingRadius, INT32_MAX);
 }

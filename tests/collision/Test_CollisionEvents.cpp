@@ -158,17 +158,20 @@ TEST(CollisionStageLists, EventCodeMayRebuildThePairsOrDeleteTheirObjects) {
     }
 }
 
+int32_t g_treesMade = 0;
+
 TEST(CollisionStageTree, AMassPurgeRebuildsTheTree) {
     for (int32_t destroyed : {250, 251}) {
         CollisionGame game({{"obj_a", {}}}, true);
         ASSERT_TRUE(game.Started());
+        Collision_SetTreeHook([](CollisionTreeEvent event) { g_treesMade += event == CollisionTreeEvent::TreeMade; });
         std::vector<CInstance*> made;
         for (int32_t i = 0; i < 300; ++i) made.push_back(game.Make(0, float(i % 20) * 20, float(i / 20) * 20));
         CollisionTree_Flush();
-        const int32_t treesBefore = Collision_State().treesMade;
+        const int32_t treesBefore = g_treesMade;
         for (int32_t i = 0; i < destroyed; ++i) Command_Destroy(made[size_t(i)]);
         Room_Current()->RemoveDeadInstances();
-        EXPECT_EQ(Collision_State().treesMade - treesBefore, destroyed > 250 ? 1 : 0) << destroyed;
+        EXPECT_EQ(g_treesMade - treesBefore, destroyed > 250 ? 1 : 0) << destroyed;
         const int32_t left = CollisionTree_Get()->Search(
             {-1000, -1000, 1000, 1000}, [](CInstance*, void*) { return true; }, nullptr);
         EXPECT_EQ(left, 300 - destroyed);

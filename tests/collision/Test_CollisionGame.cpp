@@ -1,21 +1,15 @@
 #include "Test_CollisionGame.h"
 
 #include <array>
-#include <memory>
 #include <utility>
 
-#include "assets/Asset_Services.h"
+#include "common/Test_InProcess.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
 #include "image/Image_OptionsChunk.h"
 #include "instance/Event_Perform.h"
-#include "instance/Instance_Collision.h"
 #include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
-#include "runner/Runner_CommandLine.h"
-#include "runner/Runner_Loop.h"
-#include "runner/Runner_LoopState.h"
-#include "runner/Runner_Startup.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
@@ -43,8 +37,6 @@ constexpr std::array<CompiledFunctionEntry, kMaxEvents> MakeFunctions(std::index
     return {CompiledFunctionEntry{"collision_event", nullptr, Logged<int32_t(Codes)>}...};
 }
 const std::array<CompiledFunctionEntry, kMaxEvents> kFunctions = MakeFunctions(std::make_index_sequence<kMaxEvents>());
-SymbolRef* const kNoRefs[] = {nullptr};
-StackTraceFrame* g_chainHead = nullptr;
 GameCodeLinkInfo g_link;
 
 std::vector<uint8_t> BuildImage(const std::vector<GameObject>& objects, bool tree) {
@@ -80,27 +72,14 @@ CollisionGame::CollisionGame(std::vector<GameObject> objects, bool tree) {
     g_log.clear();
     g_hook = nullptr;
     image_ = BuildImage(objects, tree);
-    g_link = {image_.data(), uint32_t(image_.size()), 0, 0, kMaxEvents, kNoRefs, kNoRefs, kFunctions.data(), &g_chainHead};
-    Runner_ResetModules();
-    Runner_ParseCommandLine("collisions -headless");
-    Runner_InitTables();
-    started_ = Runner_StartUp(&g_link) && Room_Current() && Option_CollisionTree() == tree;
-    g_Loop.sleepEnabled = false;
-    auto sprite = std::make_unique<CSprite>();
-    sprite->m_numb = 1;
-    sprite->m_width = sprite->m_height = 16;
-    sprite->m_bboxRight = sprite->m_bboxBottom = 15;
-    sprite_ = Sprite_Add(std::move(sprite), "spr_box");
+    g_link = looptest::LinkRecord(image_, kFunctions.data(), kMaxEvents);
+    started_ = looptest::StartRunner("collisions -headless", &g_link) && Room_Current() && Option_CollisionTree() == tree;
+    sprite_ = looptest::AddBoxSprite(16);
 }
 
 CollisionGame::~CollisionGame() {
     g_hook = nullptr;
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
-    Collision_ResetState();
+    looptest::StopRunner();
 }
 
 CInstance* CollisionGame::Make(int32_t object, float x, float y) {
@@ -113,8 +92,6 @@ std::vector<std::string> CollisionGame::TakeLog() { return std::exchange(g_log, 
 
 void CollisionGame::OnEvent(std::function<void(CInstance*, CInstance*)> hook) { g_hook = std::move(hook); }
 
-void CollisionGame::Frames(int32_t count) {
-    for (int32_t i = 0; i < count && Run_Running; ++i) Run_Frame();
-}
+void CollisionGame::Frames(int32_t count) { looptest::RunFrames(count); }
 
 }  // namespace collisiontest

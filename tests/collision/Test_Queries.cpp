@@ -225,7 +225,11 @@ TEST_P(Queries, CollisionLineFindsWhatTheExactTestOfEveryInstanceFinds) {
 // Creating instances and trying places keep every tree entry where the upkeep looks for it: no
 // entry is ever sought in the whole tree, and a tried place leaves the caller's position, box and
 // entry as they were.
+int32_t g_wideRemovals = 0;
+
 TEST_P(Queries, CreatingAndTryingPlacesNeverSeekAnEntryInTheWholeTree) {
+    g_wideRemovals = 0;
+    Collision_SetTreeHook([](CollisionTreeEvent event) { g_wideRemovals += event == CollisionTreeEvent::WideRemoval; });
     const int32_t crowd = Object("obj_crowd", sprite16_);
     for (int i = 0; i < 400; ++i) Make(crowd, float(20 * (i % 30)), float(20 * (i / 30)));
     const float x = me_->x, y = me_->y;
@@ -246,7 +250,7 @@ TEST_P(Queries, CreatingAndTryingPlacesNeverSeekAnEntryInTheWholeTree) {
         ASSERT_EQ(me_->bbox_bottom, box.bottom);
     }
     EXPECT_EQ(Collision_State().dirty.head, nullptr);
-    EXPECT_EQ(Collision_State().wideRemovals, 0);
+    EXPECT_EQ(g_wideRemovals, 0);
     // The caller was found where it is, not where it was tried.
     EXPECT_EQ(CallReal(F_CollisionPoint, named_["wall"], {x + 1, y + 1, kMe, 0, 0}), me_->id);
 }

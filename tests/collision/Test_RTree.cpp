@@ -72,7 +72,9 @@ TEST(RTree, SearchesMatchABruteForceScanThroughInsertsAndRemovals) {
     check("after removals");
     EXPECT_FALSE(tree.RemoveRect(tree.Cover(), entries.Token(0)));  // already gone
     for (size_t i = 0; i < entries.rects.size(); ++i) {
-        if (present[i]) EXPECT_TRUE(tree.RemoveRect(entries.rects[i], entries.Token(i)));
+        if (present[i]) {
+            EXPECT_TRUE(tree.RemoveRect(entries.rects[i], entries.Token(i)));
+        }
     }
     EXPECT_EQ(tree.Height(), 0);
     EXPECT_TRUE(Found(tree, {0, 0, 2000, 2000}).empty());

@@ -8,15 +8,9 @@
 #include "core/Code_Builtins.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
-#include "input/IO_Services.h"
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
-#include "os/OS_Window.h"
 #include "room/Room_Run.h"
-#include "runner/Runner_CommandLine.h"
-#include "runner/Runner_Loop.h"
-#include "runner/Runner_LoopState.h"
-#include "runner/Runner_Startup.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Objects.h"
 
@@ -58,8 +52,6 @@ struct LoopGame::Impl {
     std::vector<std::string> codeNames;
     std::vector<CompiledFunctionEntry> functions;
     std::vector<uint8_t> image;
-    SymbolRef* const noRefs[1] = {nullptr};
-    StackTraceFrame* chainHead = nullptr;
     GameCodeLinkInfo link{};
 
     int32_t AddCode(const std::string& name) {
@@ -118,8 +110,7 @@ struct LoopGame::Impl {
 
         if (codeNames.size() > kRoutines) throw std::runtime_error("too many codes for the routine pool");
         for (size_t i = 0; i < codeNames.size(); ++i) functions.push_back({codeNames[i].c_str(), nullptr, kRoutinePool[i]});
-        link = GameCodeLinkInfo{image.data(), uint32_t(image.size()), 0, 0, int32_t(functions.size()), noRefs, noRefs,
-                                functions.data(), &chainHead};
+        link = LinkRecord(image, functions.data(), int32_t(functions.size()));
     }
 };
 
@@ -152,36 +143,6 @@ void LoopGame::Run(int32_t code, CInstance* self, CInstance* other) {
     log_.push_back(name + " " + std::to_string(self ? self->id : -1));
     auto hook = hooks_.find(name);
     if (hook != hooks_.end()) hook->second(self, other);
-}
-
-bool StartRunner(const std::string& commandLine, const GameCodeLinkInfo* link) {
-    Runner_ResetModules();
-    Runner_ResetPassState();
-    Runner_SetCommandLine(commandLine);
-    Runner_ParseCommandLine(commandLine.c_str());
-    g_Loop.sleepEnabled = false;
-    Runner_InitTables();
-    return Runner_StartUp(link);
-}
-
-int32_t RunFrames(int32_t count) {
-    int32_t ran = 0;
-    for (; ran < count && Run_Running; ++ran) {
-        IO_CopyPointerBlock();
-        Run_Frame();
-        Runner_ProcessMessages();
-    }
-    return ran;
-}
-
-void StopRunner() {
-    Run_EndGame();
-    Runner_ShutdownModules();
-    Runner_ShutdownAll();
-    Runner_FreeStartupStrings();
-    Runner_ResetModules();
-    Runner_ResetPassState();
-    OS_Window_FlushQuit();
 }
 
 double CallBuiltin(const char* name, CInstance* self, CInstance* other, std::vector<double> args) {

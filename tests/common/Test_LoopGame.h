@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "common/Test_DataImageSupport.h"
+#include "common/Test_InProcess.h"
 #include "core/Value_Script.h"
 #include "common/Test_LoopRooms.h"
 
@@ -106,13 +107,6 @@ private:
     std::unique_ptr<Impl> impl_;
     qxtest::ConsoleCapture console_;
 };
-
-// The runner in-process as the entry runs it: tables, start-up steps and the first room (false
-// when start-up stopped early), frames without the frame wait (how many ran while the game ran),
-// and the end of the game with every module shut down and reset.
-bool StartRunner(const std::string& commandLine, const GameCodeLinkInfo* link);
-int32_t RunFrames(int32_t count);
-void StopRunner();
 
 // Calls a builtin through the call gate, as compiled code does; the result is released.
 double CallBuiltin(const char* name, CInstance* self, CInstance* other, std::vector<double> args);

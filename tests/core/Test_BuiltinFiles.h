@@ -1,5 +1,5 @@
-// Builtin tests that read files: a program folder and a save area, with the current directory at
-// home as the file layer expects it.
+// Builtin tests that read files: the file family registered, a program folder and a save area,
+// with the current directory at home as the file layer expects it.
 #pragma once
 #include <unistd.h>
 
@@ -8,12 +8,14 @@
 
 #include "Test_MathCall.h"
 #include "common/Test_Support.h"
+#include "data/Function_File.h"
 #include "data/LoadSave_Paths.h"
 
 class BuiltinFileTest : public BuiltinCallTest {
 protected:
     void SetUp() override {
         BuiltinCallTest::SetUp();
+        File_RegisterFunctions();
         const std::string root = std::filesystem::canonical(tmp_.Path()).string();
         bundle_ = root + "/bundle/";
         save_ = root + "/home/.local/share/Game/";
@@ -26,6 +28,7 @@ protected:
         LoadSave_SetSavePrePend(save_);
     }
     void TearDown() override {
+        File_ResetState();
         LoadSave_Reset();
         ASSERT_EQ(chdir(oldCwd_.c_str()), 0);
         BuiltinCallTest::TearDown();

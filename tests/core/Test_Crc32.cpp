@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 #include "core/Crc32.h"
 
@@ -28,6 +29,18 @@ TEST(Crc32, BytesRunPastNulButTextsStopThere) {
     const char bytes[] = {'a', '\0', 'b'};
     EXPECT_EQ(Crc32_Bytes(bytes, sizeof bytes), 0xEA17878Eu);
     EXPECT_EQ(Crc32_String(bytes), Crc32_String("a"));
+}
+
+// Byte runs are taken eight bytes a step with the rest one by one: every length and offset
+// must give what the byte-at-a-time walk over the same text gives.
+TEST(Crc32, LongRunsMatchTheByteWalk) {
+    std::string text;
+    for (int i = 0; i < 70; ++i) text += char(1 + (i * 37 + 11) % 255);
+    for (size_t start = 0; start < 8; ++start)
+        for (size_t length = 0; start + length <= text.size(); ++length) {
+            const std::string piece = text.substr(start, length);
+            EXPECT_EQ(Crc32_Bytes(piece.data(), piece.size()), Crc32_String(piece.c_str())) << start << " " << length;
+        }
 }
 
 TEST(Crc32, NullInputsGiveTheStartValue) {

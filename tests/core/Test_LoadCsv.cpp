@@ -8,6 +8,7 @@
 
 #include "Test_BuiltinFiles.h"
 #include "Test_MathCall.h"
+#include "common/Test_Registry.h"
 #include "common/Test_Support.h"
 #include "core/Text_Support.h"
 #include "data/Csv_Load.h"
@@ -97,6 +98,13 @@ TEST_F(LoadCsv, OtherArgumentKindsAreReported) {
     EXPECT_EQ(CallReal("load_csv", {R(3)}), -1);
     EXPECT_EQ(TakeReports(), "ERROR!!! :: load_csv - parameter should be a filename\n");
     EXPECT_EQ(TakeFatal(), "");
+}
+
+TEST_F(LoadCsv, IsTheFileFamilysLastNameWithFlagOne) {
+    const qxtest::BuiltinEntry csv = qxtest::FindBuiltin("load_csv");
+    EXPECT_EQ(csv.index, qxtest::FindBuiltin("zip_unzip").index + 1);
+    EXPECT_EQ(csv.argCount, 1);
+    EXPECT_EQ(csv.flag, 1);
 }
 
 TEST_F(LoadCsv, FillingNeedsLinesAndALiveGrid) {

@@ -4,40 +4,15 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_RecordBytes.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Services.h"
 #include "core/Object_VariableList.h"
-#include "core/Value_Record.h"
 #include "image/Image_OptionsChunk.h"
 #include "image/Image_Reader.h"
 
 namespace {
-
-class BytesWriter : public ValueRecordWriter {
-public:
-    void Write(const void* data, uint32_t size) override {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-    }
-    std::vector<uint8_t> bytes;
-};
-
-class BytesReader : public ValueRecordReader {
-public:
-    explicit BytesReader(std::vector<uint8_t> b) : bytes_(std::move(b)) {}
-    bool Read(void* data, uint32_t size) override {
-        if (size > Remaining()) return false;
-        std::memcpy(data, bytes_.data() + at_, size);
-        at_ += size;
-        return true;
-    }
-    uint64_t Remaining() const override { return bytes_.size() - at_; }
-
-private:
-    std::vector<uint8_t> bytes_;
-    size_t at_ = 0;
-};
 
 // Catches the console's messages for the length of a test.
 class ConsoleCapture {
@@ -108,7 +83,7 @@ protected:
     }
 
     static std::vector<uint8_t> Saved(const CVariableList& table) {
-        BytesWriter writer;
+        qxtest::RecordBytes writer;
         table.Serialise(writer);
         return writer.bytes;
     }
@@ -254,7 +229,7 @@ TEST_F(VariableListTest, SaveAndLoadKeepKnownNamesAndWarnAboutTheOthers) {
     UseGame(false);
     CVariableList loaded;
     loaded.SetById(100000, ARRAY_INDEX_NONE, ScriptValue::FromReal(99.0));  // replaced by the load
-    BytesReader reader(bytes);
+    qxtest::RecordBytes reader(bytes);
     ConsoleCapture console;
     ASSERT_TRUE(loaded.Deserialise(reader));
     EXPECT_EQ(reader.Remaining(), 0u);
@@ -287,14 +262,14 @@ TEST_F(VariableListTest, DamagedRecordsFailWithoutReadingPastTheirEnd) {
     };
     for (size_t k = 0; k < damaged.size(); ++k) {
         CVariableList table;
-        BytesReader reader(damaged[k]);
+        qxtest::RecordBytes reader(damaged[k]);
         EXPECT_FALSE(table.Deserialise(reader)) << "case " << k;
         EXPECT_LE(table.Count(), 2) << "case " << k;
     }
 
     // A count the remaining bytes cannot hold is refused before any entry is read.
     CVariableList table;
-    BytesReader reader(withCount(0x7FFFFFFF));
+    qxtest::RecordBytes reader(withCount(0x7FFFFFFF));
     EXPECT_FALSE(table.Deserialise(reader));
     EXPECT_EQ(table.Count(), 0);
     EXPECT_EQ(reader.Remaining(), good.size() - 4);

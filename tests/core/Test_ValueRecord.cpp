@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Test_ValueSupport.h"
+#include "common/Test_RecordBytes.h"
 #include "core/Value_Record.h"
 
 using namespace valuetest;
@@ -12,35 +13,10 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-class MemoryWriter : public ValueRecordWriter {
-public:
-    void Write(const void* data, uint32_t size) override {
-        auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-    }
-    Bytes bytes;
-};
-
-class MemoryReader : public ValueRecordReader {
-public:
-    explicit MemoryReader(const Bytes& bytes) : bytes_(bytes) {}
-    bool Read(void* data, uint32_t size) override {
-        if (size > Remaining()) return false;
-        std::memcpy(data, bytes_.data() + cursor_, size);
-        cursor_ += size;
-        return true;
-    }
-    uint64_t Remaining() const override { return bytes_.size() - cursor_; }
-
-private:
-    const Bytes& bytes_;
-    size_t cursor_ = 0;
-};
-
 class ValueRecord : public ValueTest {};
 
 Bytes Written(const ScriptValue& v) {
-    MemoryWriter out;
+    qxtest::RecordBytes out;
     v.WriteToBuffer(out);
     return out.bytes;
 }
@@ -95,7 +71,7 @@ TEST_F(ValueRecord, RoundTripsThroughABufferByteForByte) {
 
     Bytes first = Written(*v);
     ScopedValue back;
-    MemoryReader in(first);
+    qxtest::RecordBytes in(first);
     ASSERT_TRUE(back->ReadFromBuffer(in));
     EXPECT_EQ(in.Remaining(), 0u);
     EXPECT_EQ(back->arr->owner, &*back);
@@ -120,7 +96,7 @@ TEST_F(ValueRecord, IntegerBoolAndMarkedValuesKeepTheirNumberAsReals) {
         Bytes bytes = Written(c.value);
         EXPECT_EQ(bytes, RealRecord(c.number));
         ScriptValue back;
-        MemoryReader in(bytes);
+        qxtest::RecordBytes in(bytes);
         ASSERT_TRUE(back.ReadFromBuffer(in));
         EXPECT_EQ(back.kind, VALUE_REAL) << "no mark comes back";
         EXPECT_EQ(back.real, c.number);
@@ -143,7 +119,7 @@ TEST_F(ValueRecord, OlderRecordsOfKindWordsAloneStillRead) {
         Bytes bytes;
         S32(bytes, c.word);
         ScriptValue back;
-        MemoryReader in(bytes);
+        qxtest::RecordBytes in(bytes);
         ASSERT_TRUE(back.ReadFromBuffer(in)) << c.word;
         EXPECT_EQ(back.kind, c.kind);
         EXPECT_EQ(back.i64, 0);
@@ -169,7 +145,7 @@ TEST_F(ValueRecord, DamagedRecordsFailCleanly) {
     S32(deep, VALUE_UNDEFINED);
     for (const Bytes* bytes : {&huge, &negative, &unknown, &unterminated, &deep}) {
         ScriptValue back;
-        MemoryReader in(*bytes);
+        qxtest::RecordBytes in(*bytes);
         EXPECT_FALSE(back.ReadFromBuffer(in));
         EXPECT_EQ(back.kind, VALUE_UNDEFINED);
     }
@@ -183,7 +159,7 @@ TEST_F(ValueRecord, EveryTruncationOfAValidRecordFails) {
     for (size_t n = 0; n < full.size(); ++n) {
         Bytes cut(full.begin(), full.begin() + long(n));
         ScriptValue back;
-        MemoryReader in(cut);
+        qxtest::RecordBytes in(cut);
         EXPECT_FALSE(back.ReadFromBuffer(in)) << n;
     }
 }

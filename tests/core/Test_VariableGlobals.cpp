@@ -5,35 +5,10 @@
 #include <vector>
 
 #include "Test_VariableSupport.h"
-#include "core/Value_Record.h"
+#include "common/Test_RecordBytes.h"
 
 namespace {
 using namespace variabletest;
-
-class BytesWriter : public ValueRecordWriter {
-public:
-    void Write(const void* data, uint32_t size) override {
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        out.insert(out.end(), bytes, bytes + size);
-    }
-    std::vector<uint8_t> out;
-};
-
-class BytesReader : public ValueRecordReader {
-public:
-    explicit BytesReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}
-    bool Read(void* data, uint32_t size) override {
-        if (size > Remaining()) return false;
-        std::memcpy(data, bytes_.data() + pos_, size);
-        pos_ += size;
-        return true;
-    }
-    uint64_t Remaining() const override { return bytes_.size() - pos_; }
-
-private:
-    const std::vector<uint8_t>& bytes_;
-    size_t pos_ = 0;
-};
 
 void PutS32(std::vector<uint8_t>& bytes, size_t at, int32_t value) {
     for (int k = 0; k < 4; ++k) bytes[at + size_t(k)] = uint8_t(uint32_t(value) >> (8 * k));
@@ -58,13 +33,13 @@ protected:
     }
 
     static std::vector<uint8_t> Save() {
-        BytesWriter writer;
+        qxtest::RecordBytes writer;
         Variable_SaveGlobals(writer);
-        return writer.out;
+        return writer.bytes;
     }
 
     static bool Load(const std::vector<uint8_t>& bytes) {
-        BytesReader reader(bytes);
+        qxtest::RecordBytes reader(bytes);
         return Variable_LoadGlobals(reader);
     }
 

@@ -1,6 +1,8 @@
 // The ds map: hashing, iteration order, key equality, set and replace, copies, building helpers.
 #include "Test_DSSupport.h"
 
+#include <algorithm>
+#include <string>
 #include <vector>
 
 #include "data/DS_Map.h"
@@ -122,6 +124,44 @@ TEST_F(DsMap, MapsFromPairsKeepTheFirstValueOfARepeatedKey) {
     EXPECT_FALSE(DS_MapInsertReal(99, "r", 1));
     DS_MapDestroy(index);
     EXPECT_EQ(DS_GetMap(index), nullptr);
+}
+
+// Past its buckets a map is looked up through an index that grows with it: every key stays
+// found through several growths and scattered deletes, deleted keys are gone, and iteration keeps
+// bucket-then-insertion order.
+TEST_F(DsMap, ManyMoreKeysThanBucketsStayFoundInTheirOrder) {
+    constexpr int kKeys = 3000;
+    constexpr int kBuckets = 16;
+    CDS_Map map(kBuckets);
+    std::vector<ScriptValue> keys;
+    for (int i = 0; i < kKeys; ++i)
+        keys.push_back(i % 2 ? MakeString(("k" + std::to_string(i)).c_str()) : ScriptValue::FromReal(i * 0.25));
+    for (int i = 0; i < kKeys; ++i) EXPECT_TRUE(map.Add(keys[size_t(i)], ScriptValue::FromReal(i))) << i;
+    for (int i = 0; i < kKeys; i += 3) map.Delete(keys[size_t(i)]);
+    for (int i = 0; i < kKeys; ++i) {
+        const DS_MapEntry* entry = map.Find(keys[size_t(i)]);
+        if (i % 3 == 0) {
+            EXPECT_EQ(entry, nullptr) << i;
+        } else {
+            ASSERT_NE(entry, nullptr) << i;
+            EXPECT_EQ(entry->value.real, i) << i;
+            EXPECT_FALSE(map.Add(keys[size_t(i)], ScriptValue::FromReal(-1))) << i;
+        }
+    }
+    // Deleted keys come back at the end of their buckets.
+    for (int i = 0; i < kKeys; i += 3) EXPECT_TRUE(map.Add(keys[size_t(i)], ScriptValue::FromReal(i))) << i;
+    std::vector<int> expected;
+    for (int i = 0; i < kKeys; ++i)
+        if (i % 3) expected.push_back(i);
+    for (int i = 0; i < kKeys; i += 3) expected.push_back(i);
+    std::stable_sort(expected.begin(), expected.end(), [&](int a, int b) {
+        return (DS_HashKey(keys[size_t(a)]) & (kBuckets - 1)) < (DS_HashKey(keys[size_t(b)]) & (kBuckets - 1));
+    });
+    std::vector<int> order;
+    for (const DS_MapNode* n = map.First(); n; n = map.Next(n)) order.push_back(int(n->value.value.real));
+    EXPECT_EQ(order, expected);
+    EXPECT_EQ(map.Size(), kKeys);
+    for (ScriptValue& key : keys) key.FreePayload();
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "data/DS_Pool.h"
 #include "data/DS_SecureMap.h"
 #include "data/Function_Buffer.h"
-#include "data/Function_Csv.h"
 #include "data/Function_Data_Structures.h"
 #include "data/Test_FunctionSupport.h"
 
@@ -24,10 +23,9 @@ protected:
         FileFamilyTest::SetUp();
         DS_ResetState();
         Buffer_Reset();
-        DS_SetMachineIdForTesting("machine");
+        DS_SetMachineIdSource([] { return std::string("machine"); });
         Buffer_RegisterFunctions();
         DS_RegisterFunctions();
-        Function_Csv_Init();
         outside_ = root_ + "/outside";
         Put(outside_ + "/victim.txt", "precious");
         Put(outside_ + "/pack.zip", "");
@@ -41,7 +39,7 @@ protected:
         before_ = OutsideListing();
     }
     void TearDown() override {
-        DS_SetMachineIdForTesting(nullptr);
+        DS_SetMachineIdSource(nullptr);
         Buffer_Reset();
         DS_ResetState();
         FileFamilyTest::TearDown();

@@ -8,17 +8,20 @@
 #include "data/Test_FunctionSupport.h"
 
 namespace {
+std::string MachineOne() { return "machine-one"; }
+std::string MachineTwo() { return "machine-two"; }
+
 class SecureMap : public BuiltinTest {
 protected:
     void SetUp() override {
         BuiltinTest::SetUp();
         DS_ResetState();
         Buffer_Reset();
-        DS_SetMachineIdForTesting("machine-one");
+        DS_SetMachineIdSource(MachineOne);
         DS_SecureMap_RegisterFunctions();
     }
     void TearDown() override {
-        DS_SetMachineIdForTesting(nullptr);
+        DS_SetMachineIdSource(nullptr);
         Buffer_Reset();
         DS_ResetState();
         BuiltinTest::TearDown();
@@ -59,10 +62,10 @@ TEST_F(SecureMap, FilesLoadBackOnTheSameMachineOnly) {
     EXPECT_NE(loaded, m);
     EXPECT_TRUE(HoldsSample(int32_t(loaded)));
 
-    DS_SetMachineIdForTesting("machine-two");
+    DS_SetMachineIdSource(MachineTwo);
     EXPECT_NE(DS_SecureHeader(), stored.substr(0, 80));
     EXPECT_EQ(CallReal("ds_map_secure_load", {"saves/secure.dat"}), -1);
-    DS_SetMachineIdForTesting("machine-one");
+    DS_SetMachineIdSource(MachineOne);
 
     // An edited header, a short file, a damaged body and a missing file all give -1.
     std::string edited = stored;
@@ -74,6 +77,20 @@ TEST_F(SecureMap, FilesLoadBackOnTheSameMachineOnly) {
         EXPECT_EQ(CallReal("ds_map_secure_load", {name}), -1) << name;
     }
     EXPECT_EQ(Reported(), "");
+}
+
+// What this machine stored before an identifier was installed (the system's machine id alone)
+// still loads; what it stores now takes the installed identifier's header.
+TEST_F(SecureMap, MapsStoredUnderTheSystemsIdentifierStillLoad) {
+    DS_SetMachineIdSource(nullptr);
+    const int32_t m = SampleMap();
+    EXPECT_EQ(CallReal("ds_map_secure_save", {m, "old.dat"}), 0);
+    const std::string old = qxtest::ReadFile(save_ + "/old.dat");
+    DS_SetMachineIdSource(MachineOne);
+    EXPECT_NE(old.substr(0, 80), DS_SecureHeader());
+    EXPECT_TRUE(HoldsSample(int32_t(CallReal("ds_map_secure_load", {"old.dat"}))));
+    EXPECT_EQ(CallReal("ds_map_secure_save", {m, "new.dat"}), 0);
+    EXPECT_EQ(qxtest::ReadFile(save_ + "/new.dat").substr(0, 80), DS_SecureHeader());
 }
 
 TEST_F(SecureMap, AnIndexThatNamesNoMapStoresAnEmptyMap) {

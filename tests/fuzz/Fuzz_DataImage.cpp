@@ -27,6 +27,7 @@
 #include "image/Image_OptionsChunk.h"
 #include "image/Image_Reader.h"
 #include "instance/Object_Resource.h"
+#include "render/GR_TPage.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_StartupChunks.h"
 #include "writer/Writer_Assets.h"
@@ -156,6 +157,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Room_FreeAll();
     Object_FreeAll();
     Sprite_UnloadAll();
+    GR_TPE_ResetState();
     Runner_FreeGameImage();
     Code_Chunks_Reset();
     Code_Variable_FreeTables();

@@ -26,7 +26,7 @@ std::string Stored(std::initializer_list<DS_MapPair> pairs) {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Console_SetEcho(false);
-    DS_SetMachineIdForTesting("fuzzing machine");
+    DS_SetMachineIdSource([] { return std::string("fuzzing machine"); });
     fuzzsupport::Plant(argc, argv,
                     {{"empty", Stored({})},
                      {"pairs", Stored({{"name", 0, "Ann"}, {"score", 12.5, nullptr}, {"level", 3, nullptr}})},

@@ -206,7 +206,7 @@ TEST_F(MiscBuiltins, ProgramPriorityMapsToTheThreadsNiceValue) {
     } cases[] = {{3, -20}, {2, -10}, {1, -5}, {0, 0}, {-1, 5}, {-2, 10}, {-3, 19}, {7, 0}, {-100, 0}};
     const int32_t base = OS_GetThreadNice();
     for (const auto& c : cases) {
-        EXPECT_EQ(Misc_PriorityNice(c.priority), c.nice) << c.priority;
+        EXPECT_EQ(OS_PriorityNice(c.priority), c.nice) << c.priority;
         int32_t after = 0;
         std::thread([&] {
             Call("set_program_priority", {Num(c.priority)});

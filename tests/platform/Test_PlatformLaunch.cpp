@@ -8,7 +8,10 @@
 #include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
 #include "core/Options_Runner.h"
+#include "data/DS_Pool.h"
+#include "data/DS_SecureMap.h"
 #include "data/LoadSave_Paths.h"
+#include "os/OS_System.h"
 #include "platform/Platform_System.h"
 #include "platform/Test_PlatformSupport.h"
 #include "runner/Runner_Startup.h"
@@ -97,7 +100,22 @@ TEST(PlatformLaunchRunner, TheRunnerAnswersForItsFirstPassAndTakesTheReleaseMode
     ASSERT_TRUE(game.Start());
     game.Frames(1);
     EXPECT_EQ(restarted, 0);
-    EXPECT_FALSE(Runner_ReleaseChecks());
+    EXPECT_FALSE(g_DS.gridDebugChecks);
+}
+
+TEST(PlatformLaunchRunner, SecureMapsTakeTheGamesMachineIdentifier) {
+    looptest::GameSpec spec;
+    spec.rooms.push_back({"room_one", 30, false, "", {}});
+    looptest::LoopGame game(spec);
+    ASSERT_TRUE(game.Start());
+    const std::string installed = DS_SecureHeader();
+    DS_SetMachineIdSource(nullptr);
+    const std::string system = DS_SecureHeader();
+    // Without a machine id both are made from "NOT SUPPORTED".
+    if (OS_MachineId().empty())
+        EXPECT_EQ(installed, system);
+    else
+        EXPECT_NE(installed, system);
 }
 
 }  // namespace

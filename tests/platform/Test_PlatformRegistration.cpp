@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Test_BuiltinCall.h"
+#include "common/Test_Registry.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
 #include "core/Timing_Clock.h"
@@ -28,19 +29,8 @@ using calltest::Str;
 
 class PlatformRegistration : public platformtest::PlatformTest {
 protected:
-    struct Entry {
-        int32_t index = -1;
-        int32_t argCount = -99;
-        uint8_t flag = 99;
-        BuiltinRoutine routine = nullptr;
-    };
-    static Entry Find(const char* name) {
-        Entry entry;
-        if (!Code_Function_Find(name, entry.index)) return entry;
-        const char* found = nullptr;
-        Code_Function_GetInfo(entry.index, found, entry.routine, entry.argCount, entry.flag);
-        return entry;
-    }
+    using Entry = qxtest::BuiltinEntry;
+    static Entry Find(const char* name) { return qxtest::FindBuiltin(name); }
 };
 
 TEST_F(PlatformRegistration, NamesComeInTheFamilysOrderWithTheirCountsAndFlags) {
@@ -93,7 +83,7 @@ TEST_F(PlatformRegistration, EveryNameIsRegisteredOnce) {
     std::set<std::string> names;
     for (int32_t k = 0; k < table.count; ++k) EXPECT_TRUE(names.insert(table.entries[k].name).second) << table.entries[k].name;
     // The family's 343 names, the 33 of the other platform's tiles and charms and the 4 push names
-    // (load_csv comes with the digest builtins until its own family registers it).
+    // (load_csv belongs to the file family: no copy of it may come with these).
     EXPECT_EQ(names.size() - names.count("load_csv"), size_t(343 + 33 + 4));
 }
 

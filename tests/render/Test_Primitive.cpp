@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -136,6 +137,7 @@ TEST_F(Shapes, DrawColourAndAlpha) {
     EXPECT_EQ(GR_MakeColour(1, 2, 3), 0x030201);
     EXPECT_EQ(GR_ColourAlphaToARGB(0x00FF00, 2.0f), 0xFF00FF00u);
     EXPECT_EQ(GR_ColourAlphaToARGB(0x00FF00, -1.0f), 0x0000FF00u);
+    EXPECT_EQ(GR_ColourAlphaToARGB(0x00FF00, std::numeric_limits<float>::quiet_NaN()), 0x0000FF00u);
 
     // Colours given to a shape take the draw alpha, in the order of the corners.
     GR_Draw_SetAlpha(0.5f);

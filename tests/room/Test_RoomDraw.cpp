@@ -65,7 +65,8 @@ looptest::GameSpec Spec() {
     spec.objects = {looptest::ObjectSpec("obj_back", {{8, 0}}, -100, false, 100),
                     looptest::ObjectSpec("obj_front", {{8, 0}}, -100, false, -100),
                     looptest::ObjectSpec("obj_gui", {{8, 64}}, -100, false, 0)};
-    looptest::RoomSpecNamed room{"rm_draw"};
+    looptest::RoomSpecNamed room;
+    room.name = "rm_draw";
     room.width = kWidth;
     room.height = kHeight;
     room.instances = {{0, 0, "obj_front", 100001}, {0, 0, "obj_back", 100002}, {0, 0, "obj_gui", 100003}};

@@ -10,6 +10,7 @@
 #include "assets/Asset_Services.h"
 #include "common/Test_InstanceWorld.h"
 #include "common/Test_LoopGame.h"
+#include "common/Test_RecordBytes.h"
 #include "core/Value_Record.h"
 #include "instance/Instance_Core.h"
 #include "instance/Instance_IdMap.h"
@@ -204,24 +205,6 @@ TEST_F(InstanceTest, TheIdMapFindsTheOldestInstanceOfAnId) {
     EXPECT_EQ(Instance_FindById(id), nullptr);
 }
 
-// A byte vector as the record's sink and source.
-class Bytes : public ValueRecordWriter, public ValueRecordReader {
-public:
-    void Write(const void* data, uint32_t size) override {
-        const auto* p = static_cast<const uint8_t*>(data);
-        bytes.insert(bytes.end(), p, p + size);
-    }
-    bool Read(void* data, uint32_t size) override {
-        if (Remaining() < size) return false;
-        std::memcpy(data, bytes.data() + at, size);
-        at += size;
-        return true;
-    }
-    uint64_t Remaining() const override { return bytes.size() - at; }
-    std::vector<uint8_t> bytes;
-    size_t at = 0;
-};
-
 TEST_F(InstanceTest, TheSavedRecordReadsBackAndTruncationIsRefused) {
     CInstance* source = Make();
     source->SetSpriteIndex(sprite_);
@@ -229,7 +212,7 @@ TEST_F(InstanceTest, TheSavedRecordReadsBackAndTruncationIsRefused) {
     source->SetAlarm(4, 17);
     source->image_blend = 0x123456;
     source->timeline_loop = true;
-    Bytes record;
+    qxtest::RecordBytes record;
     source->Serialise(record);
     EXPECT_EQ(record.bytes.size(), size_t(4 * (4 + 10 + 13 + 4 + 3 + 12 + 1 + 9 + 7)));
 
@@ -244,7 +227,7 @@ TEST_F(InstanceTest, TheSavedRecordReadsBackAndTruncationIsRefused) {
     EXPECT_EQ(record.Remaining(), 0u);
 
     for (size_t keep : {size_t(0), size_t(10), record.bytes.size() - 1}) {
-        Bytes cut;
+        qxtest::RecordBytes cut;
         cut.bytes.assign(record.bytes.begin(), record.bytes.begin() + long(keep));
         CInstance target(0, 0, 0, 0, false);
         EXPECT_FALSE(target.Deserialise(cut, false)) << keep;

@@ -38,7 +38,9 @@ TEST(LoopRoomVisits, AKeptRoomReturnsWithItsListsAndTheEndOfTheOrderStopsTheGame
     spec.objects = {{"obj_a", {{ev_create, 0}, {ev_step, 0}}}};
     RoomSpecNamed kept{"room_kept", 30, true, "", {{0, 0, "obj_a", 100001}, {0, 0, "obj_a", 100002}}};
     RoomSpecNamed passing{"room_passing", 30, false, "", {{0, 0, "obj_a", 100003}}};
-    spec.rooms = {kept, passing, {"room_last"}};
+    RoomSpecNamed last;
+    last.name = "room_last";
+    spec.rooms = {kept, passing, last};
     LoopGame game(spec);
     int32_t visits = 0;
     game.On("obj_a_3_0", [&](CInstance* self, CInstance*) {

@@ -14,6 +14,7 @@
 #include "core/Error_Runtime.h"
 #include "image/Image_Reader.h"
 #include "instance/Event_Perform.h"
+#include "instance/Function_Object.h"
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
 #include "runner/Runner_Startup.h"
