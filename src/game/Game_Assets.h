@@ -26,6 +26,14 @@ inline constexpr double kWhite = 16777215;
 inline constexpr double kGreen = 65280;
 inline constexpr double kRed = 255;
 
+// Text alignments.
+enum HAlign : int32_t { kLeft, kCentre };
+enum VAlign : int32_t { kTop, kMiddle };
+
+// Key codes.
+inline constexpr double kKeyAny = 1;
+inline constexpr double kKeyEscape = 27;
+
 // Every sound plays at this priority.
 inline constexpr double kPriority = 5;
 

@@ -81,6 +81,8 @@ void SetOwnElement(CInstance* self, OwnSlot slot, double index, double real) {
     SetOwnElement(self, slot, index, ScriptValue::FromReal(real));
 }
 
+void AddOwn(CInstance* self, OwnSlot slot, double amount) { SetOwn(self, slot, OwnReal(self, slot) + amount); }
+
 // ---- another object's variables ----
 
 Value ObjectElement(int32_t object, OwnSlot slot, int32_t index) {
@@ -120,12 +122,23 @@ void Set(CInstance* self, BuiltinVar variable, const ScriptValue& value, int32_t
     entry->setter(self, index, &copy);
 }
 
+void SetAlarm(CInstance* self, int32_t alarm, double steps) { Set(self, v_alarm, ScriptValue::FromReal(steps), alarm); }
+
+void GotoRoom(CInstance* self, double room) { Set(self, v_room, ScriptValue::FromReal(room)); }
+
+double RoomWidth(CInstance* self) { return Get(self, v_room_width).Real(); }
+double RoomHeight(CInstance* self) { return Get(self, v_room_height).Real(); }
+
 // ---- calls ----
 
 Value Call(CInstance* self, CInstance* other, Builtin builtin, std::initializer_list<Arg> args) {
     ArgumentArray array(args);
+    return CallWith(self, other, builtin, array.count, array.pointers);
+}
+
+Value CallWith(CInstance* self, CInstance* other, Builtin builtin, int32_t argc, ScriptValue** argv) {
     Value result;
-    Code_CallBuiltin(self, other, *result, array.count, BuiltinId(builtin), array.pointers);
+    Code_CallBuiltin(self, other, *result, argc, BuiltinId(builtin), argv);
     return result;
 }
 

@@ -75,6 +75,8 @@ Value OwnElement(CInstance* self, OwnSlot slot, double index);
 double OwnElementReal(CInstance* self, OwnSlot slot, double index);
 void SetOwnElement(CInstance* self, OwnSlot slot, double index, const ScriptValue& value);
 void SetOwnElement(CInstance* self, OwnSlot slot, double index, double real);
+// own variable += amount.
+void AddOwn(CInstance* self, OwnSlot slot, double amount);
 
 // object.variable: the first live instance's, undefined (0 as a real) when none lives.
 Value ObjectVar(int32_t object, OwnSlot slot);
@@ -89,9 +91,18 @@ void SetObjectElement(int32_t object, OwnSlot slot, int32_t index, const ScriptV
 Value Get(CInstance* self, BuiltinVar variable, int32_t index = ARRAY_INDEX_NONE);
 void Set(CInstance* self, BuiltinVar variable, const ScriptValue& value, int32_t index = ARRAY_INDEX_NONE);
 
+// alarm[n] := steps.
+void SetAlarm(CInstance* self, int32_t alarm, double steps);
+// room := index: the change happens at the end of the frame.
+void GotoRoom(CInstance* self, double room);
+double RoomWidth(CInstance* self);
+double RoomHeight(CInstance* self);
+
 // ---- calls ----
 
 Value Call(CInstance* self, CInstance* other, Builtin builtin, std::initializer_list<Arg> args = {});
+// The same with an argument array the caller made.
+Value CallWith(CInstance* self, CInstance* other, Builtin builtin, int32_t argc, ScriptValue** argv);
 // A script called directly, with a fresh undefined result holder.
 Value CallScript(CompiledScriptRoutine script, CInstance* self, CInstance* other, std::initializer_list<Arg> args = {});
 // The argument a script was given, or undefined past the ones it got.
@@ -112,6 +123,8 @@ inline bool Gt(double a, double b) { return Lt(b, a); }
 inline bool Le(double a, double b) { return Ge(b, a); }
 // Any two values: the runtime's comparison, reals within the epsilon.
 bool Same(ScriptValue& a, ScriptValue& b);
+// v moved a 1/`parts` of the way to target: the easing of everything that glides.
+inline double Ease(double v, double target, double parts) { return v + (target - v) / parts; }
 // A switch's case: the value truncated to an integer.
 int32_t CaseOf(double value);
 

@@ -2,16 +2,16 @@
 // the sounds other objects start and the results of a run from room to room.
 #include "game/Game_Assets.h"
 #include "game/Game_Code.h"
+#include "game/Game_Constant.h"
 #include "game/Game_Lists.h"
 #include "game/Game_Routines.h"
 #include "game/Game_Services.h"
+#include "game/Game_Sound.h"
 
 using namespace game;
 
 namespace {
 
-constexpr int32_t kTrackedSounds = 8;
-constexpr double kTrackGain = 0.66;
 constexpr double kTitleFadeMilliseconds = 180;
 
 }  // namespace
@@ -51,7 +51,7 @@ void vsl_Object_obj_constant_Step_0(CInstance* self, CInstance* other) {
     frame.Line(3);
     if (Truth(Call(self, other, f_audio_is_playing, {double(snd_intro)}))) {
         frame.Line(4);
-        Call(self, other, f_audio_sound_gain, {double(snd_intro), OwnElement(self, v_music_fade, 0), kTitleFadeMilliseconds});
+        Call(self, other, f_audio_sound_gain, {double(snd_intro), OwnElement(self, v_music_fade, kTitleMusic), kTitleFadeMilliseconds});
     }
 }
 
@@ -60,4 +60,11 @@ void vsl_Object_obj_constant_Other_2(CInstance*, CInstance*) {
     Frame frame("vsl_Object_obj_constant_Other_2");
     frame.Line(1);
     GameServices_Get().instanceCreate(0, 0, obj_intro);
+}
+
+void game::Constant_RestartGame(CInstance* self, CInstance* other) {
+    Call(self, other, f_audio_stop_all);
+    GameServices_Get().withTarget(self, other, obj_constant,
+                                  [](CInstance* target, CInstance*) { GameServices_Get().instanceDestroy(target); });
+    GameServices_Get().gameRestart();
 }

@@ -20,11 +20,8 @@ constexpr double kNarrowestPanel = 92;  // half-width of the bar under the short
 constexpr double kLastTheme = 7;
 constexpr double kAfterLastTheme = 8;
 constexpr double kLastThemeChange = 7;
-constexpr double kTrackGain = 0.66;
 constexpr double kDialogueLineSeparation = 64;
 constexpr double kGlowAlpha = 0.2;
-constexpr int32_t kThemeTrack = 2;  // obj_constant.music[2]: the theme, boss or win track
-constexpr int32_t kChime = 1;       // obj_constant.music[1]: the finished word's chime
 constexpr std::pair<double, double> kGlowOffsets[] = {{-2, -2}, {2, -2}, {-2, 2}, {2, 2}};
 
 // string_char_at(word_array[word], position).
@@ -36,7 +33,6 @@ bool IsText(ScriptValue& value, const char* text) { return Same(value, *Value::T
 
 double Length(CInstance* self, CInstance* other, const Arg& text) { return Call(self, other, f_string_length, {text}).Real(); }
 
-void AddOwn(CInstance* self, OwnSlot slot, double amount) { SetOwn(self, slot, OwnReal(self, slot) + amount); }
 void AddToConstant(OwnSlot slot, double amount) { SetObjectVar(obj_constant, slot, ObjectReal(obj_constant, slot) + amount); }
 
 // The frame of spr_alphaset that shows the letter: "a"-"z" 0-25, "0"-"9" 26-35, "_" 36; another
@@ -71,7 +67,7 @@ void WinRun(CInstance* self, CInstance* other, Frame& frame) {
     SetOwn(self, v_cha_at, 1);
     Call(self, other, f_audio_stop_all);
     frame.Line(21);
-    if (Eq(ObjectReal(obj_constant, v_volume), 1)) {
+    if (SoundOn()) {
         Sound_StartTracked(self, other, kThemeTrack, track_win, true, kThemeTrack);
         Sound_GainTracked(self, other, kThemeTrack, kTrackGain);
     }
@@ -102,8 +98,12 @@ void ChangeTheme(CInstance* self, CInstance* other, Frame& frame) {
     if (Eq(OwnReal(self, v_theme_count), kLastThemeChange)) {
         SetOwn(self, v_theme_size, kLastTheme);
         Call(self, other, f_audio_stop_sound, {ObjectElement(obj_constant, v_music, kThemeTrack)});
-        Sound_StartTracked(self, other, kThemeTrack, track_boss, true, kThemeTrack);
-        Sound_GainTracked(self, other, kThemeTrack, kTrackGain);
+        // Like every other sound, the boss track waits for sound to be on: started regardless, it
+        // would play at 0.66 for a player who switched sound off.
+        if (SoundOn()) {
+            Sound_StartTracked(self, other, kThemeTrack, track_boss, true, kThemeTrack);
+            Sound_GainTracked(self, other, kThemeTrack, kTrackGain);
+        }
     }
     frame.Line(34);
     SetOwn(self, v_in_dialogue, 1);
@@ -149,7 +149,7 @@ ScriptValue& vsl_Script_scr_execstring(CInstance* self, CInstance* other, Script
     SetOwn(self, v_themepass, 0);
     frame.Line(3);
     // A key that types nothing (Shift, an arrow) still counts, with the last character typed.
-    if (!Truth(Call(self, other, f_keyboard_check_pressed, {1}))) return result;
+    if (!Truth(Call(self, other, f_keyboard_check_pressed, {kKeyAny}))) return result;
     frame.Line(4);
     if (Eq(ObjectReal(obj_constant, v_cheat), 1)) key = LetterOfWord(self, other, index, OwnReal(self, v_cha_at));
     frame.Line(5);
@@ -165,7 +165,7 @@ ScriptValue& vsl_Script_scr_execstring(CInstance* self, CInstance* other, Script
     frame.Line(8);
     if (!Gt(OwnReal(self, v_cha_at), Length(self, other, word))) return result;
     frame.Line(9);
-    if (Eq(ObjectReal(obj_constant, v_volume), 1)) {
+    if (SoundOn()) {
         Sound_StartTracked(self, other, kChime, snd_ting, false, kChime);
         Sound_GainTracked(self, other, kChime, Sound_TrackedOn(self, other, kChime));
     }
@@ -287,9 +287,8 @@ ScriptValue& vsl_Script_scr_dialogue(CInstance* self, CInstance* other, ScriptVa
     });
     const double line = OwnReal(self, v_dialogue_array);
     const auto current = [&] { return OwnElement(self, v_diag_pos, line); };
-    const auto soundOn = [] { return Eq(ObjectReal(obj_constant, v_volume), 1); };
     frame.Line(2);
-    if (Eq(OwnReal(self, v_diag_cha), 1) && soundOn()) Call(self, other, f_audio_play_sound, {double(garble), kPriority, 1});
+    if (Eq(OwnReal(self, v_diag_cha), 1) && SoundOn()) Call(self, other, f_audio_play_sound, {double(garble), kPriority, 1});
     frame.Line(3);
     if (IsText(*Call(self, other, f_string_char_at, {current(), Own(self, v_diag_cha)}), "%")) {
         AddOwn(self, v_diag_cha, 1);
@@ -304,7 +303,7 @@ ScriptValue& vsl_Script_scr_dialogue(CInstance* self, CInstance* other, ScriptVa
         SetOwn(self, v_diag_string, *joined);
     }
     frame.Line(5);
-    if (Eq(OwnReal(self, v_diag_cha), Length(self, other, current())) && soundOn())
+    if (Eq(OwnReal(self, v_diag_cha), Length(self, other, current())) && SoundOn())
         Call(self, other, f_audio_stop_sound, {double(garble)});
     frame.Line(6);
     AddOwn(self, v_diag_cha, 1);

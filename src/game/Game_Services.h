@@ -1,8 +1,8 @@
 // What the compiled game needs of the runner beyond the call gate: the instances' variable slots,
-// the variables of another object's instances, instance existence and creation, and the drawing
-// operations its routines call directly. The game sits beside the runner, not on it, so the
-// program installs these before the game starts. Until then every operation answers as if there
-// were no instance and draws nothing.
+// the variables of another object's instances, instances made, visited and destroyed, the end and
+// restart of the game, and the drawing operations its routines call directly. The game sits beside
+// the runner, not on it, so the program installs these before the game starts. Until then every
+// operation answers as if there were no instance and draws nothing.
 #pragma once
 #include <cstdint>
 
@@ -24,7 +24,25 @@ struct GameServices {
     bool (*instanceExists)(CInstance* self, CInstance* other, int32_t target) = nullptr;
     // The new instance's id (its create event has run), or -1.
     int32_t (*instanceCreate)(float x, float y, int32_t object) = nullptr;
+    // Marks the instance destroyed; it leaves the room's lists after the stage.
+    void (*instanceDestroy)(CInstance* instance) = nullptr;
+    // A with-statement: `body` runs once for each live instance of the target, with self that
+    // instance and other the instance that runs the statement.
+    void (*withTarget)(CInstance* self, CInstance* other, int32_t target,
+                       void (*body)(CInstance* self, CInstance* other)) = nullptr;
+    // Requests only: the current frame still finishes.
+    void (*gameEnd)() = nullptr;
+    void (*gameRestart)() = nullptr;
+
+    void (*drawSetFont)(int32_t font) = nullptr;
+    // Horizontal 0 left, 1 centre, 2 right; vertical 0 top, 1 middle, 2 bottom.
+    void (*drawSetHalign)(int32_t align) = nullptr;
+    void (*drawSetValign)(int32_t align) = nullptr;
     void (*drawSetAlpha)(float alpha) = nullptr;
+    // In the draw colour and alpha; filled unless `outline`.
+    void (*drawRectangle)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
+    // The frame unscaled and unrotated.
+    void (*drawSprite)(CInstance* self, int32_t sprite, int32_t frame, float x, float y) = nullptr;
     // Colour 0xBBGGRR, angle in degrees.
     void (*drawSpriteExt)(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
                           int32_t colour, float alpha) = nullptr;

@@ -4,6 +4,8 @@
 
 namespace game {
 
+bool SoundOn() { return Eq(ObjectReal(obj_constant, v_volume), 1); }
+
 Value Sound_TrackedOn(CInstance* self, CInstance* other, int32_t k) {
     return CallScript(vsl_Script_audio_play, self, other, {ObjectElement(obj_constant, v_music, k)});
 }

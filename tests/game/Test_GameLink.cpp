@@ -191,8 +191,9 @@ TEST(GameConstant, TakesTheTitleScreensSettingsEachStep) {
 TEST(GameLists, AnInstancesListsAreFreedOnceItIsGone) {
     GameSession game;
     ASSERT_TRUE(game.Started()) << game.Console();
-    CInstance* leaving = game.AddInstance(obj_end);
-    CInstance* staying = game.AddInstance(obj_end);
+    // Instances of the settings object: their step runs on unset variables as well as set ones.
+    CInstance* leaving = game.AddInstance(obj_constant);
+    CInstance* staying = game.AddInstance(obj_constant);
     const int32_t first = List_Create(leaving, nullptr).Real();
     const int32_t second = List_Create(leaving, nullptr).Real();
     const int32_t kept = List_Create(staying, nullptr).Real();

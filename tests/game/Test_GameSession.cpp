@@ -1,6 +1,8 @@
 #include "game/Test_GameSession.h"
 
 #include <charconv>
+#include <iterator>
+#include <set>
 #include <cstdlib>
 #include <string_view>
 #include <utility>
@@ -11,11 +13,17 @@
 
 #include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
+#include "game/Game_Code.h"
 #include "game/Game_Link.h"
 #include "game/Game_Lists.h"
 #include "game/Game_Services.h"
+#include "input/IO_Main.h"
 #include "input/IO_Services.h"
+#include "instance/Object_Resource.h"
 #include "main/Main_GameServices.h"
+#include "os/OS_Gfx.h"
+#include "os/OS_GfxRecord.h"
+#include "room/Room_Run.h"
 #include "runner/Runner_Loop.h"
 
 namespace gametest {
@@ -48,34 +56,65 @@ void Record(const char* name, int32_t argc, const ScriptValue* args) {
     g_calls.push_back(call + ")");
 }
 
+// What plays, as audio_is_playing answers: a sound started and its voice play until stopped.
+constexpr double kVoice = 400001;
+std::set<double> g_playing;
+
 template <const char* kName>
 void Recorded(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     Record(kName, argc, args);
+    const std::string_view name = kName;
     // A sound started answers with a voice id, as the audio engine's first one is.
-    if (std::string_view(kName) == "audio_play_sound") result = ScriptValue::FromReal(400001);
+    if (name == "audio_play_sound") {
+        result = ScriptValue::FromReal(kVoice);
+        g_playing.insert({args[0].AsReal(), kVoice});
+    }
+    if (name == "audio_stop_sound") g_playing.erase(args[0].AsReal());
+    if (name == "audio_stop_all") g_playing.clear();
+}
+
+void IsPlaying(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromReal(g_playing.contains(args[0].AsReal()) ? 1 : 0);
 }
 
 constexpr char kDrawSetColour[] = "draw_set_colour";
 constexpr char kDrawText[] = "draw_text";
 constexpr char kDrawTextExt[] = "draw_text_ext";
+constexpr char kDrawLine[] = "draw_line";
+constexpr char kDrawCircle[] = "draw_circle";
 constexpr char kAudioPlaySound[] = "audio_play_sound";
 constexpr char kAudioSoundGain[] = "audio_sound_gain";
 constexpr char kAudioStopSound[] = "audio_stop_sound";
 constexpr char kAudioStopAll[] = "audio_stop_all";
+constexpr char kUrlOpen[] = "url_open";
 
 void RecordBuiltins() {
     Code_Function_Replace(kDrawSetColour, Recorded<kDrawSetColour>);
     Code_Function_Replace(kDrawText, Recorded<kDrawText>);
     Code_Function_Replace(kDrawTextExt, Recorded<kDrawTextExt>);
+    Code_Function_Replace(kDrawLine, Recorded<kDrawLine>);
+    Code_Function_Replace(kDrawCircle, Recorded<kDrawCircle>);
     Code_Function_Replace(kAudioPlaySound, Recorded<kAudioPlaySound>);
     Code_Function_Replace(kAudioSoundGain, Recorded<kAudioSoundGain>);
     Code_Function_Replace(kAudioStopSound, Recorded<kAudioStopSound>);
     Code_Function_Replace(kAudioStopAll, Recorded<kAudioStopAll>);
+    Code_Function_Replace(kUrlOpen, Recorded<kUrlOpen>);
+    Code_Function_Replace("audio_is_playing", IsPlaying);
 }
 
-void DrawSetAlpha(float alpha) {
-    const ScriptValue value = Decimal(alpha);
-    Record("draw_set_alpha", 1, &value);
+void RecordNumbers(const char* name, std::initializer_list<ScriptValue> values) {
+    Record(name, int32_t(values.size()), std::data(values));
+}
+
+void DrawSetAlpha(float alpha) { RecordNumbers("draw_set_alpha", {Decimal(alpha)}); }
+void DrawSetFont(int32_t font) { RecordNumbers("draw_set_font", {Real(font)}); }
+void DrawSetHalign(int32_t align) { RecordNumbers("draw_set_halign", {Real(align)}); }
+void DrawSetValign(int32_t align) { RecordNumbers("draw_set_valign", {Real(align)}); }
+void DrawRectangle(float x1, float y1, float x2, float y2, bool outline) {
+    RecordNumbers("draw_rectangle", {Decimal(x1), Decimal(y1), Decimal(x2), Decimal(y2), Real(outline)});
+}
+void DrawSprite(CInstance*, int32_t sprite, int32_t frame, float x, float y) {
+    RecordNumbers("draw_sprite", {Real(sprite), Real(frame), Decimal(x), Decimal(y)});
 }
 
 void DrawSpriteExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle, int32_t colour,
@@ -101,21 +140,31 @@ ScriptValue Copy(const ScriptValue& value) {
     return copy;
 }
 
-GameSession::GameSession(const GameCodeLinkInfo* link) {
+GameSession::GameSession(const GameCodeLinkInfo* link, const std::string& options) {
     if (link) link_ = *link;
     else GameCode_GetLinkInfo(link_);
     g_calls.clear();
+    g_playing.clear();
     g_nextId = kFixtureIds;
     game::List_ResetOwners();
     Main_InstallGameServices();
     game::GameServices services = game::GameServices_Get();
     services.drawSetAlpha = DrawSetAlpha;
     services.drawSpriteExt = DrawSpriteExt;
+    services.drawSetFont = DrawSetFont;
+    services.drawSetHalign = DrawSetHalign;
+    services.drawSetValign = DrawSetValign;
+    services.drawRectangle = DrawRectangle;
+    services.drawSprite = DrawSprite;
     game::GameServices_Install(services);
+    // What the game draws is checked by the calls it makes; the pixels are the screen test's. The
+    // recording device draws nothing, which keeps thousands of frames cheap.
+    OS_Gfx_UseBackend(OS_GfxBackend::Record);
+    OS_GfxRecord_Reset();
     // A game that cannot load ends the process as the runner would; here that ends the start only.
     qxtest::ExitTrap trap;
     try {
-        started_ = looptest::StartRunner("typewords", &link_) && Run_Running;
+        started_ = looptest::StartRunner(options.empty() ? "typewords" : "typewords " + options, &link_) && Run_Running;
     } catch (const qxtest::ExitCalled&) {
         started_ = false;
     }
@@ -127,11 +176,84 @@ GameSession::~GameSession() {
     game::GameServices_Reset();
     game::List_ResetOwners();
     IO_Clear();
+    OS_GfxRecord_Reset();
+    OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
 }
 
 CInstance* GameSession::AddInstance(game::Object object) { return Room_StandInAddInstance(object, g_nextId++); }
 
-int32_t GameSession::Frames(int32_t count) { return looptest::RunFrames(count); }
+// The device's log is dropped frame by frame, or it would grow for as long as the game runs.
+int32_t GameSession::Frames(int32_t count) {
+    int32_t ran = 0;
+    for (; ran < count && looptest::RunFrames(1) == 1; ++ran) {
+        OS_GfxRecord_TakeLog();
+        OS_GfxRecord_TakeDraws();
+    }
+    return ran;
+}
+
+bool GameSession::RunUntil(const std::function<bool()>& done, int32_t limit) {
+    for (int32_t frame = 0; frame < limit; ++frame) {
+        if (done()) return true;
+        if (Frames(1) != 1) return false;
+    }
+    return done();
+}
+
+void GameSession::Press(int32_t key, char typed) {
+    Input_OnKeyDown(uint32_t(key), false);
+    if (typed) Input_OnChar(uint16_t(uint8_t(typed)));
+    Frames(1);
+    Input_OnKeyUp(uint32_t(key));
+}
+
+void GameSession::MoveMouse(int32_t x, int32_t y) { Input_OnMouseMove(x, y); }
+
+void GameSession::Click(int32_t x, int32_t y) {
+    Input_OnMouseMove(x, y);
+    Input_OnMouseDown(1, x, y);
+    Frames(1);
+    Frames(1);
+    Input_OnMouseUp(1, x, y);
+}
+
+int32_t GameSession::Room() const { return Room_CurrentIndex; }
+
+int32_t GameSession::Count(game::Object object) const {
+    return int32_t(looptest::InstancesOf(Object_GetName(object)).size());
+}
+
+double GameSession::Var(game::Object object, game::OwnSlot slot, int32_t index) {
+    return game::ObjectElement(object, slot, index).Real();
+}
+
+std::string GameSession::TextOf(game::Object object, game::OwnSlot slot, int32_t index) {
+    game::Value value = game::ObjectElement(object, slot, index);
+    const char* text = value->GetText();
+    return text ? text : "";
+}
+
+namespace {
+
+game::Value ListEntry(game::Object object, game::OwnSlot slot, int32_t index) {
+    return game::Call(nullptr, nullptr, game::f_ds_list_find_value, {game::ObjectVar(object, slot), double(index)});
+}
+
+}  // namespace
+
+std::string GameSession::ListText(game::Object object, game::OwnSlot slot, int32_t index) {
+    game::Value entry = ListEntry(object, slot, index);
+    const char* text = entry->GetText();
+    return text ? text : "";
+}
+
+double GameSession::ListReal(game::Object object, game::OwnSlot slot, int32_t index) {
+    return ListEntry(object, slot, index).Real();
+}
+
+double GameSession::ListSize(game::Object object, game::OwnSlot slot) {
+    return game::Call(nullptr, nullptr, game::f_ds_list_size, {game::ObjectVar(object, slot)}).Real();
+}
 
 ScriptValue GameSession::RunScript(int32_t code, CInstance* self, std::initializer_list<ScriptValue> args) {
     std::vector<ScriptValue> values(args);  // taken over: freed below
@@ -144,6 +266,13 @@ ScriptValue GameSession::RunScript(int32_t code, CInstance* self, std::initializ
 }
 
 CallLog GameSession::TakeCalls() { return std::exchange(g_calls, {}); }
+
+CallLog Only(const CallLog& log, const std::string& prefix) {
+    CallLog kept;
+    for (const std::string& call : log)
+        if (call.starts_with(prefix)) kept.push_back(call);
+    return kept;
+}
 
 void GameSession::PressKey(int32_t key, char typed) {
     Input_OnKeyUp(uint32_t(key));

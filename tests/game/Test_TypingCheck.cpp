@@ -151,20 +151,35 @@ TEST_F(TypingCheck, AFinishedThemeLoadsABulletAndStartsTheNextThemeWithItsName) 
     EXPECT_EQ(ObjectReal(obj_constant, v_incorrect), 1);
 }
 
-TEST_F(TypingCheck, TheSeventhChangeStartsTheBossTrackEvenWithSoundOff) {
-    SetObjectVar(obj_constant, v_volume, 0);
-    SetObjectElement(obj_constant, v_music, 2, ScriptValue::FromReal(400007));
-    SetOwn(main_, v_theme_count, 6);
-    SetOwnElement(main_, v_theme_start, 7, 4);
-    SetOwn(main_, v_word_count, 1);
-    Type(2, 5);
-    GameSession::PressKey('N', 'n');
-    Check();
-    EXPECT_EQ(OwnReal(main_, v_theme_size), 7);
-    EXPECT_EQ(OwnReal(main_, v_word_check), 4);
-    EXPECT_EQ(game_.TakeCalls(), (gametest::CallLog{"audio_stop_sound(400007)", "audio_play_sound(6,5,1)",
-                                                     "audio_sound_gain(400001,0.66,1)"}));
-    EXPECT_EQ(ObjectElement(obj_constant, v_music_fade, 2).Real(), 0);
+// The seventh change stops the theme track; the boss track follows only with sound on.
+TEST_F(TypingCheck, TheSeventhChangeStartsTheBossTrackOnlyWithSoundOn) {
+    struct Case {
+        double volume;
+        gametest::CallLog calls;
+    };
+    const Case cases[] = {
+        {1, {"audio_play_sound(8,5,0)", "audio_sound_gain(400001,1,1)", "audio_stop_sound(400007)",
+             "audio_play_sound(6,5,1)", "audio_sound_gain(400001,0.66,1)"}},
+        {0, {"audio_stop_sound(400007)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.volume);
+        SetObjectVar(obj_constant, v_volume, c.volume);
+        SetObjectElement(obj_constant, v_music, 2, ScriptValue::FromReal(400007));
+        SetObjectElement(obj_constant, v_music_fade, 2, ScriptValue::FromReal(0.5));
+        SetOwn(main_, v_theme_count, 6);
+        SetOwn(main_, v_theme_size, 0);
+        SetOwnElement(main_, v_theme_check, 0, 0);
+        SetOwnElement(main_, v_theme_start, 7, 4);
+        SetOwn(main_, v_word_count, 1);
+        Type(2, 5);
+        GameSession::PressKey('N', 'n');
+        Check();
+        EXPECT_EQ(OwnReal(main_, v_theme_size), 7);
+        EXPECT_EQ(OwnReal(main_, v_word_check), 4);
+        EXPECT_EQ(game_.TakeCalls(), c.calls);
+        EXPECT_EQ(ObjectElement(obj_constant, v_music_fade, 2).Real(), c.volume == 1 ? 1 : 0.5);
+    }
 }
 
 TEST_F(TypingCheck, TheLastThemeFinishedWinsWithTheScore) {

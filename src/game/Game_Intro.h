@@ -1,0 +1,33 @@
+// What the title screen's events share: its menus, texts and links, and the colours of its sparks
+// and confetti.
+#pragma once
+#include <cstdint>
+
+#include "game/Game_Code.h"
+
+namespace game {
+
+// The four menus, by the value of obj_intro's `menu`.
+enum Menu : int32_t { kMainMenu, kOptionsMenu, kDifficultyMenu, kCreditsMenu };
+inline constexpr int32_t kCreditsLines = 4;
+
+// The own variable holding the list of the menu shown (the main menu's for any other value).
+OwnSlot Intro_MenuList(double menu);
+
+inline constexpr const char* kBottomText = "A small typing game made for Linux";
+inline constexpr const char* kBottomLink = "https://example.org/typewords";
+inline constexpr const char* kCreditsText[kCreditsLines] = {"CODE: TYPEWORDS TEAM", "PICTURES: TYPEWORDS TEAM",
+                                                            "MUSIC: TYPEWORDS TEAM", "VOICES: TYPEWORDS TEAM"};
+inline constexpr const char* kCreditsLinks[kCreditsLines] = {
+    "https://example.org/credits/code", "https://example.org/credits/pictures", "https://example.org/credits/music",
+    "https://example.org/credits/voices"};
+
+// choose() over the seven colours of sparks and confetti.
+Value Intro_ChooseColour();
+
+inline constexpr int32_t kMenuRows = 12;  // entries of menu_x and menu_xtarget
+inline constexpr double kMenuTop = 472;   // the first row's centre
+inline constexpr double kRowHeight = 32;
+inline constexpr double kBottomBand = 64;  // the band at the bottom whose click opens the link
+
+}  // namespace game
