@@ -104,10 +104,16 @@ if(QX_TESTS)
     # sanitizer's tracking of dynamic thread-local blocks misreads the GL driver's and crashes the
     # leak check at exit, so the leak check does without it. Discovery at test time passes each
     # property as one value (a list would keep only its first entry), hence two properties.
+    # The game's folder plays whole runs of the real program on a screen, which software GL under
+    # the sanitizers makes slow on a small machine.
+    set(timeout 120)
+    if(label STREQUAL "game")
+      set(timeout 300)
+    endif()
     gtest_discover_tests(test_${label}
       DISCOVERY_MODE PRE_TEST
       WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES LABELS ${label} TIMEOUT 120
+      PROPERTIES LABELS ${label} TIMEOUT ${timeout}
       # One variable per property: a list here would be split into separate property arguments.
       ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
   endforeach()
