@@ -65,7 +65,7 @@ bool Arg_GetBool(const ScriptValue* args, int32_t i) {
     }
 }
 
-int32_t Arg_GetInt32(const ScriptValue* args, int32_t i) {
+int32_t Arg_GetInt32Any(const ScriptValue* args, int32_t i) {
     const ScriptValue& arg = args[i];
     double number;
     switch (arg.Kind()) {

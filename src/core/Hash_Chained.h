@@ -6,8 +6,13 @@
 //
 // Iteration order is bucket 0 upward and, inside a bucket, head to tail; scripts can see it
 // through ds map iteration and the text forms, so it must not change.
+//
+// Nodes come from blocks the table owns, handed out side by side in insertion order (freed nodes
+// are reused first), so look-ups in the order keys went in read memory in order and a clear frees
+// a few blocks instead of every node. Blocks never move: a node's address is stable.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <new>
 #include <utility>
 
@@ -34,6 +39,7 @@ public:
     ~Hash() {
         Clear([](T&) {});
         MemoryManager_Free(m_buckets);
+        FreeBlocks();
     }
     Hash(const Hash&) = delete;
     Hash& operator=(const Hash&) = delete;
@@ -43,7 +49,7 @@ public:
 
     // Appends a node at the tail of the hash's bucket; no duplicate test.
     Node* Insert(uint32_t hash, T&& value) {
-        Node* node = static_cast<Node*>(MM_Alloc(sizeof(Node), false));
+        Node* node = NewNode();
         new (node) Node{nullptr, nullptr, hash, std::move(value)};
         Bucket& b = m_buckets[hash & uint32_t(m_mask)];
         node->prev = b.tail;
@@ -64,7 +70,9 @@ public:
         (node->next ? node->next->prev : b.tail) = node->prev;
         --m_count;
         node->~Node();
-        MemoryManager_Free(node);
+        node->prev = node;  // IsFree
+        node->next = m_free;
+        m_free = node;
     }
 
     // Iteration in table order; null at the end.
@@ -78,22 +86,23 @@ public:
         return nullptr;
     }
 
-    // Hands every value to `release` in table order, then frees every node.
+    // Hands every value to `release` in the order the nodes lie in memory (not table order: no
+    // caller's result depends on it, and memory order reads the blocks straight through), then
+    // frees the blocks.
     template <typename F>
     void Clear(F&& release) {
         if (m_count == 0) return;  // every bucket is empty already
-        for (int64_t i = 0; i <= m_mask; ++i) {
-            Bucket& b = m_buckets[i];
-            for (Node* node = b.head; node;) {
-                Node* next = node->next;
-                release(node->value);
-                node->~Node();
-                MemoryManager_Free(node);
-                node = next;
+        for (Block* block = m_blocks; block; block = block->next) {
+            Node* nodes = block->Nodes();
+            for (uint32_t i = 0; i < block->used; ++i) {
+                if (IsFree(nodes[i])) continue;
+                release(nodes[i].value);
+                nodes[i].~Node();
             }
-            b.head = b.tail = nullptr;
         }
+        std::memset(static_cast<void*>(m_buckets), 0, sizeof(Bucket) * (size_t(m_mask) + 1));
         m_count = 0;
+        FreeBlocks();
     }
 
 private:
@@ -101,6 +110,44 @@ private:
         Node* head;
         Node* tail;
     };
+
+    // A run of nodes; `used` of them have been handed out at least once.
+    struct Block {
+        Block* next;
+        uint32_t capacity;
+        uint32_t used;
+        Node* Nodes() { return reinterpret_cast<Node*>(this + 1); }
+    };
+    static_assert(sizeof(Block) % alignof(Node) == 0);
+
+    // Blocks double with the table (from a few nodes, so small tables stay small).
+    static constexpr uint32_t kFirstBlock = 8, kLargestBlock = 16384;
+
+    Node* NewNode() {
+        if (Node* node = m_free) {
+            m_free = node->next;
+            return node;
+        }
+        if (!m_blocks || m_blocks->used == m_blocks->capacity) {
+            uint32_t capacity = m_blocks ? m_blocks->capacity * 2 : kFirstBlock;
+            if (capacity > kLargestBlock) capacity = kLargestBlock;
+            auto* block = static_cast<Block*>(MM_Alloc(uint32_t(sizeof(Block)) + capacity * uint32_t(sizeof(Node)), false));
+            *block = Block{m_blocks, capacity, 0};
+            m_blocks = block;
+        }
+        return m_blocks->Nodes() + m_blocks->used++;
+    }
+
+    // A removed node points back at itself; a linked one never does.
+    static bool IsFree(const Node& node) { return node.prev == &node; }
+
+    void FreeBlocks() {
+        while (Block* block = m_blocks) {
+            m_blocks = block->next;
+            MemoryManager_Free(block);
+        }
+        m_free = nullptr;
+    }
 
     Node* FirstFrom(int64_t bucket) const {
         for (int64_t i = bucket; i <= m_mask; ++i)
@@ -111,4 +158,6 @@ private:
     Bucket* m_buckets;
     int32_t m_mask;
     int32_t m_count = 0;
+    Block* m_blocks = nullptr;  // the newest first
+    Node* m_free = nullptr;     // removed nodes, chained by next
 };

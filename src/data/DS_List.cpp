@@ -79,10 +79,6 @@ int32_t CDS_List::FindIndex(const ScriptValue& value) const {
     return -1;
 }
 
-ScriptValue* CDS_List::GetItem(int32_t position) const {
-    return (position >= 0 && position < m_length) ? &m_items[position] : nullptr;
-}
-
 void CDS_List::Sort(bool ascending) {
     // A descending sort passes equal items as it goes, so their runs come out reversed: sorting
     // the reversed list, equal items kept in order, gives exactly that.
