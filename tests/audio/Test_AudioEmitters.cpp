@@ -4,23 +4,22 @@
 #include <AL/alc.h>
 
 #include <algorithm>
+#include <map>
+#include <string>
 
 #include "audio/Test_AudioSupport.h"
 #include "data/DS_Map.h"
 #include "data/DS_Pool.h"
 
-#include <map>
-#include <string>
-
 using qxtest::AudioImageParts;
 using qxtest::AudioTest;
 using qxtest::BuildAudioImage;
 using qxtest::ConsoleCapture;
+using qxtest::kTone;
 using qxtest::TwoTones;
 
 namespace {
 
-constexpr int32_t kTone = 0;
 
 class AudioEmitters : public AudioTest {
 protected:

@@ -14,12 +14,12 @@ using qxtest::AudioImageParts;
 using qxtest::AudioTest;
 using qxtest::BuildAudioImage;
 using qxtest::ConsoleCapture;
+using qxtest::kTone;
+using qxtest::kBlip;
 using qxtest::TwoTones;
 
 namespace {
 
-constexpr int32_t kTone = 0;  // two seconds
-constexpr int32_t kBlip = 1;  // 30 milliseconds
 constexpr int32_t kStreamed = 2;  // half a second of Ogg, streamed from memory
 
 int32_t g_roomSpeed = -1;

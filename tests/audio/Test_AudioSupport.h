@@ -89,6 +89,8 @@ std::vector<uint8_t> ReadBytes(const std::string& path);
 bool WaitFor(const std::function<bool()>& done, double seconds = 5.0);
 
 // The usual fixture: sounds "tone" (a long tone, index 0) and "blip" (a short one, index 1).
+constexpr int32_t kTone = 0;  // two seconds
+constexpr int32_t kBlip = 1;  // 30 milliseconds
 inline AudioImageParts TwoTones() {
     AudioImageParts parts;
     parts.sounds = {WavSound("tone", 0), WavSound("blip", 1)};

@@ -11,12 +11,12 @@ using qxtest::AudioImageParts;
 using qxtest::AudioTest;
 using qxtest::BuildAudioImage;
 using qxtest::ConsoleCapture;
+using qxtest::kTone;
+using qxtest::kBlip;
 using qxtest::TwoTones;
 
 namespace {
 
-constexpr int32_t kTone = 0;  // two seconds
-constexpr int32_t kBlip = 1;  // 30 milliseconds
 
 class AudioVoices : public AudioTest {
 protected:
