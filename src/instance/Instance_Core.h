@@ -11,6 +11,7 @@
 #include "core/Code_Colours.h"
 #include "core/Object_Base.h"
 #include "instance/Instance_Collision.h"
+#include "instance/Instance_List.h"
 
 class CCode;
 class CObject;
@@ -147,11 +148,16 @@ public:
     float gravity_direction = 270;
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
-    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
-    int32_t alarm[INSTANCE_ALARM_COUNT];
+    // The fields above and these are what the frame's walks read of every instance: kept together
+    // so that a walk reads as few cache lines of each as it can.
     int32_t path_index = -1;
     float path_position = 0;
     float path_positionprevious = 0;
+    float depth = 0;
+    float list_depth = 0;
+    bool timeline_running = false;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    int32_t alarm[INSTANCE_ALARM_COUNT];
     float path_speed = 0;
     float path_scale = 1;
     float path_orientation = 0;
@@ -161,7 +167,6 @@ public:
     float timeline_position_previous = 0;
     float timeline_position = 0;
     float timeline_speed = 1;
-    bool timeline_running = false;
     bool timeline_loop = false;
     bool outside_room = false;
     CCode* creation_code = nullptr;
@@ -171,8 +176,6 @@ public:
     bool on_layer = false;
     CInstance* m_pNext = nullptr;  // links of the room's active or deactivated list
     CInstance* m_pPrev = nullptr;
-    float depth = 0;
-    float list_depth = 0;
     int32_t collision_pass_stamp = -1;
     // Membership of the collision module's lists: instances to search with at the next collision
     // pass, and instances whose tree entry waits for their new box.
@@ -198,3 +201,23 @@ private:
     void TakeObjectFields(CObject* object);
     void DestroyPhysicsBody(InstanceWorld* room);
 };
+
+// Asks for the cache lines of the fields the frame's walks read.
+inline void Instance_PrefetchWalkFields(const CInstance* instance) {
+    for (const void* field : {static_cast<const void*>(&instance->marked), static_cast<const void*>(&instance->x),
+                              static_cast<const void*>(&instance->timeline_running)})
+        __builtin_prefetch(field);
+}
+
+// Visits the list's members from head to tail (tail to head when backward); see LinkedOrder_Walk.
+template <typename Visit>
+void Instance_ForEach(InstanceList& list, Visit&& visit, WalkRule rule = {}) {
+    LinkedOrder_Walk(
+        list.order, list.head, [](CInstance* i) { return i->m_pNext; }, rule,
+        [backward = rule.backward](CInstance* i) { return backward ? i->m_pPrev : i->m_pNext; },
+        Instance_PrefetchWalkFields,
+        [&visit](CInstance* i) {
+            visit(i);
+            return false;
+        });
+}

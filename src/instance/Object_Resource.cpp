@@ -28,6 +28,7 @@ ObjectListNode* NewNode(CInstance* instance, ObjectInstanceList& list) {
     else list.first = node;
     list.last = node;
     ++list.count;
+    list.order.Appended(node);
     return node;
 }
 
@@ -38,6 +39,7 @@ void UnlinkNode(ObjectListNode* node) {
     if (node->next) node->next->prev = node->prev;
     else list.last = node->prev;
     --list.count;
+    list.order.Changed();
 }
 
 // Empties a list, dropping each node from its instance's memberships.

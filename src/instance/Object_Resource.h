@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "instance/Instance_Walk.h"
+
 class CCode;
 class CInstance;
 class ImageReader;
@@ -101,13 +103,14 @@ struct ObjectInstanceList {
     // visitor returns true, and returns whether it did.
     template <typename Visit>
     bool ForEach(Visit&& visit) const {
-        for (ObjectListNode* node = first; node;) {
-            ObjectListNode* next = node->next;
-            if (visit(node->instance)) return true;
-            node = next;
-        }
-        return false;
+        auto next = [](ObjectListNode* node) { return node->next; };
+        return LinkedOrder_Walk(
+            order, first, next, WalkRule{}, next, [](ObjectListNode* node) { __builtin_prefetch(node->instance); },
+            [&visit](ObjectListNode* node) { return visit(node->instance); });
     }
+
+    // The nodes side by side, for walks.
+    mutable LinkedOrder<ObjectListNode> order;
 };
 
 class CObject {
