@@ -24,7 +24,8 @@ class ValueRecordWriter;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
-class CInstance : public QxObjectBase {
+// Aligned to a cache line, so that the fields every frame reads of every instance fill whole lines.
+class alignas(64) CInstance : public QxObjectBase {
 public:
     // An instance at (x, y) with the defaults of its object (`link`: joined to the object's
     // lists). The id comes from the caller; rooms hand them out. Takes a slot in the global object
@@ -114,6 +115,39 @@ public:
     bool Deserialise(ValueRecordReader& in, bool link);
 
     // ---- fields (the names scripts know) ----
+    // Fields the frame's walks do not read, filling the instance's first cache line after the
+    // object base, so that what they do read starts on a line of its own (see below).
+    int32_t id = 0;
+    CPhysicsObject* m_pPhysicsObject = nullptr;
+    CSkeletonInstance* m_pSkeleton = nullptr;
+    float xstart = 0, ystart = 0;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    int32_t mask_index = -1;
+    int32_t layer = -1;
+    // What the frame's walks read of every instance: two whole cache lines.
+    uint64_t creation_stamp = 0;
+    CObject* m_pObject = nullptr;
+    int32_t object_index = 0;
+    int32_t sprite_index = -1;
+    float image_index = 0;
+    float image_speed = 1;
+    float x = 0, y = 0;
+    float xprevious = 0, yprevious = 0;
+    float direction = 0;
+    float speed = 0;
+    float friction = 0;
+    float gravity_direction = 270;
+    float gravity = 0;
+    float hspeed = 0, vspeed = 0;
+    int32_t path_index = -1;
+    float path_position = 0;
+    float path_positionprevious = 0;
+    float depth = 0;
+    float image_xscale = 1;
+    float image_yscale = 1;
+    float image_angle = 0;
+    float image_alpha = 1;
+    uint32_t image_blend = c_white;
     bool bbox_dirty = true;
     bool visible = false;
     bool solid = false;
@@ -123,40 +157,10 @@ public:
     bool destroy_performed = false;
     bool room_entered = false;
     bool create_performed = false;
-    uint64_t creation_stamp = 0;
-    int32_t id = 0;
-    int32_t object_index = 0;
-    CObject* m_pObject = nullptr;
-    CPhysicsObject* m_pPhysicsObject = nullptr;
-    CSkeletonInstance* m_pSkeleton = nullptr;
-    int32_t sprite_index = -1;
-    float image_index = 0;
-    float image_speed = 1;
-    float image_xscale = 1;
-    float image_yscale = 1;
-    float image_angle = 0;
-    float image_alpha = 1;
-    uint32_t image_blend = c_white;
-    int32_t mask_index = -1;
-    bool precise_mask = false;
-    float x = 0, y = 0;
-    float xstart = 0, ystart = 0;
-    float xprevious = 0, yprevious = 0;
-    float direction = 0;
-    float speed = 0;
-    float friction = 0;
-    float gravity_direction = 270;
-    float gravity = 0;
-    float hspeed = 0, vspeed = 0;
-    // The fields above and these are what the frame's walks read of every instance: kept together
-    // so that a walk reads as few cache lines of each as it can.
-    int32_t path_index = -1;
-    float path_position = 0;
-    float path_positionprevious = 0;
-    float depth = 0;
-    float list_depth = 0;
     bool timeline_running = false;
-    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    // The rest.
+    bool precise_mask = false;
+    float list_depth = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
     float path_speed = 0;
     float path_scale = 1;
@@ -172,7 +176,6 @@ public:
     CCode* creation_code = nullptr;
     CObject* previous_object = nullptr;
     int32_t mouse_over_state = 2;
-    int32_t layer = -1;
     bool on_layer = false;
     CInstance* m_pNext = nullptr;  // links of the room's active or deactivated list
     CInstance* m_pPrev = nullptr;
@@ -204,9 +207,8 @@ private:
 
 // Asks for the cache lines of the fields the frame's walks read.
 inline void Instance_PrefetchWalkFields(const CInstance* instance) {
-    for (const void* field : {static_cast<const void*>(&instance->marked), static_cast<const void*>(&instance->x),
-                              static_cast<const void*>(&instance->timeline_running)})
-        __builtin_prefetch(field);
+    __builtin_prefetch(&instance->creation_stamp);
+    __builtin_prefetch(&instance->timeline_running);
 }
 
 // Visits the list's members from head to tail (tail to head when backward); see LinkedOrder_Walk.
