@@ -124,40 +124,42 @@ public:
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     int32_t mask_index = -1;
     int32_t layer = -1;
-    // What the frame's walks read of every instance: two whole cache lines.
+    // What the frame's walks read of every instance, in two whole cache lines. The first holds
+    // all that the animation step and the step events read, and what drawing asks before it
+    // draws; the second what motion and drawing read besides.
     uint64_t creation_stamp = 0;
-    CObject* m_pObject = nullptr;
-    int32_t object_index = 0;
-    int32_t sprite_index = -1;
-    float image_index = 0;
-    float image_speed = 1;
     float x = 0, y = 0;
     float xprevious = 0, yprevious = 0;
+    float path_position = 0;
+    float path_positionprevious = 0;
+    float image_index = 0;
+    float image_speed = 1;
+    int32_t sprite_index = -1;
+    int32_t object_index = 0;
+    int32_t path_index = -1;
+    float depth = 0;
+    bool bbox_dirty = true;
+    bool visible = false;
+    bool persistent = false;
+    bool marked = false;  // destroyed; skipped everywhere until the room purges it
+    bool deactivated = false;
+    bool timeline_running = false;
+    CObject* m_pObject = nullptr;
     float direction = 0;
     float speed = 0;
     float friction = 0;
     float gravity_direction = 270;
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
-    int32_t path_index = -1;
-    float path_position = 0;
-    float path_positionprevious = 0;
-    float depth = 0;
     float image_xscale = 1;
     float image_yscale = 1;
     float image_angle = 0;
     float image_alpha = 1;
     uint32_t image_blend = c_white;
-    bool bbox_dirty = true;
-    bool visible = false;
     bool solid = false;
-    bool persistent = false;
-    bool marked = false;  // destroyed; skipped everywhere until the room purges it
-    bool deactivated = false;
     bool destroy_performed = false;
     bool room_entered = false;
     bool create_performed = false;
-    bool timeline_running = false;
     // The rest.
     bool precise_mask = false;
     float list_depth = 0;
@@ -205,19 +207,21 @@ private:
     void DestroyPhysicsBody(InstanceWorld* room);
 };
 
-// Asks for the cache lines of the fields the frame's walks read.
+// Asks for the first line of the fields the frame's walks read (all that the animation step and
+// the step events read), or for both lines (motion and drawing).
+inline void Instance_PrefetchFirstLine(const CInstance* instance) { __builtin_prefetch(&instance->creation_stamp); }
 inline void Instance_PrefetchWalkFields(const CInstance* instance) {
     __builtin_prefetch(&instance->creation_stamp);
-    __builtin_prefetch(&instance->timeline_running);
+    __builtin_prefetch(&instance->m_pObject);
 }
 
 // Visits the list's members from head to tail (tail to head when backward); see LinkedOrder_Walk.
-template <typename Visit>
-void Instance_ForEach(InstanceList& list, Visit&& visit, WalkRule rule = {}) {
+template <typename Visit, typename Prefetch = void (*)(const CInstance*)>
+void Instance_ForEach(InstanceList& list, Visit&& visit, WalkRule rule = {},
+                      Prefetch prefetch = Instance_PrefetchWalkFields) {
     LinkedOrder_Walk(
         list.order, list.head, [](CInstance* i) { return i->m_pNext; }, rule,
-        [backward = rule.backward](CInstance* i) { return backward ? i->m_pPrev : i->m_pNext; },
-        Instance_PrefetchWalkFields,
+        [backward = rule.backward](CInstance* i) { return backward ? i->m_pPrev : i->m_pNext; }, prefetch,
         [&visit](CInstance* i) {
             visit(i);
             return false;

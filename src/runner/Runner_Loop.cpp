@@ -56,7 +56,7 @@ void StepInstances(bool& anyTimeline, bool& anyPath) {
         instance->StepAnimation();
         anyTimeline = anyTimeline || instance->timeline_running;
         anyPath = anyPath || instance->path_index >= 0;
-    });
+    }, {}, Instance_PrefetchFirstLine);
 }
 
 // The stages from begin step to end step; false once a room change is pending.
