@@ -3,6 +3,7 @@
 // the figures are the median time of one frame and of one instance-event (the frame's time, every
 // stage, the dispatch to the compiled routine, motion, the purge, divided by the instances). The
 // last line sets the 100,000-instance frame's cost per instance beside the 10,000-instance one's.
+// Three frames run before the timing: the software renderer prepares what the first ones draw.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
