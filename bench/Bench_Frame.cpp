@@ -3,6 +3,7 @@
 // the figures are the median time of one frame and of one instance-event (the frame's time, every
 // stage, the dispatch to the compiled routine, motion, the purge, divided by the instances). The
 // last line sets the 100,000-instance frame's cost per instance beside the 10,000-instance one's.
+// Three frames run before the timing: the software renderer prepares what the first ones draw.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -55,7 +56,7 @@ void BM_FrameWithStepEvents(benchmark::State& state) {
     const GameCodeLinkInfo link = looptest::LinkRecord(image, kFunctions, 1);
     looptest::StartRunner("bench -headless", &link);
     for (int32_t i = 0; i < instances; ++i) Room_Current()->CreateInstance(float(i % 100), float(i / 100), 0);
-    Run_Frame();  // the first frame settles what start-up left
+    for (int32_t frame = 0; frame < 3; ++frame) Run_Frame();  // settle what start-up left; warm up
     g_steps = 0;
     for (auto _ : state) {
         for (int32_t frame = 0; frame < frames && Run_Running; ++frame) Run_Frame();

@@ -11,6 +11,7 @@
 #include "core/Code_Colours.h"
 #include "core/Object_Base.h"
 #include "instance/Instance_Collision.h"
+#include "instance/Instance_List.h"
 
 class CCode;
 class CObject;
@@ -23,7 +24,8 @@ class ValueRecordWriter;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
-class CInstance : public QxObjectBase {
+// Aligned to a cache line, so that the fields every frame reads of every instance fill whole lines.
+class alignas(64) CInstance : public QxObjectBase {
 public:
     // An instance at (x, y) with the defaults of its object (`link`: joined to the object's
     // lists). The id comes from the caller; rooms hand them out. Takes a slot in the global object
@@ -113,45 +115,55 @@ public:
     bool Deserialise(ValueRecordReader& in, bool link);
 
     // ---- fields (the names scripts know) ----
+    // Fields the frame's walks do not read, filling the instance's first cache line after the
+    // object base, so that what they do read starts on a line of its own (see below).
+    int32_t id = 0;
+    CPhysicsObject* m_pPhysicsObject = nullptr;
+    CSkeletonInstance* m_pSkeleton = nullptr;
+    float xstart = 0, ystart = 0;
+    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    int32_t mask_index = -1;
+    int32_t layer = -1;
+    // What the frame's walks read of every instance, in two whole cache lines. The first holds
+    // all that the animation step and the step events read, and what drawing asks before it
+    // draws; the second what motion and drawing read besides.
+    uint64_t creation_stamp = 0;
+    float x = 0, y = 0;
+    float xprevious = 0, yprevious = 0;
+    float path_position = 0;
+    float path_positionprevious = 0;
+    float image_index = 0;
+    float image_speed = 1;
+    int32_t sprite_index = -1;
+    int32_t object_index = 0;
+    int32_t path_index = -1;
+    float depth = 0;
     bool bbox_dirty = true;
     bool visible = false;
-    bool solid = false;
     bool persistent = false;
     bool marked = false;  // destroyed; skipped everywhere until the room purges it
     bool deactivated = false;
-    bool destroy_performed = false;
-    bool room_entered = false;
-    bool create_performed = false;
-    uint64_t creation_stamp = 0;
-    int32_t id = 0;
-    int32_t object_index = 0;
+    bool timeline_running = false;
     CObject* m_pObject = nullptr;
-    CPhysicsObject* m_pPhysicsObject = nullptr;
-    CSkeletonInstance* m_pSkeleton = nullptr;
-    int32_t sprite_index = -1;
-    float image_index = 0;
-    float image_speed = 1;
-    float image_xscale = 1;
-    float image_yscale = 1;
-    float image_angle = 0;
-    float image_alpha = 1;
-    uint32_t image_blend = c_white;
-    int32_t mask_index = -1;
-    bool precise_mask = false;
-    float x = 0, y = 0;
-    float xstart = 0, ystart = 0;
-    float xprevious = 0, yprevious = 0;
     float direction = 0;
     float speed = 0;
     float friction = 0;
     float gravity_direction = 270;
     float gravity = 0;
     float hspeed = 0, vspeed = 0;
-    int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
+    float image_xscale = 1;
+    float image_yscale = 1;
+    float image_angle = 0;
+    float image_alpha = 1;
+    uint32_t image_blend = c_white;
+    bool solid = false;
+    bool destroy_performed = false;
+    bool room_entered = false;
+    bool create_performed = false;
+    // The rest.
+    bool precise_mask = false;
+    float list_depth = 0;
     int32_t alarm[INSTANCE_ALARM_COUNT];
-    int32_t path_index = -1;
-    float path_position = 0;
-    float path_positionprevious = 0;
     float path_speed = 0;
     float path_scale = 1;
     float path_orientation = 0;
@@ -161,18 +173,14 @@ public:
     float timeline_position_previous = 0;
     float timeline_position = 0;
     float timeline_speed = 1;
-    bool timeline_running = false;
     bool timeline_loop = false;
     bool outside_room = false;
     CCode* creation_code = nullptr;
     CObject* previous_object = nullptr;
     int32_t mouse_over_state = 2;
-    int32_t layer = -1;
     bool on_layer = false;
     CInstance* m_pNext = nullptr;  // links of the room's active or deactivated list
     CInstance* m_pPrev = nullptr;
-    float depth = 0;
-    float list_depth = 0;
     int32_t collision_pass_stamp = -1;
     // Membership of the collision module's lists: instances to search with at the next collision
     // pass, and instances whose tree entry waits for their new box.
@@ -198,3 +206,24 @@ private:
     void TakeObjectFields(CObject* object);
     void DestroyPhysicsBody(InstanceWorld* room);
 };
+
+// Asks for the first line of the fields the frame's walks read (all that the animation step and
+// the step events read), or for both lines (motion and drawing).
+inline void Instance_PrefetchFirstLine(const CInstance* instance) { __builtin_prefetch(&instance->creation_stamp); }
+inline void Instance_PrefetchWalkFields(const CInstance* instance) {
+    __builtin_prefetch(&instance->creation_stamp);
+    __builtin_prefetch(&instance->m_pObject);
+}
+
+// Visits the list's members from head to tail (tail to head when backward); see LinkedOrder_Walk.
+template <typename Visit, typename Prefetch = void (*)(const CInstance*)>
+void Instance_ForEach(InstanceList& list, Visit&& visit, WalkRule rule = {},
+                      Prefetch prefetch = Instance_PrefetchWalkFields) {
+    LinkedOrder_Walk(
+        list.order, list.head, [](CInstance* i) { return i->m_pNext; }, rule,
+        [backward = rule.backward](CInstance* i) { return backward ? i->m_pPrev : i->m_pNext; }, prefetch,
+        [&visit](CInstance* i) {
+            visit(i);
+            return false;
+        });
+}

@@ -29,6 +29,8 @@ void InstanceList::InsertByDepth(CInstance* instance) {
     else head = instance;
     instance->list_depth = instance->depth;
     ++count;
+    if (tail == instance) order.Appended(instance);
+    else order.Changed();
 }
 
 void InstanceList::Append(CInstance* instance) {
@@ -38,6 +40,7 @@ void InstanceList::Append(CInstance* instance) {
     else head = instance;
     tail = instance;
     ++count;
+    order.Appended(instance);
 }
 
 void InstanceList::Unlink(CInstance* instance) {
@@ -47,6 +50,7 @@ void InstanceList::Unlink(CInstance* instance) {
     else tail = instance->m_pPrev;
     instance->m_pNext = instance->m_pPrev = nullptr;
     --count;
+    order.Changed();
 }
 
 int32_t InstanceArray::AddUnique(std::vector<CInstance*>& list, CInstance* instance) {

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "instance/Instance_Walk.h"
+
 class CInstance;
 class CPhysicsWorld;
 
@@ -22,6 +24,9 @@ struct InstanceList {
     void Append(CInstance* instance);
     // Takes a member out, mending its neighbours, the ends and the count.
     void Unlink(CInstance* instance);
+
+    // The members side by side, for walks (Instance_ForEach in the instance header).
+    LinkedOrder<CInstance> order;
 };
 
 // The room instances live in, as instances, objects and events see it: its two lists and the

@@ -13,9 +13,10 @@
 #include "instance/Instance_Core.h"
 #include "instance/Instance_List.h"
 
+std::vector<CObject*> g_Objects;
+
 namespace {
 
-std::vector<CObject*> g_objects;  // by index; null where no object is
 
 // Collision subtypes are object indices, which stay below 100000; anything larger in an event
 // record is damage, and growing a row to it would only waste memory.
@@ -28,6 +29,7 @@ ObjectListNode* NewNode(CInstance* instance, ObjectInstanceList& list) {
     else list.first = node;
     list.last = node;
     ++list.count;
+    list.order.Appended(node);
     return node;
 }
 
@@ -38,6 +40,7 @@ void UnlinkNode(ObjectListNode* node) {
     if (node->next) node->next->prev = node->prev;
     else list.last = node->prev;
     --list.count;
+    list.order.Changed();
 }
 
 // Empties a list, dropping each node from its instance's memberships.
@@ -184,34 +187,12 @@ void CObject::Load(ImageReader& record, int32_t version) {
     }
 }
 
-CEvent* CObject::GetEvent(int32_t type, int32_t subtype) {
-    if (subtype < 0 || type < 0 || type >= EVENT_TYPE_COUNT) {
-        Error_ReportRuntime("Invalid event argument", true);
-        return nullptr;
-    }
-    const std::vector<CEvent*>& slots = m_events[type].events;
-    if (size_t(subtype) >= slots.size()) return nullptr;
-    CEvent* event = slots[size_t(subtype)];
-    return event && event->m_pCode ? event : nullptr;
-}
-
-CEvent* CObject::FindEventOnChain(int32_t type, int32_t subtype, int32_t* owner) {
-    CObject* object = this;
-    for (int32_t steps = Object_ChainLimit(); object && steps >= 0; --steps) {
-        if (CEvent* event = object->GetEvent(type, subtype)) {
-            if (owner) *owner = object->m_index;
-            return event;
-        }
-        object = Object_FindByIndex(object->m_parentIndex);
-    }
+CEvent* Object_InvalidEventArgument() {
+    Error_ReportRuntime("Invalid event argument", true);
     return nullptr;
 }
 
 CEvent* CObject::FindEvent(int32_t type, int32_t subtype) { return Event_Find(m_index, type, subtype, nullptr); }
-
-bool CObject::HasEventInherited(int32_t type, int32_t subtype) {
-    return FindEventOnChain(type, subtype, nullptr) != nullptr;
-}
 
 bool CObject::HasAncestor(int32_t index) const {
     const CObject* object = Object_FindByIndex(m_parentIndex);
@@ -257,16 +238,12 @@ void CObject::ClearInstanceLists() {
 void Object_InitMap() { Object_FreeAll(); }
 
 void Object_FreeAll() {
-    for (CObject* object : g_objects) delete object;
-    g_objects.clear();
+    for (CObject* object : g_Objects) delete object;
+    g_Objects.clear();
     Object_FreeEventLists();
 }
 
-int32_t Object_Count() { return int32_t(g_objects.size()); }
 
-CObject* Object_FindByIndex(int32_t index) {
-    return index >= 0 && size_t(index) < g_objects.size() ? g_objects[size_t(index)] : nullptr;
-}
 
 bool Object_Exists(int32_t index) { return Object_FindByIndex(index) != nullptr; }
 
@@ -277,7 +254,7 @@ const char* Object_GetName(int32_t index) {
 
 int32_t Object_Find(const char* name) {
     if (!name) return -1;
-    for (const CObject* object : g_objects)
+    for (const CObject* object : g_Objects)
         if (object && object->m_name == name) return object->m_index;
     return -1;
 }
@@ -292,18 +269,18 @@ int32_t Object_Add() {
 
 void Object_Insert(CObject* object) {
     const auto index = size_t(object->m_index);
-    if (index >= g_objects.size()) g_objects.resize(index + 1, nullptr);
-    delete g_objects[index];
-    g_objects[index] = object;
+    if (index >= g_Objects.size()) g_Objects.resize(index + 1, nullptr);
+    delete g_Objects[index];
+    g_Objects[index] = object;
 }
 
 void Object_Delete(int32_t index) {
     CObject* object = Object_FindByIndex(index);
     if (!object) return;
     // Children find it by index from now on, which names nothing.
-    for (CObject* other : g_objects)
+    for (CObject* other : g_Objects)
         if (other && other->m_pParent == object) other->m_pParent = nullptr;
-    g_objects[size_t(index)] = nullptr;
+    g_Objects[size_t(index)] = nullptr;
     delete object;
     // The event lists and the pair table name it too.
     Object_BuildEventLists();
@@ -335,13 +312,12 @@ void Object_ClearEvent(CObject& object, int32_t type, int32_t subtype) {
     Object_BuildEventLists();
 }
 
-int32_t Object_ChainLimit() { return Object_Count(); }
 
 void Object_Load(ImageReader& body, int32_t version) {
     Object_FreeAll();
     const uint32_t count = body.U32();
     if (!body.Fits(count, 4, "objects")) return;
-    g_objects.assign(count, nullptr);
+    g_Objects.assign(count, nullptr);
     for (uint32_t i = 0; i < count && body.Ok(); ++i) {
         const uint32_t offset = body.U32();
         if (offset == 0) continue;
@@ -357,7 +333,7 @@ void Object_Load(ImageReader& body, int32_t version) {
 }
 
 void Object_LinkParents() {
-    for (CObject* object : g_objects) {
+    for (CObject* object : g_Objects) {
         if (!object) continue;
         const int32_t parent = object->m_parentIndex;
         if (parent >= 0 && parent <= 99999)
@@ -385,6 +361,6 @@ bool Object_Prepare() {
 }
 
 void Object_ClearInstanceLists() {
-    for (CObject* object : g_objects)
+    for (CObject* object : g_Objects)
         if (object) object->ClearInstanceLists();
 }

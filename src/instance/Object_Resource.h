@@ -10,6 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "instance/Instance_Core.h"
+#include "instance/Instance_Walk.h"
+
 class CCode;
 class CInstance;
 class ImageReader;
@@ -101,13 +104,14 @@ struct ObjectInstanceList {
     // visitor returns true, and returns whether it did.
     template <typename Visit>
     bool ForEach(Visit&& visit) const {
-        for (ObjectListNode* node = first; node;) {
-            ObjectListNode* next = node->next;
-            if (visit(node->instance)) return true;
-            node = next;
-        }
-        return false;
+        auto next = [](ObjectListNode* node) { return node->next; };
+        return LinkedOrder_Walk(
+            order, first, next, WalkRule{}, next, [](ObjectListNode* node) { Instance_PrefetchFirstLine(node->instance); },
+            [&visit](ObjectListNode* node) { return visit(node->instance); });
     }
+
+    // The nodes side by side, for walks.
+    mutable LinkedOrder<ObjectListNode> order;
 };
 
 class CObject {
@@ -172,6 +176,10 @@ private:
     friend CEvent* Event_Find(int32_t objectIndex, int32_t type, int32_t subtype, int32_t* owner);
 };
 
+// The object table by index, null where no object is. Only this module's functions change it;
+// it is visible so that the look-ups every event performs are inlined where they are made.
+extern std::vector<CObject*> g_Objects;
+
 // ---- the object table ----
 
 // An empty table (before each second chunk pass).
@@ -179,9 +187,11 @@ void Object_InitMap();
 // Deletes every object; the count becomes 0. The module's reset.
 void Object_FreeAll();
 // The number of indices in use (object_add takes the next).
-int32_t Object_Count();
+inline int32_t Object_Count() { return int32_t(g_Objects.size()); }
 bool Object_Exists(int32_t index);
-CObject* Object_FindByIndex(int32_t index);
+inline CObject* Object_FindByIndex(int32_t index) {
+    return index >= 0 && size_t(index) < g_Objects.size() ? g_Objects[size_t(index)] : nullptr;
+}
 const char* Object_GetName(int32_t index);  // "<undefined>" when absent
 // The first object, in index order, whose name equals the text byte for byte; -1 if none.
 int32_t Object_Find(const char* name);
@@ -218,7 +228,37 @@ void Object_ClearInstanceLists();
 
 // The number of steps after which a walk up a parent chain gives up: a chain can visit each
 // object at most once before it has looped.
-int32_t Object_ChainLimit();
+inline int32_t Object_ChainLimit() { return Object_Count(); }
+
+// ---- event look-up, made for every event performed ----
+
+// The fatal "Invalid event argument"; null.
+CEvent* Object_InvalidEventArgument();
+
+inline CEvent* CObject::GetEvent(int32_t type, int32_t subtype) {
+    if (subtype < 0 || type < 0 || type >= EVENT_TYPE_COUNT) [[unlikely]]
+        return Object_InvalidEventArgument();
+    const std::vector<CEvent*>& slots = m_events[type].events;
+    if (size_t(subtype) >= slots.size()) return nullptr;
+    CEvent* event = slots[size_t(subtype)];
+    return event && event->m_pCode ? event : nullptr;
+}
+
+inline CEvent* CObject::FindEventOnChain(int32_t type, int32_t subtype, int32_t* owner) {
+    CObject* object = this;
+    for (int32_t steps = Object_ChainLimit(); object && steps >= 0; --steps) {
+        if (CEvent* event = object->GetEvent(type, subtype)) {
+            if (owner) *owner = object->m_index;
+            return event;
+        }
+        object = Object_FindByIndex(object->m_parentIndex);
+    }
+    return nullptr;
+}
+
+inline bool CObject::HasEventInherited(int32_t type, int32_t subtype) {
+    return FindEventOnChain(type, subtype, nullptr) != nullptr;
+}
 
 // ---- the per-event lists ----
 

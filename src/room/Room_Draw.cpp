@@ -62,6 +62,8 @@ WindowSize BackBuffer() {
     return size;
 }
 
+constexpr WalkRule kDeepestFirst{.backward = true, .successorAfterVisit = true};
+
 bool Drawable(const CInstance* instance) {
     return !instance->marked && !instance->deactivated && instance->visible && instance->m_pObject;
 }
@@ -84,8 +86,12 @@ template <typename Visit>
 void ForEachDrawableWithEvent(int32_t type, int32_t subtype, Visit visit) {
     CRoom* room = Room_Current();
     if (!room || !AnyObjectHasEvent(type, subtype)) return;
-    for (CInstance* instance = room->active.tail; instance; instance = instance->m_pPrev)
-        if (Drawable(instance) && instance->m_pObject->HasEventInherited(type, subtype)) visit(instance);
+    Instance_ForEach(
+        room->active,
+        [&](CInstance* instance) {
+            if (Drawable(instance) && instance->m_pObject->HasEventInherited(type, subtype)) visit(instance);
+        },
+        kDeepestFirst);
 }
 
 void ClearWithWindowColour() { GR_Draw_Clear(g_GRWindow.colour); }
@@ -123,31 +129,37 @@ void DrawTile(const RoomTile& tile, const GR_IntRect& rect) {
 void Draw_LegacyDepthMerge(CRoom& room, const GR_IntRect& rect) {
     const std::vector<RoomTile>& tiles = room.tiles;
     size_t t = 0;
-    CInstance* instance = room.active.tail;
-    for (;;) {
-        while (instance && !Drawable(instance)) instance = instance->m_pPrev;
-        while (t < tiles.size() && !tiles[t].visible) ++t;
-        if (!instance && t >= tiles.size()) break;
-        if (instance && !(t < tiles.size() && tiles[t].depth > instance->depth)) {
-            SetLegacyDepth(instance->depth);
-            Draw_Instance(instance);
-            instance = instance->m_pPrev;
-        } else {
+    // The visible tiles in order up to the first that is not deeper than `depth` (all with none).
+    auto drawTilesDeeperThan = [&](const float* depth) {
+        for (; t < tiles.size() && (!tiles[t].visible || !depth || tiles[t].depth > *depth); ++t) {
+            if (!tiles[t].visible) continue;
             SetLegacyDepth(tiles[t].depth);
             DrawTile(tiles[t], rect);
-            ++t;
         }
-    }
+    };
+    Instance_ForEach(
+        room.active,
+        [&](CInstance* instance) {
+            if (!Drawable(instance)) return;
+            drawTilesDeeperThan(&instance->depth);
+            SetLegacyDepth(instance->depth);
+            Draw_Instance(instance);
+        },
+        kDeepestFirst);
+    drawTilesDeeperThan(nullptr);
     GR_Batch_Flush();
 }
 
 // The drawing depth follows the instances only in 3D mode.
 void Draw_LegacyInstances(CRoom& room) {
-    for (CInstance* instance = room.active.tail; instance; instance = instance->m_pPrev) {
-        if (!Drawable(instance)) continue;
-        if (g_GRProjection.mode3D) SetLegacyDepth(instance->depth);
-        Draw_Instance(instance);
-    }
+    Instance_ForEach(
+        room.active,
+        [](CInstance* instance) {
+            if (!Drawable(instance)) return;
+            if (g_GRProjection.mode3D) SetLegacyDepth(instance->depth);
+            Draw_Instance(instance);
+        },
+        kDeepestFirst);
 }
 
 // ---- the frame's passes ----

@@ -45,31 +45,18 @@ bool AfterStage() {
     return New_Room == NEW_ROOM_NONE;
 }
 
-// The walks over every instance touch a few fields spread over an instance's lines; asking for
-// the next instance's lines while this one is worked on hides most of the wait for them when the
-// room holds more instances than the caches.
-void PrefetchWalkFields(const CInstance* instance) {
-    if (!instance) return;
-    for (const void* field : {static_cast<const void*>(&instance->marked), static_cast<const void*>(&instance->x),
-                              static_cast<const void*>(&instance->friction), static_cast<const void*>(&instance->path_index),
-                              static_cast<const void*>(&instance->m_pNext)})
-        __builtin_prefetch(field);
-}
-
 // Each instance's previous position and animation step; whether any has a running time line or a
 // path.
 void StepInstances(bool& anyTimeline, bool& anyPath) {
-    for (CInstance* instance = Room_Current() ? Room_Current()->active.head : nullptr; instance;) {
-        CInstance* next = instance->m_pNext;
-        PrefetchWalkFields(next);
+    if (!Room_Current()) return;
+    Instance_ForEach(Room_Current()->active, [&](CInstance* instance) {
         instance->xprevious = instance->x;
         instance->yprevious = instance->y;
         instance->path_positionprevious = instance->path_position;
         instance->StepAnimation();
         anyTimeline = anyTimeline || instance->timeline_running;
         anyPath = anyPath || instance->path_index >= 0;
-        instance = next;
-    }
+    }, {}, Instance_PrefetchFirstLine);
 }
 
 // The stages from begin step to end step; false once a room change is pending.
@@ -265,16 +252,14 @@ bool Run_MotionStage(bool hasPaths) {
         return true;
     }
     const uint64_t s = Event_BeginPass();
-    for (CInstance* instance = Room_Current() ? Room_Current()->active.head : nullptr; instance;) {
-        CInstance* next = instance->m_pNext;
-        PrefetchWalkFields(next);
+    if (!Room_Current()) return false;
+    Instance_ForEach(Room_Current()->active, [s](CInstance* instance) {
         instance->ApplyFrictionGravity();
         if (instance->StepPath() && instance->creation_stamp <= s)
             Event_Perform(instance, instance, ev_other, ev_end_of_path);
         instance->SetPosition(Value_RealToFloat(double(instance->x) + instance->hspeed),
                               Value_RealToFloat(double(instance->y) + instance->vspeed));
-        instance = next;
-    }
+    });
     return false;
 }
 
