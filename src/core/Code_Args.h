@@ -19,11 +19,16 @@ intptr_t Arg_GetIntOrPointer(const ScriptValue* args, int32_t i);
 bool Arg_GetBool(const ScriptValue* args, int32_t i);
 // NaN and infinities give 0; other reals truncate toward zero. Default 0.
 int32_t Arg_GetInt32Any(const ScriptValue* args, int32_t i);
-// Most builtins read a real that fits, as an index or an id: that case stays in the caller.
+// Most builtins read a real that fits, as an index or an id: that case stays in the caller, and
+// this tells it without a call (false for anything else, `out` then untouched).
+inline bool Arg_TryInt32(const ScriptValue& arg, int32_t& out) {
+    if (arg.Kind() != VALUE_REAL || !(arg.real > -2147483649.0 && arg.real < 2147483648.0)) return false;
+    out = int32_t(arg.real);
+    return true;
+}
 inline int32_t Arg_GetInt32(const ScriptValue* args, int32_t i) {
-    const ScriptValue& arg = args[i];
-    if (arg.Kind() == VALUE_REAL && arg.real > -2147483649.0 && arg.real < 2147483648.0) return int32_t(arg.real);
-    return Arg_GetInt32Any(args, i);
+    int32_t n;
+    return Arg_TryInt32(args[i], n) ? n : Arg_GetInt32Any(args, i);
 }
 // Reals truncate to 64 bits and keep the low 32. Default 0.
 uint32_t Arg_GetUInt32(const ScriptValue* args, int32_t i);

@@ -200,8 +200,24 @@ DS_FN(F_DsListDelete) {
 DS_FN(F_DsListFindIndex) {
     if (CDS_List* l = LOOKUP(kLists)) Result_SetReal(result, l->FindIndex(ArgAt(argc, args, 1)));
 }
-DS_FN(F_DsListFindValue) {
+[[gnu::noinline]] void ListFindValueAny(ScriptValue& result, int32_t argc, ScriptValue* args) {
     if (CDS_List* l = LOOKUP(kLists)) SetUnmarked(result, l->GetItem(ARG_INT(1)));
+}
+// Scripts read lists in their loops: a real item at a real position, into a result holding
+// nothing, is read without a call, so the routine needs no frame; the rest goes the general way.
+DS_FN(F_DsListFindValue) {
+    int32_t list, position;
+    if (argc >= 2 && Arg_TryInt32(args[0], list) && Arg_TryInt32(args[1], position) && !result.NeedsRelease()) {
+        const CDS_List* l = g_DS.lists.Get(list);
+        const ScriptValue* item = l ? l->GetItem(position) : nullptr;
+        if (item && item->Kind() == VALUE_REAL) {
+            result.i64 = item->i64;  // unmarked
+            result.flags = item->flags;
+            result.kind = VALUE_REAL;
+            return;
+        }
+    }
+    ListFindValueAny(result, argc, args);
 }
 
 // Only a real can name a nested structure, so only a real takes the mark; an item of another
