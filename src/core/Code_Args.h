@@ -6,6 +6,7 @@
 // only goes on in error-capture mode or a chained launch). A string or object argument read as a
 // number is converted by the object model's number syntax first.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -20,9 +21,10 @@ bool Arg_GetBool(const ScriptValue* args, int32_t i);
 // NaN and infinities give 0; other reals truncate toward zero. Default 0.
 int32_t Arg_GetInt32Any(const ScriptValue* args, int32_t i);
 // Most builtins read a real that fits, as an index or an id: that case stays in the caller, and
-// this tells it without a call (false for anything else, `out` then untouched).
+// this reads it without a call. False (`out` untouched) for everything else, and for the reals
+// in (-2^31 - 1, -2^31], which one comparison does not take: the general reader gives them.
 inline bool Arg_TryInt32(const ScriptValue& arg, int32_t& out) {
-    if (arg.Kind() != VALUE_REAL || !(arg.real > -2147483649.0 && arg.real < 2147483648.0)) return false;
+    if (arg.Kind() != VALUE_REAL || !(std::fabs(arg.real) < 2147483648.0)) return false;
     out = int32_t(arg.real);
     return true;
 }
