@@ -46,7 +46,7 @@ const char* Arg_GetString(const ScriptValue* args, int32_t i);
 // A builtin's result arrives undefined; each setter releases whatever it holds all the same, so a
 // routine may set it more than once.
 inline void Result_SetReal(ScriptValue& result, double value) {
-    result.FreePayload();
+    if (result.NeedsRelease()) result.FreePayload();
     result = ScriptValue::FromReal(value);
 }
 // 1 or 0, as a real.

@@ -29,10 +29,9 @@ constexpr uint8_t kFlag = 1;
 // The gate passes what compiled code passes; an argument a call left out reads as undefined or 0
 // rather than from beyond the array.
 
-const ScriptValue& ArgAt(int32_t argc, ScriptValue* args, int32_t i) {
-    static const ScriptValue kUndefined = ScriptValue::OfKind(VALUE_UNDEFINED);
-    return i < argc ? args[i] : kUndefined;
-}
+const ScriptValue kMissingArgument = ScriptValue::OfKind(VALUE_UNDEFINED);
+
+const ScriptValue& ArgAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc ? args[i] : kMissingArgument; }
 int32_t IntAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc ? Arg_GetInt32(args, i) : 0; }
 double RealAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc ? Arg_GetReal(args, i) : 0.0; }
 bool BoolAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc && Arg_GetBool(args, i); }
