@@ -19,7 +19,8 @@ constexpr int32_t kCapacityStep = 500;
 
 void GrowTable() {
     const int32_t capacity = g_BuiltinTable.capacity + kCapacityStep;
-    auto* entries = static_cast<BuiltinFunction*>(MM_Realloc(g_BuiltinTable.entries, uint32_t(capacity * sizeof(BuiltinFunction))));
+    const uint32_t bytes = uint32_t(capacity * sizeof(BuiltinFunction));
+    auto* entries = static_cast<BuiltinFunction*>(MM_Realloc(g_BuiltinTable.entries, bytes));
     std::memset(entries + g_BuiltinTable.capacity, 0, size_t(kCapacityStep) * sizeof(BuiltinFunction));
     g_BuiltinTable.entries = entries;
     g_BuiltinTable.capacity = capacity;
@@ -89,7 +90,6 @@ void Code_Function_Free() {
     g_BuiltinTable = BuiltinTable{};
     g_pCurrentBuiltin = nullptr;
 }
-
 
 ScriptValue& Code_CallBuiltinMany(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc,
                                   int32_t index, ScriptValue** args) {
