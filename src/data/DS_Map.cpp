@@ -50,8 +50,10 @@ bool KeyEquals(const ScriptValue& stored, const ScriptValue& key) {
     return DS_Equal(stored, key);
 }
 
-// The index is made once the entries outnumber the buckets (and a few more, so that small maps
-// made with few buckets need none).
+// The index is made once chains average this many nodes (and a few more entries, so that small
+// maps made with few buckets need none). Walking chains that short costs no more than the index
+// does, and a map that stays below it never pays for building one.
+constexpr int32_t kChainsBeforeIndex = 3;
 constexpr int32_t kIndexFrom = 16;
 
 // Slots for `count` entries: a quarter full, so it grows again at twice the entries.
@@ -174,7 +176,7 @@ DS_MapNode* CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptV
     if (m_index) {
         if (count * 2 > m_indexMask + 1) IndexBuild(IndexCapacity(count));
         IndexPut(node);
-    } else if (Size() > BucketCount() + kIndexFrom) {
+    } else if (Size() > kChainsBeforeIndex * BucketCount() + kIndexFrom) {
         IndexBuild(IndexCapacity(count));  // from the table, this node included
     }
     return node;
