@@ -69,11 +69,13 @@ struct Map : Structure {
     Map() : Structure(Ds().mapCreate, Ds().mapDestroy) {}
 };
 
-// Reals 0..size-1 added one by one through ds_list_add.
+// Reals 0..size-1 added one by one through ds_list_add. Loops take their gates (and Lua's its
+// table) before they start, as compiled code holds its builtin ids as constants.
 void Fill(List& list, int size) {
+    Bench_Gate& add = Ds().listAdd;
     for (int i = 0; i < size; ++i) {
         ScriptValue item = Real(i);
-        Ds().listAdd.Call({list.Id(), &item});
+        add.Call({list.Id(), &item});
     }
 }
 
@@ -87,11 +89,12 @@ void ListAdd(benchmark::State& state, int size) {
 void ListRead(benchmark::State& state, int size) {
     List list;
     Fill(list, size);
+    Bench_Gate& findValue = Ds().listFindValue;
     for (auto _ : state) {
         double sum = 0;
         for (int i = 0; i < size; ++i) {
             ScriptValue position = Real(i);
-            sum += Ds().listFindValue.Call({list.Id(), &position}).real;
+            sum += findValue.Call({list.Id(), &position}).real;
         }
         benchmark::DoNotOptimize(sum);
     }
@@ -99,20 +102,22 @@ void ListRead(benchmark::State& state, int size) {
 
 template <typename MakeKey>
 void MapAddFind(benchmark::State& state, int size, MakeKey key) {
+    Bench_Gate &add = Ds().mapAdd, &findValue = Ds().mapFindValue;
     for (auto _ : state) {
         Map map;
         for (int i = 0; i < size; ++i) {
             ScriptValue value = Real(i);
-            Ds().mapAdd.Call({map.Id(), key(i), &value});
+            add.Call({map.Id(), key(i), &value});
         }
         double sum = 0;
-        for (int i = 0; i < size; ++i) sum += Ds().mapFindValue.Call({map.Id(), key(i)}).real;
+        for (int i = 0; i < size; ++i) sum += findValue.Call({map.Id(), key(i)}).real;
         benchmark::DoNotOptimize(sum);
     }
 }
 
 void MapStringKeys(benchmark::State& state, int size) {
-    MapAddFind(state, size, [](int i) { return &StringKeys()[size_t(i)]; });
+    std::vector<ScriptValue>& keys = StringKeys();
+    MapAddFind(state, size, [&keys](int i) { return &keys[size_t(i)]; });
 }
 
 void MapRealKeys(benchmark::State& state, int size) {
@@ -127,10 +132,11 @@ void MapRealKeys(benchmark::State& state, int size) {
 void ListFindIndex(benchmark::State& state) {
     List list;
     Fill(list, kSearchItems);
+    Bench_Gate& findIndex = Ds().listFindIndex;
     int i = 0;
     for (auto _ : state) {
         ScriptValue wanted = Real((i * 7) % kSearchItems);
-        benchmark::DoNotOptimize(Ds().listFindIndex.Call({list.Id(), &wanted}).real);
+        benchmark::DoNotOptimize(findIndex.Call({list.Id(), &wanted}).real);
         ++i;
     }
 }

@@ -6,6 +6,7 @@
 // only goes on in error-capture mode or a chained launch). A string or object argument read as a
 // number is converted by the object model's number syntax first.
 #pragma once
+#include <cmath>
 #include <cstdint>
 #include <string>
 
@@ -19,11 +20,17 @@ intptr_t Arg_GetIntOrPointer(const ScriptValue* args, int32_t i);
 bool Arg_GetBool(const ScriptValue* args, int32_t i);
 // NaN and infinities give 0; other reals truncate toward zero. Default 0.
 int32_t Arg_GetInt32Any(const ScriptValue* args, int32_t i);
-// Most builtins read a real that fits, as an index or an id: that case stays in the caller.
+// Most builtins read a real that fits, as an index or an id: that case stays in the caller, and
+// this reads it without a call. False (`out` untouched) for everything else, and for the reals
+// in (-2^31 - 1, -2^31], which one comparison does not take: the general reader gives them.
+inline bool Arg_TryInt32(const ScriptValue& arg, int32_t& out) {
+    if (arg.Kind() != VALUE_REAL || !(std::fabs(arg.real) < 2147483648.0)) return false;
+    out = int32_t(arg.real);
+    return true;
+}
 inline int32_t Arg_GetInt32(const ScriptValue* args, int32_t i) {
-    const ScriptValue& arg = args[i];
-    if (arg.Kind() == VALUE_REAL && arg.real > -2147483649.0 && arg.real < 2147483648.0) return int32_t(arg.real);
-    return Arg_GetInt32Any(args, i);
+    int32_t n;
+    return Arg_TryInt32(args[i], n) ? n : Arg_GetInt32Any(args, i);
 }
 // Reals truncate to 64 bits and keep the low 32. Default 0.
 uint32_t Arg_GetUInt32(const ScriptValue* args, int32_t i);
@@ -39,7 +46,7 @@ const char* Arg_GetString(const ScriptValue* args, int32_t i);
 // A builtin's result arrives undefined; each setter releases whatever it holds all the same, so a
 // routine may set it more than once.
 inline void Result_SetReal(ScriptValue& result, double value) {
-    result.FreePayload();
+    if (result.NeedsRelease()) result.FreePayload();
     result = ScriptValue::FromReal(value);
 }
 // 1 or 0, as a real.

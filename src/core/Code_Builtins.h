@@ -67,10 +67,45 @@ void Code_Function_GetInfo(int32_t index, const char*& name, BuiltinRoutine& rou
                            uint8_t& flag);
 // Frees the table (count and capacity 0) and clears the current builtin: the module's reset.
 void Code_Function_Free();
-const BuiltinTable& Code_Function_Table();
+
+// The table itself: the gate below reads it inline; everything else goes through the functions.
+extern BuiltinTable g_BuiltinTable;
+inline const BuiltinTable& Code_Function_Table() { return g_BuiltinTable; }
+
+// Arguments are copied into one contiguous stack array: builtins index them, and a call must not
+// allocate. Up to this many fit a fixed array in the caller's frame; more go through an out-of-line
+// path that sizes the array to the call.
+constexpr int32_t CODE_FRAME_ARGUMENTS = 8;
+
+// Copies the arguments, readies the result and runs the builtin with the current builtin set.
+// Inline, so that a call site that knows its argument count copies exactly that many.
+inline ScriptValue& Code_RunBuiltin(const BuiltinFunction& entry, CInstance* self, CInstance* other,
+                                    ScriptValue& result, int32_t argc, ScriptValue** args, ScriptValue* copies) {
+    for (int32_t k = 0; k < argc; ++k) copies[k].CopyFields(*args[k]);  // the caller has just written them
+
+    if (result.NeedsRelease()) result.FreePayload();
+    result = ScriptValue::OfKind(VALUE_UNDEFINED);
+
+    // Builtins that run script code make nested calls; the outer name must come back afterwards.
+    const BuiltinFunction* outer = g_pCurrentBuiltin;
+    g_pCurrentBuiltin = &entry;
+    entry.routine(result, self, other, argc, copies);
+    g_pCurrentBuiltin = outer;
+    return result;
+}
+
+// The gate's path for more than CODE_FRAME_ARGUMENTS arguments.
+ScriptValue& Code_CallBuiltinMany(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc,
+                                  int32_t index, ScriptValue** args);
 
 // Calls builtin `index` (trusted: it comes from the lookup) with bit copies of the pointed-to
 // arguments in one stack array. The result's old payload is released and it becomes undefined
 // before the call; the current builtin is saved and restored around it. Returns `result`.
-ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc, int32_t index,
-                              ScriptValue** args);
+inline ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptValue& result, int32_t argc,
+                                     int32_t index, ScriptValue** args) {
+    if (argc > CODE_FRAME_ARGUMENTS) [[unlikely]]
+        return Code_CallBuiltinMany(self, other, result, argc, index, args);
+    alignas(ScriptValue) unsigned char frame[CODE_FRAME_ARGUMENTS * sizeof(ScriptValue)];
+    return Code_RunBuiltin(g_BuiltinTable.entries[index], self, other, result, argc, args,
+                           reinterpret_cast<ScriptValue*>(frame));
+}

@@ -26,7 +26,7 @@ public:
     int32_t FindIndex(const ScriptValue& value) const;
     // The item, whole, or null outside 0..length-1.
     ScriptValue* GetItem(int32_t position) const {
-        return (position >= 0 && position < m_length) ? &m_items[position] : nullptr;
+        return uint32_t(position) < uint32_t(m_length) ? &m_items[position] : nullptr;
     }
     int32_t Size() const { return m_length; }
     int32_t Capacity() const { return m_capacity; }

@@ -50,8 +50,10 @@ bool KeyEquals(const ScriptValue& stored, const ScriptValue& key) {
     return DS_Equal(stored, key);
 }
 
-// The index is made once the entries outnumber the buckets (and a few more, so that small maps
-// made with few buckets need none).
+// The index is made once chains average this many nodes (and a few more entries, so that small
+// maps made with few buckets need none). Walking chains that short costs no more than the index
+// does, and a map that stays below it never pays for building one.
+constexpr int32_t kChainsBeforeIndex = 3;
 constexpr int32_t kIndexFrom = 16;
 
 // Slots for `count` entries: a quarter full, so it grows again at twice the entries.
@@ -84,48 +86,76 @@ void CDS_Map::IndexBuild(uint32_t capacity) {
     // From the old slots, without touching the nodes. Starting after an empty slot visits every
     // run of slots from its start, so the nodes of one hash keep their order.
     uint32_t start = 0;
-    while (old[start].node) ++start;
+    while (old[start].number) ++start;
     for (uint32_t k = 1; k <= oldMask + 1; ++k) {
         const IndexSlot& slot = old[(start + k) & oldMask];
-        if (slot.node) IndexPlace(slot);
+        if (slot.number) IndexPlace(slot);
     }
     MemoryManager_Free(old);
 }
 
-void CDS_Map::IndexPut(DS_MapNode* node) { IndexPlace(IndexSlot{node, node->hash}); }
+void CDS_Map::IndexPut(DS_MapNode* node) {
+    if (m_nodeCount == m_nodeCapacity) {
+        m_nodeCapacity = m_nodeCapacity ? m_nodeCapacity * 2 : 64;
+        m_nodes = static_cast<DS_MapNode**>(MM_Realloc(m_nodes, m_nodeCapacity * uint32_t(sizeof(DS_MapNode*))));
+    }
+    m_nodes[m_nodeCount++] = node;
+    IndexPlace(IndexSlot{node->hash, m_nodeCount});
+}
 
 void CDS_Map::IndexPlace(const IndexSlot& slot) {
     uint32_t at = slot.hash & m_indexMask;
-    while (m_index[at].node) at = (at + 1) & m_indexMask;
+    while (m_index[at].number) at = (at + 1) & m_indexMask;
     m_index[at] = slot;
+}
+
+// The slot of an indexed node, found along its hash's probe.
+uint32_t CDS_Map::IndexFind(uint32_t hash, uint32_t number) const {
+    uint32_t at = hash & m_indexMask;
+    while (m_index[at].number != number) at = (at + 1) & m_indexMask;
+    return at;
 }
 
 void CDS_Map::IndexErase(const DS_MapNode* node) {
     uint32_t hole = node->hash & m_indexMask;
-    while (m_index[hole].node != node) hole = (hole + 1) & m_indexMask;
+    while (m_index[hole].hash != node->hash || NodeOf(m_index[hole]) != node) hole = (hole + 1) & m_indexMask;
+    const uint32_t number = m_index[hole].number;
     // Later slots of the run move back into the hole when their home lies at or before it.
-    for (uint32_t at = (hole + 1) & m_indexMask; m_index[at].node; at = (at + 1) & m_indexMask) {
+    for (uint32_t at = (hole + 1) & m_indexMask; m_index[at].number; at = (at + 1) & m_indexMask) {
         const uint32_t home = m_index[at].hash & m_indexMask;
         if (((at - home) & m_indexMask) >= ((at - hole) & m_indexMask)) {
             m_index[hole] = m_index[at];
             hole = at;
         }
     }
-    m_index[hole] = IndexSlot{nullptr, 0};
+    m_index[hole] = IndexSlot{0, 0};
+    // The last node takes the freed number.
+    if (number != m_nodeCount) {
+        DS_MapNode* last = m_nodes[m_nodeCount - 1];
+        m_index[IndexFind(last->hash, m_nodeCount)].number = number;
+        m_nodes[number - 1] = last;
+    }
+    --m_nodeCount;
 }
 
 void CDS_Map::IndexFree() {
     MemoryManager_Free(m_index);
+    MemoryManager_Free(m_nodes);
     m_index = nullptr;
     m_indexMask = 0;
+    m_nodes = nullptr;
+    m_nodeCount = m_nodeCapacity = 0;
 }
 
 // ---- look-up and change ----
 
 DS_MapNode* CDS_Map::FindNode(const ScriptValue& key, uint32_t hash) const {
     if (m_index) {
-        for (uint32_t at = hash & m_indexMask; m_index[at].node; at = (at + 1) & m_indexMask)
-            if (m_index[at].hash == hash && KeyEquals(m_index[at].node->value.key, key)) return m_index[at].node;
+        for (uint32_t at = hash & m_indexMask; m_index[at].number; at = (at + 1) & m_indexMask) {
+            if (m_index[at].hash != hash) continue;
+            DS_MapNode* node = NodeOf(m_index[at]);
+            if (KeyEquals(node->value.key, key)) return node;
+        }
         return nullptr;
     }
     for (DS_MapNode* node = m_table.BucketHead(hash); node; node = node->next)
@@ -146,7 +176,7 @@ DS_MapNode* CDS_Map::Append(uint32_t hash, const ScriptValue& key, const ScriptV
     if (m_index) {
         if (count * 2 > m_indexMask + 1) IndexBuild(IndexCapacity(count));
         IndexPut(node);
-    } else if (Size() > BucketCount() + kIndexFrom) {
+    } else if (Size() > kChainsBeforeIndex * BucketCount() + kIndexFrom) {
         IndexBuild(IndexCapacity(count));  // from the table, this node included
     }
     return node;

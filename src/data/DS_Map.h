@@ -80,9 +80,11 @@ private:
     // Open addressing by whole hash, linear probing, at most half full. Nodes of one hash lie
     // along the probe in insertion order (inserts take the first free slot, removals shift
     // later slots back), so a look-up finds the node the bucket's chain would give first.
+    // A slot names its node by number (its place in m_nodes), so that it takes eight bytes: the
+    // index of a big map is read at random, and half the bytes is twice the share in the cache.
     struct IndexSlot {
-        DS_MapNode* node;
         uint32_t hash;
+        uint32_t number;  // the node's place in m_nodes + 1; 0 in a free slot
     };
 
     DS_MapNode* FindNode(const ScriptValue& key, uint32_t hash) const;
@@ -94,12 +96,18 @@ private:
     void IndexBuild(uint32_t capacity);
     void IndexPut(DS_MapNode* node);
     void IndexPlace(const IndexSlot& slot);
+    uint32_t IndexFind(uint32_t hash, uint32_t number) const;
     void IndexErase(const DS_MapNode* node);
     void IndexFree();
+    DS_MapNode* NodeOf(const IndexSlot& slot) const { return m_nodes[slot.number - 1]; }
 
     Hash<DS_MapEntry> m_table;
     IndexSlot* m_index = nullptr;  // null while the buckets' chains are short
     uint32_t m_indexMask = 0;
+    // The indexed nodes by number, without gaps: a removal moves the last one into its place.
+    DS_MapNode** m_nodes = nullptr;
+    uint32_t m_nodeCount = 0;
+    uint32_t m_nodeCapacity = 0;
 };
 
 // ---- Building maps from native code (main thread) ----

@@ -49,7 +49,7 @@ struct DS_Pool {
     int32_t count = 0;
 
     // The structure at `index`, or null when the index is outside 0..count-1 or free.
-    T* Get(int32_t index) const { return (index >= 0 && index < count) ? entries[index] : nullptr; }
+    T* Get(int32_t index) const { return uint32_t(index) < uint32_t(count) ? entries[index] : nullptr; }
 
     // The lowest free index, else count (growing the table 16 at a time); the caller stores the
     // new structure there with Put.

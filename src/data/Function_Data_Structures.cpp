@@ -29,10 +29,9 @@ constexpr uint8_t kFlag = 1;
 // The gate passes what compiled code passes; an argument a call left out reads as undefined or 0
 // rather than from beyond the array.
 
-const ScriptValue& ArgAt(int32_t argc, ScriptValue* args, int32_t i) {
-    static const ScriptValue kUndefined = ScriptValue::OfKind(VALUE_UNDEFINED);
-    return i < argc ? args[i] : kUndefined;
-}
+const ScriptValue kMissingArgument = ScriptValue::OfKind(VALUE_UNDEFINED);
+
+const ScriptValue& ArgAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc ? args[i] : kMissingArgument; }
 int32_t IntAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc ? Arg_GetInt32(args, i) : 0; }
 double RealAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc ? Arg_GetReal(args, i) : 0.0; }
 bool BoolAt(int32_t argc, ScriptValue* args, int32_t i) { return i < argc && Arg_GetBool(args, i); }
@@ -200,8 +199,24 @@ DS_FN(F_DsListDelete) {
 DS_FN(F_DsListFindIndex) {
     if (CDS_List* l = LOOKUP(kLists)) Result_SetReal(result, l->FindIndex(ArgAt(argc, args, 1)));
 }
-DS_FN(F_DsListFindValue) {
+[[gnu::noinline]] void ListFindValueAny(ScriptValue& result, int32_t argc, ScriptValue* args) {
     if (CDS_List* l = LOOKUP(kLists)) SetUnmarked(result, l->GetItem(ARG_INT(1)));
+}
+// Scripts read lists in their loops: a real item at a real position, into a result holding
+// nothing, is read without a call, so the routine needs no frame; the rest goes the general way.
+DS_FN(F_DsListFindValue) {
+    int32_t list, position;
+    if (argc >= 2 && Arg_TryInt32(args[0], list) && Arg_TryInt32(args[1], position) && !result.NeedsRelease()) {
+        const CDS_List* l = g_DS.lists.Get(list);
+        const ScriptValue* item = l ? l->GetItem(position) : nullptr;
+        if (item && item->Kind() == VALUE_REAL) {
+            result.i64 = item->i64;  // unmarked
+            result.flags = item->flags;
+            result.kind = VALUE_REAL;
+            return;
+        }
+    }
+    ListFindValueAny(result, argc, args);
 }
 
 // Only a real can name a nested structure, so only a real takes the mark; an item of another

@@ -90,6 +90,10 @@ TEST_F(Args, IntegerReaders) {
         {INT32, R(-kInf), 0, ""},
         {INT32, R(kNaN), 0, ""},
         {INT32, R(3e9), INT32_MIN, ""},  // beyond int32: the processor's 0x80000000
+        {INT32, R(2147483647.9), INT32_MAX, ""},
+        {INT32, R(2147483648.0), INT32_MIN, ""},
+        {INT32, R(-2147483648.9), INT32_MIN, ""},  // truncates to int32's least
+        {INT32, R(-2147483649.0), INT32_MIN, ""},
         {INT32, S("12"), 12, ""},        // through the object model's number syntax
         {INT32, S(" 0x1F "), 31, ""},
         {INT32, S("12abc"), 0, ""},      // NaN after conversion

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "common/TestGame_Code.h"
 #include "core/Code_Args.h"
@@ -233,6 +234,31 @@ TEST_F(Builtins, NestedCallRestoresTheOuterBuiltinsName) {
     EXPECT_TRUE(Runtime_Error_Flag());
     EXPECT_EQ(Runtime_Error_Text(), "outer_builtin argument 1 incorrect type (5) expecting a Number (QxGI32)");
     EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+}
+
+// Beyond the gate's fixed frame the arguments go to an array sized to the call.
+TEST_F(Builtins, GateTakesMoreArgumentsThanItsFrameHolds) {
+    Code_Function_Add("probe_sum", [](ScriptValue& r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+        double sum = 0;
+        for (int32_t k = 0; k < argc; ++k) sum += Arg_GetReal(args, k) * (k + 1);
+        g_probe.args = args;
+        g_probe.current = g_pCurrentBuiltin;
+        r = ScriptValue::FromReal(sum);
+    }, BUILTIN_ARGS_ANY, 0);
+    for (int32_t argc : {CODE_FRAME_ARGUMENTS, CODE_FRAME_ARGUMENTS + 1, 40}) {
+        std::vector<ScriptValue> values;
+        for (int32_t k = 0; k < argc; ++k) values.push_back(ScriptValue::FromReal(k));
+        std::vector<ScriptValue*> pointers;
+        for (ScriptValue& v : values) pointers.push_back(&v);
+        ScriptValue result;
+        Code_CallBuiltin(nullptr, nullptr, result, argc, 0, pointers.data());
+        double expected = 0;
+        for (int32_t k = 0; k < argc; ++k) expected += double(k) * (k + 1);
+        EXPECT_EQ(result.real, expected) << argc;
+        EXPECT_EQ(g_probe.current, &Code_Function_Table().entries[0]) << argc;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(g_probe.args) % 16, 0u) << argc;
+        EXPECT_EQ(g_pCurrentBuiltin, nullptr);
+    }
 }
 
 TEST_F(Builtins, GateTakesNoArguments) {

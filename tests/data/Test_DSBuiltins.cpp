@@ -2,6 +2,7 @@
 // the nesting builtins, text forms and the grid accessor swap.
 #include "Test_DSSupport.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "data/DS_List.h"
@@ -98,6 +99,39 @@ TEST_F(DsBuiltins, MarksAreHandedBackClearedExceptWhereAValueIsWhole) {
     EXPECT_EQ(Call("ds_list_mark_as_list", {0, 1}).Text(), "text");
     EXPECT_EQ(g_DS.lists.Get(0)->GetItem(1)->kind, VALUE_STRING);
     EXPECT_TRUE(Call("ds_list_mark_as_list", {0, 9}).IsUndefined());
+}
+
+// Real positions of a real item are read on a quick path, everything else the general way; both
+// answer by the same rules (NaN reads as 0, a real beyond int32 as no position).
+TEST_F(DsBuiltins, ListFindValueReadsEveryKindOfPositionAlike) {
+    Call("ds_list_create");
+    Call("ds_list_add", {0, 10, "text", 30});
+    Call("ds_list_mark_as_map", {0, 2});
+    const double nan = std::nan("");
+    const struct {
+        Arg list, position;
+        double real;  // NaN: undefined expected
+        const char* text;
+    } cases[] = {
+        {0, 0, 10, nullptr},       {0, 2.9, 30, nullptr},    {0, 1, nan, "text"},      {0, "2", 30, nullptr},
+        {0, -1, nan, nullptr},     {0, 3, nan, nullptr},     {0, 1e10, nan, nullptr},  {0, nan, 10, nullptr},
+        {0.5, 0, 10, nullptr},     {ScriptValue::FromInt32(0), ScriptValue::FromInt64(2), 30, nullptr},
+    };
+    for (const auto& c : cases) {
+        const Owned found = Call("ds_list_find_value", {c.list, c.position});
+        const std::string at = std::to_string(c.position.v.real);
+        if (c.text) {
+            EXPECT_EQ(found.Text(), c.text) << at;
+        } else if (std::isnan(c.real)) {
+            EXPECT_TRUE(found.IsUndefined()) << at;
+        } else {
+            EXPECT_EQ(found.KindWord(), VALUE_REAL) << at;  // the map mark left behind
+            EXPECT_EQ(found.Real(), c.real) << at;
+        }
+    }
+    EXPECT_TRUE(ReportsMissing(Printed([] { Call("ds_list_find_value", {1, 0}); })));
+    EXPECT_TRUE(ReportsMissing(Printed([] { Call("ds_list_find_value", {-1, 0}); })));
+    EXPECT_EQ(Real("ds_list_find_value", {0}), 10);  // a position left out reads as 0
 }
 
 TEST_F(DsBuiltins, NestingBuiltinsCheckTheirIndex) {

@@ -2,6 +2,7 @@
 #include "Test_DSSupport.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -162,6 +163,53 @@ TEST_F(DsMap, ManyMoreKeysThanBucketsStayFoundInTheirOrder) {
     EXPECT_EQ(order, expected);
     EXPECT_EQ(map.Size(), kKeys);
     for (ScriptValue& key : keys) key.FreePayload();
+}
+
+// The older pair text takes a repeated key as it stands. Through the index, the key finds its
+// first entry still, whatever was deleted around it (each delete renumbers an indexed node).
+TEST_F(DsMap, ARepeatedKeyFindsItsEarliestEntryThroughTheIndex) {
+    constexpr int kEntries = 60;
+    auto hex = [](const void* bytes, size_t length, bool reversed) {
+        std::string text;
+        for (size_t i = 0; i < length; ++i) {
+            char pair[3];
+            std::snprintf(pair, sizeof pair, "%02X", static_cast<const uint8_t*>(bytes)[reversed ? length - 1 - i : i]);
+            text += pair;
+        }
+        return text;
+    };
+    std::string text;
+    for (int i = 0; i < kEntries; ++i) {
+        const std::string key = i % 10 == 0 ? "a" : "k" + std::to_string(i);
+        const double value = i;
+        text += (i ? "," : "") + std::string("1:") + hex(key.data(), key.size(), false) + ":" + hex(&value, 8, true);
+    }
+    CDS_Map map(1);
+    ASSERT_TRUE(map.ReadFromText(text.c_str()));
+    ASSERT_EQ(map.Size(), kEntries);
+    ScriptValue a = MakeString("a");
+    for (int first = 0; first < kEntries; first += 10) {
+        const DS_MapEntry* entry = map.Find(a);
+        ASSERT_NE(entry, nullptr) << first;
+        EXPECT_EQ(entry->value.real, first);
+        map.Delete(a);
+        for (int i = first + 1; i < first + 10; i += 2) {
+            ScriptValue k = MakeString(("k" + std::to_string(i)).c_str());
+            map.Delete(k);
+            k.FreePayload();
+        }
+        AddText(map, ("k" + std::to_string(first + 1)).c_str(), -(first + 1));  // back, numbered anew
+    }
+    EXPECT_EQ(map.Find(a), nullptr);
+    EXPECT_EQ(map.Size(), kEntries - 6 - 30 + 6);
+    for (int i = 1; i < kEntries; ++i) {
+        if (i % 10 == 0 || (i % 2 && i % 10 != 1)) continue;
+        ScriptValue k = MakeString(("k" + std::to_string(i)).c_str());
+        const DS_MapEntry* entry = map.Find(k);
+        EXPECT_TRUE(entry && entry->value.real == (i % 2 ? -i : i)) << i;
+        k.FreePayload();
+    }
+    a.FreePayload();
 }
 
 }  // namespace
