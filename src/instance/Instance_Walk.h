@@ -73,11 +73,10 @@ bool LinkedOrder_Walk(LinkedOrder<Node>& order, Node* first, Next next, WalkRule
         if (visit(member)) return true;
         if (order.Changes() == changes) continue;
         // The visit changed the list (and may have remade the copy): on by the links.
-        if (rule.successorAfterVisit) following = step(member);
-        for (Node* node = following; node;) {
-            Node* after = rule.successorAfterVisit ? nullptr : step(node);
+        for (Node* node = rule.successorAfterVisit ? step(member) : following; node;) {
+            Node* before = step(node);
             if (visit(node)) return true;
-            node = rule.successorAfterVisit ? step(node) : after;
+            node = rule.successorAfterVisit ? step(node) : before;
         }
         return false;
     }

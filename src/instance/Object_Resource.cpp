@@ -17,7 +17,6 @@ std::vector<CObject*> g_Objects;
 
 namespace {
 
-
 // Collision subtypes are object indices, which stay below 100000; anything larger in an event
 // record is damage, and growing a row to it would only waste memory.
 constexpr uint32_t kMaxEventSubtype = 100000;
@@ -242,8 +241,6 @@ void Object_FreeAll() {
     g_Objects.clear();
     Object_FreeEventLists();
 }
-
-
 
 bool Object_Exists(int32_t index) { return Object_FindByIndex(index) != nullptr; }
 
