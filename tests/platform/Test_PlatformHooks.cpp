@@ -152,8 +152,10 @@ TEST_F(PlatformQueue, AProducerOnAnotherThreadAddsWholeCalls) {
         EXPECT_EQ(argv[0]->real, calls);
         ++calls;
     });
+    // Drain while the producer runs, then once more: on a loaded machine it may finish after the loop.
     for (int tries = 0; calls < 200 && tries < 100000; ++tries) Platform_RunQueuedScripts();
     producer.join();
+    Platform_RunQueuedScripts();
     EXPECT_EQ(calls, 200);
 }
 
