@@ -283,7 +283,8 @@ bool Runner_InitTables() {
     Platform_RegisterConstants();
     GR_Window_ResetState();
     Particle_FreeAll();
-    Runner_ResetGlobals();
+    Game_ResetGlobals();
+    GR_ResetApplicationSurface();
     Variable_BuiltIn_Init();
     Run_Running = false;
     Run_DebuggerWait = false;
