@@ -117,6 +117,26 @@ if(QX_TESTS)
       # One variable per property: a list here would be split into separate property arguments.
       ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
   endforeach()
+
+  # The layering test reads with nm what each object of the programs and libraries defines and
+  # uses, so that a call pointing up fails as an include does; the objects are listed for it here.
+  set(QX_LAYER_TARGETS engine game runner typewords gameimage)
+  foreach(target qxwriter mkimage)
+    if(TARGET ${target})
+      get_target_property(type ${target} TYPE)
+      if(NOT type STREQUAL "INTERFACE_LIBRARY")
+        list(APPEND QX_LAYER_TARGETS ${target})
+      endif()
+    endif()
+  endforeach()
+  set(QX_LAYER_OBJECT_LIST "")
+  foreach(target ${QX_LAYER_TARGETS})
+    string(APPEND QX_LAYER_OBJECT_LIST "$<JOIN:$<TARGET_OBJECTS:${target}>,\n>\n")
+  endforeach()
+  file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/layering-objects.txt CONTENT "${QX_LAYER_OBJECT_LIST}")
+  add_dependencies(test_layering ${QX_LAYER_TARGETS})
+  target_compile_definitions(test_layering PRIVATE
+    QX_NM="${CMAKE_NM}" QX_LAYER_OBJECTS="${PROJECT_BINARY_DIR}/layering-objects.txt")
 endif()
 
 if(QX_BENCH)

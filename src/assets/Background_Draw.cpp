@@ -1,14 +1,9 @@
 // Drawing a background: through its page entry when it lies on a texture page, else through its
 // own texture; always from the origin (0, 0).
 #include "assets/Background_Table.h"
+#include "core/Math_Trig.h"
 #include "render/GR_Quad.h"
 #include "render/GR_TPage.h"
-
-namespace {
-
-constexpr float kDegreesToRadians = 3.14159265f / 180.0f;
-
-}  // namespace
 
 void CBackground::Draw(float x, float y) const {
     if (TexturePageEntry* page = GetPageEntry())
@@ -19,7 +14,7 @@ void CBackground::Draw(float x, float y) const {
 
 void CBackground::DrawExt(float x, float y, float xscale, float yscale, float angle, int32_t colour,
                           float alpha) const {
-    const float r = angle * kDegreesToRadians;
+    const float r = angle * kMathDegToRadFactor;
     if (TexturePageEntry* page = GetPageEntry())
         GR_TPE_DrawExt(page, 0, 0, x, y, xscale, yscale, r, uint32_t(colour), alpha);
     else
@@ -42,7 +37,7 @@ void CBackground::DrawPart(float left, float top, float width, float height, flo
 void CBackground::DrawGeneral(float left, float top, float width, float height, float x, float y, float xscale,
                               float yscale, float angle, int32_t c1, int32_t c2, int32_t c3, int32_t c4,
                               float alpha) const {
-    const float r = angle * kDegreesToRadians;
+    const float r = angle * kMathDegToRadFactor;
     const auto u = [](int32_t c) { return uint32_t(c); };
     if (TexturePageEntry* page = GetPageEntry())
         GR_TPE_DrawGeneral(page, left, top, width, height, x, y, xscale, yscale, r, u(c1), u(c2), u(c3), u(c4),

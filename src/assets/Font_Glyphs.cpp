@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "assets/Font_Table.h"
+#include "core/Math_Trig.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Colour.h"
 #include "render/GR_Primitive.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr float kDegreesToRadians = 0.017453292f;
 constexpr float kUprightBelow = 0.001f;
 
 GR_QuadCorners FromCorners(const float xs[4], const float ys[4]) {
@@ -129,7 +129,7 @@ void CFontVn::DrawTextTransformed(float x, float y, const uint16_t* text, float 
         Font_DrawSpriteLine(*this, x, y, text, xscale, yscale, upright ? 0 : angle, colour, nullptr, alpha);
         return;
     }
-    const float r = angle * kDegreesToRadians;
+    const float r = angle * kMathDegToRadFactor;
     const float c = std::cos(r), s = std::sin(r);
     DrawGlyphQuads(*this, text, colour, alpha, [&](const FontGlyph& g, float m) {
         if (upright) {
@@ -159,7 +159,7 @@ void CFontVn::DrawTextTransformedColour(float x, float y, const uint16_t* text, 
         return;
     }
     TexturePageEntry* page = GetPageEntry();
-    const float r = angle * kDegreesToRadians;
+    const float r = angle * kMathDegToRadFactor;
     const float c = std::cos(r), s = std::sin(r);
     float t = 0;
     for (const uint16_t* p = text; p && *p; ++p) {

@@ -5,13 +5,13 @@
 #include "assets/Asset_Services.h"
 #include "assets/Font_Glyphs.h"
 #include "assets/Font_Table.h"
+#include "core/Math_Trig.h"
 #include "core/UTF8_Text.h"
 
 namespace {
 
 constexpr uint16_t kSpace = 32;
 constexpr int16_t kNoShift = -999;
-constexpr float kDegreesToRadians = 0.017453292f;
 
 // The horizontal extent of a frame's image: its page entry's trimmed rectangle, or the box of its
 // opaque pixels.
@@ -63,7 +63,7 @@ void Font_DrawSpriteLine(const CFontVn& font, float x, float y, const uint16_t* 
                          float angle, int32_t colour, const FontGradient* gradient, float alpha) {
     CSprite* sprite = Sprite_Get(font.GetSprite());
     if (!sprite) return;
-    const float r = angle * kDegreesToRadians;
+    const float r = angle * kMathDegToRadFactor;
     const float c = std::cos(r), s = std::sin(r);
     float t = 0;
     for (const uint16_t* p = text; *p; ++p) {

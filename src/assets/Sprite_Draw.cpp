@@ -8,6 +8,7 @@
 
 #include "assets/Sprite_Table.h"
 #include "core/Console.h"
+#include "core/Math_Trig.h"
 #include "core/Profiler_Core.h"
 #include "render/GR_Quad.h"
 #include "render/GR_RoomHooks.h"
@@ -17,8 +18,6 @@
 #include "render/GR_View.h"
 
 namespace {
-
-float Radians(float degrees) { return float(double(degrees) * 3.1415927410125732 / 180.0); }
 
 // Whether a reach of (rx, ry) around (x, y) misses the visible area; touching counts as inside.
 bool OutsideVisibleArea(float x, float y, float rx, float ry) {
@@ -71,7 +70,7 @@ void CSprite::DrawExt(int32_t frame, float x, float y, float xscale, float yscal
     }
     if (m_kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapFrame(frame, GR_TPE_DrawExt, GR_Texture_DrawExt, float(m_xOrigin), float(m_yOrigin), x, y, xscale,
-                    yscale, Radians(angle), colour, alpha);
+                    yscale, Math_DegToRadFloat(angle), colour, alpha);
 }
 
 void CSprite::DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y,
@@ -89,7 +88,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
         return;
     if (m_kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapFrame(frame, GR_TPE_DrawGeneral, GR_Texture_DrawGeneral, left, top, width, height, x, y, xscale,
-                    yscale, Radians(angle), colour1, colour2, colour3, colour4, alpha);
+                    yscale, Math_DegToRadFloat(angle), colour1, colour2, colour3, colour4, alpha);
 }
 
 void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour,

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "assets/Sprite_Resource.h"
+#include "core/Math_Trig.h"
 #include "core/Profiler_Core.h"
 #include "core/Value_Convert.h"
 
@@ -13,8 +14,6 @@ namespace {
 
 int32_t g_maskExpansions = 0;
 
-// The single-precision pi of the placement arithmetic.
-constexpr double kPi = double(3.1415927f);
 constexpr float kAngleEpsilon = 0.0001f;
 
 // Sine and cosine of the angle turned back (degrees, counter-clockwise), each rounded to float.
@@ -22,7 +21,7 @@ struct Rotation {
     float s = 0, c = 1;
 };
 Rotation RotationOf(float angle) {
-    const auto a = float(-double(angle) * kPi / 180.0);
+    const float a = Math_DegToRadFloat(-angle);
     return {float(std::sin(double(a))), float(std::cos(double(a)))};
 }
 

@@ -20,7 +20,7 @@ void CInstance::ApplyFrictionGravity() {
 }
 
 void CInstance::AddMotion(float degrees, float length) {
-    const float r = degrees * kMathPiFloat / 180.0f;
+    const float r = Math_DegToRadStepwise(degrees);
     hspeed += length * float(std::cos(double(r)));
     vspeed -= length * float(std::sin(double(r)));
     ComputeSpeedDirection();
@@ -74,7 +74,7 @@ void CInstance::StartPath(int32_t path, float speedValue, float scale, float ori
 bool CInstance::StepPath() {
     CPath* data = PathToFollow(path_index);
     if (!data) return false;
-    const float r = path_orientation * kMathPiFloat / 180.0f;
+    const float r = Math_DegToRadStepwise(path_orientation);
     float px, py, factor;
     data->GetPosition(path_position, px, py, factor);
     path_position += path_speed * (factor / (path_scale * 100.0f)) / data->GetLength();

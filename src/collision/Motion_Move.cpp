@@ -18,9 +18,8 @@ constexpr int32_t kDefaultMoves = 1000;
 
 MotionSettings g_settings;
 
-float Radians(float degrees) { return degrees * kMathPiFloat / 180.0f; }
-float Cos(float degrees) { return float(std::cos(double(Radians(degrees)))); }
-float Sin(float degrees) { return float(std::sin(double(Radians(degrees)))); }
+float Cos(float degrees) { return float(std::cos(double(Math_DegToRadStepwise(degrees)))); }
+float Sin(float degrees) { return float(std::sin(double(Math_DegToRadStepwise(degrees)))); }
 
 bool Free(CInstance* self, float x, float y, bool all) { return Place_Empty(self, x, y, !all); }
 
@@ -111,7 +110,7 @@ void Motion_ResetState() { g_settings = MotionSettings{}; }
 float Motion_PointDirection(float x1, float y1, float x2, float y2) {
     const float dx = x2 - x1, dy = y2 - y1;
     if (dx == 0) return dy > 0 ? 270.0f : dy < 0 ? 90.0f : 0.0f;
-    const float a = float(std::atan2(double(dy), double(dx))) * 180.0f / kMathPiFloat;
+    const float a = Math_RadToDegStepwise(float(std::atan2(double(dy), double(dx))));
     return a <= 0 ? -a : 360.0f - a;
 }
 

@@ -1,5 +1,6 @@
 // The game's globals that start-up resets and the builtin variables read and write: score, lives,
-// health, their displays and captions, the cursor sprite and the game id.
+// health, their displays and captions, the cursor sprite and the game id. The record sits here,
+// below the runner, because the action builtins and room drawing read it too.
 #pragma once
 #include <cstdint>
 
@@ -25,6 +26,6 @@ struct RunnerGlobals {
 extern RunnerGlobals g_RunnerGlobals;
 
 // The start values, with caption_health "Health: " (the others none).
-void Runner_ResetGlobals();
+void Game_ResetGlobals();
 // Drops the captions.
-void Runner_FreeCaptions();
+void Game_FreeCaptions();

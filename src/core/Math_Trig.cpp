@@ -10,9 +10,6 @@ constexpr float kLengthdirSnap = 9.999999747378752e-05f;  // the float nearest 0
 
 float ToFloat(double d) { return Value_RealToFloat(d); }
 
-// The direction in radians, every step rounded to single precision.
-float DirectionRadians(float degrees) { return (degrees * kMathPiFloat) / 180.0f; }
-
 float SnapToWhole(float r) {
     float whole;
     const float fraction = std::modf(r, &whole);
@@ -59,12 +56,12 @@ float Math_PointDirection(float x1, float y1, float x2, float y2) {
 }
 
 float Math_LengthdirXFloat(float length, float direction) {
-    const float c = ToFloat(std::cos(double(DirectionRadians(direction))));
+    const float c = ToFloat(std::cos(double(Math_DegToRadStepwise(direction))));
     return SnapToWhole(length * c);
 }
 
 float Math_LengthdirYFloat(float length, float direction) {
-    const float s = ToFloat(std::sin(double(DirectionRadians(direction))));
+    const float s = ToFloat(std::sin(double(Math_DegToRadStepwise(direction))));
     return SnapToWhole(-(length * s));
 }
 

@@ -13,9 +13,20 @@ inline constexpr float kMathPiFloat = float(kMathPi);     // exact
 double Math_DegToRad(double x);
 double Math_RadToDeg(double x);
 
-// Degree and radian conversions of a single-precision angle, rounded to single precision.
+// Degree and radian conversions of a single-precision angle, worked in double and rounded once
+// to single precision: the math builtins and sprite drawing.
 float Math_DegToRadFloat(float degrees);
 float Math_RadToDegFloat(float radians);
+
+// The same conversions with every step rounded to single precision: motion, instance geometry,
+// physics and text drawing. Kept inline: the motion stage turns every moving instance's
+// direction each frame.
+inline float Math_DegToRadStepwise(float degrees) { return degrees * kMathPiFloat / 180.0f; }
+inline float Math_RadToDegStepwise(float radians) { return radians * 180.0f / kMathPiFloat; }
+
+// pi / 180 rounded to single precision (0.017453292): the factor of the drawing, view and matrix
+// routines that turn degrees into radians with one multiplication.
+inline constexpr float kMathDegToRadFactor = 0.017453292f;
 
 // A trigonometric result rounded to single precision and widened; 0 when its magnitude is below
 // the float nearest 0.00001.

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <utility>
 
 #include "core/Console.h"
 #include "core/MemoryManager.h"
@@ -265,25 +264,6 @@ void CStream::LoadFromFile(const char* name, int64_t skip) {
     if (!bytes) return Free();
     LoadFromBytes(bytes, size, skip);
     MemoryManager_Free(bytes);
-}
-
-// A shuffle of the byte values driven by the C library's linear congruential step, seeded with
-// the seed: the same seed gives the same table everywhere.
-void CStream_UnscrambleTable(int32_t seed, uint8_t table[256]) {
-    for (int i = 0; i < 256; ++i) table[i] = uint8_t(i);
-    uint32_t x = uint32_t(seed);
-    for (int i = 255; i > 0; --i) {
-        x = x * 214013u + 2531011u;
-        std::swap(table[i], table[(x >> 16) % uint32_t(i + 1)]);
-    }
-}
-
-void CStream::Unscramble(int32_t seed, int64_t start, int64_t count) {
-    start = std::clamp<int64_t>(start, 0, m_size);
-    const int64_t end = count <= 0 ? m_size : start + std::min(count, m_size - start);
-    uint8_t table[256];
-    CStream_UnscrambleTable(seed, table);
-    for (int64_t i = start; i < end; ++i) m_data[i] = table[m_data[i]];
 }
 
 void CStream::Truncate() {

@@ -79,11 +79,6 @@ public:
     // or no reader, leaves the stream without data.
     void LoadFromFile(const char* name, int64_t skip);
 
-    // Replaces each byte from `start` (count <= 0: to the end; a range is cut to the data) by its
-    // entry in the substitution table that `seed` chooses: a permutation of the 256 byte values,
-    // so that a text stored through its inverse table comes back whole.
-    void Unscramble(int32_t seed, int64_t start, int64_t count);
-
     // Cuts the data after the position, so that the size counts only the bytes written.
     void Truncate();
 
@@ -106,9 +101,6 @@ private:
 // lies above the streams.
 using CStream_FileReader = uint8_t* (*)(const char* name, int32_t* size);
 void CStream_SetFileReader(CStream_FileReader reader);
-
-// The substitution table of Unscramble for a seed: entry b is what byte b becomes.
-void CStream_UnscrambleTable(int32_t seed, uint8_t table[256]);
 
 // Inflates a zlib stream from the source's position into the destination: 0, a zlib error code
 // (-3 for damaged or truncated data) or -1 when the destination cannot take the output.

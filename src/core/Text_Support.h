@@ -18,9 +18,6 @@ int32_t Text_HashToNewline(char* text);
 // (a file dialog's answer) is narrowed. Only ASCII survives it whole.
 std::string Common_WideToNarrow(std::u16string_view text);
 
-// Asked by the vertex-buffer code before it would reverse the byte order of vertex data: never.
-constexpr bool ReturnFalse() { return false; }
-
 // Lines of a text, where CR, LF and CR LF each end one; a last line without a break counts when it
 // holds characters.
 int32_t Text_CountLines(const char* text);

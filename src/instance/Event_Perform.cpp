@@ -92,7 +92,6 @@ void Event_ResetState() {
     g_passCounter = 0;
     g_depth = 0;
     EventContext_Reset();
-    Event_ResetStages();
 }
 
 void Event_Inherited(CInstance* self, CInstance* other) {

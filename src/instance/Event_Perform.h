@@ -82,20 +82,5 @@ void Event_Inherited(CInstance* self, CInstance* other);
 // The nesting depth of running performs.
 int32_t Event_Depth();
 
-// ---- the stages ----
-
-void Event_Alarms();
-void Event_Step(int32_t subtype);
-void Event_Keyboard();
-void Event_Mouse();
-void Event_Joystick();
-void Event_OutsideAndBoundary();
-void Event_Timelines();
-
-// Performs (type, subtype) on the own instances of every object listed for it.
-void Event_PerformForListed(int32_t type, int32_t subtype);
-
-// The counter, the depth, the event context and the stages' state back to their start.
+// The counter, the depth and the event context back to their start.
 void Event_ResetState();
-// The stages' own state: mouse positions and the joystick probe.
-void Event_ResetStages();

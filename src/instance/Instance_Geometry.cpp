@@ -67,7 +67,7 @@ void CInstance::ComputeBoundingBox(bool updateTree) {
         const float x1 = float(std::max(s.m_bboxLeft, s.m_bboxRight) - s.m_xOrigin + 1) * image_xscale;
         const float y0 = float(std::min(s.m_bboxTop, s.m_bboxBottom) - s.m_yOrigin) * image_yscale;
         const float y1 = float(std::max(s.m_bboxTop, s.m_bboxBottom) - s.m_yOrigin + 1) * image_yscale;
-        const float a = image_angle * kMathPiFloat / 180.0f;
+        const float a = Math_DegToRadStepwise(image_angle);
         const float c = float(std::cos(double(a)));
         const float sn = float(std::sin(double(a)));
         bbox_left = BoxCoordinate(x + std::min(c * x0, c * x1) + std::min(sn * y0, sn * y1));
@@ -84,7 +84,7 @@ void CInstance::ComputeSpeedDirection() {
     if (hspeed == 0) {
         direction = vspeed > 0 ? 270.0f : vspeed < 0 ? 90.0f : 0.0f;
     } else {
-        const float a = float(std::atan2(double(vspeed), double(hspeed))) * 180.0f / kMathPiFloat;
+        const float a = Math_RadToDegStepwise(float(std::atan2(double(vspeed), double(hspeed))));
         direction = a <= 0 ? -a : 360.0f - a;
     }
     direction = std::fmod(Snap(direction), 360.0f);
@@ -93,7 +93,7 @@ void CInstance::ComputeSpeedDirection() {
 }
 
 void CInstance::ComputeHVSpeed() {
-    const float r = direction * kMathPiFloat / 180.0f;
+    const float r = Math_DegToRadStepwise(direction);
     hspeed = Snap(speed * float(std::cos(double(r))));
     vspeed = Snap(-speed * float(std::sin(double(r))));
     MarkMoved();

@@ -29,7 +29,7 @@ bool CPhysicsWorld::GetContactPoint(const CInstance*, int32_t, float&, float&) c
 bool CPhysicsWorld::GetContactNormal(const CInstance*, int32_t, float&, float&) const { return false; }
 
 void CPhysicsObject::SetRotation(float degrees) {
-    m_angle = degrees * kMathPiFloat / 180.0f;
+    m_angle = Math_DegToRadStepwise(degrees);
     m_awake = true;
 }
 
@@ -40,7 +40,7 @@ void CPhysicsObject::SetPosition(float x, float y) {
 }
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
-    m_angularVelocity = degreesPerSecond * kMathPiFloat / 180.0f;
+    m_angularVelocity = Math_DegToRadStepwise(degreesPerSecond);
     if (m_angularVelocity != 0) m_awake = true;
 }
 

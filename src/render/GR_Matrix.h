@@ -8,6 +8,8 @@
 #pragma once
 #include <cstdint>
 
+#include "core/Math_Trig.h"
+
 struct GR_Matrix {
     float m[16];
     float& at(int32_t row, int32_t column) { return m[row * 4 + column]; }
@@ -18,7 +20,7 @@ struct GR_Vec3 {
     float x, y, z;
 };
 
-inline constexpr float GR_DEGREES_TO_RADIANS = 0.017453292f;
+inline constexpr float GR_DEGREES_TO_RADIANS = kMathDegToRadFactor;
 
 GR_Matrix& GR_Matrix_BuildIdentity(GR_Matrix& out);
 // out := a x b. `out` must be a third matrix: it is written while a and b are read.

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <string>
 
+#include "core/Math_Trig.h"
 #include "core/Text_Support.h"
 #include "core/UTF8_Text.h"
 #include "render/GR_Services.h"
@@ -136,7 +137,7 @@ void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t 
     TextLineList list;
     GR_TextFont* font = PrepareDraw(text, width, separation, list);
     if (!font) return;
-    const float r = angle * 3.1415927f / 180.0f;
+    const float r = Math_DegToRadStepwise(angle);
     const float s = std::sin(r), c = std::cos(r);
     const float dx = s * yscale * float(separation), dy = c * yscale * float(separation);
     const float count = float(list.Count());

@@ -1,5 +1,5 @@
-// The frame stages that perform events: alarms, steps, keyboard, mouse, legacy joystick, outside
-// and boundary, timelines.
+#include "runner/Event_Stages.h"
+
 #include <cmath>
 
 #include "assets/Asset_Services.h"

@@ -24,6 +24,7 @@
 #include "render/GR_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
+#include "runner/Event_Stages.h"
 #include "runner/Game_Save.h"
 #include "runner/Runner_LoopStages.h"
 #include "runner/Runner_LoopState.h"

@@ -57,7 +57,6 @@
 #include "runner/Function_Game.h"
 #include "runner/Function_Misc.h"
 #include "runner/Function_Resource.h"
-#include "runner/Function_StandIns.h"
 #include "runner/Game_Save.h"
 #include "runner/Runner_CommandLine.h"
 #include "runner/Runner_Loop.h"
@@ -237,7 +236,6 @@ const BuiltinFamily kFamilies[] = {
     {"Networking..", {InitNetworkingFunctions}},
     {"Shaders..", {InitSteamFunctions, InitPushFunctions}},
     {"Tarrow..", {InitTarrowFunctions, InitWin8Functions, Layer_InitFunctions}},
-    {"", {StandIn_RegisterMissingBuiltins}},
 };
 
 int32_t FrameCounter() { return g_Loop.frameCounter; }
@@ -285,7 +283,8 @@ bool Runner_InitTables() {
     Platform_RegisterConstants();
     GR_Window_ResetState();
     Particle_FreeAll();
-    Runner_ResetGlobals();
+    Game_ResetGlobals();
+    GR_ResetApplicationSurface();
     Variable_BuiltIn_Init();
     Run_Running = false;
     Run_DebuggerWait = false;

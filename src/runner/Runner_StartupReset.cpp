@@ -51,6 +51,7 @@
 #include "room/Room_Table.h"
 #include "runner/Async_Requests.h"
 #include "runner/Date_Time.h"
+#include "runner/Event_Stages.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_Startup.h"
 #include "script/JS_Scope.h"
@@ -69,6 +70,7 @@ void Runner_ResetForRelaunch() {
     InstanceLists_Reset();
     Object_FreeAll();
     Event_ResetState();
+    Event_ResetStages();
     Platform_Reset();
     Script_Free();
     Code_ResetState();
@@ -85,7 +87,7 @@ void Runner_ResetForRelaunch() {
     Variable_BuiltIn_Free();
     Variable_FreeFlags();
     Variable_ResetAccess();
-    Runner_FreeCaptions();
+    Game_FreeCaptions();
     g_Profiler.Free();
     if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
     GlobalVariableObject = nullptr;

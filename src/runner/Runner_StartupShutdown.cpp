@@ -16,7 +16,6 @@
 #include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
 #include "core/Script_Table.h"
-#include "core/Value_Script.h"
 #include "core/Variable_BuiltIn.h"
 #include "data/File_Binary.h"
 #include "data/Function_Data_Structures.h"
@@ -37,8 +36,6 @@
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_Startup.h"
-
-RunnerGlobals g_RunnerGlobals;
 
 namespace {
 
@@ -168,7 +165,7 @@ bool Runner_RelaunchForGameChange() {
 }
 
 void Runner_FreeStartupStrings() {
-    Runner_FreeCaptions();
+    Game_FreeCaptions();
     g_Options.gameFile.clear();
     g_pass.gameDirectory.clear();
     g_RunnerGlobals.gameId = 0;
@@ -222,20 +219,5 @@ bool Runner_Restarted() { return g_pass.restarted; }
 void Runner_ClearRestarted() { g_pass.restarted = false; }
 
 void Runner_SetReleaseMode(bool checked) { DS_SetGridAccessors(checked); }
-
-// ---- globals ----
-
-void Runner_FreeCaptions() {
-    for (ScriptString** caption :
-         {&g_RunnerGlobals.captionScore, &g_RunnerGlobals.captionLives, &g_RunnerGlobals.captionHealth})
-        *caption = ScriptString_Release(*caption);
-}
-
-void Runner_ResetGlobals() {
-    Runner_FreeCaptions();
-    g_RunnerGlobals = RunnerGlobals{};
-    g_RunnerGlobals.captionHealth = ScriptString::Create("Health: ");
-    GR_ResetApplicationSurface();
-}
 
 void Runner_ResetPassState() { g_pass = PassState{}; }

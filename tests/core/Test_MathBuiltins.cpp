@@ -9,6 +9,7 @@
 #include "Test_MathCall.h"
 #include "core/Math_Convert.h"
 #include "core/Math_Random.h"
+#include "core/Math_Trig.h"
 #include "core/MemoryManager.h"
 
 namespace {
@@ -121,6 +122,15 @@ TEST_F(MathTable, TrigonometryRoundsToSinglePrecisionAndSnaps) {
         {"darctan2", {0, 0}, 0},
         {"sin", {kInf}, 0},  // the float reader reads infinities as 0
     });
+}
+
+// Each way of turning degrees into radians rounds in its own way, and the sites that use one
+// depend on its bits: 25.5 degrees lands on three neighbouring floats.
+TEST(MathTrig, TheThreeDegreeConversionsKeepTheirOwnRounding) {
+    EXPECT_EQ(Math_DegToRadFloat(25.5f), 0x1.c7bd8ap-2f);     // in double, rounded once
+    EXPECT_EQ(Math_DegToRadStepwise(25.5f), 0x1.c7bd8cp-2f);  // every step in float
+    EXPECT_EQ(25.5f * kMathDegToRadFactor, 0x1.c7bd88p-2f);   // one float factor
+    EXPECT_EQ(Math_RadToDegStepwise(Math_DegToRadStepwise(90.0f)), 90.0f);
 }
 
 TEST_F(MathBuiltins, DomainErrorsReportAndGiveZero) {

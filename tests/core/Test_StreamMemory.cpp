@@ -282,40 +282,6 @@ TEST(StreamMemory, LoadFromBytesSkipsAHeaderAndNeverGoesNegative) {
     EXPECT_EQ(s.GetData(), nullptr);
 }
 
-// The substitution table is a permutation chosen by the seed, so a text stored through its inverse
-// comes back whole; a range is cut to the data and a count of 0 or less reaches the end.
-TEST(StreamMemory, UnscrambleUndoesTheSeedsPermutationOverItsRange) {
-    uint8_t table[256], other[256];
-    CStream_UnscrambleTable(1234, table);
-    CStream_UnscrambleTable(1234, other);
-    EXPECT_EQ(std::memcmp(table, other, 256), 0);
-    bool seen[256] = {};
-    for (uint8_t entry : table) seen[entry] = true;
-    for (bool s : seen) EXPECT_TRUE(s);
-    CStream_UnscrambleTable(1235, other);
-    EXPECT_NE(std::memcmp(table, other, 256), 0);
-
-    const std::string text = "var x = 1; // scrambled";
-    uint8_t inverse[256];
-    for (int i = 0; i < 256; ++i) inverse[table[i]] = uint8_t(i);
-    std::string stored = text;
-    for (char& c : stored) c = char(inverse[uint8_t(c)]);
-    struct Case {
-        int64_t start, count;
-        size_t from, to;  // the bytes that come back
-    };
-    for (const Case& c : {Case{0, 0, 0, text.size()}, Case{4, -1, 4, text.size()}, Case{4, 5, 4, 9},
-                          Case{20, 100, 20, text.size()}, Case{-7, 3, 0, 3}, Case{500, 0, 0, 0}}) {
-        CStream s;
-        Fill(s, stored);
-        s.Unscramble(1234, c.start, c.count);
-        const std::string got = Bytes(s, 0, s.GetSize());
-        EXPECT_EQ(got.substr(c.from, c.to - c.from), text.substr(c.from, c.to - c.from)) << c.start << "," << c.count;
-        EXPECT_EQ(got.substr(0, c.from), stored.substr(0, c.from)) << c.start << "," << c.count;
-        EXPECT_EQ(got.substr(c.to), stored.substr(c.to)) << c.start << "," << c.count;
-    }
-}
-
 // Without a file reader, or for a file found nowhere, the stream is left without data.
 TEST(StreamMemory, LoadFromFileWithoutAReaderLeavesNoData) {
     CStream_SetFileReader(nullptr);

@@ -87,5 +87,4 @@ TEST(CommonWideToNarrow, KeepsTheLowByteOfEachUnit) {
     EXPECT_EQ(Common_WideToNarrow(u""), "");
     EXPECT_EQ(Common_WideToNarrow(u"\u00E9\u20AC"), std::string("\xE9\xAC", 2));
     EXPECT_EQ(Common_WideToNarrow(std::u16string(u"a\0b", 3)), std::string("a\0b", 3));
-    static_assert(!ReturnFalse());
 }

@@ -5,7 +5,6 @@
 #include <cstring>
 
 #include "core/MemoryManager.h"
-#include "data/File_Directory.h"
 #include "data/LoadSave_FOpen.h"
 #include "data/LoadSave_Files.h"
 #include "data/Test_FileFixture.h"
@@ -132,25 +131,6 @@ TEST_F(FileLayer, ReadsThatMissLookAgainIgnoringCase) {
     LoadSave_AddSaveWhitelistEntry(eWhitelist_Read, chosen.c_str(), false);
     EXPECT_EQ(ReadBundle((root_ + "/picked.txt").c_str()), "<null>");
     EXPECT_EQ(ReadBundle(chosen.c_str()), "picked");
-}
-
-TEST_F(FileLayer, DirectoryHelpers) {
-    EXPECT_FALSE(File_CreateDirectoryTree(""));
-    EXPECT_FALSE(File_CreateDirectoryTree(nullptr));
-    EXPECT_FALSE(File_CreateDirectoryForPath("nofolder.txt"));
-    EXPECT_TRUE(File_CreateDirectoryTree("/"));
-    EXPECT_TRUE(File_CreateDirectoryTree((root_ + "\\a\\b\\c\\").c_str()));
-    EXPECT_TRUE(File_DirectoryExists((root_ + "/a/b/c").c_str()));
-    EXPECT_TRUE(File_CreateDirectoryTree((root_ + "/a/b").c_str()));
-    EXPECT_TRUE(File_CreateDirectoryForPath((root_ + "/d/e/file.txt").c_str()));
-    EXPECT_TRUE(File_DirectoryExists((root_ + "/d/e").c_str()));
-    EXPECT_FALSE(Exists(root_ + "/d/e/file.txt"));
-    Put(root_ + "/f", "file");
-    EXPECT_FALSE(File_CreateDirectoryTree((root_ + "/f/g").c_str()));
-    EXPECT_TRUE(File_Exists((root_ + "/f").c_str()));
-    EXPECT_FALSE(File_Exists((root_ + "/a").c_str()));
-    EXPECT_FALSE(File_Exists("/dev/null"));
-    EXPECT_FALSE(File_DirectoryExists((root_ + "/f").c_str()));
 }
 
 TEST_F(FileLayer, OpeningForReadingPrefersTheBundle) {

@@ -4,22 +4,31 @@
 
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "assets/Function_Draw.h"
+#include "audio/Function_Audio.h"
 #include "core/Code_Builtins.h"
+#include "core/Function_Math.h"
 #include "core/Code_Support.h"
 #include "core/Variable_BuiltIn.h"
 #include "data/DS_List.h"
 #include "data/DS_Pool.h"
+#include "data/Function_Data_Structures.h"
 #include "game/Game_Code.h"
 #include "game/Game_Link.h"
 #include "game/Game_Lists.h"
 #include "game/Game_Services.h"
 #include "game/Test_GameSession.h"
+#include "input/Function_Interaction.h"
 #include "instance/Event_Perform.h"
 #include "instance/Object_Resource.h"
+#include "platform/Function_Platform.h"
 #include "room/Command_Instance.h"
+#include "runner/Function_Misc.h"
+#include "runner/Runner_Startup.h"
 
 using namespace game;
 using gametest::GameSession;
@@ -80,6 +89,63 @@ TEST(GameLink, StartUpResolvesEveryNameAgainstTheRunnersRegistries) {
         EXPECT_EQ(ref->id, id) << ref->name;
     }
     EXPECT_EQ(game.Console().find("Error on load"), std::string::npos) << game.Console();
+}
+
+BuiltinRoutine RoutineOf(int32_t id) {
+    const char* name = nullptr;
+    BuiltinRoutine routine = nullptr;
+    int32_t argCount = 0;
+    uint8_t flag = 0;
+    Code_Function_GetInfo(id, name, routine, argCount, flag);
+    return routine;
+}
+
+// Each builtin the game calls is registered by the family it belongs to, and the start-up
+// registration of every family finds it as that family's routine: nothing else answers for it.
+TEST(GameLink, EachBuiltinTheGameCallsComesFromItsFamily) {
+    struct Family {
+        void (*registrar)();
+        std::vector<std::string> names;
+    };
+    const Family families[] = {
+        {Math_RegisterBuiltins, {"string_length", "string_char_at", "round", "string", "real", "randomize", "floor"}},
+        {Graphics_RegisterBuiltins,
+         {"draw_set_colour", "draw_text", "draw_text_ext", "draw_line", "make_colour_rgb", "draw_circle"}},
+        {Interaction_RegisterBuiltins, {"keyboard_check_pressed", "mouse_check_button", "mouse_check_button_pressed"}},
+        {Audio_RegisterFunctions,
+         {"audio_play_sound", "audio_sound_gain", "audio_stop_all", "audio_stop_sound", "audio_is_playing"}},
+        {DS_RegisterFunctions,
+         {"ds_list_create", "ds_list_find_value", "ds_list_delete", "ds_list_set", "ds_list_add", "ds_list_clear",
+          "ds_list_size", "ds_list_replace", "ds_list_shuffle", "ds_list_empty"}},
+        {Misc_RegisterBuiltins, {"event_perform"}},
+        {InitTarrowFunctions, {"url_open"}},
+    };
+    std::map<std::string, BuiltinRoutine> own;  // each name's routine as its family alone registers it
+    for (const Family& family : families) {
+        Code_Function_Free();
+        family.registrar();
+        for (const std::string& name : family.names) {
+            int32_t id = FUNCTION_ID_NONE;
+            ASSERT_TRUE(Code_Function_Find(name.c_str(), id)) << name;
+            own[name] = RoutineOf(id);
+        }
+    }
+    Code_Function_Free();
+    InitVslFunctions();
+    GameCodeLinkInfo link{};
+    GameCode_GetLinkInfo(link);
+    std::set<std::string> called;
+    for (const SymbolRef* ref : Table(link.builtinRefs)) {
+        called.insert(ref->name);
+        const auto family = own.find(ref->name);
+        ASSERT_NE(family, own.end()) << ref->name << " is listed with no family";
+        int32_t id = FUNCTION_ID_NONE;
+        ASSERT_TRUE(Code_Function_Find(ref->name, id)) << ref->name;
+        EXPECT_EQ(RoutineOf(id), family->second) << ref->name;
+    }
+    EXPECT_EQ(called.size(), 33u);
+    EXPECT_EQ(own.size(), 33u);
+    Code_Function_Free();
 }
 
 // Every event of the four objects runs the routine its name says: "vsl_Object_obj_end_Create_0" is

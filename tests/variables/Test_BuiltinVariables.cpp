@@ -39,7 +39,7 @@ protected:
     BuiltinVariables() {
         Runner_ResetModules();
         Variable_BuiltIn_Init();
-        Runner_ResetGlobals();
+        Game_ResetGlobals();
         Object_StandInAdd("obj_a", -1);
         self_ = Room_StandInAddInstance(0);
     }
