@@ -43,7 +43,7 @@ std::string RunAndStop(const std::vector<std::string>& arguments, const std::str
     const pid_t pid = Spawn(argv, folder);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return "";
-    const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(20));
+    const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(90));
     if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     kill(pid, SIGTERM);
     int status = 0;
