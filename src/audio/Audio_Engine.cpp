@@ -1,5 +1,7 @@
 #include "audio/Audio_Engine.h"
 
+#include <AL/alc.h>
+
 #include <algorithm>
 
 #include "audio/Audio_OggStream.h"
@@ -18,6 +20,31 @@ void DeleteSources() {
     for (ALuint source : g_Audio.sources) alSourcei(source, AL_BUFFER, 0);
     alDeleteSources(ALsizei(g_Audio.sources.size()), g_Audio.sources.data());
     g_Audio.sources.clear();
+}
+
+// The most sources the device gives, in whole rows of the streaming blocks; the engine's own
+// ceiling when there is no device to ask or it does not say.
+int32_t DeviceSourceLimit() {
+    ALCcontext* context = alcGetCurrentContext();
+    ALCdevice* device = context ? alcGetContextsDevice(context) : nullptr;
+    ALCint mono = 0, stereo = 0;
+    if (device) {
+        alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+        alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+    }
+    const int64_t total = int64_t(std::max(mono, 0)) + std::max(stereo, 0);
+    if (total == 0) return AUDIO_MAX_SOURCES;
+    return int32_t(std::min<int64_t>(total, AUDIO_MAX_SOURCES)) / kStreamingBlocks * kStreamingBlocks;
+}
+
+// Makes `count` sources; on failure the OpenAL error, and no names are kept: a failed call makes
+// no source, whatever it left in the array.
+ALenum GenerateSources(int32_t count) {
+    g_Audio.sources.assign(size_t(count), 0);
+    alGenSources(ALsizei(count), g_Audio.sources.data());
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) g_Audio.sources.clear();
+    return error;
 }
 
 // The voices are about to go: no emitter may point at them. The lists keep their length.
@@ -51,9 +78,15 @@ void Audio_Init() {
 }
 
 void Audio_CreateSources(int32_t count) {
-    g_Audio.sources.assign(size_t(std::max(count, 0)), 0);
-    alGenSources(ALsizei(g_Audio.sources.size()), g_Audio.sources.data());
-    Audio_ReportError("Error creating audio sources %d\n");
+    count = std::max(count, 0);
+    alGetError();  // an error someone else left is not a failure to create
+    if (const ALenum error = GenerateSources(count); error != AL_NO_ERROR) {
+        dbg_printf("Error creating audio sources %d\n", error);
+        // Other sources may hold some of what the device gives: the largest count that works.
+        count = (count - 1) / kStreamingBlocks * kStreamingBlocks;
+        while (count > 0 && GenerateSources(count) != AL_NO_ERROR) count -= kStreamingBlocks;
+        dbg_printf("Audio falling back to %d channels\n", count);
+    }
     g_OggAudio.Init(kStreamingBlocks, count);
     g_Audio.voiceLimit = count;
     Audio_CheckError("Audio_CreateSources");
@@ -64,6 +97,8 @@ void Audio_SetChannelCount(int32_t count) {
     // The streaming blocks need a multiple of 4 so that every source has a channel.
     count = std::clamp(count, 2, AUDIO_MAX_SOURCES);
     count = (count + 3) / 4 * 4;
+    // Asking the device for more than it gives would fail and leave the game silent.
+    count = std::min(count, DeviceSourceLimit());
     if (size_t(count) == g_Audio.sources.size()) return;
     dbg_printf("Audio setting channel count to %d\n", count);
     Audio_StopAll(true);

@@ -56,8 +56,11 @@ void Audio_SetAudioOff(bool off);
 
 // Start-up, after the OpenAL device and context exist.
 void Audio_Init();
+// Makes the source table; when OpenAL cannot make `count` sources, the largest multiple of 4 it
+// can, said on the console.
 void Audio_CreateSources(int32_t count);
-// Stops every voice and rebuilds the sources at max(count, 2) rounded up to a multiple of 4.
+// Stops every voice and rebuilds the sources at max(count, 2) rounded up to a multiple of 4, and
+// no more than the device gives (its mono and stereo sources, rounded down to a multiple of 4).
 void Audio_SetChannelCount(int32_t count);
 // Frees every source, voice and sound; emitters and the listener stay.
 void Audio_Shutdown();

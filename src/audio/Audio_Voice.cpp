@@ -44,9 +44,7 @@ bool Reusable(AudioVoice& voice, bool newStreamed) {
         Audio_ResetVoice(voice);
         return true;
     }
-    if (!voice.ended || !newStreamed || voice.stopCountdown != 0) return false;
-    if (voice.emitter) voice.emitter->RemoveVoice(voice);
-    return true;
+    return voice.ended && newStreamed && voice.stopCountdown == 0;
 }
 
 // The voice of lowest priority strictly below `priority`, the first in table order among equals;
@@ -62,6 +60,20 @@ AudioVoice* Steal(float priority, bool newStreamed) {
     }
     if (victim) Audio_StopVoice(victim, true);
     return victim;
+}
+
+// A voice for a new sound: a finished one, a new one while sources are left, or a stolen one.
+AudioVoice* FindFreeVoice(float priority, bool newStreamed) {
+    const size_t count = g_Audio.voices.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Reusable(*g_Audio.voices[i], newStreamed)) return g_Audio.voices[i].get();
+    if (int64_t(count) < g_Audio.voiceLimit) {
+        auto voice = std::make_unique<AudioVoice>(g_Audio.defaultListenerMask);
+        voice->sourceIndex = int32_t(count);
+        g_Audio.voices.push_back(std::move(voice));
+        return g_Audio.voices.back().get();
+    }
+    return Steal(priority, newStreamed);
 }
 
 // A sound that cannot play right now: no record, or its audio group is not loaded. The result
@@ -107,20 +119,17 @@ AudioVoice* Audio_FindSoundVoice(int32_t soundId) {
 AudioVoice* Audio_AllocateVoice(int32_t soundId, float priority) {
     if (g_Audio.audioOff) return nullptr;
     const AudioSound* sound = Audio_GetSound(soundId);
-    const bool newStreamed = sound && sound->Streaming();
+    // A play queue goes on with its own voice.
     if (Audio_IsQueueId(soundId))
         if (AudioVoice* voice = Audio_FindSoundVoice(soundId)) return voice;
-    const size_t count = g_Audio.voices.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Reusable(*g_Audio.voices[i], newStreamed)) return g_Audio.voices[i].get();
-    if (int64_t(count) < g_Audio.voiceLimit) {
-        auto voice = std::make_unique<AudioVoice>(g_Audio.defaultListenerMask);
-        voice->sourceIndex = int32_t(count);
-        g_Audio.voices.push_back(std::move(voice));
-        return g_Audio.voices.back().get();
-    }
-    return Steal(priority, newStreamed);
+    AudioVoice* voice = FindFreeVoice(priority, sound && sound->Streaming());
+    // A streamed voice that was stopped or stolen is still on its old emitter's list until the
+    // streaming layer lets it go: the new sound must not follow, or be stopped with, that emitter.
+    if (voice && voice->emitter) voice->emitter->RemoveVoice(*voice);
+    return voice;
 }
+
+
 
 bool Audio_StartVoice(AudioSound& sound, AudioVoice& voice) {
     if (g_Audio.audioOff) return false;

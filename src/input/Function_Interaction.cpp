@@ -8,6 +8,7 @@
 #include "input/IO_Checks.h"
 #include "input/IO_Joystick.h"
 #include "input/IO_Main.h"
+#include "input/IO_Services.h"
 #include "render/GR_Window.h"
 
 namespace {
@@ -151,7 +152,8 @@ const BuiltinRegistration kAfterJoysticks[] = {
 }  // namespace
 
 void Interaction_RegisterBuiltins() {
-    GR_Window_SetCaption(GR_Window_DefaultCaption());
+    // The window keeps whatever caption the game gave it, also across a relaunch.
+    Dialog_SetCaption(GR_Window_DefaultCaption());
     Code_Function_AddAll(kBeforeJoysticks);
     if (!Runner_Image().version2) Code_Function_AddAll(kJoysticks);
     Code_Function_AddAll(kAfterJoysticks);

@@ -5,6 +5,7 @@
 #include <numeric>
 #include <string>
 
+#include "core/Text_Support.h"
 #include "core/UTF8_Text.h"
 #include "input/IO_Record.h"
 #include "os/OS_Display.h"
@@ -14,6 +15,8 @@
 namespace {
 
 constexpr int32_t kTextRestart = 1023;
+constexpr int32_t kTextLimit = IO_TEXT_UNITS - 1;  // units, the terminator aside
+constexpr uint32_t kFirstSupplementary = 0x10000;
 constexpr uint32_t kPointerDown = 0x80000003u;
 
 // What window messages gathered since the last latch; device 0 only.
@@ -37,7 +40,7 @@ std::array<int32_t, IO_KEYS> IdentityMap() {
 struct InputState {
     MessageState message;
     IO_FrameState frame;
-    int32_t count = 0;  // characters in the message text, shared with the frame text's setters
+    int32_t count = 0;  // UTF-16 units in the message text, shared with the frame text's setters
     std::array<int32_t, IO_KEYS> keyMap = IdentityMap();
     bool firstLatch = true;
     std::array<PointerState, IO_POINTER_RECORDS> pointers{}, previousPointers{};
@@ -58,6 +61,38 @@ uint32_t MapKey(uint32_t key) { return IsKey(key) ? uint32_t(g_input.keyMap[key]
 
 bool IsHighSurrogate(uint16_t unit) { return unit >= 0xD800 && unit <= 0xDBFF; }
 bool IsLowSurrogate(uint16_t unit) { return unit >= 0xDC00 && unit <= 0xDFFF; }
+
+// The code point of the four-byte UTF-8 character at p, or 0 when p holds none: the runner's own
+// decoder stops at three bytes, and the text's getter writes characters above U+FFFF in four.
+uint32_t ReadSupplementary(const char* p) {
+    const auto* b = reinterpret_cast<const unsigned char*>(p);
+    if (b[0] < 0xF0 || b[0] > 0xF4) return 0;
+    for (int k = 1; k < 4; ++k)
+        if ((b[k] & 0xC0) != 0x80) return 0;  // also stops at the terminator, before reading past it
+    const uint32_t code = (uint32_t(b[0] & 0x07) << 18) | (uint32_t(b[1] & 0x3F) << 12) |
+                          (uint32_t(b[2] & 0x3F) << 6) | uint32_t(b[3] & 0x3F);
+    return code >= kFirstSupplementary && code <= 0x10FFFF ? code : 0;
+}
+
+// The next character of a UTF-8 text as UTF-16 units, moving past it: one unit, or a surrogate
+// pair (from the four-byte form, or from its two halves written three bytes each). The count.
+int32_t ReadUnits(const char*& p, std::array<uint16_t, 2>& units) {
+    if (const uint32_t code = ReadSupplementary(p)) {
+        units = {uint16_t(0xD800 + ((code - kFirstSupplementary) >> 10)),
+                 uint16_t(0xDC00 + ((code - kFirstSupplementary) & 0x3FF))};
+        p += 4;
+        return 2;
+    }
+    units[0] = UTF8_DecodeChar(p);
+    if (!IsHighSurrogate(units[0]) || !IsLowSurrogate(UTF8_PeekChar(p))) return 1;
+    units[1] = UTF8_DecodeChar(p);
+    return 2;
+}
+
+// The low half of a pair whose high half ends the text.
+bool CompletesPair(const MessageState& m, int32_t count, uint16_t character) {
+    return IsLowSurrogate(character) && count > 0 && IsHighSurrogate(m.text[size_t(count - 1)]);
+}
 
 void SetPointerRecord(uint32_t state, int32_t x, int32_t y) {
     PointerState& record = g_input.pointers[0];
@@ -150,7 +185,8 @@ bool OnWheel(bool up, uint32_t, int32_t, int32_t) {
 void AppendUnits(std::string& out, const uint16_t* units, size_t count, size_t& i) {
     const uint16_t unit = units[i];
     if (IsHighSurrogate(unit) && i + 1 < count && IsLowSurrogate(units[i + 1])) {
-        const uint32_t code = 0x10000u + ((uint32_t(unit) - 0xD800u) << 10) + (uint32_t(units[i + 1]) - 0xDC00u);
+        const uint32_t code =
+            kFirstSupplementary + ((uint32_t(unit) - 0xD800u) << 10) + (uint32_t(units[i + 1]) - 0xDC00u);
         out += char(0xF0 | (code >> 18));
         out += char(0x80 | ((code >> 12) & 0x3F));
         out += char(0x80 | ((code >> 6) & 0x3F));
@@ -192,13 +228,13 @@ void Input_OnKeyUp(uint32_t key) {
     m.released[code] = 1;
 }
 
-// The text restarts empty when it is full, so it never exceeds its room; a backspace takes a
-// surrogate pair away whole.
+// The text restarts empty when it is full, so it never exceeds its room, but not between the two
+// halves of a pair, for which there is room; a backspace takes a surrogate pair away whole.
 void Input_OnChar(uint16_t character) {
     MessageState& m = Message();
     int32_t& count = g_input.count;
     m.lastChar = character;
-    if (count >= kTextRestart) {
+    if (count >= kTextRestart && !(count < kTextLimit && CompletesPair(m, count, character))) {
         count = 0;
         m.text[0] = 0;
     }
@@ -346,13 +382,15 @@ const char* IO_GetKeyboardString() {
     return out.c_str();
 }
 
+// The text is cut at the room of the text, in units, and before a pair that would not fit whole.
 void IO_SetKeyboardString(const char* text) {
     IO_FrameState& f = Frame();
     int32_t n = 0;
-    if (text) {
-        n = std::min(UTF8_Length(text), IO_TEXT_UNITS - 1);
-        const char* cursor = text;
-        for (int32_t i = 0; i < n; ++i) f.text[size_t(i)] = UTF8_DecodeChar(cursor);
+    std::array<uint16_t, 2> units{};
+    for (const char* p = Text_OrEmpty(text); *p;) {
+        const int32_t size = ReadUnits(p, units);
+        if (n + size > kTextLimit) break;
+        for (int32_t k = 0; k < size; ++k) f.text[size_t(n++)] = units[size_t(k)];
     }
     f.text[size_t(n)] = 0;
     g_input.count = n;

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 inline constexpr int32_t IO_KEYS = 256;
-inline constexpr int32_t IO_TEXT_UNITS = 1025;  // 1024 characters and a terminating 0
+inline constexpr int32_t IO_TEXT_UNITS = 1025;  // 1024 UTF-16 units and a terminating 0
 inline constexpr int32_t IO_DEVICES = 10;
 inline constexpr int32_t IO_BUTTONS = 3;
 
@@ -78,7 +78,8 @@ uint16_t IO_GetLastChar();
 void IO_SetLastChar(uint16_t character);
 // The frame text as UTF-8, a surrogate pair as one character.
 const char* IO_GetKeyboardString();
-// At most 1024 characters; null empties the text.
+// At most 1024 UTF-16 units, a character above U+FFFF taking two and never cut in half; null
+// empties the text.
 void IO_SetKeyboardString(const char* text);
 
 // ---- clearing and the key map ----

@@ -1,6 +1,8 @@
 // STAND-IN for gamepads, virtual buttons, dialogs and the highscore table; see the header.
 #include "input/IO_Services.h"
 
+#include <string>
+
 #include "data/Buffer_Core.h"
 #include "data/Buffer_Record.h"
 
@@ -17,7 +19,11 @@ struct SplashSettings {
     bool fullscreen = false;
     bool main = true;
 } g_splash;
+std::string g_dialogCaption;
 }  // namespace
+
+void Dialog_SetCaption(const char* text) { g_dialogCaption = text ? text : ""; }
+const char* Dialog_Caption() { return g_dialogCaption.c_str(); }
 
 int32_t Dialog_ShowQuestion(const char*, const char*) {
     IO_Clear();

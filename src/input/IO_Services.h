@@ -22,6 +22,10 @@ void Gamepad_RegisterBuiltins();
 // ---- what the drag-and-drop actions ask of dialogs, the highscore table and the splash ----
 // STAND-IN: no question box can be shown yet, so every question is answered no (0); the highscore
 // table is neither drawn nor kept; the splash settings are only stored.
+// The caption the dialogs show, kept apart from the game window's: the interaction builtins'
+// registration sets it to a copy of the runner's default caption.
+void Dialog_SetCaption(const char* text);
+const char* Dialog_Caption();
 // Modal yes/no question: 1 for yes, 0 for no; the input state is cleared first.
 int32_t Dialog_ShowQuestion(const char* caption, const char* text);
 void Score_Clear();

@@ -67,8 +67,10 @@ void F_CodeIsCompiled(ScriptValue& result, CInstance*, CInstance*, int32_t, Scri
     Result_SetReal(result, Runner_IsCompiledMode() ? 1 : 0);
 }
 
-void F_ReleaseMode(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue* args) {
-    Platform_SetReleaseMode(Arg_GetReal(args, 0) < 0.5);
+void F_ReleaseMode(ScriptValue&, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    // A flag the call left out reads as undefined, never as what an earlier call left in the frame.
+    const ScriptValue flag = argc > 0 ? args[0] : ScriptValue::OfKind(VALUE_UNDEFINED);
+    Platform_SetReleaseMode(Arg_GetReal(&flag, 0) < 0.5);
 }
 
 void F_PlayerRun(ScriptValue&, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {

@@ -22,6 +22,15 @@ bool AllSourcesExist() {
     return true;
 }
 
+// What the device offers: its mono and stereo sources together.
+size_t DeviceSources() {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    ALCint mono = 0, stereo = 0;
+    alcGetIntegerv(device, ALC_MONO_SOURCES, 1, &mono);
+    alcGetIntegerv(device, ALC_STEREO_SOURCES, 1, &stereo);
+    return size_t(mono + stereo);
+}
+
 }  // namespace
 
 TEST_F(AudioEngineTest, StartUpOpensTheDeviceWith128SourcesAndTheInverseDistanceModel) {
@@ -99,20 +108,62 @@ TEST_F(AudioEngineTest, WithAudioOffNothingOpensAndEveryOperationIsNeutral) {
     EXPECT_EQ(console.Text().find("Error"), std::string::npos) << console.Text();
 }
 
-TEST_F(AudioEngineTest, ChannelCountsRoundUpToMultiplesOfFour) {
+TEST_F(AudioEngineTest, ChannelCountsRoundUpToMultiplesOfFourAndStopAtWhatTheDeviceGives) {
     Start(BuildAudioImage(TwoTones()));
-    const std::pair<int32_t, size_t> cases[] = {{1, 4}, {3, 4}, {-7, 4}, {5, 8}, {9, 12}, {12, 12}, {128, 128},
-                                                {INT32_MAX, size_t(AUDIO_MAX_SOURCES)}};
+    const size_t most = DeviceSources() / 4 * 4;
+    ASSERT_GE(most, 128u);
+    const int32_t over = int32_t(most) + 1;
+    const std::pair<int32_t, size_t> cases[] = {
+        {1, 4},           {3, 4}, {-7, 4},      {5, 8},   {9, 12},              {12, 12}, {128, 128},
+        {INT32_MAX, most}, {8, 8}, {over, most}, {12, 12}, {int32_t(most), most},
+    };
     for (const auto& [asked, made] : cases) {
+        ConsoleCapture console;
         Audio_SetChannelCount(asked);
         EXPECT_EQ(g_Audio.sources.size(), made) << asked;
         EXPECT_EQ(g_Audio.voiceLimit, int32_t(made)) << asked;
+        EXPECT_TRUE(AllSourcesExist()) << asked;
+        EXPECT_EQ(console.Text().find("Error"), std::string::npos) << console.Text();
     }
+    // Every source of the largest table plays.
+    for (size_t i = 0; i < most; ++i) ASSERT_GT(Audio_PlaySoundSimple(qxtest::kTone, 5, 1), 0) << i;
+    for (ALuint source : g_Audio.sources) EXPECT_EQ(SourceInt(source, AL_SOURCE_STATE), AL_PLAYING);
     Audio_SetChannelCount(128);
     ConsoleCapture console;
     Audio_SetChannelCount(128);
     Audio_SetChannelCount(126);
     EXPECT_EQ(console.Text(), "");
+    EXPECT_TRUE(AllSourcesExist());
+}
+
+TEST_F(AudioEngineTest, SourcesHeldElsewhereMakeTheTableFallBackToTheLargestCountThatWorks) {
+    Start(BuildAudioImage(TwoTones()));
+    const size_t most = DeviceSources() / 4 * 4;
+    // Sources made outside the engine, leaving room for fewer than the device's count.
+    std::vector<ALuint> held(103);
+    alGenSources(ALsizei(held.size()), held.data());
+    ASSERT_EQ(alGetError(), AL_NO_ERROR);
+    const size_t left = (DeviceSources() - held.size()) / 4 * 4;
+    ConsoleCapture console;
+    Audio_SetChannelCount(int32_t(most));
+    EXPECT_EQ(console.Text(), "Audio setting channel count to " + std::to_string(most) +
+                                  "\nError creating audio sources 40965\nAudio falling back to " +
+                                  std::to_string(left) + " channels\n");
+    EXPECT_EQ(g_Audio.sources.size(), left);
+    EXPECT_EQ(g_Audio.voiceLimit, int32_t(left));
+    EXPECT_TRUE(AllSourcesExist());
+    const int32_t voice = Audio_PlaySoundSimple(qxtest::kTone, 5, 1);
+    EXPECT_EQ(SourceInt(SourceOfVoice(voice), AL_SOURCE_STATE), AL_PLAYING);
+    alDeleteSources(ALsizei(held.size()), held.data());
+}
+
+TEST_F(AudioEngineTest, AnErrorLeftPendingIsNotTakenForAFailureToCreate) {
+    Start(BuildAudioImage(TwoTones()));
+    alSourcei(0xDEAD, AL_LOOPING, 1);
+    ConsoleCapture console;
+    Audio_SetChannelCount(8);
+    EXPECT_EQ(console.Text(), "Audio setting channel count to 8\n");
+    EXPECT_EQ(g_Audio.sources.size(), 8u);
     EXPECT_TRUE(AllSourcesExist());
 }
 

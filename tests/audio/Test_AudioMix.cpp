@@ -170,6 +170,24 @@ TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
         EXPECT_NEAR(loudness(model) / none, expected[model], 0.02) << "model " << model;
 }
 
+TEST_F(AudioMix, ASoundPlayedAfterAskingForMoreChannelsThanTheDeviceGivesIsHeard) {
+    constexpr int kToneMs = 300;
+    if (InAudioChild()) {
+        StartWithTone(kToneMs);
+        Audio_SetChannelCount(INT32_MAX);
+        const double sources = double(g_Audio.sources.size());
+        ASSERT_GT(Audio_PlaySoundSimple(0, 5, 0), 0);
+        Sleep(kToneMs + 400);
+        Sound_Shutdown();
+        WriteNotes({sources});
+        return;
+    }
+    const std::optional<Heard> heard = HearChild(1);
+    ASSERT_TRUE(heard);
+    EXPECT_GT(heard->notes[0], 128);
+    EXPECT_NEAR(LoudMs(heard->wave, 1000), kToneMs, 40);
+}
+
 int32_t RoomOfSpeed60() { return 60; }
 
 TEST_F(AudioMix, AFadeLowersTheMixFrameByFrameOverItsTime) {

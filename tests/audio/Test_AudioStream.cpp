@@ -3,6 +3,7 @@
 // pausing, resuming, seeking, stopping, their positions and lengths, and damaged files.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -115,6 +116,31 @@ TEST_F(AudioStream, SourceNineIsServedByChannelTwoOfBlockOne) {
     EXPECT_EQ(block.channels[2].sourceIndex, 9);
     EXPECT_EQ(block.channels[2].source, g_Audio.sources[9]);
     EXPECT_TRUE(WaitUntilSounding(voices[9]));
+}
+
+TEST_F(AudioStream, AVoiceStolenFromAStreamedSoundLeavesItsOldEmitter) {
+    Audio_SetChannelCount(4);
+    const int32_t thief = Audio_CreateEmitter();  // first, so that the tick places its voices first
+    const int32_t owner = Audio_CreateEmitter();
+    Audio_SetEmitterPosition(thief, {-10, 0, 0});
+    Audio_SetEmitterPosition(owner, {10, 0, 0});
+    for (int i = 0; i < 4; ++i) ASSERT_GT(Audio_PlaySound(owner, kTone, 1, 1), 0);
+    const int32_t stolen = Audio_PlaySound(thief, kTone, 1, 5);
+    ASSERT_GT(stolen, 0);
+    AudioVoice& voice = VoiceOf(stolen);
+    EXPECT_EQ(voice.sourceIndex, 0);
+    EXPECT_EQ(voice.emitter, g_Audio.emitters[size_t(thief)].get());
+    const std::vector<AudioVoice*>& ownerVoices = g_Audio.emitters[size_t(owner)]->voices;
+    EXPECT_EQ(std::count(ownerVoices.begin(), ownerVoices.end(), &voice), 0);
+
+    Audio_Tick();
+    float x = 0, y = 0, z = 0;
+    alGetSource3f(Source(stolen), AL_POSITION, &x, &y, &z);
+    EXPECT_EQ(x, -10.0f);
+    Audio_FreeEmitter(owner);
+    EXPECT_TRUE(Audio_IsPlaying(stolen));
+    EXPECT_EQ(voice.stopCountdown, 0);
+    EXPECT_FLOAT_EQ(voice.gain, 1.0f);
 }
 
 TEST_F(AudioStream, AStopRightAfterAPlayLeavesTheChannelIdleAndEndsTheVoice) {

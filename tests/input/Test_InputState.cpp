@@ -89,6 +89,48 @@ TEST_F(InputState, SurrogatePairsReadAsOneCharacterAndGoWithOneBackspace) {
     EXPECT_STREQ(IO_GetKeyboardString(), "x");
 }
 
+TEST_F(InputState, ATypedCharacterAboveFFFFSurvivesBeingSetBackAndGoesWithOneBackspace) {
+    Type(u"x\U0001F600");
+    IO_Update();
+    const std::string typed = IO_GetKeyboardString();
+    IO_SetKeyboardString(typed.c_str());  // keyboard_string = keyboard_string
+    EXPECT_EQ(IO_GetKeyboardString(), typed);
+    // Typing goes on after the pair, and takes it away whole.
+    const std::pair<const char16_t*, const char*> steps[] = {
+        {u"y", "x\xF0\x9F\x98\x80y"}, {u"\b", "x\xF0\x9F\x98\x80"}, {u"\b", "x"}};
+    for (const auto& [keys, text] : steps) {
+        Type(keys);
+        IO_Update();
+        EXPECT_STREQ(IO_GetKeyboardString(), text);
+    }
+    // The same pair written as two three-byte halves is one character too.
+    IO_SetKeyboardString("\xED\xA0\xBD\xED\xB8\x80");
+    EXPECT_EQ(IO_GetKeyboardString(), std::string("\xF0\x9F\x98\x80"));
+}
+
+TEST_F(InputState, ATextCutAtTheLimitEndsOnAWholeCharacter) {
+    const std::string smile = "\xF0\x9F\x98\x80";
+    const struct {
+        size_t before;  // characters ahead of the pair
+        std::string kept;
+    } cases[] = {{1022, std::string(1022, 'z') + smile}, {1023, std::string(1023, 'z')}};
+    for (const auto& c : cases) {
+        IO_SetKeyboardString((std::string(c.before, 'z') + smile + "tail").c_str());
+        EXPECT_EQ(IO_GetKeyboardString(), c.kept) << c.before;
+    }
+}
+
+TEST_F(InputState, TypingRestartsTheFullTextButNotInsideAPair) {
+    for (int i = 0; i < 1022; ++i) Input_OnChar(u'k');
+    Type(u"\U0001F600");
+    IO_Update();
+    const std::string text = IO_GetKeyboardString();
+    EXPECT_EQ(text, std::string(1022, 'k') + "\xF0\x9F\x98\x80");
+    Input_OnChar(u'n');  // now full: the text restarts
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "n");
+}
+
 TEST_F(InputState, FullTextRestartsAndNeverOverflows) {
     for (int i = 0; i < 3000; ++i) Input_OnChar(u'k');
     IO_Update();

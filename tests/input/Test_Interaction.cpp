@@ -12,6 +12,7 @@
 #include "core/Run_State.h"
 #include "input/Function_Interaction.h"
 #include "input/IO_Main.h"
+#include "input/IO_Services.h"
 #include "os/OS_Window.h"
 #include "render/GR_Window.h"
 #include "writer/Writer_Chunks.h"
@@ -107,7 +108,16 @@ TEST_F(Interaction, All108NamesResolveInOrderWithTheirCounts) {
         EXPECT_TRUE(Code_Function_Find(family[i].name.c_str(), id));
         EXPECT_EQ(id, int32_t(i));
     }
-    EXPECT_STREQ(GR_Window_Caption(), GR_Window_DefaultCaption());
+    EXPECT_STREQ(Dialog_Caption(), GR_Window_DefaultCaption());
+}
+
+TEST_F(Interaction, RegisteringAgainKeepsTheCaptionTheGameGaveTheWindow) {
+    GR_Window_SetCaption("Round 3");  // as window_set_caption does
+    Dialog_SetCaption("stale");
+    Code_Function_Free();
+    Interaction_RegisterBuiltins();  // the next pass of the runner's loop
+    EXPECT_STREQ(GR_Window_Caption(), "Round 3");
+    EXPECT_STREQ(Dialog_Caption(), GR_Window_DefaultCaption());
 }
 
 TEST_F(Interaction, KeyboardChecksFollowTheFrameState) {

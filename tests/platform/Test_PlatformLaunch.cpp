@@ -7,6 +7,7 @@
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
+#include "core/Error_Runtime.h"
 #include "core/Options_Runner.h"
 #include "data/DS_Pool.h"
 #include "data/DS_SecureMap.h"
@@ -59,6 +60,16 @@ protected:
 TEST_F(PlatformLaunch, ReleaseModeIsCheckedBelowOneHalf) {
     for (double flag : {0.0, 0.4, 0.5, 1.0}) Real("vsl_release_mode", {Num(flag)});
     EXPECT_EQ(g_seen.releaseModes, (std::vector<bool>{true, true, false, false}));
+}
+
+TEST_F(PlatformLaunch, ReleaseModeWithoutItsFlagReadsUndefinedNotTheCallFrame) {
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("vsl_release_mode", id));
+    ScriptValue frame[1] = {Num(1)};  // what an earlier call left in the gate's frame
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    Code_RunBuiltin(Code_Function_Table().entries[id], nullptr, nullptr, result, 0, nullptr, frame);
+    EXPECT_EQ(Runtime_Error_Text(), "vsl_release_mode argument 1 incorrect type (5) expecting a Number (QxGR)");
+    EXPECT_EQ(g_seen.releaseModes, std::vector<bool>{true});
 }
 
 TEST_F(PlatformLaunch, OnlyAGameFileOfTheSaveAreaOrBesideTheProgramIsLaunched) {
