@@ -179,6 +179,9 @@ TEST(RunnerHeadless, GamesThatCannotLoadEndWithCode1AndSayWhy) {
         {"first chunk overruns the image", patched(12, 0x7FFFFFF0),
          "The data image is damaged: chunk GEN8 at offset 8 claims 2147483632 bytes"},
         {"first chunk length cut short (overlap)", patched(12, 4), "The data image is damaged: "},
+        // Not a driver's fault: the player is told the file is damaged, not to update drivers.
+        {"a window taller than any screen", patched(16 + 64, 5308656),
+         "The data image is damaged: chunk GEN8: the header asks for a window of 640x5308656 pixels"},
         {"an unknown chunk", withChunks([](qxwriter::ImageWriter& w) { w.AddChunk("QQQQ").U32(1); }),
          "unknown Chunk QQQQ:"},
         {"an unresolved function name",
