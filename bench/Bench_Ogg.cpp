@@ -153,7 +153,8 @@ void BM_OggStreamFromFile(benchmark::State& state) {
     std::vector<uint8_t> half(OGG_HALF_BYTES);
     for (auto _ : state) {
         SOggChannel channel;
-        if (!Ogg_OpenFile(ogg.path.c_str(), channel, nullptr)) state.SkipWithError("the long stream did not open");
+        if (!Ogg_OpenFile(OS_OpenRegular(ogg.path.c_str()), ogg.path.c_str(), channel, nullptr))
+            state.SkipWithError("the long stream did not open");
         while (Ogg_ReadPcm(channel, half.data(), OGG_HALF_BYTES) > 0) benchmark::DoNotOptimize(half.data());
     }
     SetRealtime(state, ogg.seconds);

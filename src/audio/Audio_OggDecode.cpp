@@ -190,15 +190,16 @@ bool Ogg_OpenMemory(SOggChannel& channel, OggLog* log) {
     return result == 0;
 }
 
-bool Ogg_OpenFile(const char* path, SOggChannel& channel, OggLog* log) {
-    FILE* file = std::fopen(path, "rb");
-    if (!file) {
-        if (log) log->Printf("Could not open Ogg file %s\n", path);
+bool Ogg_OpenFile(OS_Fd file, const char* name, SOggChannel& channel, OggLog* log) {
+    FILE* stream = file.Valid() ? fdopen(file.Get(), "rb") : nullptr;
+    if (!stream) {
+        if (log) log->Printf("Could not open Ogg file %s\n", name);
         return false;
     }
-    const int result = ov_open(file, &channel.decoder.file, nullptr, 0);
+    file.Release();  // the stream closes it now
+    const int result = ov_open(stream, &channel.decoder.file, nullptr, 0);
     if (result != 0) {
-        std::fclose(file);
+        std::fclose(stream);
         if (log) log->Printf("ov_open error %d\n", result);
         return false;
     }
@@ -285,7 +286,7 @@ void COggAudio::GetSoundInfo(AudioSound& sound) {
             dbg_printf("can't find file for %s at %s\n", NameOf(sound), looked.c_str());
             return;
         }
-        if (!Ogg_OpenFile(sound.streamPath.c_str(), channel, nullptr)) return;
+        if (!Ogg_OpenFile(Audio_OpenStreamFile(sound), sound.streamPath.c_str(), channel, nullptr)) return;
     } else if (!Ogg_OpenMemory(channel, nullptr)) {
         return;
     }

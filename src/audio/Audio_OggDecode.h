@@ -15,6 +15,7 @@
 #include <string>
 
 #include "core/Thread_Lock.h"
+#include "os/OS_Files.h"
 
 struct AudioSound;
 
@@ -86,6 +87,7 @@ struct SOggChannel {
     ALuint source = 0;
     int32_t sourceIndex = -1;
     AudioSound* sound = nullptr;
+    OS_Fd file;                 // a streamed sound's file for the next start, from the main thread
     uint32_t readPosition = 0;  // into the sound's Ogg bytes in memory
     OggChannelState state = OGG_IDLE;
     int64_t seekMilliseconds = 0;
@@ -97,6 +99,7 @@ struct SOggChannel {
     // source, so that a pause that meets a starting stream is not lost.
     bool pauseWanted = false;
     AudioSound* pendingSound = nullptr;
+    OS_Fd pendingFile;  // opened by the main thread, which resolves names (the file layer is its alone)
     int32_t listenerMask = 0;
     // Read by the main thread without the lock for the track position.
     std::atomic<int32_t> refillCount{0};
@@ -109,9 +112,10 @@ const ov_callbacks& Ogg_MemoryCallbacks();
 // Opens the channel's decoder over its sound's Ogg bytes in memory. On failure writes
 // "ov_open_callbacks error %d\n" to `log` when one is given.
 bool Ogg_OpenMemory(SOggChannel& channel, OggLog* log);
-// Opens the channel's decoder over a file, which the decoder then owns. On failure writes
-// "Could not open Ogg file %s\n" or "ov_open error %d\n" to `log` when one is given.
-bool Ogg_OpenFile(const char* path, SOggChannel& channel, OggLog* log);
+// Opens the channel's decoder over an open file, which the decoder then owns; `name` is for the
+// messages. On failure (an invalid file among them) writes "Could not open Ogg file %s\n" or
+// "ov_open error %d\n" to `log` when one is given.
+bool Ogg_OpenFile(OS_Fd file, const char* name, SOggChannel& channel, OggLog* log);
 
 // Reads up to `bytes` bytes of 16-bit samples, mono for a mono stream and stereo otherwise, from
 // the open decoder into `out`: the byte count, 0 at the end of the stream, or vorbisfile's

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <utility>
 
 #include "audio/Audio_Engine.h"
 #include "audio/Audio_StandIns.h"
@@ -110,8 +111,9 @@ void ReportAlError(OggStreamBlock& block, const char* format) {
 
 void StartChannel(OggStreamBlock& block, SOggChannel& channel, uint8_t command) {
     AudioSound* sound = channel.sound;
-    const bool opened = sound && (sound->streamed ? Ogg_OpenFile(sound->streamPath.c_str(), channel, &block.log)
-                                                  : Ogg_OpenMemory(channel, &block.log));
+    const bool opened = sound && (sound->streamed
+                                      ? Ogg_OpenFile(std::move(channel.file), sound->streamPath.c_str(), channel, &block.log)
+                                      : Ogg_OpenMemory(channel, &block.log));
     if (!opened) {
         SetInactive(block, channel);
         return;
@@ -160,13 +162,14 @@ void Refill(OggStreamBlock& block, SOggChannel& channel) {
 }
 
 // Takes the posted requests: each channel's command byte into the snapshot, its pending sound and
-// its seek target.
+// file, and its seek target.
 void TakeRequests(OggStreamBlock& block) {
     ScopedLock hold(block.lock);
     for (int32_t i = 0; i < block.channelCount; ++i) {
         SOggChannel& channel = block.channels[size_t(i)];
         block.commandSnapshot[size_t(i)] = channel.commands;
         channel.sound = channel.pendingSound;
+        channel.file = std::move(channel.pendingFile);
         const double ms = std::clamp(double(channel.seekSeconds.load()) * 1000.0, 0.0, kLongestSeekMs);
         channel.seekMilliseconds = int64_t(ms);
         channel.commands = 0;
@@ -278,10 +281,12 @@ int32_t COggAudio::PlaySound(int32_t sourceIndex, AudioSound* sound, bool loop, 
         return -1;
     }
     if (syncGroup != -1) return OggSyncGroup_AddMember(syncGroup, sound, listenerMask);
+    OS_Fd file = sound->streamed ? Audio_OpenStreamFile(*sound) : OS_Fd();
     const bool posted = Post(sourceIndex, [&](SOggChannel& channel) {
         channel.commands = uint8_t(OGG_CMD_PLAY | (loop ? OGG_CMD_LOOP : 0) | (startSeconds > 0.0f ? OGG_CMD_SEEK : 0));
         channel.seekSeconds = startSeconds > 0.0f ? startSeconds : 0.0f;
         channel.pendingSound = sound;
+        channel.pendingFile = std::move(file);
         channel.pauseWanted = false;
         channel.listenerMask = listenerMask;
         channel.active = true;

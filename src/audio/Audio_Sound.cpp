@@ -167,9 +167,14 @@ void Audio_PrepareSound(AudioSound& sound, int32_t group) {
 
 std::string Audio_FindStreamFile(AudioSound& sound) {
     const std::string path = LoadSave_MakeBundlePath(sound.fileName.c_str());
-    if (sound.streamPath.empty() && !path.empty() && path.size() < kBundlePathMax && LoadSave_FileExists(path.c_str()))
+    if (sound.streamPath.empty() && !path.empty() && path.size() < kBundlePathMax &&
+        LoadSave_BundleFileExists(path.c_str()))
         sound.streamPath = path;
     return path;
+}
+
+OS_Fd Audio_OpenStreamFile(const AudioSound& sound) {
+    return sound.streamPath.empty() ? OS_Fd() : LoadSave_OpenBundleFile(sound.streamPath.c_str());
 }
 
 bool Audio_GroupHasNoVoices(int32_t group) {

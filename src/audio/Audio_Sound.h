@@ -12,6 +12,8 @@
 #include <cstdint>
 #include <string>
 
+#include "os/OS_Files.h"
+
 class ImageReader;
 struct AudioVoice;
 
@@ -90,8 +92,13 @@ void Audio_PrepareSound(AudioSound& sound, int32_t group);
 bool Audio_FileImageIsWhole(const uint8_t* bytes, uint32_t length);
 
 // A streamed sound's file beside the program: kept as its stream path when found and none is
-// kept yet. The path looked at; empty when the name maps nowhere.
+// kept yet. The path looked at; empty when the name maps nowhere. A file is found the way the
+// file layer finds one in the bundle: below the bundle's folder without following links, and only
+// as a regular file.
 std::string Audio_FindStreamFile(AudioSound& sound);
+// The file at a streamed sound's stream path, found the same way and opened for its decoder, so
+// that what is decoded is the file that was looked at; invalid when there is none (any more).
+OS_Fd Audio_OpenStreamFile(const AudioSound& sound);
 
 // False as soon as an active voice plays a sound of the group.
 bool Audio_GroupHasNoVoices(int32_t group);

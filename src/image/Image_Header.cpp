@@ -1,5 +1,6 @@
 #include "image/Image_Header.h"
 
+#include "core/Format_Number.h"
 #include "image/Image_Reader.h"
 
 namespace {
@@ -43,6 +44,11 @@ GameHeader Header_Decode(ImageReader body) {
         h.width = body.U32();
         h.height = body.U32();
         h.infoFlags = body.U32();
+        // Only damage asks for more: the window could not be made, and the player would be told
+        // to look at the graphics drivers instead of at the file.
+        if (h.width > kHeaderLargestWindowSide || h.height > kHeaderLargestWindowSide)
+            body.Fail(Format_Printf("the header asks for a window of %ux%u pixels, more than any screen holds", h.width,
+                                    h.height));
     }
     if (has(100, 4)) {
         body.SeekInside(100);

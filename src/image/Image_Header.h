@@ -11,6 +11,9 @@ inline constexpr uint32_t kInfoFullScreen = 0x1;
 inline constexpr uint32_t kInfoNoExternalCalls = 0x1000;
 inline constexpr uint32_t kInfoRoamingSaves = 0x2000;
 inline constexpr uint32_t kInfoObjectModel = 0x8000;
+// The widest and tallest window a header may ask for: beyond any desktop, and beyond what the
+// window system makes.
+inline constexpr uint32_t kHeaderLargestWindowSide = 16384;
 
 struct GameHeader {
     uint32_t offset = 0;  // image offset of the chunk body; 0 while none was read
@@ -39,5 +42,5 @@ struct GameHeader {
 uint32_t Header_RoomCountAt(uint8_t version);
 
 // Decodes the whole header from its chunk body. A body too short for the fields its version
-// has records a fault on the reader.
+// has, or a window size past kHeaderLargestWindowSide, records a fault on the reader.
 GameHeader Header_Decode(ImageReader body);

@@ -18,15 +18,14 @@
 
 namespace {
 
-// "data.win" beside the program, when it can be read.
+// "data.win" beside the program, when it is a regular file that can be read. The look runs before
+// any handler is installed and whatever "-game" says, so it must not wait: a pipe or a device
+// planted under that name is passed over like a missing file.
 std::string DataWinBesideProgram() {
     const std::string folder = OS_ProgramDirectory();
     if (folder.empty()) return "";
     const std::string path = folder + (folder.back() == '/' ? "" : "/") + "data.win";
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) return "";
-    std::fclose(file);
-    return path;
+    return OS_OpenRegular(path.c_str()).Valid() ? path : "";
 }
 
 std::string FullPath(const std::string& path) {

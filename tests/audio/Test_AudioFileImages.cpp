@@ -52,6 +52,13 @@ std::vector<uint8_t> Wave(uint32_t formatSize, int extra, bool pad, uint32_t dat
     return b;
 }
 
+// The image with the little-endian word at `at` replaced: a header that promises what the bytes
+// do not hold, without the bytes.
+std::vector<uint8_t> Claiming(std::vector<uint8_t> b, size_t at, uint32_t value) {
+    for (size_t i = 0; i < 4; ++i) b[at + i] = uint8_t(value >> (8 * i));
+    return b;
+}
+
 std::vector<uint8_t> Au(uint32_t offset, uint32_t size, uint32_t held) {
     std::vector<uint8_t> b;
     Tag(b, ".snd");
@@ -79,7 +86,8 @@ TEST_F(AudioFileImages, OnlyImagesThatHoldWhatTheirHeadersPromiseGoToFreealut) {
         {"a format chunk shorter than its fields", Wave(4, -1, false, 0, 0), false},
         {"no data chunk", Wave(16, -1, false, 0, 0, false), false},
         {"data cut short", Wave(16, -1, false, 100, 50), false},
-        {"a chunk longer than the image", Wave(16, 0x7FFFFFF0, false, 0, 0, false), false},
+        // The chunk before the data (its size word at 40) says it runs far past the image.
+        {"a chunk longer than the image", Claiming(Wave(16, 0, false, 100, 100), 40, 0x7FFFFFF0), false},
         {"bytes after the data", Wave(16, -1, false, 10, 12), true},
         {"a RIFF header alone", {'R', 'I', 'F', 'F', 1, 0, 0, 0}, false},
         {"three bytes", {'a', 'b', 'c'}, false},

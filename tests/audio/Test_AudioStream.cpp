@@ -1,10 +1,15 @@
 // Streamed sounds on OpenAL Soft's null device: the game's Ogg files played from beside the
 // program and Ogg bytes from the data image, served by the streaming blocks' threads; looping,
 // pausing, resuming, seeking, stopping, their positions and lengths, and damaged files.
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <filesystem>
 #include <thread>
 
 #include "audio/Audio_Gain.h"
@@ -267,6 +272,74 @@ TEST_F(AudioTest, ADamagedStreamFailsThatSoundWithAConsoleLineAndNothingElse) {
     const AudioVoice* voice = Audio_FindVoice(healthy);
     ASSERT_NE(voice, nullptr);
     EXPECT_EQ(SourceInt(Audio_Source(*voice), AL_SOURCE_STATE), AL_PLAYING);
+    LoadSave_Reset();
+}
+
+// A streamed sound plays the bundle's own regular file, found below the bundle without following
+// links, and what a play decodes is the file opened when it was asked for: a link out of the
+// bundle finds nothing, and a pipe or a link put in place of a file already found fails that play
+// at once instead of holding its streaming thread.
+TEST_F(AudioTest, AStreamedSoundPlaysOnlyTheBundlesOwnFile) {
+    qxtest::TempDir outside, bundle;
+    const std::string tone = qxtest::ReadFile(OggFixture("tone_mono.ogg"));
+    qxtest::WriteFile(outside.File("tone.ogg"), tone);
+    std::filesystem::create_symlink(outside.File("tone.ogg"), bundle.File("linked.ogg"));
+    const std::string swapped = bundle.File("swapped.ogg");
+    qxtest::WriteFile(swapped, tone);
+    AudioImageParts parts;
+    parts.sounds = {OggSound("linked.ogg"), OggSound("swapped.ogg")};
+    Start(BuildAudioImage(parts));
+    LoadSave_SetBundleDirectory(bundle.Path());
+    const auto idle = [](int32_t voiceId) {
+        return WaitFor([&] {
+            Audio_Tick();
+            return !Audio_IsPlaying(voiceId);
+        });
+    };
+    const auto sounding = [](int32_t voiceId) {
+        return WaitFor([&] {
+            const AudioVoice* voice = Audio_FindVoice(voiceId);
+            return voice && SourceInt(Audio_Source(*voice), AL_SOURCE_STATE) == AL_PLAYING;
+        });
+    };
+
+    ConsoleCapture console;
+    EXPECT_FALSE(Audio_IsPlaying(Audio_PlaySoundSimple(0, 5, 0)));
+    EXPECT_EQ(console.Text(), "COggAudio::PlaySound- could not find audio file for sound linked.ogg\n");
+    EXPECT_EQ(Audio_GetSound(0)->streamPath, "");
+
+    const int32_t found = Audio_PlaySoundSimple(1, 5, 0);
+    ASSERT_TRUE(sounding(found));
+    Audio_StopSound(found);
+    ASSERT_TRUE(idle(found));
+    EXPECT_EQ(Audio_GetSound(1)->streamPath, swapped);
+
+    // Taken away right after the play was asked for: the file opened then is still what plays.
+    const int32_t opened = Audio_PlaySoundSimple(1, 5, 0);
+    std::filesystem::rename(swapped, bundle.File("away.ogg"));
+    qxtest::WriteFile(swapped, "not a sound");
+    EXPECT_TRUE(sounding(opened));
+    Audio_StopSound(opened);
+    ASSERT_TRUE(idle(opened));
+
+    const std::pair<const char*, void (*)(const std::string&, const qxtest::TempDir&)> swaps[] = {
+        {"a pipe", [](const std::string& path, const qxtest::TempDir&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a link out of the bundle",
+         [](const std::string& path, const qxtest::TempDir& out) {
+             std::filesystem::create_symlink(out.File("tone.ogg"), path);
+         }},
+    };
+    for (const auto& [what, put] : swaps) {
+        std::filesystem::remove(swapped);
+        put(swapped, outside);
+        const std::string before = console.Text();
+        const int32_t voice = Audio_PlaySoundSimple(1, 5, 0);
+        EXPECT_TRUE(idle(voice)) << what;
+        EXPECT_NE(console.Text().find("Could not open Ogg file " + swapped + "\n", before.size()), std::string::npos)
+            << what << ":\n" << console.Text();
+        // A streaming thread caught on the pipe is let go, so that a failure here cannot hang the test.
+        if (const int writer = open(swapped.c_str(), O_WRONLY | O_NONBLOCK); writer >= 0) close(writer);
+    }
     LoadSave_Reset();
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -178,6 +179,9 @@ TEST(RunnerHeadless, GamesThatCannotLoadEndWithCode1AndSayWhy) {
         {"first chunk overruns the image", patched(12, 0x7FFFFFF0),
          "The data image is damaged: chunk GEN8 at offset 8 claims 2147483632 bytes"},
         {"first chunk length cut short (overlap)", patched(12, 4), "The data image is damaged: "},
+        // Not a driver's fault: the player is told the file is damaged, not to update drivers.
+        {"a window taller than any screen", patched(16 + 64, 5308656),
+         "The data image is damaged: chunk GEN8: the header asks for a window of 640x5308656 pixels"},
         {"an unknown chunk", withChunks([](qxwriter::ImageWriter& w) { w.AddChunk("QQQQ").U32(1); }),
          "unknown Chunk QQQQ:"},
         {"an unresolved function name",
@@ -221,4 +225,48 @@ TEST(RunnerHeadless, AMissingGameSaysHowToGiveOneOnce) {
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_EQ(run.errors, "Unable to find game!!: " + dir.File("gone.win") + " (No such file or directory)\n");
+}
+
+// "data.win" beside the program is looked for before anything else, whatever "-game" says: a
+// pipe, a folder or a link to neither file nor anything is passed over at once, as if there were
+// no such file, so the program neither hangs on the pipe nor tries to read the folder.
+TEST(RunnerHeadless, ADataWinThatIsNoRegularFileIsPassedOver) {
+    struct Case {
+        const char* what;
+        void (*plant)(const std::string& path, const qxtest::TempDir& dir);
+    };
+    const Case cases[] = {
+        {"a pipe", [](const std::string& path, const qxtest::TempDir&) { ASSERT_EQ(mkfifo(path.c_str(), 0600), 0); }},
+        {"a folder", [](const std::string& path, const qxtest::TempDir&) { std::filesystem::create_directory(path); }},
+        {"a link to a pipe",
+         [](const std::string& path, const qxtest::TempDir& dir) {
+             ASSERT_EQ(mkfifo(dir.File("pipe").c_str(), 0600), 0);
+             std::filesystem::create_symlink(dir.File("pipe"), path);
+         }},
+        {"a dangling link",
+         [](const std::string& path, const qxtest::TempDir& dir) {
+             std::filesystem::create_symlink(dir.File("nothing"), path);
+         }},
+    };
+    qxtest::TempDir dir;
+    const std::string program = dir.File("runner");
+    std::filesystem::copy_file(qxtest::BinaryDir() + "/runner", program);
+    std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
+    for (const Case& c : cases) {
+        for (const char* name : {"data.win", "pipe"}) std::filesystem::remove(dir.File(name));
+        c.plant(dir.File("data.win"), dir);
+
+        Finished run = RunToEnd({program}, dir);
+        ASSERT_NE(run.status, -1) << c.what << ": still running";
+        ASSERT_TRUE(WIFEXITED(run.status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.what;
+        EXPECT_EQ(run.errors, "Unable to find game!! Put data.win beside the program, or name a game file with -game <file>.\n")
+            << c.what;
+
+        run = RunToEnd({program, "-game", dir.File("gone.win")}, dir);
+        ASSERT_NE(run.status, -1) << c.what << " with -game: still running";
+        ASSERT_TRUE(WIFEXITED(run.status)) << c.what;
+        EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.what;
+        EXPECT_EQ(run.errors, "Unable to find game!!: " + dir.File("gone.win") + " (No such file or directory)\n") << c.what;
+    }
 }

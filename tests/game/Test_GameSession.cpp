@@ -36,11 +36,15 @@ CallLog g_calls;
 int32_t g_nextId = kFixtureIds;
 
 // Numbers in their shortest exact form: 16777215, 0.66.
-std::string ValueText(const ScriptValue& value) {
-    if (value.Kind() == VALUE_STRING) return std::string("\"") + (value.GetText() ? value.GetText() : "") + "\"";
-    if (value.Kind() == VALUE_UNDEFINED) return "undefined";
-    char text[64];
-    return std::string(text, std::to_chars(text, text + sizeof text, value.real).ptr);
+void AppendValueText(std::string& call, const ScriptValue& value) {
+    if (value.Kind() == VALUE_STRING) {
+        call.append("\"").append(value.GetText() ? value.GetText() : "").append("\"");
+    } else if (value.Kind() == VALUE_UNDEFINED) {
+        call.append("undefined");
+    } else {
+        char text[64];
+        call.append(text, std::to_chars(text, text + sizeof text, value.real).ptr);
+    }
 }
 
 // A float argument as the decimal it was written as (0.2f records as 0.2).
@@ -50,10 +54,17 @@ ScriptValue Decimal(float value) {
     return Real(std::strtod(text, nullptr));
 }
 
+// Built in place: a game draws thousands of these a frame, and each allocation is dear in the
+// sanitized build.
 void Record(const char* name, int32_t argc, const ScriptValue* args) {
-    std::string call = std::string(name) + "(";
-    for (int32_t i = 0; i < argc; ++i) call += (i ? "," : "") + ValueText(args[i]);
-    g_calls.push_back(call + ")");
+    std::string& call = g_calls.emplace_back();
+    call.reserve(64);
+    call.append(name).append("(");
+    for (int32_t i = 0; i < argc; ++i) {
+        if (i) call.append(",");
+        AppendValueText(call, args[i]);
+    }
+    call.append(")");
 }
 
 // What plays, as audio_is_playing answers: a sound started and its voice play until stopped.

@@ -101,6 +101,12 @@ TEST_F(DamagedImages, EachDamageEndsWithAConsoleErrorAndAFailedLoad) {
          },
          "ends with 5 bytes that hold no chunk"},
         {"a huge room count", [](auto& b) { PutU32(b, 16 + 128, 0xFFFFFFFF); }, "room order: 4294967295 records"},
+        // Sizes no window can take: the height one damaged file held, and a width that is negative
+        // as a signed number.
+        {"a window taller than any screen", [](auto& b) { PutU32(b, 16 + 64, 5308656); },
+         "chunk GEN8: the header asks for a window of 1280x5308656 pixels, more than any screen holds"},
+        {"a window wider than any screen", [](auto& b) { PutU32(b, 16 + 60, 0x80000000); },
+         "a window of 2147483648x768 pixels"},
         {"a huge texture page count", [](auto& b) { PutU32(b, ChunkBodyAt(b, "TPAG"), 0x40000000); }, "texture page entries"},
         {"a texture page entry past the end", [size](auto& b) { PutU32(b, ChunkBodyAt(b, "TPAG") + 4, size - 4); },
          "texture page entry"},
@@ -155,6 +161,11 @@ TEST_F(DamagedImages, EachDamageEndsWithAConsoleErrorAndAFailedLoad) {
         EXPECT_NE(console.Text().find("The data image is damaged: "), std::string::npos) << c.name << ":\n" << console.Text();
         EXPECT_NE(console.Text().find(c.error), std::string::npos) << c.name << ":\n" << console.Text();
     }
+    // The largest window the window system makes is still a game's to ask for.
+    std::vector<uint8_t> largest = sound;
+    PutU32(largest, 16 + 60, 16384);
+    PutU32(largest, 16 + 64, 16384);
+    EXPECT_TRUE(Load(largest));
 }
 
 TEST_F(DamagedImages, EveryCutAndEveryByteChangeIsSurvived) {
