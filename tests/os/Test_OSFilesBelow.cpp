@@ -16,6 +16,7 @@
 #include "common/Test_Support.h"
 #include "os/OS_Files.h"
 #include "os/OS_FilesBelow.h"
+#include "os/Test_DurableCalls.h"
 #include "os/Test_OSEnv.h"
 
 namespace fs = std::filesystem;
@@ -208,37 +209,6 @@ TEST_F(FilesBelow, AKillPartWayLeavesTheOldFileAndAPendingFileThatTheSweepRemove
 
 // ---- what a save puts on disk, and in what order ----
 
-// Each sync and rename that saves make while it lives, as "sync <path>" and "rename <from> <to>",
-// paths below the root ("." for the root itself) and pending names shown as <pending>.
-class DurableCallRecorder {
-public:
-    explicit DurableCallRecorder(const std::string& root) {
-        root_ = fs::canonical(root).string();
-        calls_.clear();
-        OS_FilesBelow_SetDurableCalls({Sync, Rename});
-    }
-    ~DurableCallRecorder() { OS_FilesBelow_Reset(); }
-    static std::vector<std::string>& Calls() { return calls_; }
-
-private:
-    static std::string Below(int folder, const char* name = nullptr) {
-        fs::path path = fs::read_symlink("/proc/self/fd/" + std::to_string(folder));
-        if (name) path /= name;
-        if (path.filename().string().starts_with(".qxsave-")) path.replace_filename("<pending>");
-        return path.lexically_relative(root_).string();
-    }
-    static int Sync(int fd) {
-        calls_.push_back("sync " + Below(fd));
-        return fsync(fd);
-    }
-    static int Rename(int fromFolder, const char* from, int toFolder, const char* to) {
-        calls_.push_back("rename " + Below(fromFolder, from) + " " + Below(toFolder, to));
-        return renameat(fromFolder, from, toFolder, to);
-    }
-    static inline std::string root_;
-    static inline std::vector<std::string> calls_;
-};
-
 // The file's bytes reach the disk before its name does, and the name only counts once the folder
 // holding it is synced; a folder made on the way likewise needs the folder above it synced.
 TEST_F(FilesBelow, ASaveSyncsTheFileRenamesItAndSyncsItsFolderAndTheFolderAboveEachNewFolder) {
@@ -255,12 +225,12 @@ TEST_F(FilesBelow, ASaveSyncsTheFileRenamesItAndSyncsItsFolderAndTheFolderAboveE
          {"sync Sub/Deeper/<pending>", "rename Sub/Deeper/<pending> Sub/Deeper/save.dat", "sync Sub/Deeper"}},
         {"save.dat", {"sync <pending>", "rename <pending> save.dat", "sync ."}},
     };
-    DurableCallRecorder recorder(root_);
+    qxtest::DurableCallRecorder recorder(root_);
     for (const Case& c : cases) {
-        DurableCallRecorder::Calls().clear();
+        recorder.Calls().clear();
         OS_PendingFile file(*Walk(c.rest, eWalk_MakeFolders), 0644);
         ASSERT_TRUE(file.Write("x", 1) && file.Commit()) << c.rest;
-        EXPECT_EQ(DurableCallRecorder::Calls(), c.calls) << c.rest;
+        EXPECT_EQ(recorder.Calls(), c.calls) << c.rest;
         EXPECT_EQ(qxtest::ReadFile(root_ + "/" + c.rest), "x") << c.rest;
     }
 }
