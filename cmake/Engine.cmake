@@ -169,5 +169,7 @@ if(QX_FUZZ)
     add_executable(fuzz_${name} ${src})
     target_link_libraries(fuzz_${name} PRIVATE engine qxwriter)
     target_link_options(fuzz_${name} PRIVATE -fsanitize=fuzzer)
+    # Seeds are taken from the tests' fixture files.
+    target_compile_definitions(fuzz_${name} PRIVATE QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
   endforeach()
 endif()

@@ -5,6 +5,8 @@ set -euo pipefail
 
 packages=(
   build-essential cmake ninja-build ccache pkg-config clang
+  # clang's sanitizer and libFuzzer run-time libraries (`make fuzz`), only recommended by clang.
+  libclang-rt-14-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libvorbisidec-dev libogg-dev libzip-dev libjson-c-dev
   libsdl2-dev libepoxy-dev libcurl4-openssl-dev libbox2d-dev libffi-dev

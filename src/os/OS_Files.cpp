@@ -116,10 +116,10 @@ void HookExitLocked(FilesState& s) {
 }
 }  // namespace
 
+// Every path the file layer maps asks for it, so the room for the answer is on the stack.
 std::string OS_CurrentDirectory() {
-    std::string buffer(PATH_MAX, '\0');
-    if (!getcwd(buffer.data(), buffer.size()) || buffer[0] != '/') return {};
-    buffer.resize(std::char_traits<char>::length(buffer.c_str()));
+    char buffer[PATH_MAX];
+    if (!getcwd(buffer, sizeof buffer) || buffer[0] != '/') return {};
     return buffer;
 }
 

@@ -80,10 +80,12 @@ private:
 };
 
 // A place below a root: the folder that holds it, open, and its name in that folder (one part,
-// never empty, "." or "..").
+// never empty, "." or ".."). A walk that made folders on the way keeps, outermost first, each
+// folder it made one in, so that a save there can put the new folders' entries on disk too.
 struct OS_PathAt {
     OS_Fd folder;
     std::string name;
+    std::vector<OS_Fd> newFolderParents;
 };
 
 enum OS_WalkFlags : unsigned {
@@ -131,9 +133,10 @@ bool OS_RemoveTree(const std::string& path);
 // ---- writes that survive a crash ----
 
 // A file written beside its final place under the hidden name ".qxsave-<pid>-<n>" and put in
-// place only when complete: Commit syncs it, renames it over the place and syncs the folder, so
-// after a crash or a power cut the place holds either the old file or the whole new one. A pending
-// file never committed is removed when its holder dies; one left by a killed process is removed by
+// place only when complete: Commit syncs it, renames it over the place, syncs the folder and then
+// the folder above each folder that the walk to the place made, so after a crash or a power cut
+// the place holds either the old file or the whole new one. A pending file never committed is
+// removed when its holder dies; one left by a killed process is removed by
 // OS_RemoveStalePendingFiles.
 class OS_PendingFile {
 public:
@@ -151,6 +154,7 @@ private:
     void Discard();
     OS_Fd folder_;
     OS_Fd file_;
+    std::vector<OS_Fd> newFolderParents_;
     std::string temp_;
     std::string target_;
 };

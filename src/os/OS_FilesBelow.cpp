@@ -1,6 +1,8 @@
 // Descriptor-relative file work below a root: the walk that opens each part with O_NOFOLLOW from
 // the folder before it, reads that never block on pipes, synced replace-by-rename writes, and tree
 // removal that a link swapped in meanwhile cannot redirect outside the tree.
+#include "os/OS_FilesBelow.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
@@ -18,6 +20,9 @@
 #include "os/OS_Files.h"
 
 namespace {
+constexpr OS_DurableCalls kSystemCalls = {fsync, renameat};
+OS_DurableCalls g_durable = kSystemCalls;
+
 constexpr char kPendingPrefix[] = ".qxsave-";
 constexpr size_t kPendingPrefixLength = sizeof(kPendingPrefix) - 1;
 // Deeper trees are left as they are rather than risk the stack (the removal may run in a signal
@@ -33,6 +38,8 @@ bool IsDotEntry(const char* name) {
 int OpenSubfolderNoFollow(int folder, const char* name) {
     return openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
 }
+
+OS_Fd Duplicate(int fd) { return OS_Fd(fcntl(fd, F_DUPFD_CLOEXEC, 0)); }
 
 // The parts of a relative path, without empty and "." parts; false for a ".." part.
 bool SplitParts(std::string_view rest, std::vector<std::string>& parts) {
@@ -68,10 +75,13 @@ std::string EntryFor(int folder, const std::string& part, unsigned flags) {
     return other.empty() ? part : other;
 }
 
-int OpenSubfolder(int folder, const std::string& name, unsigned flags) {
+// `made` tells whether this call made the folder.
+int OpenSubfolder(int folder, const std::string& name, unsigned flags, bool& made) {
+    made = false;
     int fd = OpenSubfolderNoFollow(folder, name.c_str());
     if (fd >= 0 || errno != ENOENT || !(flags & eWalk_MakeFolders)) return fd;
-    if (mkdirat(folder, name.c_str(), 0755) != 0 && errno != EEXIST) return -1;
+    made = mkdirat(folder, name.c_str(), 0755) == 0;
+    if (!made && errno != EEXIST) return -1;
     return OpenSubfolderNoFollow(folder, name.c_str());
 }
 
@@ -94,24 +104,34 @@ bool WriteAll(int fd, const uint8_t* bytes, size_t size) {
     return true;
 }
 
+// Calls `visit` with the name of each entry of the open folder from its listing position on, "."
+// and ".." left out; false when the listing failed. System calls only, and no room taken from the
+// heap: listings are frequent (each name looked up ignoring case lists its folder), and the tree
+// removal may run in a signal handler.
+template <typename Visit>
+bool ForEachEntry(int folder, Visit&& visit) {
+    alignas(dirent64) char buffer[1024];
+    for (;;) {
+        const ssize_t got = getdents64(folder, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) return got == 0;
+        for (ssize_t at = 0; at < got;) {
+            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
+            at += entry->d_reclen;
+            if (!IsDotEntry(entry->d_name)) visit(entry->d_name);
+        }
+    }
+}
+
 // ---- tree removal: system calls only ----
 
 bool RemoveAt(int parent, const char* name, int depth);
 
 // Removes what a listing of the folder shows; false when something could not be removed.
 bool RemoveEntries(int folder, int depth) {
-    alignas(dirent64) char buffer[1024];
     bool ok = true;
-    for (;;) {
-        const ssize_t got = getdents64(folder, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got <= 0) return ok && got == 0;
-        for (ssize_t at = 0; at < got;) {
-            const auto* entry = reinterpret_cast<const dirent64*>(buffer + at);
-            at += entry->d_reclen;
-            if (!IsDotEntry(entry->d_name)) ok = RemoveAt(folder, entry->d_name, depth + 1) && ok;
-        }
-    }
+    const bool listed = ForEachEntry(folder, [&](const char* name) { ok = RemoveAt(folder, name, depth + 1) && ok; });
+    return ok && listed;
 }
 
 bool RemoveAt(int parent, const char* name, int depth) {
@@ -197,15 +217,18 @@ int OS_Fd::Release() {
 std::optional<OS_PathAt> OS_WalkBelow(int root, std::string_view rest, unsigned flags) {
     std::vector<std::string> parts;
     if (!SplitParts(rest, parts) || parts.empty()) return std::nullopt;
-    OS_Fd folder(fcntl(root, F_DUPFD_CLOEXEC, 0));
+    OS_Fd folder = Duplicate(root);
     if (!folder.Valid()) return std::nullopt;
+    std::vector<OS_Fd> newFolderParents;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
-        OS_Fd next(OpenSubfolder(folder.Get(), EntryFor(folder.Get(), parts[i], flags), flags));
+        bool made = false;
+        OS_Fd next(OpenSubfolder(folder.Get(), EntryFor(folder.Get(), parts[i], flags), flags, made));
         if (!next.Valid()) return std::nullopt;
+        if (made) newFolderParents.push_back(std::move(folder));
         folder = std::move(next);
     }
     std::string name = EntryFor(folder.Get(), parts.back(), flags);
-    return OS_PathAt{std::move(folder), std::move(name)};
+    return OS_PathAt{std::move(folder), std::move(name), std::move(newFolderParents)};
 }
 
 std::optional<OS_PathAt> OS_WalkBelow(const std::string& root, std::string_view rest, unsigned flags) {
@@ -215,7 +238,8 @@ std::optional<OS_PathAt> OS_WalkBelow(const std::string& root, std::string_view 
 }
 
 OS_Fd OS_OpenFolderAt(const OS_PathAt& place, unsigned flags) {
-    return OS_Fd(OpenSubfolder(place.folder.Get(), place.name, flags));
+    bool made = false;
+    return OS_Fd(OpenSubfolder(place.folder.Get(), place.name, flags, made));
 }
 
 OS_Fd OS_OpenFolder(const std::string& path) {
@@ -229,16 +253,8 @@ OS_Fd OS_OpenRegular(const char* path) { return OpenRegular(AT_FDCWD, path, 0); 
 std::vector<std::string> OS_ListFolder(int folder) {
     std::vector<std::string> names;
     // A fresh open of the folder has a listing position of its own.
-    const int fd = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    DIR* dir = fd >= 0 ? fdopendir(fd) : nullptr;
-    if (!dir) {
-        if (fd >= 0) close(fd);
-        return names;
-    }
-    while (const dirent* entry = readdir(dir)) {
-        if (!IsDotEntry(entry->d_name)) names.emplace_back(entry->d_name);
-    }
-    closedir(dir);
+    const OS_Fd fd(openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.Valid()) ForEachEntry(fd.Get(), [&names](const char* name) { names.emplace_back(name); });
     return names;
 }
 
@@ -256,8 +272,9 @@ bool OS_RemoveTree(const std::string& path) { return OS_RemoveTreeAt(AT_FDCWD, p
 // ---- pending files ----
 
 OS_PendingFile::OS_PendingFile(const OS_PathAt& place, mode_t mode)
-    : folder_(fcntl(place.folder.Get(), F_DUPFD_CLOEXEC, 0)), target_(place.name) {
+    : folder_(Duplicate(place.folder.Get())), target_(place.name) {
     if (!folder_.Valid()) return;
+    for (const OS_Fd& parent : place.newFolderParents) newFolderParents_.push_back(Duplicate(parent.Get()));
     for (int attempt = 0; attempt < 16 && !file_.Valid(); ++attempt) {
         temp_ = kPendingPrefix + std::to_string(getpid()) + "-" + std::to_string(g_pendingSerial++);
         file_ = OS_Fd(openat(folder_.Get(), temp_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode));
@@ -283,17 +300,28 @@ bool OS_PendingFile::Write(const void* bytes, size_t size) {
 
 bool OS_PendingFile::Commit() {
     if (!file_.Valid()) return false;
-    bool ok = fsync(file_.Get()) == 0;
+    bool ok = g_durable.sync(file_.Get()) == 0;
     ok = close(file_.Release()) == 0 && ok;
-    ok = ok && renameat(folder_.Get(), temp_.c_str(), folder_.Get(), target_.c_str()) == 0;
+    ok = ok && g_durable.renameAt(folder_.Get(), temp_.c_str(), folder_.Get(), target_.c_str()) == 0;
     if (!ok) {
         Discard();
         return false;
     }
     temp_.clear();
-    // The rename survives a power cut only once the folder holding it is on disk too.
-    fsync(folder_.Get());
+    // The rename survives a power cut only once the folder holding it is on disk too, and a folder
+    // made for the save only once its entry in the folder above is; innermost first, as the chain
+    // of entries leads up to the root. Their failures go unreported: the place holds the new file
+    // already.
+    g_durable.sync(folder_.Get());
+    for (auto parent = newFolderParents_.rbegin(); parent != newFolderParents_.rend(); ++parent)
+        g_durable.sync(parent->Get());
     return true;
 }
 
 int OS_RemoveStalePendingFiles(int root) { return RemoveStale(root, 0); }
+
+// ---- test hooks ----
+
+void OS_FilesBelow_SetDurableCalls(const OS_DurableCalls& calls) { g_durable = calls; }
+
+void OS_FilesBelow_Reset() { g_durable = kSystemCalls; }

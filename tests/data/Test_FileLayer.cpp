@@ -3,11 +3,14 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "core/MemoryManager.h"
 #include "data/LoadSave_FOpen.h"
 #include "data/LoadSave_Files.h"
 #include "data/Test_FileFixture.h"
+#include "os/Test_DurableCalls.h"
 
 namespace {
 // The bytes of a whole-file read as a text, freeing the block; "<null>" when nothing was read.
@@ -95,6 +98,15 @@ TEST_F(FileLayer, WritesThatCannotHappenFailAndKeepWhatWasThere) {
     EXPECT_EQ(qxtest::ReadFile(save_ + "/blocker"), "keep");
     EXPECT_FALSE(LoadSave_WriteFile("neg.dat", "x", -1));
     EXPECT_FALSE(LoadSave_WriteFile("null.dat", nullptr, 4));
+}
+
+// A save into folders it makes is on disk only once each new folder's entry is.
+TEST_F(FileLayer, ASaveIntoNewFoldersSyncsTheFolderAboveEachOfThem) {
+    qxtest::DurableCallRecorder recorder(save_);
+    ASSERT_TRUE(LoadSave_WriteFile("slots\\one/save.dat", "x", 1));
+    const std::vector<std::string> calls = {"sync slots/one/<pending>", "rename slots/one/<pending> slots/one/save.dat",
+                                            "sync slots/one", "sync slots", "sync ."};
+    EXPECT_EQ(recorder.Calls(), calls);
 }
 
 TEST_F(FileLayer, WholeFileReads) {

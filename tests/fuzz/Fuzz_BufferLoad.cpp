@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "Fuzz_Support.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "data/Buffer_Core.h"
@@ -17,19 +18,6 @@
 #include "os/OS_Files.h"
 
 namespace {
-// Somewhere to save to, made once per process.
-void Prepare() {
-    static bool ready = false;
-    if (ready) return;
-    ready = true;
-    Console_SetEcho(false);
-    std::string base = OS_TempDirectory();
-    mkdir((base + "/save").c_str(), 0700);
-    mkdir((base + "/bundle").c_str(), 0700);
-    LoadSave_SetSavePrePend(base + "/save");
-    LoadSave_SetBundleDirectory(base + "/bundle");
-}
-
 void Check(bool condition) {
     if (!condition) __builtin_trap();
 }
@@ -78,8 +66,16 @@ void ExerciseFile(const char* name) {
 }
 }  // namespace
 
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    Console_SetEcho(false);
+    fuzzsupport::SaveArea();
+    const std::string bundle = OS_TempDirectory() + "/bundle";
+    mkdir(bundle.c_str(), 0700);
+    LoadSave_SetBundleDirectory(bundle);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    Prepare();
     if (size < 4 || size > (1u << 20)) return 0;
     const int32_t kind = data[0] % 5;
     const int32_t alignment = data[1];

@@ -1,7 +1,5 @@
 // Arbitrary bytes as a CSV file read by load_csv, from a private save area: the grid must have a
 // row per line, and nothing may crash however the quotes, commas and line ends fall.
-#include <sys/stat.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -12,8 +10,6 @@
 #include "data/Csv_Load.h"
 #include "data/DS_Grid.h"
 #include "data/DS_Pool.h"
-#include "data/LoadSave_Paths.h"
-#include "os/OS_Files.h"
 
 namespace {
 std::string g_file;
@@ -21,10 +17,7 @@ std::string g_file;
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Console_SetEcho(false);
-    const std::string save = OS_TempDirectory() + "/save";
-    mkdir(save.c_str(), 0700);
-    LoadSave_SetSavePrePend(save);
-    g_file = save + "/fuzz.csv";
+    g_file = fuzzsupport::SaveArea() + "/fuzz.csv";
     fuzzsupport::Plant(argc, argv,
                     {{"plain", "name,score\r\nAnn,12\r\nBob,7\n"},
                      {"quoted", "\"a,b\",\"say \"\"hi\"\"\",c\n\"multi\nline\",x\n,,\n"}});

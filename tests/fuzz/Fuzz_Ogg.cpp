@@ -1,11 +1,13 @@
 // Arbitrary bytes as a sound's Ogg data: opened over memory, decoded whole as sounds decoded at
 // start-up are, and read piecewise with seeks as a streaming channel reads it. Besides not
 // crashing, every read must stay inside the room it was given and hand back whole 16-bit samples,
-// and whole decoding must never write more than the stream promised.
+// and whole decoding must never write more than the stream promised. Seeded with the tests' Ogg
+// files (mono, stereo and six channels, which are mixed down).
 #include <cstdint>
 #include <cstdlib>
 #include <vector>
 
+#include "Fuzz_Support.h"
 #include "audio/Audio_OggDecode.h"
 #include "audio/Audio_Sound.h"
 #include "core/Console.h"
@@ -48,6 +50,11 @@ void ReadLikeAStream(AudioSound& sound, uint64_t seekTarget) {
 // The integer decoder itself keeps a few bytes of some malformed header packets when it refuses
 // them (a bare open and close of such a file shows it too); only its own leaks are let through.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libvorbisidec.so\n"; }
+
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
+    fuzzsupport::Plant(argc, argv, fuzzsupport::FixtureFiles("tests/audio/data", ".ogg"));
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static SilentConsole silent;

@@ -55,9 +55,8 @@ void CheckContained() {
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Console_SetEcho(false);
+    fuzzsupport::SaveArea();
     g_base = OS_TempDirectory();
-    mkdir((g_base + "/save").c_str(), 0700);
-    LoadSave_SetSavePrePend(g_base + "/save");
     fuzzsupport::Plant(argc, argv,
                        {{"deflated", Archive({{"dir/", ""}, {"dir/a.txt", "alpha"}, {"b.bin", std::string(3000, 'b')}}, false)},
                         {"stored", Archive({{"x.txt", "stored bytes"}, {"empty.txt", ""}}, true)},

@@ -7,11 +7,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "common/Test_Support.h"
 #include "os/OS_Files.h"
+#include "os/OS_FilesBelow.h"
+#include "os/Test_DurableCalls.h"
 #include "os/Test_OSEnv.h"
 
 namespace fs = std::filesystem;
@@ -200,6 +205,47 @@ TEST_F(FilesBelow, AKillPartWayLeavesTheOldFileAndAPendingFileThatTheSweepRemove
     EXPECT_FALSE(fs::exists(root_ + "/Sub/Deeper/.qxsave-999999999-1"));
     EXPECT_TRUE(fs::exists(tmp_.File("outside/.qxsave-999999999-2")));
     EXPECT_EQ(PendingFiles(), 5);
+}
+
+// ---- what a save puts on disk, and in what order ----
+
+// The file's bytes reach the disk before its name does, and the name only counts once the folder
+// holding it is synced; a folder made on the way likewise needs the folder above it synced.
+TEST_F(FilesBelow, ASaveSyncsTheFileRenamesItAndSyncsItsFolderAndTheFolderAboveEachNewFolder) {
+    struct Case {
+        const char* rest;
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {"a/b/save.dat",
+         {"sync a/b/<pending>", "rename a/b/<pending> a/b/save.dat", "sync a/b", "sync a", "sync ."}},
+        {"a/b/save.dat", {"sync a/b/<pending>", "rename a/b/<pending> a/b/save.dat", "sync a/b"}},
+        {"a/c/save.dat", {"sync a/c/<pending>", "rename a/c/<pending> a/c/save.dat", "sync a/c", "sync a"}},
+        {"Sub/Deeper/save.dat",
+         {"sync Sub/Deeper/<pending>", "rename Sub/Deeper/<pending> Sub/Deeper/save.dat", "sync Sub/Deeper"}},
+        {"save.dat", {"sync <pending>", "rename <pending> save.dat", "sync ."}},
+    };
+    qxtest::DurableCallRecorder recorder(root_);
+    for (const Case& c : cases) {
+        recorder.Calls().clear();
+        OS_PendingFile file(*Walk(c.rest, eWalk_MakeFolders), 0644);
+        ASSERT_TRUE(file.Write("x", 1) && file.Commit()) << c.rest;
+        EXPECT_EQ(recorder.Calls(), c.calls) << c.rest;
+        EXPECT_EQ(qxtest::ReadFile(root_ + "/" + c.rest), "x") << c.rest;
+    }
+}
+
+TEST_F(FilesBelow, ASaveWhoseFileCannotBeSyncedLeavesTheOldFile) {
+    struct FailingSyncs {
+        FailingSyncs() { OS_FilesBelow_SetDurableCalls({[](int) { return errno = EIO, -1; }, renameat}); }
+        ~FailingSyncs() { OS_FilesBelow_Reset(); }
+    } failing;
+    qxtest::WriteFile(root_ + "/save.dat", "old");
+    OS_PendingFile file(*Walk("save.dat"), 0644);
+    ASSERT_TRUE(file.Write("new", 3));
+    EXPECT_FALSE(file.Commit());
+    EXPECT_EQ(qxtest::ReadFile(root_ + "/save.dat"), "old");
+    EXPECT_EQ(PendingFiles(), 0);
 }
 
 // ---- the temporary folder and signals ----
