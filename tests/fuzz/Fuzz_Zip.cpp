@@ -1,17 +1,17 @@
 // Arbitrary bytes as an archive that zip_unzip extracts into a private save area. Nothing may
 // crash, no entry may land outside the target folder, and what is extracted is removed again.
 // The corpus is seeded with archives made by libzip's writer.
-#include <sys/stat.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "Fuzz_Support.h"
 #include "core/Console.h"
-#include "data/LoadSave_Paths.h"
 #include "data/Zip_Unzip.h"
 #include "os/OS_Files.h"
 
@@ -44,12 +44,20 @@ std::string Archive(std::initializer_list<std::pair<const char*, std::string>> e
     return bytes;
 }
 
-// Everything under the base folder lies in the save area.
+// The names in a folder, sorted.
+std::vector<std::string> Entries(const std::string& folder) {
+    std::vector<std::string> names = OS_ListFolder(OS_OpenFolder(folder).Get());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The base folder holds the save area alone, and the save area the archive and the target folder
+// alone: what was extracted lies below the target folder.
 void CheckContained() {
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(g_base)) {
-        const std::string path = entry.path().string();
-        if (path != g_base + "/save" && !path.starts_with(g_base + "/save/")) std::abort();
-    }
+    if (Entries(g_base) != std::vector<std::string>{"save"}) std::abort();
+    const std::vector<std::string> saved = Entries(g_base + "/save");
+    if (saved != std::vector<std::string>{"fuzz.zip"} && saved != std::vector<std::string>{"fuzz.zip", "out"})
+        std::abort();
 }
 }  // namespace
 
