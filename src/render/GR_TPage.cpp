@@ -33,7 +33,9 @@ struct TPageState {
     int32_t live = 0;
     bool pagesPending = false;  // some image entry still counts the image's pages
 };
-TPageState g_tpage;
+// Never destroyed: resources free their entries from their own destructors, some of which run
+// at exit after this file's statics would be gone, and the places outlive every reset.
+TPageState& g_tpage = *new TPageState;
 
 int16_t I16At(const std::vector<uint8_t>& bytes, uint32_t at) {
     return int16_t(uint16_t(bytes[at] | bytes[at + 1] << 8));
