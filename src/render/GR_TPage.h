@@ -6,8 +6,9 @@
 // A handle is checked at every use: it carries the entry's place in the table and that place's
 // generation, which changes each time the place is taken again; a place whose generations are
 // spent is retired. So the handle of a freed entry, or any number a script makes up, names
-// nothing, however often places are reused. Handles are never below GR_TPE_HANDLE_MIN, which keeps them apart from
-// texture slot numbers, the other kind of texture a script holds. Main thread only.
+// nothing, however often places are reused. Handles are never below GR_TPE_HANDLE_MIN, which
+// keeps them apart from texture slot numbers, the other kind of texture a script holds. Main
+// thread only.
 #pragma once
 #include <cstdint>
 
