@@ -99,8 +99,8 @@ TEST(FrameFaults, AnImageIndexBeyondAnyFrameNumberDrawsAFrame) {
         uint32_t expected;
     };
     const float nan = std::numeric_limits<float>::quiet_NaN();
-    for (const Case& c : {Case{1e20f, 1, kGreen}, Case{nan, 1, kGreen}, Case{2.7f, 1, kBlue}, Case{-1e20f, 1.5f, kGreen},
-                          Case{nan, 1.5f, kGreen}, Case{0, 1.5f, kRed}}) {
+    for (const Case& c : {Case{1e20f, 1, kGreen}, Case{nan, 1, kGreen}, Case{2.7f, 1, kBlue},
+                          Case{-1e20f, 1.5f, kGreen}, Case{nan, 1.5f, kGreen}, Case{0, 1.5f, kRed}}) {
         SCOPED_TRACE(std::to_string(c.index) + " at scale " + std::to_string(c.xscale));
         self->image_index = c.index;
         self->image_xscale = c.xscale;
