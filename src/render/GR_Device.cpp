@@ -228,6 +228,7 @@ bool GR_D3D_ResetDevice() {
         }
         d.restoreWidth = d.restoreHeight = -1;
     }
+    GR_D3D_PopAllRenderTargets();
     GfxDisplayMode mode;
     if (!d.device || Failed(d.system->GetAdapterDisplayMode(0, mode))) return false;
     if (d.multisample &&
@@ -323,6 +324,7 @@ void GR_D3D_BeginScene() {
     const GfxResult level = d.device->TestCooperativeLevel();
     if (level == GFXERR_DEVICENOTRESET || (level == GFXERR_DEVICELOST && d.extended)) GR_Display_Reset();
     d.device->BeginScene();
+    GR_D3D_PopAllRenderTargets();
     ClientSize(g_GRWindow.clientWidth, g_GRWindow.clientHeight);
     ++d.sceneCount;
 }
@@ -334,8 +336,13 @@ void GR_D3D_EndScene() {
     GR_FrameTimer_Advance();
     --d.sceneCount;
     GR_Batch_Flush();
+    // A target a script set and never reset must not outlive the frame: the window would show
+    // nothing drawn after it.
+    GR_Surface_SettleStack();
+    GR_Batch_Flush();
     GR_Batch_EndFrame();
     d.device->EndScene();
+    GR_D3D_PopAllRenderTargets();
 }
 
 bool GR_D3D_Present() {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "render/GR_Device.h"
+#include "render/GR_Image.h"
 #include "render/GR_Services.h"
 #include "render/GR_Texture.h"
 
@@ -66,6 +67,13 @@ GfxRect ClipToTexture(const DeviceTexture* texture, int32_t x, int32_t y, int32_
 
 bool Empty(const GfxRect& rect) { return rect.right <= rect.left || rect.bottom <= rect.top; }
 
+// The answer is allocated at the size asked, which the script chooses: a size no texture could
+// have is refused before anything is allocated for it.
+bool Allocatable(int32_t width, int32_t height) {
+    const int32_t side = GR_D3D_MaxTextureSize();
+    return width <= side && height <= side && int64_t(width) * height <= GR_IMAGE_MAX_PIXELS;
+}
+
 }  // namespace
 
 std::vector<uint32_t> GR_ReadBackbuffer(int32_t screenWidth, int32_t screenHeight, int32_t x, int32_t y,
@@ -104,7 +112,9 @@ std::vector<uint32_t> GR_ReadSurface(DeviceTexture* texture, int32_t x, int32_t 
     x = std::max(x, 0);
     y = std::max(y, 0);
     IGfxDevice* device = ReadyDevice();
-    if (width <= 0 || height <= 0 || !texture || !device || !GR_D3D_EnsureTexture(texture)) return {};
+    if (width <= 0 || height <= 0 || !Allocatable(width, height) || !texture || !device ||
+        !GR_D3D_EnsureTexture(texture))
+        return {};
     if (!texture->renderTarget && texture->texelBytes != 4) return {};
     std::vector<uint32_t> pixels(size_t(width) * size_t(height), 0);
     const GfxRect part = ClipToTexture(texture, x, y, width, height);

@@ -12,7 +12,8 @@ struct DeviceTexture;
 // as 0 without shrinking the size. Empty when nothing is left or the device cannot read it.
 std::vector<uint32_t> GR_ReadBackbuffer(int32_t screenWidth, int32_t screenHeight, int32_t x, int32_t y,
                                         int32_t& width, int32_t& height);
-// width x height pixels from the texture's (x, y); whatever lies outside the texture is 0.
+// width x height pixels from the texture's (x, y); whatever lies outside the texture is 0. A side
+// above the largest texture, or more pixels than a decoded image may have, gives nothing.
 std::vector<uint32_t> GR_ReadSurface(DeviceTexture* texture, int32_t x, int32_t y, int32_t width, int32_t height);
 // The name sprite and background creation read through.
 std::vector<uint32_t> GR_ReadSurfaceForBitmap(DeviceTexture* texture, int32_t x, int32_t y, int32_t width,

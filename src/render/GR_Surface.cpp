@@ -1,6 +1,7 @@
 // The surface table, the render-target stack and drawing surfaces.
 #include "render/GR_Surface.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -216,6 +217,14 @@ bool GR_Surface_ResetTarget() {
     g_surfaces.saved.pop_back();
     Restore(level);
     return restored;
+}
+
+void GR_Surface_SettleStack() {
+    if (g_surfaces.saved.empty()) return;
+    if (g_surfaces.saved.size() == 1 && GR_Surface_ResetTarget()) return;
+    // No one saved level is the frame's own to go back to: the device's levels are popped after.
+    g_surfaces.saved.clear();
+    std::fill(std::begin(g_surfaces.current), std::end(g_surfaces.current), -1);
 }
 
 int32_t GR_Surface_CurrentTarget(int32_t index) {

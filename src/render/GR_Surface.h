@@ -1,8 +1,9 @@
 // Surfaces: off-screen pictures held by id, drawn onto by making them the render target and drawn
 // like textures. Setting a surface as target 0 saves the viewport, view, projection flag and
 // target ids on a stack, with the device's own targets beside them; the matching reset puts them
-// back. A surface freed while it is a target, or while a saved level would bring it back, leaves
-// drawing on the back buffer. Surfaces do not survive a display reset. Main thread only.
+// back, and the end of the frame lets go of any level left saved. A surface freed while it is a
+// target, or while a saved level would bring it back, leaves drawing on the back buffer. Surfaces
+// do not survive a display reset. Main thread only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -44,6 +45,9 @@ int32_t GR_Surface_GetTexture(int32_t id);
 bool GR_Surface_SetTarget(int32_t index, int32_t id);
 // False with nothing saved; current target 0 is then the back buffer.
 bool GR_Surface_ResetTarget();
+// Frame end: a single level left saved is reset as surface_reset_target would; a deeper stack is
+// emptied without restoring anything, and every target id goes back to -1.
+void GR_Surface_SettleStack();
 // The id bound as target index, -1 for the back buffer or none.
 int32_t GR_Surface_CurrentTarget(int32_t index);
 // Saved levels (room drawing reports a frame that leaves any).

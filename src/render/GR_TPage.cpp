@@ -16,9 +16,12 @@ constexpr uint32_t kIndexMask = (1u << kIndexBits) - 1;
 constexpr uint32_t kGenerations = 2047;  // 1..2047: the handle stays a positive int32 of at least 2^20
 static_assert((1 << kIndexBits) >= GR_TPE_HANDLE_MIN);
 
+// Each place counts its own generations, and a place whose generations are spent is never used
+// again: a handle, once its entry is freed, names nothing for good.
 struct Place {
     TexturePageEntry entry;
-    uint32_t generation = 0;  // 0 while free
+    uint32_t generation = 0;   // the latest handed out here; 0 before the first
+    bool live = false;
     uint32_t imageOffset = 0;  // 0 for a run-time entry
 };
 
@@ -30,10 +33,9 @@ struct TPageState {
     int32_t live = 0;
     bool pagesPending = false;  // some image entry still counts the image's pages
 };
-TPageState g_tpage;
-
-// Not part of the reset: a handle kept from before a reset must not name an entry made after it.
-uint32_t g_serial = 0;
+// Never destroyed: resources free their entries from their own destructors, some of which run
+// at exit after this file's statics would be gone, and the places outlive every reset.
+TPageState& g_tpage = *new TPageState;
 
 int16_t I16At(const std::vector<uint8_t>& bytes, uint32_t at) {
     return int16_t(uint16_t(bytes[at] | bytes[at + 1] << 8));
@@ -62,7 +64,16 @@ Place* Live(int64_t handle) {
     const uint32_t generation = uint32_t(handle) >> kIndexBits;
     if (index >= g_tpage.places.size()) return nullptr;
     Place* place = g_tpage.places[index].get();
-    return place->generation != 0 && place->generation == generation ? place : nullptr;
+    return place->live && place->generation == generation ? place : nullptr;
+}
+
+// The place's entry is gone; the place takes another unless its generations are spent.
+void Vacate(uint32_t index) {
+    Place& place = *g_tpage.places[index];
+    place.entry = TexturePageEntry{};
+    place.live = false;
+    place.imageOffset = 0;
+    if (place.generation < kGenerations) g_tpage.freePlaces.push_back(index);
 }
 
 int32_t Register(const TexturePageEntry& entry, uint32_t imageOffset) {
@@ -78,7 +89,8 @@ int32_t Register(const TexturePageEntry& entry, uint32_t imageOffset) {
     }
     Place& place = *t.places[index];
     place.entry = entry;
-    place.generation = g_serial++ % kGenerations + 1;
+    ++place.generation;
+    place.live = true;
     place.imageOffset = imageOffset;
     if (imageOffset != 0 && !PagesMade()) t.pagesPending = true;
     ++t.live;
@@ -90,7 +102,7 @@ void ResolvePendingPages() {
     if (!g_tpage.pagesPending || !PagesMade()) return;
     g_tpage.pagesPending = false;
     for (const std::unique_ptr<Place>& place : g_tpage.places)
-        if (place->generation != 0 && place->imageOffset != 0 && ImageHolds(place->imageOffset))
+        if (place->live && place->imageOffset != 0 && ImageHolds(place->imageOffset))
             place->entry.page = I16At(Runner_Image().bytes, place->imageOffset + kPageAt);
 }
 
@@ -123,11 +135,17 @@ void GR_TPE_Free(int64_t handle) {
     Place* place = Live(handle);
     if (!place) return;
     if (place->imageOffset != 0) g_tpage.byImageOffset.erase(place->imageOffset);
-    *place = Place{};
-    g_tpage.freePlaces.push_back(uint32_t(handle) & kIndexMask);
+    Vacate(uint32_t(handle) & kIndexMask);
     --g_tpage.live;
 }
 
 int32_t GR_TPE_Count() { return g_tpage.live; }
 
-void GR_TPE_ResetState() { g_tpage = TPageState{}; }
+// The places stay with their generations: a handle kept from before the reset must not name an
+// entry made after it.
+void GR_TPE_ResetState() {
+    std::vector<std::unique_ptr<Place>> places = std::move(g_tpage.places);
+    g_tpage = TPageState{};
+    g_tpage.places = std::move(places);
+    for (uint32_t index = uint32_t(g_tpage.places.size()); index-- > 0;) Vacate(index);
+}

@@ -3,10 +3,12 @@
 // images with a texture of their own. Every entry lives in one table from its registration until
 // it is freed; code holds an entry's address or its handle, scripts only the handle.
 //
-// A handle is checked at every use: it carries the entry's place in the table and a generation
-// that changes when the place is freed, so the handle of a freed entry, or any number a script
-// makes up, names nothing. Handles are never below GR_TPE_HANDLE_MIN, which keeps them apart from
-// texture slot numbers, the other kind of texture a script holds. Main thread only.
+// A handle is checked at every use: it carries the entry's place in the table and that place's
+// generation, which changes each time the place is taken again; a place whose generations are
+// spent is retired. So the handle of a freed entry, or any number a script makes up, names
+// nothing, however often places are reused. Handles are never below GR_TPE_HANDLE_MIN, which
+// keeps them apart from texture slot numbers, the other kind of texture a script holds. Main
+// thread only.
 #pragma once
 #include <cstdint>
 
@@ -39,5 +41,5 @@ TexturePageEntry* GR_TPE_Get(int64_t handle);
 void GR_TPE_Free(int64_t handle);
 // Entries in the table.
 int32_t GR_TPE_Count();
-// Every entry freed and handles started again (game end, tests).
+// Every entry freed (game end, tests); handles from before stay refused.
 void GR_TPE_ResetState();

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <numbers>
 
+#include "core/Value_Convert.h"
 #include "image/Image_Data.h"
 #include "render/GR_Device.h"
 #include "render/GR_Window.h"
@@ -30,6 +31,10 @@ MappingState g_mapping;
 GR_MappingRoom g_room;
 
 bool CameraMode() { return Runner_Image().version2; }
+
+// Views, cameras and points come from scripts: any of them may be far outside the window or not
+// a number at all.
+int32_t Nearest(double value) { return Value_RealToInt32(std::nearbyint(value)); }
 
 struct Size {
     int32_t width, height;
@@ -80,20 +85,20 @@ SurfacePoint ToSurface(int32_t x, int32_t y, const Drawn& drawn) {
 RoomPoint ThroughCamera(const GR_ViewMappingSlot& s, double px, double py) {
     float inverse[16];
     if (!g_room.inverseViewProjection || !g_room.inverseViewProjection(s.camera, inverse))
-        return {int32_t(px), int32_t(py)};
+        return {Value_RealToInt32(px), Value_RealToInt32(py)};
     const double nx = 2 * px / s.portWidth - 1, ny = 2 * py / s.portHeight - 1;
-    return {int32_t(std::trunc(nx * inverse[0] + ny * inverse[4] + inverse[12])),
-            int32_t(std::trunc(nx * inverse[1] + ny * inverse[5] + inverse[13]))};
+    return {Value_RealToInt32(nx * inverse[0] + ny * inverse[4] + inverse[12]),
+            Value_RealToInt32(nx * inverse[1] + ny * inverse[5] + inverse[13])};
 }
 
 RoomPoint ThroughView(const GR_ViewMappingSlot& s, double px, double py) {
     const double ux = px * s.viewWidth / s.portWidth, uy = py * s.viewHeight / s.portHeight;
     if (std::fabs(s.angle) < kStraightAngle)
-        return {int32_t(std::nearbyint(s.viewX + ux)), int32_t(std::nearbyint(s.viewY + uy))};
+        return {Nearest(s.viewX + ux), Nearest(s.viewY + uy)};
     const double a = -double(s.angle) * std::numbers::pi / 180;
     const double dx = ux - s.viewWidth / 2.0, dy = uy - s.viewHeight / 2.0;
-    return {int32_t(std::nearbyint(s.viewX + s.viewWidth / 2.0 + std::cos(a) * dx + std::sin(a) * dy)),
-            int32_t(std::nearbyint(s.viewY + s.viewHeight / 2.0 - std::sin(a) * dx + std::cos(a) * dy))};
+    return {Nearest(s.viewX + s.viewWidth / 2.0 + std::cos(a) * dx + std::sin(a) * dy),
+            Nearest(s.viewY + s.viewHeight / 2.0 - std::sin(a) * dx + std::cos(a) * dy)};
 }
 
 RoomPoint MapSurfacePoint(const GR_ViewMappingSlot& s, const SurfacePoint& p) {
@@ -129,8 +134,8 @@ RoomPoint MapRelative(int32_t x, int32_t y, const Drawn& drawn) {
         if (Accepts(s, p, last)) return last;
     }
     if (tried) return last;
-    return {int32_t(std::trunc(double(x) * roomWidth / drawn.width)),
-            int32_t(std::trunc(double(y) * roomHeight / drawn.height))};
+    return {Value_RealToInt32(double(x) * roomWidth / drawn.width),
+            Value_RealToInt32(double(y) * roomHeight / drawn.height)};
 }
 
 }  // namespace
@@ -231,8 +236,8 @@ int32_t GR_Window_ViewMouseX(int32_t view) { return ViewMouse(view).x; }
 int32_t GR_Window_ViewMouseY(int32_t view) { return ViewMouse(view).y; }
 
 void GR_Window_RoomToWindow(int32_t slot, float x, float y, int32_t& windowX, int32_t& windowY) {
-    windowX = int32_t(std::nearbyint(x));
-    windowY = int32_t(std::nearbyint(y));
+    windowX = Nearest(x);
+    windowY = Nearest(y);
     const GR_ViewMappingSlot* s = ActiveSlot(slot);
     if (!s || s->viewWidth == 0 || s->viewHeight == 0) return;
     const double rx = windowX, ry = windowY;
@@ -240,18 +245,18 @@ void GR_Window_RoomToWindow(int32_t slot, float x, float y, int32_t& windowX, in
         float v[16];
         if (!g_room.viewProjection || !g_room.viewProjection(s->camera, v)) return;
         const double d = rx * v[3] + ry * v[7] + v[15];
-        windowX = int32_t(std::trunc(((rx * v[0] + ry * v[4] + v[12]) / d * 0.5 + 0.5) * s->portWidth + s->portX));
-        windowY = int32_t(std::trunc(((rx * v[1] + ry * v[5] + v[13]) / d * 0.5 + 0.5) * s->portHeight + s->portY));
+        windowX = Value_RealToInt32(((rx * v[0] + ry * v[4] + v[12]) / d * 0.5 + 0.5) * s->portWidth + s->portX);
+        windowY = Value_RealToInt32(((rx * v[1] + ry * v[5] + v[13]) / d * 0.5 + 0.5) * s->portHeight + s->portY);
         return;
     }
     const double ux = (rx - s->viewX) * s->portWidth / s->viewWidth, uy = (ry - s->viewY) * s->portHeight / s->viewHeight;
     if (std::fabs(s->angle) < kStraightAngle) {
-        windowX = int32_t(std::nearbyint(s->portX + ux));
-        windowY = int32_t(std::nearbyint(s->portY + uy));
+        windowX = Nearest(s->portX + ux);
+        windowY = Nearest(s->portY + uy);
         return;
     }
     const double a = double(s->angle) * std::numbers::pi / 180;
     const double dx = ux - s->portWidth / 2.0, dy = uy - s->portHeight / 2.0;
-    windowX = int32_t(std::nearbyint(s->portX + s->portWidth / 2.0 + std::cos(a) * dx + std::sin(a) * dy));
-    windowY = int32_t(std::nearbyint(s->portY + s->portHeight / 2.0 - std::sin(a) * dx + std::cos(a) * dy));
+    windowX = Nearest(s->portX + s->portWidth / 2.0 + std::cos(a) * dx + std::sin(a) * dy);
+    windowY = Nearest(s->portY + s->portHeight / 2.0 - std::sin(a) * dx + std::cos(a) * dy);
 }

@@ -11,6 +11,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Game_Globals.h"
 #include "core/Profiler_Core.h"
+#include "core/Value_Convert.h"
 #include "input/IO_Main.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
@@ -261,9 +262,9 @@ void Draw_Instance(CInstance* instance) {
     const CInstance& i = *instance;
     if (i.image_xscale == 1 && i.image_yscale == 1 && i.image_angle == 0 && i.image_blend == kWhite &&
         i.image_alpha == 1)
-        sprite->Draw(int32_t(std::floor(i.image_index)), i.x, i.y);
+        sprite->Draw(Value_RealToInt32(std::floor(i.image_index)), i.x, i.y);
     else
-        sprite->DrawExt(int32_t(i.image_index), i.x, i.y, i.image_xscale, i.image_yscale, i.image_angle,
+        sprite->DrawExt(Value_RealToInt32(i.image_index), i.x, i.y, i.image_xscale, i.image_yscale, i.image_angle,
                         i.image_blend, i.image_alpha);
 }
 
@@ -481,8 +482,11 @@ void GUI_SetProjection() {
     GR_D3D_SetMatrix(GR_MATRIX_VIEW, view);
     const WindowSize window = BackBuffer();
     const float w = float(window.width), h = float(window.height);
-    SetVisibleArea({int32_t(std::floor((-w * 0.5f - tx) / sx)), int32_t(std::floor((-h * 0.5f - ty) / sy)),
-                    int32_t(std::ceil((w * 0.5f - tx) / sx)), int32_t(std::ceil((h * 0.5f - ty) / sy))});
+    // The scales are the script's: at 0 the edges are infinite or not a number.
+    SetVisibleArea({Value_RealToInt32(std::floor((-w * 0.5f - tx) / sx)),
+                    Value_RealToInt32(std::floor((-h * 0.5f - ty) / sy)),
+                    Value_RealToInt32(std::ceil((w * 0.5f - tx) / sx)),
+                    Value_RealToInt32(std::ceil((h * 0.5f - ty) / sy))});
 }
 
 void GUI_SetSize(int32_t width, int32_t height) {

@@ -10,6 +10,7 @@
 #include "common/Test_Support.h"
 #include "render/GR_Device.h"
 #include "render/GR_Display.h"
+#include "render/GR_Texture.h"
 
 namespace {
 
@@ -265,6 +266,18 @@ TEST_F(Device, ScenesNestOnceAndEndFramePresentsWhenAsked) {
     GR_D3D_Shutdown();
     EXPECT_FALSE(GR_D3D_BeginFrame());
     EXPECT_FALSE(GR_D3D_EndFrame(true));
+}
+
+// Saved render targets do not outlive a scene's start or a reset: drawing goes to the back buffer.
+TEST_F(Device, SceneStartAndResetLetGoOfSavedTargets) {
+    StartDevice();
+    for (int32_t level = 0; level < 2; ++level) ASSERT_TRUE(GR_D3D_PushRenderTargets());
+    GR_D3D_BeginScene();
+    EXPECT_EQ(GR_D3D_RenderTargetDepth(), 0);
+    GR_D3D_EndScene();
+    ASSERT_TRUE(GR_D3D_PushRenderTargets());
+    EXPECT_TRUE(GR_D3D_ResetDevice());
+    EXPECT_EQ(GR_D3D_RenderTargetDepth(), 0);
 }
 
 TEST_F(Device, ADeviceThatNeedsAResetIsResetAtTheSceneStart) {

@@ -297,4 +297,35 @@ TEST_F(Shapes, ATextureThatIsNeitherSlotNorLiveEntryIsIllegal) {
     }
 }
 
+// A place taken again and again never hands a freed entry's handle back out: reuse enough to wrap
+// any per-place count, and the old handle still names nothing while another entry is live.
+TEST_F(Shapes, AFreedEntrysHandleStaysRefusedHoweverOftenItsPlaceIsReused) {
+    std::vector<uint32_t> pixels(4, 0xFFFFFFFF);
+    TexturePageEntry entry;
+    entry.page = int16_t(GR_Texture_Create(2, 2, pixels.data(), 16));
+    const int32_t stale = GR_TPE_Add(entry);
+    GR_TPE_Free(stale);
+    int32_t aliased = 0;
+    for (int32_t cycle = 0; cycle < 5000; ++cycle) {
+        const int32_t handle = GR_TPE_Add(entry);
+        ASSERT_GE(handle, GR_TPE_HANDLE_MIN) << cycle;
+        if (GR_TPE_Get(stale) != nullptr) ++aliased;
+        GR_TPE_Free(handle);
+    }
+    EXPECT_EQ(aliased, 0);
+    EXPECT_EQ(GR_TPE_Count(), 0);
+
+    const int32_t live = GR_TPE_Add(entry);
+    EXPECT_NE(GR_TPE_Get(live), nullptr);
+    EXPECT_EQ(GR_TPE_Get(stale), nullptr);
+    Runtime_Error_SetCapture(true);
+    GR_Prim_Begin(4, stale);
+    EXPECT_TRUE(Runtime_Error_Flag());
+    EXPECT_EQ(Runtime_Error_Text(), "Illegal texture supplied.");
+    // Nor does a reset bring the handle back.
+    GR_TPE_ResetState();
+    for (int32_t i = 0; i < 3; ++i) EXPECT_NE(GR_TPE_Add(entry), stale) << i;
+    EXPECT_EQ(GR_TPE_Get(stale), nullptr);
+}
+
 }  // namespace

@@ -12,6 +12,8 @@
 #include "render/GR_Bitmap.h"
 #include "render/GR_Bitmap32.h"
 #include "render/GR_Image.h"
+#include "render/GR_Primitive.h"
+#include "render/GR_Surface.h"
 #include "render/GR_Texture.h"
 
 namespace {
@@ -80,6 +82,34 @@ TEST_F(ReadBack, ReadingPastATexturesEdgeGivesZeros) {
     ASSERT_TRUE(GR_D3D_PopRenderTargets());
     ExpectRect(GR_ReadSurface(target, 60, 60, 10, 10), 10, 0, 0, 4, 4, kRed, 0);
     EXPECT_TRUE(GR_ReadSurface(target, 0, 0, 0, 5).empty());
+}
+
+// The size asked for is the script's: one that no texture could have is refused before anything
+// is allocated, while one that only reaches past the surface still answers zeros there.
+TEST_F(ReadBack, ARectangleNoTextureCouldHoldIsRefusedBeforeAnythingIsAllocated) {
+    const int32_t id = GR_Surface_Create(16, 16, -1);
+    DeviceTexture* texture = GR_Texture_GetDevice(GR_Surface_GetTexture(id));
+    ASSERT_NE(texture, nullptr);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    GR_Draw_Clear(0xFF0000FF);  // opaque red, in script order
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    const int32_t side = GR_D3D_MaxTextureSize();
+    struct Case {
+        int32_t width, height;
+        bool answered;
+    };
+    for (const Case& c : {Case{INT32_MAX, INT32_MAX, false}, Case{50000, 50000, false}, Case{side + 1, 1, false},
+                          Case{1, side + 1, false}, Case{side, 2, true}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        const std::vector<uint32_t> pixels = GR_ReadSurface(texture, 0, 0, c.width, c.height);
+        EXPECT_EQ(GR_Surface_ToBitmap(id, 0, 0, c.width, c.height) != nullptr, c.answered);
+        if (!c.answered) {
+            EXPECT_TRUE(pixels.empty());
+            continue;
+        }
+        ASSERT_EQ(pixels.size(), size_t(c.width) * size_t(c.height));
+        ExpectRect(pixels, c.width, 0, 0, 16, 2, kRed, 0);
+    }
 }
 
 TEST_F(ReadBack, WritingChangesExactlyItsRectangle) {

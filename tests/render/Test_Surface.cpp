@@ -368,6 +368,19 @@ protected:
         GR_Batch_Flush();
         GR_Device()->Clear(GFX_CLEAR_TARGET, kClear, 1.0f, 0);
     }
+    // A green 6 x 6 rectangle drawn now shows at (4, 4) on the cleared screen.
+    void ExpectRectangleOnTheScreen() {
+        GR_Draw_SetColour(0x00FF00);
+        GR_Draw_Rectangle(4, 4, 9, 9, false);
+        GR_Batch_Flush();
+        rendertest::ExpectScreen(
+            Screen(), kSize,
+            [](int32_t x, int32_t y) -> std::optional<uint32_t> {
+                if (x < 4 || y < 4 || x >= 10 || y >= 10) return std::nullopt;
+                return 0xFF00FF00u;
+            },
+            kClear);
+    }
     int32_t picture_ = -1;
 };
 
@@ -430,21 +443,37 @@ TEST_F(SurfacePixels, EachWayOfDrawingASurface) {
     }
 }
 
+// A frame that ends with surfaces still set lets go of them: the next frame draws on the screen
+// with nothing saved. One level is reset as the script should have done, view and all; a deeper
+// stack is dropped without restoring anything.
+TEST_F(SurfacePixels, AFrameLeftOnASurfaceEndsOnTheScreen) {
+    const int32_t id = GR_Surface_Create(16, 16, -1);
+    for (int32_t sets : {1, 2, 3}) {
+        SCOPED_TRACE(sets);
+        GR_View_Set(0, 0, kSize, kSize, 0);
+        for (int32_t i = 0; i < sets; ++i) ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+        GR_Surface_SetTarget(1, id);  // where the device has a second target
+        ASSERT_TRUE(GR_D3D_EndFrame(true));
+        EXPECT_EQ(GR_Surface_StackDepth(), 0);
+        EXPECT_EQ(GR_D3D_RenderTargetDepth(), 0);
+        for (int32_t target = 0; target < GR_RENDER_TARGETS; ++target)
+            EXPECT_EQ(GR_Surface_CurrentTarget(target), -1) << target;
+        EXPECT_EQ(g_GRView.viewWidth, sets == 1 ? float(kSize) : 16.0f);
+        // Room drawing sets its viewport and view every frame.
+        ASSERT_TRUE(GR_D3D_BeginFrame());
+        ClearScreen();
+        GR_SetViewport(0, 0, kSize, kSize);
+        GR_View_Set(0, 0, kSize, kSize, 0);
+        ExpectRectangleOnTheScreen();
+    }
+}
+
 TEST_F(SurfacePixels, AfterFreeingTheTargetDrawingShowsOnTheScreen) {
     const int32_t id = GR_Surface_Create(16, 16, -1);
     ClearScreen();
     ASSERT_TRUE(GR_Surface_SetTarget(0, id));
     GR_Surface_Free(id, false);
-    GR_Draw_SetColour(0x00FF00);
-    GR_Draw_Rectangle(4, 4, 9, 9, false);
-    GR_Batch_Flush();
-    rendertest::ExpectScreen(
-        Screen(), kSize,
-        [](int32_t x, int32_t y) -> std::optional<uint32_t> {
-            if (x < 4 || y < 4 || x >= 10 || y >= 10) return std::nullopt;
-            return 0xFF00FF00u;
-        },
-        kClear);
+    ExpectRectangleOnTheScreen();
 }
 
 }  // namespace

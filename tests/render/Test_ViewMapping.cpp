@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <limits>
 
 #include "render/GR_Device.h"
 #include "render/GR_ViewMapping.h"
@@ -107,6 +109,34 @@ TEST_F(ViewMapping, ARotatedViewMapsBackToTheSamePixel) {
     GR_Window_RoomToWindow(0, float(roomX), float(roomY), windowX, windowY);
     EXPECT_EQ(windowX, 420);
     EXPECT_EQ(windowY, 240);
+}
+
+// Views and points are the script's reals: one beyond every pixel number, or not a number, maps to
+// the lowest int32, as the processor's conversion gives.
+TEST_F(ViewMapping, ViewsAndPointsBeyondAnyPixelMapToTheLowestInteger) {
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Into {
+        float viewX, viewWidth, angle;
+    };
+    for (const Into& c : {Into{1e20f, 640, 0}, Into{nan, 640, 0}, Into{0, 1e30f, 0}, Into{-1e20f, 640, 90},
+                          Into{0, 640, nan}}) {
+        View(0, 0, 0, 640, 480, c.viewX, 0, c.viewWidth, 480, c.angle);
+        int32_t roomX = 7, roomY = 8;
+        ASSERT_TRUE(GR_Window_MapThroughView(0, 320, 240, roomX, roomY));
+        EXPECT_EQ(roomX, INT32_MIN) << c.viewX << " " << c.viewWidth << " " << c.angle;
+    }
+    struct Back {
+        float viewX, angle, x, y;
+        int32_t windowX, windowY;
+    };
+    for (const Back& c : {Back{1e20f, 0, 320, 240, INT32_MIN, 240}, Back{nan, 0, 320, 240, INT32_MIN, 240},
+                          Back{0, nan, 320, 240, INT32_MIN, INT32_MIN}, Back{0, 0, 1e20f, nan, INT32_MIN, INT32_MIN}}) {
+        View(0, 0, 0, 640, 480, c.viewX, 0, 640, 480, c.angle);
+        int32_t windowX = 7, windowY = 8;
+        GR_Window_RoomToWindow(0, c.x, c.y, windowX, windowY);
+        EXPECT_EQ(windowX, c.windowX) << c.viewX << " " << c.angle << " " << c.x;
+        EXPECT_EQ(windowY, c.windowY) << c.viewX << " " << c.angle << " " << c.y;
+    }
 }
 
 TEST_F(ViewMapping, KeepAspectLetterboxOffsetsTheMouse) {
