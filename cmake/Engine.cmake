@@ -135,10 +135,12 @@ endif()
 
 # The whole-runner benchmarks start the game in-process through the tests' shared start-up.
 if(QX_BENCH)
-  foreach(name Frame Collision)
+  foreach(name Frame Collision ResultScreen)
     target_sources(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/Test_InProcess.cpp)
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endforeach()
+  # The game's own frames: its compiled code and image.
+  target_link_libraries(bench_ResultScreen PRIVATE game)
 endif()
 
 if(QX_FUZZ)
