@@ -11,10 +11,9 @@
 #include "render/GR_Clear.h"
 #include "render/GR_Colour.h"
 #include "render/GR_Device.h"
-#include "render/GR_State.h"
+#include "render/GR_PrimitiveRun.h"
 #include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
-#include "render/GR_View.h"
 
 namespace {
 
@@ -27,34 +26,11 @@ struct ColourVertex {
 };
 static_assert(sizeof(ColourVertex) == 16);
 
-// A filled circle as drawn: centre and radius after the shape's one-pixel move, and its vertices
-// while they wait in the batch.
-struct Disc {
-    float x, y, r;
-    ColourVertex* vertices;  // null once drawn
-};
-
-// Filled circles of one opaque colour drawn one after another, nothing else drawn between them,
-// where drawing a colour over itself changes nothing. In such a run a circle adds no pixel where
-// an earlier one already lies, so a circle hidden by the run is not drawn, and one that hides a
-// circle still waiting in the batch takes its place: a spray of hundreds of large circles costs
-// a renderer without a graphics card only the few that show, each pixel once instead of a
-// hundred times.
-struct FillRun {
-    uint64_t generation = 0;  // the batch's after the run's last circle
-    uint32_t colour = 0;
-    float depth = 0;
-    int32_t precision = 0;
-    bool coversView = false;  // a circle of the run takes in the whole visible area
-    std::vector<Disc> discs;
-};
-
 struct DrawState {
     uint32_t colour = 0xFF000000;  // vertex colour
     uint8_t alpha = 255;
     int32_t precision = 0;
     std::vector<float> cosines, sines;  // precision + 1 entries
-    FillRun run;
 };
 DrawState g_draw;
 
@@ -156,91 +132,15 @@ ColourVertex* Ellipse(float x1, float y1, float x2, float y2, uint32_t centreCol
     return first;
 }
 
-// ---- runs of filled circles ----
-
-// Room a hidden circle must leave to the one that hides it, so that float rounding of the
-// vertices never lets a pixel of it out.
-constexpr float kHiddenMargin = 0.5f;
-
-// Drawing the draw colour over itself leaves every pixel as it was: an opaque colour under the
-// usual blending (or none), and no stencil for a second pass to change.
-bool DrawingOverItselfChangesNothing() {
-    if (g_draw.alpha != 255 || g_GPUState.GetRenderState(GPU_RS_STENCILENABLE) != 0) return false;
-    if (g_GPUState.GetRenderState(GPU_RS_ALPHABLENDENABLE) == 0) return true;
-    for (const auto& [source, destination] :
-         {std::pair{GPU_RS_SRCBLEND, GPU_RS_DESTBLEND}, std::pair{GPU_RS_SRCBLENDALPHA, GPU_RS_DESTBLENDALPHA}})
-        if (g_GPUState.GetRenderState(source) != GFX_BLEND_SRCALPHA ||
-            g_GPUState.GetRenderState(destination) != GFX_BLEND_INVSRCALPHA)
-            return false;
-    return true;
-}
-
-// A circle is drawn as the precision's regular polygon; the radius of the circle inside it is
-// the drawn radius times cos(pi / precision).
-float Inscribed(float radius) { return radius * std::sqrt((1 + g_draw.cosines[1]) / 2); }
-
-// Whether the polygon of the circle `outer` holds the point.
-bool PolygonHolds(const Disc& outer, float x, float y) {
-    return std::hypot(x - outer.x, y - outer.y) <= Inscribed(outer.r) - kHiddenMargin;
-}
-
-// Whether the circle `outer` takes in the whole visible area. Only for the 2D view, whose visible
-// area sprite drawing culls against too.
-bool CoversView(const Disc& outer) {
-    if (g_GRProjection.mode3D || GR_SkipViewCulling) return false;
-    GR_View_UpdateVisibleArea();
-    const GR_IntRect& a = g_GRView.visibleArea;
-    for (const auto& [x, y] : {std::pair{a.left, a.top}, {a.right, a.top}, {a.left, a.bottom}, {a.right, a.bottom}})
-        if (!PolygonHolds(outer, float(x), float(y))) return false;
-    return true;
-}
-
-// Whether every pixel `inner` would light lies in `outer`: the polygons share their angles, so
-// one holds the other when the centres are closer than the difference of the inscribed radii.
-bool Hides(const Disc& outer, const Disc& inner) {
-    return std::hypot(inner.x - outer.x, inner.y - outer.y) <= Inscribed(outer.r - inner.r) - kHiddenMargin;
-}
-
-// The run the next circle belongs to: the current one while nothing else was drawn and the
-// colour, depth and precision hold; else a new one.
-FillRun& RunFor(uint32_t colour) {
-    FillRun& run = g_draw.run;
-    const bool continues = !run.discs.empty() && run.generation == GR_Batch_Generation() && run.colour == colour &&
-                           run.depth == g_GRTransform.depth && run.precision == g_draw.precision;
-    if (!continues) run = FillRun{GR_Batch_Generation(), colour, g_GRTransform.depth, g_draw.precision, false, {}};
-    return run;
-}
-
-// A filled circle in the draw colour, left out where the run hides it.
+// A filled circle in the draw colour, left out where its run already covers it.
 void FilledCircle(float x, float y, float radius) {
-    Precision();
-    if (!DrawingOverItselfChangesNothing()) {
-        g_draw.run.discs.clear();
-        Ellipse(x - radius, y - radius, x + radius, y + radius, g_draw.colour, g_draw.colour, false);
-        return;
-    }
-    FillRun& run = RunFor(g_draw.colour);
     // As Ellipse places it.
     const float x1 = x - radius + 1, x2 = x + radius + 1, y1 = y - radius + 1, y2 = y + radius + 1;
-    Disc disc{(x1 + x2) / 2, (y1 + y2) / 2, std::fabs(x1 - x2) / 2, nullptr};
-    if (run.coversView ||
-        std::any_of(run.discs.begin(), run.discs.end(), [&](const Disc& d) { return Hides(d, disc); }))
-        return;
+    const GR_RunCircle circle{(x1 + x2) / 2, (y1 + y2) / 2, std::fabs(x1 - x2) / 2, Precision()};
+    if (GR_PrimitiveRun_Hides(g_draw.colour, circle)) return;
     const uint64_t before = GR_Batch_Generation();
-    disc.vertices = Ellipse(x - radius, y - radius, x + radius, y + radius, g_draw.colour, g_draw.colour, false);
-    if (!disc.vertices) return run.discs.clear();
-    // More than this request's own step: the batch was drawn to make room, the run's vertices with it.
-    if (GR_Batch_Generation() != before + 1)
-        for (Disc& d : run.discs) d.vertices = nullptr;
-    run.coversView = CoversView(disc);
-    std::erase_if(run.discs, [&](const Disc& d) {
-        if (!d.vertices || !(run.coversView || Hides(disc, d))) return false;
-        // Its triangles shrink to a point and light nothing.
-        std::fill_n(d.vertices, 3 * run.precision, d.vertices[0]);
-        return true;
-    });
-    run.discs.push_back(disc);
-    run.generation = GR_Batch_Generation();
+    ColourVertex* v = Ellipse(x - radius, y - radius, x + radius, y + radius, g_draw.colour, g_draw.colour, false);
+    GR_PrimitiveRun_Drawn(circle, reinterpret_cast<uint8_t*>(v), uint32_t(3 * circle.sides), sizeof(ColourVertex), before);
 }
 
 void RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, uint32_t centreColour,
@@ -476,5 +376,6 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, int
 
 void GR_Draw_ResetState() {
     g_draw = DrawState{};
+    GR_PrimitiveRun_ResetState();
     GR_Prim_ResetState();
 }

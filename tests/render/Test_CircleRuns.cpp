@@ -53,6 +53,16 @@ void DrawRun(const std::vector<Circle>& circles) {
     GR_Batch_Flush();
 }
 
+// Many circles about the window's size, over and around it: later ones often lie in what earlier
+// ones cover together.
+std::vector<Circle> Crowd(uint32_t seed) {
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> place(-16, 80), size(6, 30);
+    std::vector<Circle> circles;
+    for (int32_t i = 0; i < 40; ++i) circles.push_back({place(random), place(random), size(random)});
+    return circles;
+}
+
 class CircleRunsOnOpenGL : public rendertest::OpenGLTest {
 protected:
     // The window after a clear to dark blue and the circles in dark red over a grey one.
@@ -68,10 +78,10 @@ protected:
 
 TEST_F(CircleRunsOnOpenGL, ARunLightsThePixelsOfEveryCircle) {
     for (uint32_t seed = 1; seed <= 24; ++seed) {
-        std::vector<Circle> circles = Spray(seed);
+        std::vector<Circle> circles = seed % 2 ? Spray(seed) : Crowd(seed);
         // One of them takes in the whole window: what was before it is hidden, what comes after
         // it is left out.
-        if (seed % 4 == 0) circles.insert(circles.begin() + 2, Circle{32, 32, 60});
+        if (seed % 3 == 0) circles.insert(circles.begin() + 2, Circle{32, 32, 60});
         EXPECT_EQ(Picture(circles, DrawRun), Picture(circles, DrawEach)) << "seed " << seed;
     }
 }
@@ -145,6 +155,8 @@ TEST_F(CircleRunsRecorded, OnlyTheCirclesThatShowAreDrawn) {
         {"overlapping but neither inside the other", {{100, 100, 20}, {110, 100, 20}}, 2},
         {"touching the edge from inside", {{100, 100, 20}, {119.5f, 100, 1}}, 2},
         {"one taking in the window, then any", {{100, 100, 10}, {320, 240, 500}, {600, 400, 5}, {10, 10, 200}}, 1},
+        {"inside two earlier ones together, neither alone", {{200, 240, 250}, {440, 240, 250}, {320, 240, 150}}, 2},
+        {"outside the window", {{-100, 100, 40}, {100, 700, 40}}, 0},
     };
     for (const Case& c : cases) {
         for (const Circle& circle : c.circles) GR_Draw_Circle(circle.x, circle.y, circle.r, false);
