@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "render/GR_Batch.h"
+#include "render/GR_RoomHooks.h"
 #include "render/GR_State.h"
 #include "render/GR_Transform.h"
 #include "render/GR_View.h"
@@ -129,8 +130,15 @@ bool OverItselfChangesNothing(uint32_t colour) {
     return true;
 }
 
-// A new run: its grid over the visible area of the 2D view, the one sprite drawing culls against
-// too; none under 3D projections, which show more than it.
+// Whether the visible area says what is seen: not under a 3D projection, nor through a
+// perspective camera of the layer format, which show more than it (sprite drawing culls alike).
+bool VisibleAreaHolds() {
+    if (g_GRProjection.mode3D || GR_SkipViewCulling) return false;
+    const auto perspective = GR_GetRoomHooks().perspectiveCameraDrawing;
+    return !(Layers_InUse && perspective && perspective());
+}
+
+// A new run, with its grid over the visible area where that says what is seen.
 void StartRun(uint32_t colour, int32_t sides) {
     RunState& run = g_run;
     run.on = true;
@@ -140,7 +148,7 @@ void StartRun(uint32_t colour, int32_t sides) {
     run.sides = sides;
     run.waiting.clear();
     run.drawn.clear();
-    if (g_GRProjection.mode3D || GR_SkipViewCulling) {
+    if (!VisibleAreaHolds()) {
         run.grid.Clear();
         return;
     }

@@ -571,8 +571,9 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
 
     // The fade into the round is drawn about as fast as the title it leaves.
     const double title = RateOver(samples, kTitleFrames), fade = RateOver(samples, kFadeFrames);
-    const double round = RateOver(samples, {kFadeFrames.last + 30, strobeFrame - 10});
-    const double result = RateOver(samples, {strobeFrame + kSprayFrames.first, strobeFrame + kSprayFrames.last});
+    const bool ended = strobeFrame >= 0;
+    const double round = ended ? RateOver(samples, {kFadeFrames.last + 30, strobeFrame - 10}) : 0;
+    const double result = ended ? RateOver(samples, {strobeFrame + kSprayFrames.first, strobeFrame + kSprayFrames.last}) : 0;
     std::printf("Frames a second: title %.1f, fade %.1f, round %.1f, result screen %.1f\n", title, fade, round, result);
     EXPECT_GT(title, 0);
     EXPECT_GE(fade, 0.8 * title);
