@@ -156,9 +156,11 @@ void StartRun(uint32_t colour, int32_t sides) {
     run.grid.Reset(g_GRView.visibleArea);
 }
 
+// Nothing drawn since the run's last circle, no render state changed (fog, say, would change the
+// colour a circle comes out in), and the same colour, depth and polygon.
 bool ContinuesRun(uint32_t colour, int32_t sides) {
     const RunState& run = g_run;
-    return run.on && run.generation == GR_Batch_Generation() && run.colour == colour &&
+    return run.on && run.generation == GR_Batch_Generation() && !g_GPUState.Dirty() && run.colour == colour &&
            run.depth == g_GRTransform.depth && run.sides == sides;
 }
 

@@ -164,7 +164,7 @@ TEST_F(CircleRunsRecorded, OnlyTheCirclesThatShowAreDrawn) {
     }
 }
 
-// Anything drawn between two circles, a new colour, or a drawn batch before a circle
+// Anything drawn between two circles, a new colour or render state, or a drawn batch before a circle
 // that would cover a waiting one, ends the run: each circle is then drawn.
 TEST_F(CircleRunsRecorded, ARunEndsWithAnythingBetween) {
     GR_Draw_Circle(100, 100, 50, false);
@@ -175,6 +175,13 @@ TEST_F(CircleRunsRecorded, ARunEndsWithAnythingBetween) {
     GR_Draw_Circle(100, 100, 50, false);
     GR_Draw_SetColour(0x00FF00);
     GR_Draw_Circle(100, 100, 10, false);
+    EXPECT_EQ(LitTriangles(), 48);
+
+    // A render state that changes what a circle comes out as.
+    GR_Draw_Circle(100, 100, 50, false);
+    g_GPUState.SetRenderState(GPU_RS_FOGENABLE, 1);
+    GR_Draw_Circle(100, 100, 10, false);
+    g_GPUState.SetRenderState(GPU_RS_FOGENABLE, 0);
     EXPECT_EQ(LitTriangles(), 48);
 
     // Flushed, the small circle is drawn already; the large one is drawn over it.
