@@ -63,6 +63,16 @@ file(GLOB QX_STREAMED_SOUNDS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/content/sou
 add_custom_command(TARGET typewords POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QX_STREAMED_SOUNDS} $<TARGET_FILE_DIR:typewords>
   COMMENT "Installing the streamed sounds beside typewords")
+# Beside it too, copied again whenever they change: the README and the licence, which the title
+# screen's credits and bottom line open.
+set(QX_GAME_TEXTS ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/LICENSE)
+set(QX_GAME_TEXTS_BESIDE ${PROJECT_BINARY_DIR}/README.md ${PROJECT_BINARY_DIR}/LICENSE)
+add_custom_command(OUTPUT ${QX_GAME_TEXTS_BESIDE}
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QX_GAME_TEXTS} ${PROJECT_BINARY_DIR}
+  DEPENDS ${QX_GAME_TEXTS}
+  COMMENT "Installing the README and the licence beside typewords")
+add_custom_target(game_texts ALL DEPENDS ${QX_GAME_TEXTS_BESIDE})
+add_dependencies(typewords game_texts)
 
 if(QX_TESTS)
   enable_testing()
@@ -155,10 +165,12 @@ endif()
 
 # The whole-runner benchmarks start the game in-process through the tests' shared start-up.
 if(QX_BENCH)
-  foreach(name Frame Collision)
+  foreach(name Frame Collision ResultScreen)
     target_sources(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/Test_InProcess.cpp)
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endforeach()
+  # The game's own frames: its compiled code and image.
+  target_link_libraries(bench_ResultScreen PRIVATE game)
 endif()
 
 if(QX_FUZZ)

@@ -28,6 +28,9 @@ constexpr double kBlockShown = 317;    // the block over the menu area is drawn 
 constexpr double kBlockTop = 450;
 constexpr double kLogoZoom = 10;       // the logo's scale once a difficulty was chosen
 constexpr double kGhostAlpha = 0.25;   // the logo's trail, drawn fainter than its own alpha
+// The logo rests this far above the middle of the room: swaying, its lowest pixel stays above the
+// menu's first row (the picture reaches 130 pixels below its centre, the rows start at 456).
+constexpr double kLogoLift = 80;
 
 void AddZeros(CInstance* self, CInstance* other, int32_t count) {
     for (int32_t i = 0; i < count; ++i) {
@@ -48,15 +51,19 @@ void FillMenus(CInstance* self, CInstance* other) {
 
 // The white wipe of the opening, the confetti and the logo with its trail: the state the step
 // event keeps for them, shown behind the menu. Once the fade to the round covers the screen they
-// are not drawn: the logo has grown to ten times the screen by then, and its trail would fill it
-// twenty times a frame under a black cover.
+// are not drawn: the logo has grown to ten times the screen by then. Its trail is drawn only
+// while the logo is no larger than at rest: twenty copies of the zooming logo, each soon larger
+// than the window, would cost a software renderer several frames' time in every frame of the
+// fade, and copies that big lie almost on the logo itself.
 void DrawOpening(CInstance* self, CInstance* other) {
     if (Ge(OwnReal(self, v_fade_out_alpha), 1)) return;
     const GameServices& services = GameServices_Get();
     Call(self, other, f_draw_set_colour, {kWhite});
+    // draw_line lights from one pixel right of where it starts: from -1, the lines reach the
+    // left edge.
     for (double i = 0; Lt(i, List_Size(self, other, v_white_line)); i += 1) {
         const double reach = List_Real(self, other, v_white_line, i);
-        if (Gt(reach, 0)) Call(self, other, f_draw_line, {0, i, reach, i});
+        if (Gt(reach, 0)) Call(self, other, f_draw_line, {-1, i, reach, i});
     }
     for (double k = 0; Lt(k, List_Size(self, other, v_confet_x)); k += 1) {
         const auto piece = [&](OwnSlot slot) { return float(List_Real(self, other, slot, k)); };
@@ -67,7 +74,8 @@ void DrawOpening(CInstance* self, CInstance* other) {
     const int32_t tint = CaseOf(
         Call(self, other, f_make_colour_rgb, {Own(self, v_ran_r), Own(self, v_ran_g), Own(self, v_ran_b)}).Real());
     const float xscale = float(OwnReal(self, v_logo_xscale)), yscale = float(OwnReal(self, v_logo_yscale));
-    for (double k = 0; Lt(k, List_Size(self, other, v_logo_x_ghost)); k += 1) {
+    const bool trail = Le(xscale, 1) && Le(yscale, 1);
+    for (double k = 0; trail && Lt(k, List_Size(self, other, v_logo_x_ghost)); k += 1) {
         const auto ghost = [&](OwnSlot slot) { return float(List_Real(self, other, slot, k)); };
         services.drawSpriteExt(spr_logo, 0, ghost(v_logo_x_ghost), ghost(v_logo_y_ghost), xscale, yscale,
                                ghost(v_logo_rot_ghost), tint, float(kGhostAlpha) * ghost(v_logo_alpha_ghost));
@@ -119,8 +127,8 @@ void vsl_Object_obj_intro_Create_0(CInstance* self, CInstance* other) {
     for (OwnSlot component : {v_ran_r, v_ran_g, v_ran_b}) SetOwn(self, component, 255);
     SetOwn(self, v_logo_x, RoomWidth(self) / 2);
     SetOwn(self, v_logo_xtarget, RoomWidth(self) / 2);
-    SetOwn(self, v_logo_y, RoomHeight(self) / 2);
-    SetOwn(self, v_logo_ytarget, RoomHeight(self) / 2);
+    SetOwn(self, v_logo_y, RoomHeight(self) / 2 - kLogoLift);
+    SetOwn(self, v_logo_ytarget, RoomHeight(self) / 2 - kLogoLift);
     for (OwnSlot list : {v_logo_x_ghost, v_logo_y_ghost, v_logo_alpha_ghost, v_logo_rot_ghost})
         List_CreateOwn(self, other, list);
     frame.Line(9);

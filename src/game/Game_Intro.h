@@ -14,13 +14,16 @@ inline constexpr int32_t kCreditsLines = 4;
 // The own variable holding the list of the menu shown (the main menu's for any other value).
 OwnSlot Intro_MenuList(double menu);
 
-inline constexpr const char* kBottomText = "A small typing game made for Linux";
-inline constexpr const char* kBottomLink = "https://example.org/typewords";
-inline constexpr const char* kCreditsText[kCreditsLines] = {"CODE: TYPEWORDS TEAM", "PICTURES: TYPEWORDS TEAM",
-                                                            "MUSIC: TYPEWORDS TEAM", "VOICES: TYPEWORDS TEAM"};
-inline constexpr const char* kCreditsLinks[kCreditsLines] = {
-    "https://example.org/credits/code", "https://example.org/credits/pictures", "https://example.org/credits/music",
-    "https://example.org/credits/voices"};
+// The links open the game's own files, installed beside the program: a bare name is a file of the
+// game to url_open, and the player's desktop shows it.
+inline constexpr const char* kReadme = "README.md";
+inline constexpr const char* kLicence = "LICENSE";
+inline constexpr const char* kBottomText = "A small typing game for Linux: click here to read about it";
+inline constexpr const char* kBottomLink = kReadme;
+inline constexpr const char* kCreditsText[kCreditsLines] = {
+    "CODE: THE TYPE WORDS AS YOU SEE DEVELOPERS", "PICTURES AND SOUNDS: THE TYPE WORDS AS YOU SEE DEVELOPERS",
+    "VOICES: ESPEAK-NG", "LICENCE: MIT"};
+inline constexpr const char* kCreditsLinks[kCreditsLines] = {kReadme, kReadme, kReadme, kLicence};
 
 // choose() over the seven colours of sparks and confetti.
 Value Intro_ChooseColour();

@@ -10,6 +10,7 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <system_error>
 #include <thread>
 
@@ -118,6 +119,21 @@ bool EndsWithNoCase(const std::string& text, std::string_view tail) {
 }
 
 bool StartOpener(const std::string& target) { return OS_LaunchProgram({"xdg-open", target}).started; }
+
+// The absolute path of a file the opener may be given; none for a missing file, a directory, or a
+// file a desktop may run.
+std::optional<std::string> OpenableFile(const std::string& path) {
+    if (path.empty() || HasControlCharacters(path)) return std::nullopt;
+    char* resolved = realpath(path.c_str(), nullptr);
+    if (!resolved) return std::nullopt;
+    std::string absolute = resolved;
+    std::free(resolved);
+    struct stat st{};
+    if (stat(absolute.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return std::nullopt;
+    const bool runnable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || EndsWithNoCase(absolute, ".desktop");
+    if (runnable) return std::nullopt;
+    return absolute;
+}
 }  // namespace
 
 OS_LaunchResult OS_LaunchProgram(const std::vector<std::string>& argv, const OS_LaunchOptions& options) {
@@ -171,15 +187,9 @@ bool OS_IsOpenableURL(std::string_view url) { return HasAcceptedScheme(url) && !
 
 bool OS_OpenURL(std::string_view url) { return OS_IsOpenableURL(url) && StartOpener(std::string(url)); }
 
+bool OS_IsOpenableFile(const std::string& path) { return OpenableFile(path).has_value(); }
+
 bool OS_OpenFile(const std::string& path) {
-    if (path.empty() || HasControlCharacters(path)) return false;
-    char* resolved = realpath(path.c_str(), nullptr);
-    if (!resolved) return false;
-    std::string absolute = resolved;
-    std::free(resolved);
-    struct stat st{};
-    if (stat(absolute.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
-    bool runnable = (st.st_mode & (S_IXUSR | S_IXGRP | S_IXOTH)) != 0 || EndsWithNoCase(absolute, ".desktop");
-    if (runnable) return false;
-    return StartOpener(absolute);
+    const std::optional<std::string> absolute = OpenableFile(path);
+    return absolute && StartOpener(*absolute);
 }

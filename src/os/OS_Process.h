@@ -35,7 +35,9 @@ bool OS_IsOpenableURL(std::string_view url);
 // started.
 bool OS_OpenURL(std::string_view url);
 
-// Opens an existing regular file with the desktop's application for it, passing its absolute path.
-// Refused: missing files, directories, files with an execute bit and ".desktop" entries, which a
-// desktop may run rather than show. True when the opener started.
+// Whether OS_OpenFile accepts the file: an existing regular file, not one with an execute bit nor a
+// ".desktop" entry, which a desktop may run rather than show.
+bool OS_IsOpenableFile(const std::string& path);
+// Opens an accepted file with the desktop's application for it, passing its absolute path. True
+// when the opener started.
 bool OS_OpenFile(const std::string& path);

@@ -44,7 +44,7 @@ Opened Open(const std::string& url) {
     if (url.empty() || url.front() == '-') return Opened::Refused;
     if (strncasecmp(url.c_str(), kFileScheme.data(), kFileScheme.size()) == 0) {
         const std::optional<std::string> file = GameFile(url);
-        if (!file) return Opened::Refused;
+        if (!file || !OS_IsOpenableFile(*file)) return Opened::Refused;
         return OS_OpenFile(*file) ? Opened::Started : Opened::Failed;
     }
     if (!OS_IsOpenableURL(url)) return Opened::Refused;
@@ -73,7 +73,7 @@ int32_t OpenURL(const char* url) {
         case Opened::Started: return 0;
         case Opened::Refused:
             dbg_printf("OpenURL: Refused to open \"%s\": only http, https and mailto addresses and the game's own "
-                       "files are opened.\n",
+                       "files, none that could run, are opened.\n",
                        text.c_str());
             break;
         case Opened::Failed: dbg_printf("OpenURL: Failed to start the desktop opener.\n"); break;

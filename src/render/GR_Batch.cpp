@@ -47,6 +47,7 @@ struct VertexBatch {
     uint32_t sharedCapacity = kStartCapacity;
     uint64_t frame = kStartFrame;
     uint32_t poolMinimum = kPoolMinimum;
+    uint64_t generation = 0;
 };
 
 VertexBatch g_batch;
@@ -345,8 +346,11 @@ uint32_t GR_Batch_VertexSize(int32_t type) { return SizeOfFormat(FormatOf(type))
 
 uint64_t GR_Batch_Frame() { return g_batch.frame; }
 
+uint64_t GR_Batch_Generation() { return g_batch.generation; }
+
 void* GR_Batch_AllocVerts(int32_t kind, DeviceTexture* texture, int32_t type, uint32_t count) {
     VertexBatch& b = g_batch;
+    ++b.generation;
     if (texture == b.texture && kind == b.kind && type == b.type && !g_GPUState.Dirty() && !b.breakFlag &&
         HasRoom(count))
         return Append(count);
@@ -379,6 +383,7 @@ void GR_Batch_ReturnVerts(uint32_t count) {
 void GR_Batch_Flush() {
     ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_GraphicsFlush);
     VertexBatch& b = g_batch;
+    ++b.generation;
     if (b.kind != -1) {
         DeviceVertexBuffer* pool = b.active == GR_BatchStore::PoolPerFormat ? b.current : nullptr;
         if (pool) g_GRBatchStats.largestPoolUse = std::max(g_GRBatchStats.largestPoolUse, pool->used);
@@ -402,6 +407,7 @@ void GR_Batch_EndFrame() {
     }
     g_GRBatchStats.trianglesThisFrame = 0;
     ++b.frame;
+    ++b.generation;
     b.current = nullptr;
     Empty();
     if (g_GRDevice.freshBufferPerBatch) b.poolMinimum = kFreshPoolMinimum;
@@ -427,6 +433,8 @@ void GR_VertexBuffer_DrawFrozen(int32_t kind, uint32_t count, DeviceTexture* tex
 
 void GR_Batch_ResetState() {
     GR_Batch_FreeBuffers();
+    const uint64_t generation = g_batch.generation;
     g_batch = VertexBatch();
+    g_batch.generation = generation + 1;  // never handed out twice
     g_GRBatchStats = GR_BatchStats{};
 }

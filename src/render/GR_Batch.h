@@ -105,6 +105,10 @@ void GR_VertexBuffer_DrawFrozen(int32_t kind, uint32_t count, DeviceTexture* tex
 uint32_t GR_Batch_VertexSize(int32_t type);
 // The frame counter (starts at 10).
 uint64_t GR_Batch_Frame();
+// A count of the batch's events: every request for room, every flush and every frame's end add
+// one. While it has moved by one request alone, the vertices that request handed out are still
+// waiting to be drawn and no one else has drawn since.
+uint64_t GR_Batch_Generation();
 
 // Buffers released, every record back to its start.
 void GR_Batch_ResetState();

@@ -2,6 +2,7 @@
 #include "render/GR_FrameTimer.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "core/Console.h"
 #include "os/OS_Clock.h"
@@ -17,22 +18,29 @@ void GR_FrameTimer_Start() {
     g_GRFrameTimer.last = OS_ClockMicros();
 }
 
-void GR_FrameTimer_Advance() {
+void GR_FrameTimer_Advance() { GR_FrameTimer_AdvanceTo(OS_ClockMicros()); }
+
+void GR_FrameTimer_AdvanceTo(int64_t now) {
     GR_FrameTimer& t = g_GRFrameTimer;
-    const int64_t now = OS_ClockMicros();
     t.ticks = now - t.last;
     t.last = now;
     t.seconds = double(t.ticks) / double(kTicksPerSecond);
     t.scaled = t.seconds * t.scale;
     t.milliseconds = t.seconds * 1000.0;
+    if (!t.measuring || t.ticks > kTicksPerSecond) {
+        t.measuring = true;
+        t.accumulated = 0;
+        t.frames = 0;
+        return;
+    }
     t.accumulated += t.ticks;
     ++t.frames;
-    if (t.accumulated > kTicksPerSecond) {
-        t.accumulated -= kTicksPerSecond;
-        t.frameRate = t.frames;
-        t.rates.push_back(t.frameRate);
-        t.frames = 0;
-    }
+    if (t.accumulated < kTicksPerSecond) return;
+    // The frames over the span they took, which the last of them carried past the second.
+    t.frameRate = int32_t(std::lround(double(t.frames) * double(kTicksPerSecond) / double(t.accumulated)));
+    t.rates.push_back(t.frameRate);
+    t.accumulated = 0;
+    t.frames = 0;
 }
 
 void GR_Display_PrintFrameRates() {
@@ -43,7 +51,7 @@ void GR_Display_PrintFrameRates() {
         high = *std::max_element(rates.begin(), rates.end());
         int64_t sum = 0;
         for (int32_t rate : rates) sum += rate;
-        average = int32_t(sum / int64_t(rates.size()));
+        average = int32_t(std::lround(double(sum) / double(rates.size())));
     }
     dbg_printf("---------------------------------------------------------------\n");
     dbg_printf("minFPS, maxFPS, avgFPS\n");

@@ -11,6 +11,7 @@
 #include "render/GR_Clear.h"
 #include "render/GR_Colour.h"
 #include "render/GR_Device.h"
+#include "render/GR_PrimitiveRun.h"
 #include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
 
@@ -19,6 +20,12 @@ namespace {
 constexpr int32_t kStartPrecision = 24;
 constexpr uint32_t kBlack = 0x000000, kWhite = 0xFFFFFF, kGrey = 0x808080;
 
+struct ColourVertex {
+    float x, y, z;
+    uint32_t colour;
+};
+static_assert(sizeof(ColourVertex) == 16);
+
 struct DrawState {
     uint32_t colour = 0xFF000000;  // vertex colour
     uint8_t alpha = 255;
@@ -26,12 +33,6 @@ struct DrawState {
     std::vector<float> cosines, sines;  // precision + 1 entries
 };
 DrawState g_draw;
-
-struct ColourVertex {
-    float x, y, z;
-    uint32_t colour;
-};
-static_assert(sizeof(ColourVertex) == 16);
 
 struct Point {
     float x, y;
@@ -105,7 +106,9 @@ int32_t Precision() {
 }
 
 
-void Ellipse(float x1, float y1, float x2, float y2, uint32_t centreColour, uint32_t edgeColour, bool outline) {
+// The ellipse's vertices as written into the batch; null when it had no room.
+ColourVertex* Ellipse(float x1, float y1, float x2, float y2, uint32_t centreColour, uint32_t edgeColour,
+                      bool outline) {
     const int32_t n = Precision();
     const float X1 = x1 + 1, X2 = x2 + 1, Y1 = y1 + 1, Y2 = y2 + 1;
     const Point c{(X1 + X2) / 2, (Y1 + Y2) / 2};
@@ -113,18 +116,31 @@ void Ellipse(float x1, float y1, float x2, float y2, uint32_t centreColour, uint
     const auto at = [&](int32_t i) {
         return Point{g_draw.cosines[size_t(i)] * rx + c.x, g_draw.sines[size_t(i)] * ry + c.y};
     };
-    ColourVertex* v = ColourVertices(outline ? GFX_PT_LINESTRIP : GFX_PT_TRIANGLELIST,
-                                     uint32_t(outline ? n + 1 : 3 * n));
-    if (!v) return;
+    ColourVertex* const first = ColourVertices(outline ? GFX_PT_LINESTRIP : GFX_PT_TRIANGLELIST,
+                                               uint32_t(outline ? n + 1 : 3 * n));
+    ColourVertex* v = first;
+    if (!v) return nullptr;
     if (outline) {
         for (int32_t i = 0; i <= n; ++i) Put(v[i], at(i), edgeColour);
-        return;
+        return first;
     }
     for (int32_t i = 0; i < n; ++i, v += 3) {
         Put(v[0], c, centreColour);
         Put(v[1], at(i), edgeColour);
         Put(v[2], at(i + 1), edgeColour);
     }
+    return first;
+}
+
+// A filled circle in the draw colour, left out where its run already covers it.
+void FilledCircle(float x, float y, float radius) {
+    // As Ellipse places it.
+    const float x1 = x - radius + 1, x2 = x + radius + 1, y1 = y - radius + 1, y2 = y + radius + 1;
+    const GR_RunCircle circle{(x1 + x2) / 2, (y1 + y2) / 2, std::fabs(x1 - x2) / 2, Precision()};
+    if (GR_PrimitiveRun_Hides(g_draw.colour, circle)) return;
+    const uint64_t before = GR_Batch_Generation();
+    ColourVertex* v = Ellipse(x - radius, y - radius, x + radius, y + radius, g_draw.colour, g_draw.colour, false);
+    GR_PrimitiveRun_Drawn(circle, reinterpret_cast<uint8_t*>(v), uint32_t(3 * circle.sides), sizeof(ColourVertex), before);
 }
 
 void RoundRect(float x1, float y1, float x2, float y2, float cornerWidth, float cornerHeight, uint32_t centreColour,
@@ -285,6 +301,7 @@ void GR_Draw_EllipseCore(float x1, float y1, float x2, float y2, int32_t centre,
 }
 
 void GR_Draw_Circle(float x, float y, float radius, bool outline) {
+    if (!outline) return FilledCircle(x, y, radius);
     Ellipse(x - radius, y - radius, x + radius, y + radius, g_draw.colour, g_draw.colour, outline);
 }
 
@@ -359,5 +376,6 @@ void GR_Draw_Healthbar(float x1, float y1, float x2, float y2, float amount, int
 
 void GR_Draw_ResetState() {
     g_draw = DrawState{};
+    GR_PrimitiveRun_ResetState();
     GR_Prim_ResetState();
 }

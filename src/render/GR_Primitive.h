@@ -52,6 +52,8 @@ int32_t GR_Draw_GetCirclePrecision();
 void GR_Draw_InitCirclePrecision();
 // The ellipse that fills the box, moved by one pixel.
 void GR_Draw_EllipseCore(float x1, float y1, float x2, float y2, int32_t centre, int32_t edge, bool outline);
+// A filled circle that its run already covers is left out (GR_PrimitiveRun.h); the pixels are
+// those of drawing every circle.
 void GR_Draw_Circle(float x, float y, float radius, bool outline);
 void GR_Draw_CircleColour(float x, float y, float radius, int32_t centre, int32_t edge, bool outline);
 void GR_Draw_Ellipse(float x1, float y1, float x2, float y2, bool outline);

@@ -1,12 +1,25 @@
 // The title screen played with the mouse and keys: its opening's timing, the menus and their
 // options, the choice of a difficulty with the fade into the round, and Escape.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
 #include <string>
 
+#include "assets/Sprite_Resource.h"
+#include "assets/Sprite_Table.h"
+#include "common/Test_BuiltinCall.h"
+#include "common/Test_DataImageSupport.h"
+#include "common/Test_Opener.h"
+#include "core/Code_Builtins.h"
+#include "data/LoadSave_Paths.h"
 #include "game/Game_Code.h"
 #include "game/Test_GameSession.h"
 #include "game/Test_Player.h"
+#include "platform/Function_PlatformRoutines.h"
 #include "runner/Runner_Loop.h"
 
 using namespace game;
@@ -89,9 +102,106 @@ TEST_F(TitleScreen, AClickOnARowOpensItsMenuWithABurstOfSparks) {
     player_.ClickRow(2);  // CREDITS
     EXPECT_EQ(Intro(v_menu), 3);
     game_.TakeCalls();
-    player_.ClickRow(0);
-    EXPECT_EQ(Only(game_.TakeCalls(), "url_open"), (CallLog{"url_open(\"https://example.org/credits/code\")"}));
+    for (int32_t row = 0; row < 4; ++row) player_.ClickRow(row);
+    game_.Click(640, 740);  // the bottom line
+    // The game's own files, by their bare names, which url_open looks for beside the program.
+    EXPECT_EQ(Only(game_.TakeCalls(), "url_open"),
+              (CallLog{"url_open(\"README.md\")", "url_open(\"README.md\")", "url_open(\"README.md\")",
+                       "url_open(\"LICENSE\")", "url_open(\"README.md\")"}));
     EXPECT_EQ(Intro(v_menu), 3);
+}
+
+// With the real url_open: a credits line hands the desktop's opener the full path of the file
+// beside the program, and a file there that could run is refused before the opener.
+TEST_F(TitleScreen, ACreditsLineOpensTheFileBesideTheProgramUnlessItCouldRun) {
+    qxtest::StandInOpener opener;
+    qxtest::TempDir program;
+    qxtest::WriteFile(program.File("README.md"), "# about the game\n");
+    qxtest::WriteFile(program.File("LICENSE"), "licence\n");
+    LoadSave_SetBundleDirectory(program.Path());
+    Code_Function_Replace("url_open", F_UrlOpen);
+    const std::string folder = std::filesystem::canonical(program.Path()).string();
+    ASSERT_TRUE(player_.WaitForMenu());
+    player_.ClickRow(2);  // CREDITS
+    chmod(program.File("README.md").c_str(), 0755);
+    qxtest::ConsoleCapture console;
+    player_.ClickRow(0);
+    EXPECT_NE(console.Text().find("OpenURL: Refused to open \"file:/" + folder + "/README.md\""), std::string::npos)
+        << console.Text();
+    player_.ClickRow(3);
+    EXPECT_EQ(opener.LogOnceItHas("LICENSE"), "1\n[" + folder + "/LICENSE]\n");
+    chmod(program.File("README.md").c_str(), 0644);
+    player_.ClickRow(1);
+    EXPECT_EQ(opener.LogOnceItHas("README"), "1\n[" + folder + "/LICENSE]\n1\n[" + folder + "/README.md]\n");
+}
+
+// The box a picture's opaque pixels fill, as drawn at (x, y), scaled and turned by angle degrees
+// either way: what the logo may cover.
+struct Box {
+    double left, top, right, bottom;
+    bool Meets(const Box& other) const {
+        return left < other.right && other.left < right && top < other.bottom && other.top < bottom;
+    }
+};
+
+Box LogoBox(double x, double y, double xscale, double yscale, double angle) {
+    const CSprite* logo = Sprite_Get(spr_logo);
+    const double left = (logo->m_bboxLeft - logo->m_xOrigin) * xscale, right = (logo->m_bboxRight + 1 - logo->m_xOrigin) * xscale;
+    const double top = (logo->m_bboxTop - logo->m_yOrigin) * yscale, bottom = (logo->m_bboxBottom + 1 - logo->m_yOrigin) * yscale;
+    Box box{1e9, 1e9, -1e9, -1e9};
+    for (const double turn : {angle, -angle}) {
+        const double c = std::cos(turn * M_PI / 180), s = std::sin(turn * M_PI / 180);
+        for (const double cx : {left, right})
+            for (const double cy : {top, bottom}) {
+                const double px = x + cx * c + cy * s, py = y - cx * s + cy * c;
+                box = {std::min(box.left, px), std::min(box.top, py), std::max(box.right, px), std::max(box.bottom, py)};
+            }
+    }
+    return box;
+}
+
+// No row of any menu meets the logo, over the whole of its sway: each row's text as drawn, glow
+// included, beside the logo as drawn in the same frame.
+TEST_F(TitleScreen, NoMenuRowMeetsTheLogo) {
+    ASSERT_TRUE(player_.WaitForMenu());
+    calltest::Call font("draw_set_font", {calltest::Num(font_main)});
+    const double lineHeight = calltest::Call("string_height", {calltest::Str("A")}).Real();
+    int32_t rows = 0, logos = 0;
+    const auto check = [&](int32_t frames) {
+        for (int32_t frame = 0; frame < frames; ++frame) {
+            game_.Frames(1);
+            const CallLog calls = game_.TakeCalls();
+            Box logo{0, 0, 0, 0};
+            for (const std::string& call : Only(calls, "draw_sprite_ext(" + std::to_string(spr_logo) + ","))
+                if (double f, x, y, xs, ys, a; std::sscanf(call.c_str() + call.find(',') + 1, "%lf,%lf,%lf,%lf,%lf,%lf", &f,
+                                                           &x, &y, &xs, &ys, &a) == 6) {
+                    logo = LogoBox(x, y, xs, ys, a);
+                    ++logos;
+                }
+            for (const std::string& call : Only(calls, "draw_text(")) {
+                double x = 0, y = 0;
+                const size_t quote = call.find('"');
+                if (std::sscanf(call.c_str(), "draw_text(%lf,%lf,", &x, &y) != 2 || quote == std::string::npos) continue;
+                if (y > 768 - 64) continue;  // the bottom line, centred and far below
+                const std::string text = call.substr(quote + 1, call.size() - quote - 3);
+                const double width = calltest::Call("string_width", {calltest::Str(text.c_str())}).Real();
+                EXPECT_FALSE(logo.Meets({x, y - lineHeight / 2, x + width, y + lineHeight / 2})) << text << " at " << y;
+                ++rows;
+            }
+        }
+    };
+    check(5);
+    player_.ClickRow(1);  // OPTIONS
+    check(5);
+    player_.ClickRow(2);  // BACK
+    player_.ClickRow(0);  // START
+    check(5);
+    player_.ClickRow(4);  // BACK
+    player_.ClickRow(2);  // CREDITS
+    // The logo sways 5 degrees either way, a twentieth of a degree a step.
+    check(400);
+    EXPECT_GT(rows, 0);
+    EXPECT_GT(logos, 0);
 }
 
 // Each click flips one setting; the settings object follows, and the title music's target gain

@@ -14,6 +14,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <optional>
@@ -21,6 +22,7 @@
 #include <thread>
 #include <vector>
 
+#include "common/Test_Opener.h"
 #include "common/Test_Program.h"
 #include "game/Game_Assets.h"
 #include "game/Test_GameSession.h"
@@ -144,6 +146,46 @@ TEST(TypeWordsPlayback, EscapeOnTheTitleEndsTheProgramWithCodeZero) {
     ASSERT_TRUE(status.has_value()) << "still running\n" << qxtest::ReadFile(dir.File("debug.log"));
     ASSERT_TRUE(WIFEXITED(*status)) << "ended by signal " << WTERMSIG(*status);
     EXPECT_EQ(WEXITSTATUS(*status), 0) << qxtest::ReadFile(dir.File("debug.log"));
+}
+
+// The credits lines and the bottom line, clicked in the real program: the desktop's opener is
+// handed the full path of the README or the licence that the build put beside the program.
+TEST(TypeWordsPlayback, TheCreditsAndTheBottomLineOpenTheFilesBesideTheProgram) {
+    qxtest::StandInOpener opener;
+    qxtest::TempDir dir;
+    Recording recording;
+    recording.Idle(300);
+    recording.ClickRow(2);  // CREDITS
+    for (int32_t row = 0; row < 4; ++row) {
+        recording.Idle(5);
+        recording.ClickRow(row);
+    }
+    recording.ClickRow(4);  // BACK
+    recording.Click(640, kHeight - 20);
+    recording.Idle(10);
+    recording.Key(27, 0);
+    recording.Idle(300);
+    recording.Save(dir.File("credits.rec"));
+    const pid_t pid = qxtest::Spawn({qxtest::BinaryDir() + "/typewords", "-headless", "-playback",
+                                     dir.File("credits.rec"), "-debugoutput", dir.File("debug.log")},
+                                    dir.Path());
+    ASSERT_GT(pid, 0);
+    const std::optional<int> status = WaitForExit(pid, std::chrono::seconds(120));
+    ASSERT_TRUE(status.has_value()) << "still running\n" << qxtest::ReadFile(dir.File("debug.log"));
+    const auto count = [](const std::string& text, const std::string& part) {
+        int32_t found = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++found;
+        return found;
+    };
+    std::string log = opener.LogOnceItHas("]");
+    for (int32_t wait = 0; wait < 100 && count(log, "]\n") < 5; ++wait) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        log = opener.LogOnceItHas("]");
+    }
+    const std::string beside = std::filesystem::canonical(qxtest::BinaryDir()).string();
+    EXPECT_EQ(count(log, "1\n[" + beside + "/README.md]\n"), 4) << log;
+    EXPECT_EQ(count(log, "1\n[" + beside + "/LICENSE]\n"), 1) << log;
+    EXPECT_EQ(count(log, "]\n"), 5) << log;
 }
 
 // ---- the screen ----
@@ -273,6 +315,73 @@ private:
     pid_t pid_ = -1;
 };
 
+// ---- frames played ----
+
+// Frames of the cheat run's recording (below) where the screen test looks: the opening's white
+// wipe, where it has reached across most rows; the title with its menu, before the first click;
+// the credits menu; the fade from the choice of a difficulty to the round; and, counted from the
+// first frame of the result screen's strobe, its first two seconds after the strobe, while the
+// spray spreads.
+struct FrameSpan {
+    int64_t first, last;
+    bool Holds(int64_t frame) const { return frame >= first && frame <= last; }
+};
+constexpr FrameSpan kWipeFrames{24, 88}, kTitleFrames{100, 298}, kCreditsFrames{308, 340}, kFadeFrames{364, 636};
+constexpr FrameSpan kSprayFrames{20, 140};  // after the strobe began
+constexpr int32_t kResultTail = 200;
+
+
+// How many frames the program has played: how far it has read its playback file, a record a
+// frame (the file is read unbuffered, one record at a time). Recording and playback share one
+// file option, so the recording the program plays is its frame counter.
+class PlayedFrames {
+public:
+    PlayedFrames(pid_t pid, const std::string& file) : pid_(std::to_string(pid)), file_(file) {}
+    // -1 while the program does not hold the file open.
+    int64_t Count() {
+        if (descriptor_.empty()) descriptor_ = Descriptor();
+        std::ifstream info("/proc/" + pid_ + "/fdinfo/" + descriptor_);
+        std::string key;
+        int64_t position = 0;
+        while (!descriptor_.empty() && info >> key)
+            if (key == "pos:" && info >> position) return position / int64_t(IO_RECORD_FRAME_BYTES);
+        return -1;
+    }
+
+private:
+    std::string Descriptor() const {
+        std::error_code error;
+        for (const auto& entry : std::filesystem::directory_iterator("/proc/" + pid_ + "/fd", error)) {
+            const std::filesystem::path target = std::filesystem::read_symlink(entry.path(), error);
+            if (!error && std::filesystem::equivalent(target, file_, error)) return entry.path().filename();
+        }
+        return "";
+    }
+
+    std::string pid_;
+    std::filesystem::path file_;
+    std::string descriptor_;
+};
+
+struct Sample {
+    double seconds;
+    int64_t frames;
+};
+
+// Frames per second over the frames of the span, from the samples taken inside it; 0 when they
+// cover too little of it to tell.
+double RateOver(const std::vector<Sample>& samples, FrameSpan span) {
+    const Sample* first = nullptr;
+    const Sample* last = nullptr;
+    for (const Sample& sample : samples) {
+        if (!span.Holds(sample.frames)) continue;
+        if (!first) first = &sample;
+        last = &sample;
+    }
+    if (!first || last->frames - first->frames < (span.last - span.first) / 2) return 0;
+    return double(last->frames - first->frames) / (last->seconds - first->seconds);
+}
+
 // The title menu's first row shows its text once the black block over the menu area has gone
 // from it; the menu is wholly uncovered once the block's right edge has gone too.
 bool MenuTextShown(const Shot& shot) { return shot.White(64, 462, 200, 482) > 0; }
@@ -292,8 +401,8 @@ Scene SceneOf(const Shot& shot) {
     return Scene::kRound;
 }
 
-// The title until the menu is wholly uncovered, the cheat switched on, the slowest difficulty;
-// after the fade the five opening lines, one key each once it is shown (no line is longer than
+// The title until the menu is wholly uncovered, a look at the credits, the cheat switched on, the
+// slowest difficulty; after the fade the five opening lines, one key each once it is shown (no line is longer than
 // 40 characters), and the six letters of "simple". Then no key until the next word's countdown
 // has run out (40 steps a letter, and no word of the first theme is longer than 5): the cylinder
 // has turned 45 + 180 times the word's length degrees by then, so the one bullet is far from the
@@ -303,6 +412,9 @@ Scene SceneOf(const Shot& shot) {
 Recording CheatRun() {
     Recording recording;
     recording.Idle(300);
+    recording.ClickRow(2);  // CREDITS
+    recording.Idle(40);
+    recording.ClickRow(4);  // BACK
     recording.ClickRow(1);  // OPTIONS
     recording.ClickRow(1);  // CHEAT: ON
     recording.ClickRow(2);  // BACK
@@ -316,7 +428,7 @@ Recording CheatRun() {
     recording.Tap(6);
     recording.Idle(205);
     recording.Rattle(1000);
-    recording.Idle(200);
+    recording.Idle(kResultTail);
     return recording;
 }
 
@@ -372,13 +484,29 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
     const auto seconds = [&] { return std::chrono::duration<double>(Clock::now() - start).count(); };
 
     // Scenes are told by what they show, not by the clock: a slow machine plays the same frames
-    // later. The title is the last shot before the menu's text appears.
+    // later. The title is the last shot before the menu's text appears. Each shot is also placed
+    // among the frames the program played before and after it was taken, and the frames played
+    // over time give each scene's frame rate.
+    PlayedFrames played(pid, dir.File("run.rec"));
+    std::vector<Sample> samples;
     std::map<std::string, Shot> saved;
     Shot lastRound;
-    bool strobeSeen = false;
-    while (!saved.contains("result") && seconds() < 270) {
+    int64_t strobeFrame = -1;
+    double strobeSeconds = 0;
+    // After the strobe the test stays to time the spray, for at most half a minute.
+    const auto resultTimed = [&] {
+        return strobeFrame >= 0 && (samples.back().frames > strobeFrame + kSprayFrames.last ||
+                                    seconds() > strobeSeconds + 30 || samples.back().frames >= recording.Frames());
+    };
+    do {
+        const int64_t before = played.Count();
         Shot shot{x.Grab()};
         ASSERT_FALSE(shot.rgba.empty());
+        const int64_t after = played.Count();
+        samples.push_back({seconds(), after});
+        const auto within = [&](FrameSpan span) { return span.Holds(before) && span.Holds(after); };
+        if (within(kWipeFrames)) saved["wipe"] = shot;
+        if (within(kCreditsFrames)) saved["credits"] = shot;
         if (!saved.contains("menu") && !saved.contains("round")) {
             if (!MenuTextShown(shot)) saved["title"] = shot;
             if (MenuUncovered(shot)) saved["menu"] = shot;
@@ -394,28 +522,39 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
             case Scene::kStrobe:
                 // Only the result screen fills the screen with red; black fills it only in the
                 // fade from the title, before any round was seen.
-                if (!strobeSeen && saved.contains("round") && (shot.Filled(kRed) || saved.contains("mistake"))) {
-                    strobeSeen = true;
+                if (strobeFrame < 0 && saved.contains("round") && (shot.Filled(kRed) || saved.contains("mistake"))) {
+                    strobeFrame = before;
+                    strobeSeconds = seconds();
                     saved["win"] = lastRound;
                 }
                 break;
             case Scene::kOther:
                 // The result screen once its strobe is over. Its prompts and results, three
-                // seconds on, are the in-process run's to see: by then hundreds of circles the
-                // size of the screen make each frame slow to draw in software.
-                if (strobeSeen) saved["result"] = shot;
+                // seconds on, are the in-process run's to see.
+                if (strobeFrame >= 0 && !saved.contains("result")) saved["result"] = shot;
                 break;
         }
         // The shortest scene looked for, the menu uncovered before the first click, lasts 28 frames.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    } while (!(saved.contains("result") && resultTimed()) && seconds() < 270);
     kill(pid, SIGTERM);
     const std::optional<int> status = WaitForExit(pid, std::chrono::seconds(20));
 
     for (const auto& [name, shot] : saved) EXPECT_TRUE(SavePng(shot, shots + "/" + name + ".png")) << name;
-    for (const char* name : {"title", "menu", "round", "mistake", "win", "result"})
+    for (const char* name : {"wipe", "title", "menu", "credits", "round", "mistake", "win", "result"})
         EXPECT_TRUE(saved.contains(name)) << name << " never seen\n" << qxtest::ReadFile(dir.File("debug.log"));
-    EXPECT_TRUE(strobeSeen);
+    EXPECT_GE(strobeFrame, 0);
+    // The white wipe's lines reach the left edge: no row lit from x = 1 leaves x = 0 dark.
+    if (saved.contains("wipe")) {
+        int32_t lit = 0, darkEdge = 0;
+        for (int32_t y = 0; y < kHeight; ++y) {
+            if (!saved["wipe"].Is(1, y, {255, 255, 255}, 24)) continue;
+            ++lit;
+            darkEdge += !saved["wipe"].Is(0, y, {255, 255, 255}, 24);
+        }
+        EXPECT_GT(lit, kHeight / 2);
+        EXPECT_EQ(darkEdge, 0);
+    }
     if (saved.contains("round")) {
         EXPECT_TRUE(saved["round"].Is(640, 190, kMagenta));
     }
@@ -429,6 +568,15 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
     if (saved.contains("result")) {
         EXPECT_TRUE(saved["result"].Is(315, 564, {118, 0, 0}, 16));
     }
+
+    // The fade into the round is drawn about as fast as the title it leaves.
+    const double title = RateOver(samples, kTitleFrames), fade = RateOver(samples, kFadeFrames);
+    const bool ended = strobeFrame >= 0;
+    const double round = ended ? RateOver(samples, {kFadeFrames.last + 30, strobeFrame - 10}) : 0;
+    const double result = ended ? RateOver(samples, {strobeFrame + kSprayFrames.first, strobeFrame + kSprayFrames.last}) : 0;
+    std::printf("Frames a second: title %.1f, fade %.1f, round %.1f, result screen %.1f\n", title, fade, round, result);
+    EXPECT_GT(title, 0);
+    EXPECT_GE(fade, 0.8 * title);
     ASSERT_TRUE(status.has_value());
     EXPECT_TRUE(WIFEXITED(*status) && WEXITSTATUS(*status) == 0) << qxtest::ReadFile(dir.File("debug.log"));
 }
