@@ -1,11 +1,12 @@
-// Lua as a yardstick, timed the way the engine is: the same monotonic clock, a warm-up run, five
-// timed repetitions and their median, and loops of the same shape as the engine's.
+// Lua as a yardstick, timed the way the engine is: the same monotonic clock, a warm-up run, timed
+// repetitions and their median, and loops of the same shape as the engine's.
 //
-// Lua 5.4 runs inside this process (its library); LuaJIT, where `luajit` is installed, runs as a
-// subprocess (an argument vector, no shell) twice: with its compiler off (-joff) and on. Both get
-// the same script: a prelude gives it `now()` (nanoseconds of CLOCK_MONOTONIC) and `emit(name,
-// ns)`, and the shared harness defines `report(name, n, f)`, which times f(n) and emits the
-// median nanoseconds per item. Scripts keep to what both dialects read (no // or bit operators).
+// Lua 5.4 runs inside this process (its library, so on the same allocator settings as the
+// engine); LuaJIT, where `luajit` is installed, runs as a subprocess (an argument vector, no
+// shell) twice: its interpreter alone (-joff) and with its compiler. Each gets the same script: a
+// prelude gives it `now()` (nanoseconds of CLOCK_MONOTONIC) and `emit(name, ns)`, and the shared
+// harness defines `report(name, n, f)`, which times f(n) and emits the median nanoseconds per
+// item. Scripts keep to what both dialects read (no // or bit operators).
 #pragma once
 #include <lua.hpp>
 #include <spawn.h>
@@ -14,6 +15,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -29,7 +31,7 @@ using Bench_Figures = std::map<std::string, double>;
 namespace bench_lua {
 
 inline const char* const kHarness = R"lua(
-local REPETITIONS = 5
+local REPETITIONS = BENCH_REPETITIONS or 5
 function report(name, n, f)
   f(n)
   local times = {}
@@ -86,10 +88,23 @@ inline Bench_Figures ParseFigures(const std::string& output) {
     return figures;
 }
 
+// The script's first line: how many timed repetitions `report` takes the median of.
+inline std::string Repetitions(int repetitions) {
+    return "BENCH_REPETITIONS = " + std::to_string(repetitions) + "\n";
+}
+
+// The middle of the figures (the mean of the two middle ones for an even count); 0 for none.
+inline double Median(std::vector<double> figures) {
+    if (figures.empty()) return 0;
+    std::sort(figures.begin(), figures.end());
+    const size_t half = figures.size() / 2;
+    return figures.size() % 2 ? figures[half] : (figures[half - 1] + figures[half]) / 2;
+}
+
 }  // namespace bench_lua
 
 // The figures of the script run by Lua 5.4; empty (with a line on stderr) when the script fails.
-inline Bench_Figures Bench_RunLua54(const std::string& script) {
+inline Bench_Figures Bench_RunLua54(const std::string& script, int repetitions = 5) {
     Bench_Figures figures;
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
@@ -97,7 +112,7 @@ inline Bench_Figures Bench_RunLua54(const std::string& script) {
     lua_pushlightuserdata(L, &figures);
     lua_pushcclosure(L, bench_lua::Emit, 1);
     lua_setglobal(L, "emit");
-    const std::string whole = std::string(bench_lua::kHarness) + script;
+    const std::string whole = bench_lua::Repetitions(repetitions) + bench_lua::kHarness + script;
     if (luaL_dostring(L, whole.c_str()) != LUA_OK) {
         std::fprintf(stderr, "Lua 5.4: %s\n", lua_tostring(L, -1));
         figures.clear();
@@ -108,7 +123,7 @@ inline Bench_Figures Bench_RunLua54(const std::string& script) {
 
 // The figures of the script run by `luajit` with its compiler on or off; empty when luajit is
 // not installed or the script fails.
-inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler) {
+inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler, int repetitions = 5) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -116,7 +131,7 @@ inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler) {
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = "luajit", mode = compiler ? "-jon" : "-joff", flag = "-e";
-    std::string text = std::string(bench_lua::kJitPrelude) + bench_lua::kHarness + script;
+    std::string text = bench_lua::Repetitions(repetitions) + bench_lua::kJitPrelude + bench_lua::kHarness + script;
     char* argv[] = {program.data(), mode.data(), flag.data(), text.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
@@ -132,39 +147,101 @@ inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler) {
     return bench_lua::ParseFigures(output);
 }
 
-// One line per name: the engine's median beside Lua 5.4's and LuaJIT's (without and with its
-// compiler; the LuaJIT columns only where luajit is installed), then the ratio line: Lua 5.4's
-// time over the engine's, above 1 where the engine is faster.
-inline void Bench_PrintBesideLua(const char* unit, const std::vector<std::string>& names, const Bench_Figures& ours,
-                                 const std::string& script) {
-    // BENCH_ENGINE_ONLY set: the engine's figures alone, for profiling.
-    const bool engineOnly = std::getenv("BENCH_ENGINE_ONLY") != nullptr;
-    const Bench_Figures lua = engineOnly ? Bench_Figures{} : Bench_RunLua54(script);
-    const Bench_Figures jitOff = engineOnly ? Bench_Figures{} : Bench_RunLuaJit(script, false);
-    const Bench_Figures jitOn = jitOff.empty() ? Bench_Figures{} : Bench_RunLuaJit(script, true);
-    const bool jit = !jitOff.empty();
-    auto cell = [](const Bench_Figures& figures, const std::string& name) {
-        const auto it = figures.find(name);
-        if (it == figures.end()) std::printf(" %13s", "n/a");
-        else std::printf(" %13.1f", it->second);
+// A yardstick and what it gave.
+struct Bench_Peer {
+    const char* name;    // in the ratio line
+    const char* column;  // in the table's heading
+    const char* tag;     // heading its ratio column
+    Bench_Figures figures;
+};
+
+// Lua 5.4, then LuaJIT's interpreter and its compiler where luajit is installed; none when
+// BENCH_ENGINE_ONLY is set (the engine's figures alone, for profiling).
+inline std::vector<Bench_Peer> Bench_RunPeers(const std::string& script, int repetitions = 5) {
+    if (std::getenv("BENCH_ENGINE_ONLY")) return {};
+    std::vector<Bench_Peer> peers{{"Lua 5.4", "Lua 5.4", "L54/eng", Bench_RunLua54(script, repetitions)}};
+    Bench_Figures jitOff = Bench_RunLuaJit(script, false, repetitions);
+    if (jitOff.empty()) return peers;
+    peers.push_back({"LuaJIT interpreter", "LuaJIT -joff", "off/eng", std::move(jitOff)});
+    peers.push_back({"LuaJIT compiler", "LuaJIT -jon", "on/eng", Bench_RunLuaJit(script, true, repetitions)});
+    return peers;
+}
+
+// One line per name: the engine's figure beside each peer's, and each peer's time over the
+// engine's; then a ratio line per peer, above 1 where the engine is faster.
+inline void Bench_PrintPeers(const char* unit, const std::vector<std::string>& names, const Bench_Figures& ours,
+                             const std::vector<Bench_Peer>& peers) {
+    auto ratio = [&ours](const Bench_Peer& peer, const std::string& name) {
+        const auto mine = ours.find(name), theirs = peer.figures.find(name);
+        return mine != ours.end() && theirs != peer.figures.end() && mine->second > 0 ? theirs->second / mine->second
+                                                                                     : 0.0;
     };
-    std::printf("\n%-26s %13s %13s", unit, "engine", "Lua 5.4");
-    if (jit) std::printf(" %13s %13s", "LuaJIT -joff", "LuaJIT");
-    std::printf(" %13s\n", "Lua 5.4/eng");
-    std::vector<std::pair<std::string, double>> ratios;
+    std::printf("\n%-26s %13s", unit, "engine");
+    for (const Bench_Peer& peer : peers) std::printf(" %13s", peer.column);
+    for (const Bench_Peer& peer : peers) std::printf(" %8s", peer.tag);
+    std::printf("\n");
     for (const std::string& name : names) {
         std::printf("%-26s", name.c_str());
-        cell(ours, name);
-        cell(lua, name);
-        if (jit) {
-            cell(jitOff, name);
-            cell(jitOn, name);
+        const auto mine = ours.find(name);
+        if (mine == ours.end()) std::printf(" %13s", "n/a");
+        else std::printf(" %13.1f", mine->second);
+        for (const Bench_Peer& peer : peers) {
+            const auto it = peer.figures.find(name);
+            if (it == peer.figures.end()) std::printf(" %13s", "n/a");
+            else std::printf(" %13.1f", it->second);
         }
-        const auto mine = ours.find(name), theirs = lua.find(name);
-        const double ratio = mine != ours.end() && theirs != lua.end() && mine->second > 0 ? theirs->second / mine->second : 0;
-        std::printf(" %13.2f\n", ratio);
-        ratios.emplace_back(name, ratio);
+        for (const Bench_Peer& peer : peers) std::printf(" %8.2f", ratio(peer, name));
+        std::printf("\n");
     }
-    if (!jit && !engineOnly) std::printf("(LuaJIT columns left out: luajit is not installed)\n");
-    Bench_PrintRatios("Lua 5.4 time / engine time, above 1 where the engine is faster", ratios);
+    if (peers.size() == 1) std::printf("(LuaJIT left out: luajit is not installed)\n");
+    for (const Bench_Peer& peer : peers) {
+        std::vector<std::pair<std::string, double>> ratios;
+        for (const std::string& name : names) ratios.emplace_back(name, ratio(peer, name));
+        const std::string what = std::string(peer.name) + " time / engine time, above 1 where the engine is faster";
+        Bench_PrintRatios(what.c_str(), ratios);
+    }
+}
+
+// The engine's figures beside the peers', each peer run once after the engine.
+inline void Bench_PrintBesideLua(const char* unit, const std::vector<std::string>& names, const Bench_Figures& ours,
+                                 const std::string& script) {
+    Bench_PrintPeers(unit, names, ours, Bench_RunPeers(script));
+}
+
+// A row of the table: a benchmark's name and the items one of its iterations handles.
+struct Bench_Row {
+    std::string name;
+    double items = 1;
+};
+
+// Rounds of the engine's benchmarks (one repetition each) and the peers' script (one timed run
+// each) in turn, so that a load that comes and goes on a shared machine weighs on both sides
+// alike; every figure printed is the median of its rounds, per item of the row.
+inline void Bench_RunBesideLua(int argc, char** argv, const char* unit, const std::vector<Bench_Row>& rows,
+                               const std::string& script, int rounds = 5) {
+    Bench_Initialize(&argc, argv, 1);
+    std::map<std::string, std::vector<double>> ours;
+    std::vector<std::map<std::string, std::vector<double>>> theirs;
+    std::vector<Bench_Peer> peers;
+    for (int round = 0; round < rounds; ++round) {
+        Bench_MedianReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        for (const Bench_Row& row : rows)
+            if (auto it = reporter.nanoseconds.find(row.name); it != reporter.nanoseconds.end())
+                ours[row.name].push_back(it->second / row.items);
+        peers = Bench_RunPeers(script, 1);
+        theirs.resize(peers.size());
+        for (size_t p = 0; p < peers.size(); ++p)
+            for (const auto& [name, figure] : peers[p].figures) theirs[p][name].push_back(figure);
+    }
+    benchmark::Shutdown();
+    auto medians = [](const std::map<std::string, std::vector<double>>& figures) {
+        Bench_Figures middle;
+        for (const auto& [name, values] : figures) middle[name] = bench_lua::Median(values);
+        return middle;
+    };
+    for (size_t p = 0; p < peers.size(); ++p) peers[p].figures = medians(theirs[p]);
+    std::vector<std::string> names;
+    for (const Bench_Row& row : rows) names.push_back(row.name);
+    Bench_PrintPeers(unit, names, medians(ours), peers);
 }
