@@ -33,8 +33,8 @@ namespace {
 
 constexpr int32_t kSpeed = 60;
 constexpr int32_t kWarmUpFrames = 30;
-constexpr int32_t kFramesPerRound = 180;  // three seconds
-constexpr int kRounds = 3;
+constexpr int32_t kFramesPerRound = 120;  // two seconds
+constexpr int kRounds = 6;
 
 std::vector<uint8_t> BuildImage() {
     qxwriter::ImageWriter writer;

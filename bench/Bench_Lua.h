@@ -16,6 +16,7 @@
 
 #include <cstdio>
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <map>
 #include <sstream>
@@ -33,6 +34,7 @@ namespace bench_lua {
 inline const char* const kHarness = R"lua(
 local REPETITIONS = BENCH_REPETITIONS or 5
 function report(name, n, f)
+  if BENCH_ONLY and name ~= BENCH_ONLY then return end
   f(n)
   local times = {}
   for r = 1, REPETITIONS do
@@ -88,9 +90,12 @@ inline Bench_Figures ParseFigures(const std::string& output) {
     return figures;
 }
 
-// The script's first line: how many timed repetitions `report` takes the median of.
-inline std::string Repetitions(int repetitions) {
-    return "BENCH_REPETITIONS = " + std::to_string(repetitions) + "\n";
+// The script's first lines: how many timed repetitions `report` takes the median of, and the
+// one report it makes (all when `only` is empty; names hold no "]]").
+inline std::string Settings(int repetitions, const std::string& only) {
+    std::string settings = "BENCH_REPETITIONS = " + std::to_string(repetitions) + "\n";
+    if (!only.empty()) settings += "BENCH_ONLY = [[" + only + "]]\n";
+    return settings;
 }
 
 // The middle of the figures (the mean of the two middle ones for an even count); 0 for none.
@@ -104,7 +109,7 @@ inline double Median(std::vector<double> figures) {
 }  // namespace bench_lua
 
 // The figures of the script run by Lua 5.4; empty (with a line on stderr) when the script fails.
-inline Bench_Figures Bench_RunLua54(const std::string& script, int repetitions = 5) {
+inline Bench_Figures Bench_RunLua54(const std::string& script, int repetitions = 5, const std::string& only = {}) {
     Bench_Figures figures;
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
@@ -112,7 +117,7 @@ inline Bench_Figures Bench_RunLua54(const std::string& script, int repetitions =
     lua_pushlightuserdata(L, &figures);
     lua_pushcclosure(L, bench_lua::Emit, 1);
     lua_setglobal(L, "emit");
-    const std::string whole = bench_lua::Repetitions(repetitions) + bench_lua::kHarness + script;
+    const std::string whole = bench_lua::Settings(repetitions, only) + bench_lua::kHarness + script;
     if (luaL_dostring(L, whole.c_str()) != LUA_OK) {
         std::fprintf(stderr, "Lua 5.4: %s\n", lua_tostring(L, -1));
         figures.clear();
@@ -123,7 +128,8 @@ inline Bench_Figures Bench_RunLua54(const std::string& script, int repetitions =
 
 // The figures of the script run by `luajit` with its compiler on or off; empty when luajit is
 // not installed or the script fails.
-inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler, int repetitions = 5) {
+inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler, int repetitions = 5,
+                                     const std::string& only = {}) {
     int fds[2];
     if (pipe(fds) != 0) return {};
     posix_spawn_file_actions_t actions;
@@ -131,7 +137,7 @@ inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler, i
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, fds[0]);
     std::string program = "luajit", mode = compiler ? "-jon" : "-joff", flag = "-e";
-    std::string text = bench_lua::Repetitions(repetitions) + bench_lua::kJitPrelude + bench_lua::kHarness + script;
+    std::string text = bench_lua::Settings(repetitions, only) + bench_lua::kJitPrelude + bench_lua::kHarness + script;
     char* argv[] = {program.data(), mode.data(), flag.data(), text.data(), nullptr};
     pid_t pid = 0;
     const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
@@ -155,15 +161,17 @@ struct Bench_Peer {
     Bench_Figures figures;
 };
 
-// Lua 5.4, then LuaJIT's interpreter and its compiler where luajit is installed; none when
-// BENCH_ENGINE_ONLY is set (the engine's figures alone, for profiling).
-inline std::vector<Bench_Peer> Bench_RunPeers(const std::string& script, int repetitions = 5) {
+// Lua 5.4, then LuaJIT's interpreter and its compiler where luajit is installed (all reports,
+// or only the one named); none when BENCH_ENGINE_ONLY is set (the engine's figures alone, for
+// profiling).
+inline std::vector<Bench_Peer> Bench_RunPeers(const std::string& script, int repetitions = 5,
+                                              const std::string& only = {}) {
     if (std::getenv("BENCH_ENGINE_ONLY")) return {};
-    std::vector<Bench_Peer> peers{{"Lua 5.4", "Lua 5.4", "L54/eng", Bench_RunLua54(script, repetitions)}};
-    Bench_Figures jitOff = Bench_RunLuaJit(script, false, repetitions);
+    std::vector<Bench_Peer> peers{{"Lua 5.4", "Lua 5.4", "L54/eng", Bench_RunLua54(script, repetitions, only)}};
+    Bench_Figures jitOff = Bench_RunLuaJit(script, false, repetitions, only);
     if (jitOff.empty()) return peers;
     peers.push_back({"LuaJIT interpreter", "LuaJIT -joff", "off/eng", std::move(jitOff)});
-    peers.push_back({"LuaJIT compiler", "LuaJIT -jon", "on/eng", Bench_RunLuaJit(script, true, repetitions)});
+    peers.push_back({"LuaJIT compiler", "LuaJIT -jon", "on/eng", Bench_RunLuaJit(script, true, repetitions, only)});
     return peers;
 }
 
@@ -214,25 +222,51 @@ struct Bench_Row {
     double items = 1;
 };
 
-// Rounds of the engine's benchmarks (one repetition each) and the peers' script (one timed run
-// each) in turn, so that a load that comes and goes on a shared machine weighs on both sides
-// alike; every figure printed is the median of its rounds, per item of the row.
+// A benchmark filter that matches the name alone.
+inline std::string Bench_ExactFilter(const std::string& name) {
+    std::string pattern = "^";
+    for (char c : name) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != ' ') pattern += '\\';
+        pattern += c;
+    }
+    return pattern + "$";
+}
+
+// Rounds in which each row runs on the engine (one repetition) and on each peer (one timed run)
+// back to back, the engine first in one round and last in the next: a load that comes and goes
+// on a shared machine weighs on both sides alike. Every figure printed is the median of its
+// rounds, per item of the row. The engine's runs take a fifth of a second each unless the command
+// line says otherwise.
 inline void Bench_RunBesideLua(int argc, char** argv, const char* unit, const std::vector<Bench_Row>& rows,
                                const std::string& script, int rounds = 5) {
-    Bench_Initialize(&argc, argv, 1);
+    std::vector<char*> args(argv, argv + argc);
+    static char minTime[] = "--benchmark_min_time=0.2";
+    args.insert(args.begin() + 1, minTime);  // later flags win
+    int count = int(args.size());
+    args.push_back(nullptr);
+    Bench_Initialize(&count, args.data(), 1);
     std::map<std::string, std::vector<double>> ours;
     std::vector<std::map<std::string, std::vector<double>>> theirs;
     std::vector<Bench_Peer> peers;
-    for (int round = 0; round < rounds; ++round) {
-        Bench_MedianReporter reporter;
-        benchmark::RunSpecifiedBenchmarks(&reporter);
-        for (const Bench_Row& row : rows)
-            if (auto it = reporter.nanoseconds.find(row.name); it != reporter.nanoseconds.end())
-                ours[row.name].push_back(it->second / row.items);
-        peers = Bench_RunPeers(script, 1);
+    auto runEngine = [&ours](const Bench_Row& row) {
+        Bench_MedianReporter reporter(true);
+        benchmark::RunSpecifiedBenchmarks(&reporter, Bench_ExactFilter(row.name));
+        if (auto it = reporter.nanoseconds.find(row.name); it != reporter.nanoseconds.end())
+            ours[row.name].push_back(it->second / row.items);
+    };
+    auto runPeers = [&](const Bench_Row& row) {
+        peers = Bench_RunPeers(script, 1, row.name);
         theirs.resize(peers.size());
         for (size_t p = 0; p < peers.size(); ++p)
             for (const auto& [name, figure] : peers[p].figures) theirs[p][name].push_back(figure);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        std::fprintf(stderr, "round %d of %d\n", round + 1, rounds);
+        for (const Bench_Row& row : rows) {
+            if (round % 2 == 0) runEngine(row);
+            runPeers(row);
+            if (round % 2 == 1) runEngine(row);
+        }
     }
     benchmark::Shutdown();
     auto medians = [](const std::map<std::string, std::vector<double>>& figures) {

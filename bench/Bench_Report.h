@@ -35,8 +35,11 @@ inline void Bench_Initialize(int* argc, char** argv, int repetitionCount = 5) {
 // benchmark, by the benchmark's name without the aggregate suffix.
 class Bench_MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Quiet: collects without printing, for programs that print their own table.
+    explicit Bench_MedianReporter(bool quiet = false) : quiet_(quiet) {}
+    bool ReportContext(const Context& context) override { return quiet_ || ConsoleReporter::ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        if (!quiet_) ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const std::string name = run.run_name.str();
@@ -48,6 +51,7 @@ public:
     std::map<std::string, std::map<std::string, double>> counters;
 
 private:
+    bool quiet_;
     static double Factor(benchmark::TimeUnit unit) {
         switch (unit) {
             case benchmark::kSecond: return 1e9;
