@@ -13,7 +13,7 @@ namespace {
 int64_t g_clockBase = 0;
 CSleepMargin g_sleepMargin;
 constexpr int64_t kMaxWait = 3000000;
-constexpr int64_t kHeadlessMargin = 1000;  // microseconds: about what a sleep overshoots by
+constexpr int64_t kHeadlessMargin = 1000;  // microseconds: the most a headless wait spins
 
 // One frame of a rate, in whole microseconds; a rate too small to matter counts as a frame a day.
 int64_t FixedStep(double rate) {
@@ -66,6 +66,7 @@ void Timing_Sleep(int64_t micros) {
     // Once: on some displays fetching messages costs a system call or two, and polling them
     // through the spin below kept a whole core busy.
     Runner_ProcessMessages();
+    // The rest, on the clock alone.
     for (int64_t now = Timing_Now(); now < deadline && now >= start; now = Timing_Now()) {
     }
 }

@@ -10,13 +10,10 @@ constexpr int kMapThreshold = 32 << 20;
 // Free memory at the heap's top that stays with the process: what a game lets go of between
 // rooms it will most likely take again.
 constexpr int kTrimThreshold = 256 << 20;
-// Extra bytes asked for whenever the heap grows, so that it grows seldom.
-constexpr int kTopPad = 16 << 20;
 }  // namespace
 
 void OS_Memory_Configure() {
     // Each call fails only on an out-of-range value; the allocator then keeps its own setting.
     mallopt(M_MMAP_THRESHOLD, kMapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
-    mallopt(M_TOP_PAD, kTopPad);
 }
