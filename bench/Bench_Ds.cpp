@@ -2,7 +2,8 @@
 // tables doing the same work (and LuaJIT where it is installed): lists and maps of 1,000, 10,000
 // and 100,000 entries, made, filled, read and destroyed, so the figures show whether the cost per
 // item stays flat as they grow; then a list search, a list copy and sort, and grid regions. Every
-// figure is nanoseconds per item, the median of five timed runs after a warm-up, on one clock.
+// figure is nanoseconds per item, the median of five rounds that take turns with the peers, on one
+// clock.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -164,11 +165,6 @@ void GridRegions(benchmark::State& state) {
     }
 }
 
-struct Case {
-    std::string name;
-    int items;  // per benchmark iteration
-};
-
 // The same work. Lists add at #t + 1 and read by position; maps set and read by key; the
 // search compares within the ds precision as the list does.
 const char* kLuaScript = R"lua(
@@ -249,7 +245,7 @@ end)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<Case> cases;
+    std::vector<Bench_Row> rows;
     for (int size : kSizes) {
         const std::string n = std::to_string(size);
         benchmark::RegisterBenchmark(("list add " + n).c_str(), ListAdd, size);
@@ -257,25 +253,16 @@ int main(int argc, char** argv) {
         benchmark::RegisterBenchmark(("map string keys " + n).c_str(), MapStringKeys, size);
         benchmark::RegisterBenchmark(("map real keys " + n).c_str(), MapRealKeys, size);
         for (const char* name : {"list add ", "list read ", "map string keys ", "map real keys "})
-            cases.push_back({name + n, size});
+            rows.push_back({name + n, double(size)});
     }
     benchmark::RegisterBenchmark("list find index 1000", ListFindIndex);
     benchmark::RegisterBenchmark("list copy+sort 1000", ListSort);
     benchmark::RegisterBenchmark("grid regions 100x100", GridRegions);
-    cases.push_back({"list find index 1000", 1});
-    cases.push_back({"list copy+sort 1000", kSearchItems});
-    cases.push_back({"grid regions 100x100", kSide * kSide});
+    rows.push_back({"list find index 1000", 1});
+    rows.push_back({"list copy+sort 1000", kSearchItems});
+    rows.push_back({"grid regions 100x100", kSide * kSide});
 
-    Bench_MedianReporter reporter;
-    Bench_Run(argc, argv, reporter);
-    Bench_Figures perItem;
-    std::vector<std::string> names;
-    for (const Case& c : cases) {
-        names.push_back(c.name);
-        if (auto it = reporter.nanoseconds.find(c.name); it != reporter.nanoseconds.end())
-            perItem[c.name] = it->second / c.items;
-    }
-    Bench_PrintBesideLua("ns per item", names, perItem, kLuaScript);
+    Bench_RunBesideLua(argc, argv, "ns per item", rows, kLuaScript);
     for (ScriptValue& key : StringKeys()) key.FreePayload();
     return 0;
 }

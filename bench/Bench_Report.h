@@ -10,15 +10,21 @@
 #include <utility>
 #include <vector>
 
-// Repetitions and warm-up unless the command line says otherwise: a shared machine gives
-// outliers, and the median of several runs sits still where one run does not.
-inline void Bench_Initialize(int* argc, char** argv) {
+#include "os/OS_Memory.h"
+
+// The allocator set up as the runner sets it, then repetitions and warm-up unless the command
+// line says otherwise: a shared machine gives outliers, and the median of several runs sits still
+// where one run does not. A program that takes its median over rounds of its own asks for one
+// repetition a round.
+inline void Bench_Initialize(int* argc, char** argv, int repetitionCount = 5) {
+    OS_Memory_Configure();
     static std::vector<char*> args;
-    static char repetitions[] = "--benchmark_repetitions=5";
+    static std::string repetitions;
     static char aggregates[] = "--benchmark_report_aggregates_only=true";
     static char warmup[] = "--benchmark_min_warmup_time=0.05";
+    repetitions = "--benchmark_repetitions=" + std::to_string(repetitionCount);
     args.assign(argv, argv + *argc);
-    args.insert(args.begin() + 1, {repetitions, aggregates, warmup});  // later flags win
+    args.insert(args.begin() + 1, {repetitions.data(), aggregates, warmup});  // later flags win
     int count = int(args.size());
     args.push_back(nullptr);
     benchmark::Initialize(&count, args.data());
@@ -29,8 +35,11 @@ inline void Bench_Initialize(int* argc, char** argv) {
 // benchmark, by the benchmark's name without the aggregate suffix.
 class Bench_MedianReporter : public benchmark::ConsoleReporter {
 public:
+    // Quiet: collects without printing, for programs that print their own table.
+    explicit Bench_MedianReporter(bool quiet = false) : quiet_(quiet) {}
+    bool ReportContext(const Context& context) override { return quiet_ || ConsoleReporter::ReportContext(context); }
     void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
+        if (!quiet_) ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs) {
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
             const std::string name = run.run_name.str();
@@ -42,6 +51,7 @@ public:
     std::map<std::string, std::map<std::string, double>> counters;
 
 private:
+    bool quiet_;
     static double Factor(benchmark::TimeUnit unit) {
         switch (unit) {
             case benchmark::kSecond: return 1e9;

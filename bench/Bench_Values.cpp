@@ -1,6 +1,6 @@
 // Value operations as compiled code uses them, beside the same loops in Lua 5.4 (and LuaJIT where
 // it is installed) as the yardstick of a dynamic-value runtime. Both sides: nanoseconds per loop
-// iteration, medians of five timed runs after a warm-up, on one clock.
+// iteration, medians of five rounds that take turns with the peers, on one clock.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -118,13 +118,11 @@ end)
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::vector<std::string> names;
+    std::vector<Bench_Row> rows;
     for (const Loop& loop : kLoops) {
         benchmark::RegisterBenchmark(loop.name, loop.run);
-        names.push_back(loop.name);
+        rows.push_back({loop.name});
     }
-    Bench_MedianReporter reporter;
-    Bench_Run(argc, argv, reporter);
-    Bench_PrintBesideLua("ns per iteration", names, reporter.nanoseconds, kLuaScript);
+    Bench_RunBesideLua(argc, argv, "ns per iteration", rows, kLuaScript);
     return 0;
 }

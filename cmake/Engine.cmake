@@ -165,7 +165,7 @@ endif()
 
 # The whole-runner benchmarks start the game in-process through the tests' shared start-up.
 if(QX_BENCH)
-  foreach(name Frame Collision ResultScreen)
+  foreach(name Frame Collision ResultScreen Idle)
     target_sources(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests/common/Test_InProcess.cpp)
     target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
   endforeach()

@@ -88,7 +88,9 @@ int NodeClass(const void* p) {
     uintptr_t offset = a & (kRegionBytes - 1);
     if (offset < FirstNodeOffset(c)) return -1;
     offset -= FirstNodeOffset(c);
-    if ((offset & (cs - 1)) || offset / cs >= kGeometry[c].nodes) return -1;
+    // A product, not a quotient: the class size is not known at compile time, and a division
+    // here would cost more than the rest of a small free.
+    if ((offset & (cs - 1)) || offset >= uintptr_t(kGeometry[c].nodes) * cs) return -1;
     return c;
 }
 
