@@ -7,7 +7,8 @@
 //
 // Then instances of an object without events, beside Lua's step loop over as many tables: the
 // creation of 100,000 instances (nanoseconds of the clock per instance), and a frame of them
-// (main-thread CPU nanoseconds per instance; the frame wait sleeps, so it is not counted).
+// (main-thread CPU nanoseconds per instance, on the recording device so that the present and the
+// driver are left out; the frame wait sleeps, so it is not counted).
 #include <benchmark/benchmark.h>
 #include <time.h>
 
@@ -19,6 +20,8 @@
 #include "common/Test_InProcess.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Code_Support.h"
+#include "os/OS_Gfx.h"
+#include "os/OS_GfxRecord.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "room/Room_Run.h"
@@ -95,12 +98,18 @@ double ThreadSeconds() {
     return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
 }
 
-// The clock's time of creating the instances into a started room; the room ends untimed.
+// The clock's time of creating the instances into a started room. As many were made and purged
+// before, as Lua's side makes its tables once before the timing: the memory is the process's
+// already, and page faults do not count.
 void BM_CreateWithoutEvents(benchmark::State& state) {
     const std::vector<uint8_t> image = BuildImage();
     for (auto _ : state) {
         GameCodeLinkInfo link;
         StartWithImage(image, link);
+        CreateInstances(kStillInstances, kStill);
+        Instance_ForEach(Room_Current()->active, [](CInstance* instance) { instance->marked = true; });
+        Instance_DestroyedCount = kStillInstances;
+        Room_Current()->RemoveDeadInstances();
         const auto start = std::chrono::steady_clock::now();
         CreateInstances(kStillInstances, kStill);
         state.SetIterationTime(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
@@ -109,19 +118,24 @@ void BM_CreateWithoutEvents(benchmark::State& state) {
 }
 BENCHMARK(BM_CreateWithoutEvents)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// Main-thread CPU time of frames of instances without events.
+// Main-thread CPU time of frames of instances without events, on the recording device: what the
+// runner does above the device, the present and the driver's drawing left out.
 void BM_FrameWithoutEvents(benchmark::State& state) {
+    OS_Gfx_UseBackend(OS_GfxBackend::Record);
     const std::vector<uint8_t> image = BuildImage();
     GameCodeLinkInfo link;
     StartWithImage(image, link);
     CreateInstances(kStillInstances, kStill);
     for (int32_t frame = 0; frame < 3; ++frame) Run_Frame();
     for (auto _ : state) {
+        OS_GfxRecord_TakeLog();
+        OS_GfxRecord_TakeDraws();
         const double start = ThreadSeconds();
         for (int32_t frame = 0; frame < kStillFrames && Run_Running; ++frame) Run_Frame();
         state.SetIterationTime(ThreadSeconds() - start);
     }
     looptest::StopRunner();
+    OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
 }
 BENCHMARK(BM_FrameWithoutEvents)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
 
