@@ -24,7 +24,6 @@
 
 #include "Bench_Device.h"
 #include "Bench_Lua.h"
-#include "Bench_Spawn.h"
 #include "assets/Sprite_Table.h"
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
