@@ -28,7 +28,7 @@ constexpr int32_t kSize = 256;
 DeviceTexture* g_textures[2];
 
 bool StartDevice(OS_GfxBackend backend) {
-    if (!Bench_StartDevice(backend, kSize)) return false;
+    if (!Bench_StartDevice(backend, kSize, kSize)) return false;
     GR_View_Set(0, 0, kSize, kSize, 0);
     const uint32_t pixels[4 * 4] = {};
     for (DeviceTexture*& texture : g_textures)

@@ -17,15 +17,16 @@
 #include "os/OS_GfxRecord.h"
 #include "render/GR_Services.h"
 
-// A device for a size x size window; false when none can be made here.
-inline bool Bench_StartDevice(OS_GfxBackend backend, int32_t size) {
+// A device for a width x height window; false when none can be made here.
+inline bool Bench_StartDevice(OS_GfxBackend backend, int32_t width, int32_t height) {
     GR_ResetState();
     Runner_ResetOptions();
     OS_Gfx_UseBackend(backend);
     OS_GfxRecord_Reset();
-    if (backend == OS_GfxBackend::OpenGL && !GR_Window_Create(size, size)) return false;
-    g_GRWindow.baseWidth = g_GRWindow.baseHeight = size;
-    return GR_D3D_Init(size, size, 0);
+    if (backend == OS_GfxBackend::OpenGL && !GR_Window_Create(width, height)) return false;
+    g_GRWindow.baseWidth = width;
+    g_GRWindow.baseHeight = height;
+    return GR_D3D_Init(width, height, 0);
 }
 
 inline void Bench_StopDevice() {
@@ -33,10 +34,15 @@ inline void Bench_StopDevice() {
     OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
 }
 
-// Runs the registered benchmarks into the reporter, offscreen when there is no display.
-inline void Bench_RunWithDevices(int argc, char** argv, Bench_MedianReporter& reporter) {
+// Devices offscreen when there is no display, and quiet.
+inline void Bench_UseDevices() {
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     Console_SetEcho(false);  // device creation announces its steps each time
+}
+
+// Runs the registered benchmarks into the reporter, offscreen when there is no display.
+inline void Bench_RunWithDevices(int argc, char** argv, Bench_MedianReporter& reporter) {
+    Bench_UseDevices();
     Bench_Run(argc, argv, reporter);
 }
 

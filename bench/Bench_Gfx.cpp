@@ -15,7 +15,7 @@ struct Vertex {
 // Blend mode and filtering flip every round, so each flush sends three render states and two
 // sampler states; the recording device's log is emptied now and then.
 void BM_StateChanges(benchmark::State& state, OS_GfxBackend backend) {
-    if (!Bench_StartDevice(backend, 256)) {
+    if (!Bench_StartDevice(backend, 256, 256)) {
         state.SkipWithError("no device");
         return;
     }
@@ -33,7 +33,7 @@ void BM_StateChanges(benchmark::State& state, OS_GfxBackend backend) {
 
 // One textured quad per draw call, from user memory, as the vertex batch's smallest flush.
 void BM_DrawCalls(benchmark::State& state, OS_GfxBackend backend) {
-    if (!Bench_StartDevice(backend, 256)) {
+    if (!Bench_StartDevice(backend, 256, 256)) {
         state.SkipWithError("no device");
         return;
     }

@@ -9,10 +9,7 @@
 // item. Scripts keep to what both dialects read (no // or bit operators).
 #pragma once
 #include <lua.hpp>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <time.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <algorithm>
@@ -24,8 +21,7 @@
 #include <vector>
 
 #include "Bench_Report.h"
-
-extern char** environ;
+#include "Bench_Spawn.h"
 
 using Bench_Figures = std::map<std::string, double>;
 
@@ -130,27 +126,8 @@ inline Bench_Figures Bench_RunLua54(const std::string& script, int repetitions =
 // not installed or the script fails.
 inline Bench_Figures Bench_RunLuaJit(const std::string& script, bool compiler, int repetitions = 5,
                                      const std::string& only = {}) {
-    int fds[2];
-    if (pipe(fds) != 0) return {};
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
-    posix_spawn_file_actions_addclose(&actions, fds[0]);
-    std::string program = "luajit", mode = compiler ? "-jon" : "-joff", flag = "-e";
-    std::string text = bench_lua::Settings(repetitions, only) + bench_lua::kJitPrelude + bench_lua::kHarness + script;
-    char* argv[] = {program.data(), mode.data(), flag.data(), text.data(), nullptr};
-    pid_t pid = 0;
-    const int spawned = posix_spawnp(&pid, program.c_str(), &actions, nullptr, argv, environ);
-    posix_spawn_file_actions_destroy(&actions);
-    close(fds[1]);
-    std::string output;
-    char chunk[512];
-    for (ssize_t n; (n = read(fds[0], chunk, sizeof chunk)) > 0;) output.append(chunk, size_t(n));
-    close(fds[0]);
-    if (spawned != 0) return {};
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return bench_lua::ParseFigures(output);
+    const std::string text = bench_lua::Settings(repetitions, only) + bench_lua::kJitPrelude + bench_lua::kHarness + script;
+    return bench_lua::ParseFigures(Bench_RunProgram({"luajit", compiler ? "-jon" : "-joff", "-e", text}));
 }
 
 // A yardstick and what it gave.

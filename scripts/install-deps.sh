@@ -13,6 +13,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4 liblua5.4-dev
   # The benchmarks set the engine beside Lua 5.4 (linked) and LuaJIT (run as `luajit` where present).
   luajit
+  # The room drawing benchmark draws the same scene in LOVE 11 (`love`) beside the engine.
+  love
   # Mesa's software renderer through EGL: a GL context without a display (SDL's offscreen driver).
   xvfb xauth libgl1-mesa-dri libgl1 libegl1 libegl-mesa0 xdg-utils
 )

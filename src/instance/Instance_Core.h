@@ -5,13 +5,16 @@
 // Setters keep derived state in step: position, scale, angle, mask, sprite and object changes
 // mark the bounding box stale; speed and direction keep hspeed and vspeed in step and back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <new>
 #include <vector>
 
 #include "core/Code_Colours.h"
 #include "core/Object_Base.h"
 #include "instance/Instance_Collision.h"
 #include "instance/Instance_List.h"
+#include "instance/Instance_Pool.h"
 
 class CCode;
 class CObject;
@@ -25,8 +28,12 @@ class ValueRecordWriter;
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
 // Aligned to a cache line, so that the fields every frame reads of every instance fill whole lines.
+// Instances live in the instance pool (Instance_Pool.h).
 class alignas(64) CInstance : public QxObjectBase {
 public:
+    static void* operator new(std::size_t size, std::align_val_t) { return InstancePool_Take(size); }
+    static void operator delete(void* block, std::align_val_t) { InstancePool_Give(block); }
+
     // An instance at (x, y) with the defaults of its object (`link`: joined to the object's
     // lists). The id comes from the caller; rooms hand them out. Takes a slot in the global object
     // table and is stamped with the event-pass counter.

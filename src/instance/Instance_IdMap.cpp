@@ -46,4 +46,5 @@ void Instance_FreeAll() {
     while (CInstance** entry = g_map.NextUsed(position, &id)) instances.push_back(*entry);
     g_map.Init(CHashMap<int32_t, CInstance*>::kDefaultCapacity);
     for (CInstance* instance : instances) delete instance;
+    InstancePool_Release();  // kept while instances outside the map live (those carried to the next room)
 }

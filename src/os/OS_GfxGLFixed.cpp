@@ -1,7 +1,8 @@
 // The fixed-function stages as one family of GLSL programs. A program is keyed by what changes
 // its inputs or its work: which vertex parts are present, pre-transformed positions, lighting,
-// fog, the alpha test and flat shading; everything else (matrices, lights, the texture stage's
-// operations, fog and alpha-test settings) is uniforms.
+// fog, the alpha test, flat shading and the texture stage's operations (a software renderer runs
+// every branch of a choice made by a uniform, so the stage is compiled in); everything else
+// (matrices, lights, fog and alpha-test settings) is uniforms.
 //
 // Every program ends the vertex stage the same way: half a pixel right and down, so that pixel
 // centres lie on whole window coordinates; depth from 0..1 to GL's -1..1; and y negated, so that
@@ -27,8 +28,19 @@ enum KeyBit : uint32_t {
     KEY_FLAT = 128,
 };
 
+// One of the texture stage's operations in four bits: what it gives (0 the diffuse colour, 1 its
+// first argument, 2 its second, 3 their product) and whether each argument is the texture.
+uint32_t StageBits(const uint32_t op[3]) {
+    const uint32_t gives = op[0] == GFX_TOP_SELECTARG1   ? 1
+                           : op[0] == GFX_TOP_SELECTARG2 ? 2
+                           : op[0] == GFX_TOP_MODULATE   ? 3
+                                                         : 0;
+    return gives | (op[1] == GFX_TA_TEXTURE ? 4 : 0) | (op[2] == GFX_TA_TEXTURE ? 8 : 0);
+}
+constexpr int kColourStageShift = 8, kAlphaStageShift = 12;
+
 uint32_t KeyOf(const VertexLayout& layout, const FixedState& state) {
-    uint32_t key = 0;
+    uint32_t key = StageBits(state.colourOp) << kColourStageShift | StageBits(state.alphaOp) << kAlphaStageShift;
     if (layout.pretransformed) key |= KEY_PRETRANSFORMED;
     if (layout.normal >= 0) key |= KEY_NORMAL;
     if (layout.colour >= 0) key |= KEY_COLOUR;
@@ -178,19 +190,19 @@ in float v_fog;
 uniform vec4 u_fogColour;
 #endif
 uniform sampler2D u_texture;
-uniform ivec3 u_colourOp;  // operation, first argument, second argument
-uniform ivec3 u_alphaOp;
 #ifdef ALPHA_TEST
 uniform ivec2 u_alphaTest;  // comparison, reference 0..255
 #endif
 out vec4 o_colour;
 
-vec4 Argument(int argument, vec4 texel) { return argument == 2 ? texel : v_colour; }
-
-vec4 Combine(ivec3 op, vec4 texel) {
-    if (op.x == 2) return Argument(op.y, texel);
-    if (op.x == 3) return Argument(op.z, texel);
-    if (op.x == 4) return Argument(op.y, texel) * Argument(op.z, texel);
+// A stage's four key bits, constant in each program, so that only the chosen operation is left.
+vec4 Combine(int stage, vec4 texel) {
+    vec4 first = (stage & 4) != 0 ? texel : v_colour;
+    vec4 second = (stage & 8) != 0 ? texel : v_colour;
+    int gives = stage & 3;
+    if (gives == 1) return first;
+    if (gives == 2) return second;
+    if (gives == 3) return first * second;
     return v_colour;
 }
 
@@ -207,7 +219,7 @@ bool Passes(int comparison, float value, float reference) {
 
 void main() {
     vec4 texel = texture(u_texture, v_texcoord);
-    vec4 colour = vec4(Combine(u_colourOp, texel).rgb, Combine(u_alphaOp, texel).a);
+    vec4 colour = vec4(Combine(COLOUR_STAGE, texel).rgb, Combine(ALPHA_STAGE, texel).a);
 #ifdef ALPHA_TEST
     if (!Passes(u_alphaTest.x, floor(colour.a * 255.0 + 0.5), float(u_alphaTest.y))) discard;
 #endif
@@ -229,6 +241,8 @@ std::string Defines(uint32_t key) {
     std::string text = "#version 330 core\n";
     for (const auto& entry : kNames)
         if (key & entry.bit) text += std::string("#define ") + entry.name + "\n";
+    text += "#define COLOUR_STAGE " + std::to_string(key >> kColourStageShift & 15) + "\n";
+    text += "#define ALPHA_STAGE " + std::to_string(key >> kAlphaStageShift & 15) + "\n";
     return text;
 }
 
@@ -260,7 +274,7 @@ void ColourToFloats(uint32_t colour, float out[4]) {
 struct FixedPrograms::Program {
     GLuint name = 0;
     uint64_t uploaded = ~0ull;
-    GLint world, view, projection, viewport, texture, colourOp, alphaOp, alphaTest;
+    GLint world, view, projection, viewport, texture, alphaTest;
     GLint fog, fogFlags, fogColour;
     GLint normalMatrix, normalize, ambient, materialDiffuse, materialAmbient, materialEmissive;
     GLint lightOn, lightType, lightDiffuse, lightAmbient, lightPosition, lightDirection, lightAttenuation;
@@ -295,8 +309,6 @@ struct FixedPrograms::Program {
         projection = at("u_projection");
         viewport = at("u_viewport");
         texture = at("u_texture");
-        colourOp = at("u_colourOp");
-        alphaOp = at("u_alphaOp");
         alphaTest = at("u_alphaTest");
         fog = at("u_fog");
         fogFlags = at("u_fogFlags");
@@ -324,8 +336,6 @@ struct FixedPrograms::Program {
         glUniformMatrix4fv(projection, 1, GL_FALSE, s.projection);
         glUniform4f(viewport, float(s.viewport.x), float(s.viewport.y), float(s.viewport.width),
                     float(s.viewport.height));
-        glUniform3i(colourOp, GLint(s.colourOp[0]), GLint(s.colourOp[1]), GLint(s.colourOp[2]));
-        glUniform3i(alphaOp, GLint(s.alphaOp[0]), GLint(s.alphaOp[1]), GLint(s.alphaOp[2]));
         if (alphaTest >= 0) glUniform2i(alphaTest, GLint(s.alphaFunction), GLint(s.alphaReference & 0xFF));
         if (fog >= 0) UploadFog(s);
         if (normalMatrix >= 0 || materialDiffuse >= 0) UploadLighting(s);

@@ -4,6 +4,7 @@
 
 #include "instance/Instance_IdMap.h"
 #include "instance/Instance_List.h"
+#include "instance/Instance_Pool.h"
 #include "instance/Object_Resource.h"
 
 namespace roomtest {
@@ -162,6 +163,30 @@ TEST_F(RoomTest, ThePurgeDeletesDestroyedActiveInstancesOnly) {
     EXPECT_EQ(Instance_FindById(100001), nullptr);
     EXPECT_TRUE(DepthChangeList().empty());
     EXPECT_EQ(Instance_DestroyedCount, 0);
+}
+
+// Instances made one after another lie one block apart; a deleted instance's block is the next
+// one taken; every block comes back when the room goes.
+TEST_F(RoomTest, InstancesLiveInPoolBlocksThatComeBackWhenDeleted) {
+    const int64_t before = InstancePool_LiveCount();
+    {
+        CRoom room;
+        CInstance* first = room.CreateInstance(0, 0, 0);
+        CInstance* second = room.CreateInstance(0, 0, 0);
+        CInstance* third = room.CreateInstance(0, 0, 0);
+        EXPECT_EQ(InstancePool_LiveCount(), before + 3);
+        const auto step = reinterpret_cast<uintptr_t>(second) - reinterpret_cast<uintptr_t>(first);
+        EXPECT_GE(step, sizeof(CInstance));
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(third) - reinterpret_cast<uintptr_t>(second), step);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(first) % 64, 0u);
+
+        second->marked = true;
+        Instance_DestroyedCount = 1;
+        room.RemoveDeadInstances();
+        EXPECT_EQ(InstancePool_LiveCount(), before + 2);
+        EXPECT_EQ(room.CreateInstance(0, 0, 0), second);
+    }
+    EXPECT_EQ(InstancePool_LiveCount(), before);
 }
 
 TEST_F(RoomTest, BackgroundsScrollByTheirSpeedsUnwrapped) {
