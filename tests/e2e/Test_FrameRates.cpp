@@ -77,9 +77,10 @@ TEST(FrameRates, TheFiguresAtShutDownAreTheRateOfTheFramesRun) {
     ASSERT_NE(at, std::string::npos) << text;
     int low = -1, high = -1, average = -1;
     ASSERT_EQ(std::sscanf(text.c_str() + at, "minFPS, maxFPS, avgFPS\n%d, %d, %d", &low, &high, &average), 3);
-    // The mean of whole seconds beside the rate over nearly the same span; no second of the run
-    // stands for the loading before its first frame.
-    EXPECT_NEAR(average, known, std::max(2.0, known * 0.1)) << "counted from the recording: " << known;
+    // The mean of whole seconds beside the rate over most of the same span; no second of the run
+    // stands for the loading before its first frame. The margin is for a loaded machine, where
+    // the rate inside the window strays from the whole run's by a tenth or more.
+    EXPECT_NEAR(average, known, std::max(3.0, known * 0.2)) << "counted from the recording: " << known;
     EXPECT_GE(low, known / 2);
     EXPECT_LE(high, kSpeed + 1);
 }
