@@ -149,8 +149,8 @@ TEST_P(Motion, FrictionStopsWithoutTurningAndGravityPulls) {
         me_->SetVSpeed(0);
         me_->SetDirection(0);
         me_->SetSpeed(c.speed);
-        me_->friction = c.friction;
-        me_->gravity = c.gravity;
+        me_->SetFriction(c.friction);
+        me_->SetGravity(c.gravity);
         me_->ApplyFrictionGravity();
         EXPECT_FLOAT_EQ(me_->speed, c.endSpeed) << c.speed;
         EXPECT_FLOAT_EQ(me_->vspeed, c.endVSpeed) << c.speed;
