@@ -63,11 +63,11 @@ ACTION_ROUTINE(F_ActionSetVSpeed) {
 ACTION_ROUTINE(F_ActionSetGravity) {
     if (!self) return;
     self->gravity_direction = Action_RelativeValue(self->gravity_direction, F(args, 0));
-    self->gravity = Action_RelativeValue(self->gravity, F(args, 1));
+    self->SetGravity(Action_RelativeValue(self->gravity, F(args, 1)));
 }
 
 ACTION_ROUTINE(F_ActionSetFriction) {
-    if (self) self->friction = Action_RelativeValue(self->friction, F(args, 0));
+    if (self) self->SetFriction(Action_RelativeValue(self->friction, F(args, 0)));
 }
 
 ACTION_ROUTINE(F_ActionMovePoint) {

@@ -45,30 +45,29 @@ void Orient(float r, float scale, float dx, float dy, float& outX, float& outY) 
 
 void CInstance::StartPath(int32_t path, float speedValue, float scale, float orientation, bool relative,
                           int32_t endAction) {
-    path_index = path;
-    if (path < 0) return;
+    path_index = path < 0 ? path : PlaceOnPath(path, speedValue, scale, orientation, relative, endAction);
+    NoteMotion();
+}
+
+int32_t CInstance::PlaceOnPath(int32_t path, float speedValue, float scale, float orientation, bool relative,
+                               int32_t endAction) {
     CPath* data = PathToFollow(path);
-    if (!data) {
-        path_index = -1;
-        return;
-    }
+    if (!data) return -1;
     path_speed = speedValue;
     path_position = path_positionprevious = speedValue >= 0 ? 0.0f : 1.0f;
     path_scale = scale;
-    if (scale < 0) {
-        path_index = -1;
-        return;
-    }
+    if (scale < 0) return -1;
     path_orientation = orientation;
     path_endaction = endAction;
     if (relative) {
         path_origin_x = x;
         path_origin_y = y;
-        return;
+        return path;
     }
     SetPosition(data->GetX(path_position), data->GetY(path_position));
     path_origin_x = data->GetX(0);
     path_origin_y = data->GetY(0);
+    return path;
 }
 
 bool CInstance::StepPath() {
@@ -117,5 +116,6 @@ bool CInstance::StepPath() {
     SetVSpeed(ty - y);
     SetSpeed(0);
     SetPosition(tx, ty);
+    NoteMotion();
     return ended;
 }

@@ -43,6 +43,10 @@ void CInstance::MarkMoved() {
     CollisionTree_MarkMoved(this);
 }
 
+void CInstance::NoteMotion() {
+    m_moving = friction != 0 || gravity != 0 || hspeed != 0 || vspeed != 0 || path_index >= 0;
+}
+
 void CInstance::SetPosition(float newX, float newY) {
     if (newX == x && newY == y) return;
     x = newX;
@@ -85,6 +89,16 @@ void CInstance::SetVSpeed(float value) {
     if (value == vspeed) return;
     vspeed = value;
     ComputeSpeedDirection();
+}
+
+void CInstance::SetFriction(float value) {
+    friction = value;
+    NoteMotion();
+}
+
+void CInstance::SetGravity(float value) {
+    gravity = value;
+    NoteMotion();
 }
 
 int32_t CInstance::GetAlarm(int32_t index) const {
@@ -147,11 +161,19 @@ void CInstance::StepAnimation() {
     const int32_t frames = GetImageNumber();
     if (Value_RealToInt32(image_index) >= frames) {
         image_index -= float(frames);
-        Event_Perform(this, this, ev_other, ev_animation_end);
+        PerformAnimationEnd();
     } else if (image_index < 0) {
         image_index += float(frames);
-        Event_Perform(this, this, ev_other, ev_animation_end);
+        PerformAnimationEnd();
     }
+}
+
+// Without a sprite an instance ends its animation every step; asking its object first spares
+// the perform for the many whose objects have no such event.
+void CInstance::PerformAnimationEnd() {
+    CObject* object = Object_FindByIndex(object_index);
+    if (object && object->HasEventInherited(ev_other, ev_animation_end))
+        Event_Perform(this, this, ev_other, ev_animation_end);
 }
 
 // ---- object ----
@@ -271,6 +293,7 @@ void CInstance::CopyFrom(CInstance& source, bool link) {
     if (marked) ++Instance_OtherMarkedCount;
     deactivated = source.deactivated;
     path_index = source.path_index;
+    NoteMotion();
     path_position = source.path_position;
     path_positionprevious = source.path_positionprevious;
     path_speed = source.path_speed;

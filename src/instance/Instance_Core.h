@@ -59,6 +59,8 @@ public:
     void SetPathPosition(float value);  // clamped to [0, 1]
     void SetPathPositionPrevious(float value);
     void SetPathSpeed(float value) { path_speed = value; }
+    void SetFriction(float value);
+    void SetGravity(float value);
     void SetSpriteIndex(int32_t sprite);
     // Depth changes re-sort the room's active list after the stage.
     void SetDepth(float value);
@@ -73,6 +75,8 @@ public:
     void ComputeBoundingBox(bool updateTree);
     void ComputeSpeedDirection();
     void ComputeHVSpeed();
+    // On a path; answered from the first line of the walk fields for an instance that does not move.
+    bool FollowsPath() const { return m_moving && path_index >= 0; }
     // The bounding box, recomputed first when stale.
     void EnsureBoundingBox() {
         if (bbox_dirty) ComputeBoundingBox(true);
@@ -131,10 +135,12 @@ public:
     int32_t bbox_left = 0, bbox_top = 0, bbox_right = 0, bbox_bottom = 0;
     int32_t mask_index = -1;
     int32_t layer = -1;
-    // What the frame's walks read of every instance, in two whole cache lines. The first holds
-    // all that the animation step and the step events read, and what drawing asks before it
-    // draws; the second what motion and drawing read besides.
+    // What the frame's walks read of every instance, on one cache line: all that the animation
+    // step and the step events read, the motion stage's test and what drawing asks before it
+    // draws. An instance without a sprite, motion or events of its own is done with here; the
+    // next line holds what motion and drawing read besides for those that move or draw.
     uint64_t creation_stamp = 0;
+    CObject* m_pObject = nullptr;
     float x = 0, y = 0;
     float xprevious = 0, yprevious = 0;
     float path_position = 0;
@@ -143,20 +149,23 @@ public:
     float image_speed = 1;
     int32_t sprite_index = -1;
     int32_t object_index = 0;
-    int32_t path_index = -1;
-    float depth = 0;
     bool bbox_dirty = true;
     bool visible = false;
     bool persistent = false;
     bool marked = false;  // destroyed; skipped everywhere until the room purges it
     bool deactivated = false;
     bool timeline_running = false;
-    CObject* m_pObject = nullptr;
+    // Whether the motion stage has work here: a path, friction, gravity or a speed. Kept by every
+    // writer of those fields (hence the setters), so that the stage passes the others by without
+    // reading their next line.
+    bool m_moving = false;
+    int32_t path_index = -1;
+    float depth = 0;
     float direction = 0;
     float speed = 0;
-    float friction = 0;
+    float friction = 0;  // written through SetFriction
     float gravity_direction = 270;
-    float gravity = 0;
+    float gravity = 0;  // written through SetGravity
     float hspeed = 0, vspeed = 0;
     float image_xscale = 1;
     float image_yscale = 1;
@@ -207,20 +216,21 @@ public:
 
 private:
     void MarkMoved();
+    // m_moving from the fields it stands for; every writer of them calls it.
+    void NoteMotion();
+    void PerformAnimationEnd();
     // Sets a field the box depends on; a change marks the box stale.
     template <typename T>
     void SetAndMark(T& field, T value);
     void TakeObjectFields(CObject* object);
+    // StartPath's placing: the path's index, or -1 when the instance cannot follow it.
+    int32_t PlaceOnPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
     void DestroyPhysicsBody(InstanceWorld* room);
 };
 
-// Asks for the first line of the fields the frame's walks read (all that the animation step and
-// the step events read), or for both lines (motion and drawing).
-inline void Instance_PrefetchFirstLine(const CInstance* instance) { __builtin_prefetch(&instance->creation_stamp); }
-inline void Instance_PrefetchWalkFields(const CInstance* instance) {
-    __builtin_prefetch(&instance->creation_stamp);
-    __builtin_prefetch(&instance->m_pObject);
-}
+// Asks for the line of the fields the frame's walks read. The next line is left to the few that
+// move or draw a sprite: asking for it for every instance costs more than their misses.
+inline void Instance_PrefetchWalkFields(const CInstance* instance) { __builtin_prefetch(&instance->creation_stamp); }
 
 // Visits the list's members from head to tail (tail to head when backward); see LinkedOrder_Walk.
 template <typename Visit, typename Prefetch = void (*)(const CInstance*)>

@@ -89,6 +89,7 @@ void CInstance::ComputeSpeedDirection() {
     }
     direction = std::fmod(Snap(direction), 360.0f);
     speed = Snap(float(std::sqrt(double(hspeed) * hspeed + double(vspeed) * vspeed)));
+    NoteMotion();
     MarkMoved();
 }
 
@@ -96,5 +97,6 @@ void CInstance::ComputeHVSpeed() {
     const float r = Math_DegToRadStepwise(direction);
     hspeed = Snap(speed * float(std::cos(double(r))));
     vspeed = Snap(-speed * float(std::sin(double(r))));
+    NoteMotion();
     MarkMoved();
 }

@@ -113,6 +113,7 @@ bool CInstance::Deserialise(ValueRecordReader& in, bool link) {
     marked = r.Flag();
     if (marked) ++Instance_OtherMarkedCount;
     path_index = r.Int();
+    NoteMotion();
     for (float* v : {&path_position, &path_positionprevious, &path_speed, &path_scale, &path_orientation}) *v = r.Float();
     path_endaction = r.Int();
     path_origin_x = r.Float();

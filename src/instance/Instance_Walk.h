@@ -46,8 +46,8 @@ private:
 };
 
 // How far ahead a walk asks for members: enough to cover a memory load while the members
-// between are visited.
-constexpr size_t kWalkAhead = 8;
+// between are visited, even by a walk that only tests a flag of most of them.
+constexpr size_t kWalkAhead = 32;
 
 // The order of a walk, and when it takes each member's successor: before the visit (a visit may
 // then take its own member out) or after it (members a visit links in next to its own are seen).

@@ -106,7 +106,7 @@ struct ObjectInstanceList {
     bool ForEach(Visit&& visit) const {
         auto next = [](ObjectListNode* node) { return node->next; };
         return LinkedOrder_Walk(
-            order, first, next, WalkRule{}, next, [](ObjectListNode* node) { Instance_PrefetchFirstLine(node->instance); },
+            order, first, next, WalkRule{}, next, [](ObjectListNode* node) { Instance_PrefetchWalkFields(node->instance); },
             [&visit](ObjectListNode* node) { return visit(node->instance); });
     }
 

@@ -56,8 +56,8 @@ void StepInstances(bool& anyTimeline, bool& anyPath) {
         instance->path_positionprevious = instance->path_position;
         instance->StepAnimation();
         anyTimeline = anyTimeline || instance->timeline_running;
-        anyPath = anyPath || instance->path_index >= 0;
-    }, {}, Instance_PrefetchFirstLine);
+        anyPath = anyPath || instance->FollowsPath();
+    });
 }
 
 // The stages from begin step to end step; false once a room change is pending.
@@ -255,6 +255,7 @@ bool Run_MotionStage(bool hasPaths) {
     const uint64_t s = Event_BeginPass();
     if (!Room_Current()) return false;
     Instance_ForEach(Room_Current()->active, [s](CInstance* instance) {
+        if (!instance->m_moving) return;
         instance->ApplyFrictionGravity();
         if (instance->StepPath() && instance->creation_stamp <= s)
             Event_Perform(instance, instance, ev_other, ev_end_of_path);

@@ -173,8 +173,8 @@ const VariableRow kMotionAndState[] = {
     SetterRow<&CInstance::vspeed, &CInstance::SetVSpeed>("vspeed"),
     SetterRow<&CInstance::direction, &CInstance::SetDirection>("direction"),
     SetterRow<&CInstance::speed, &CInstance::SetSpeed>("speed"),
-    FloatRow<&CInstance::friction>("friction"),
-    FloatRow<&CInstance::gravity>("gravity"),
+    SetterRow<&CInstance::friction, &CInstance::SetFriction>("friction"),
+    SetterRow<&CInstance::gravity, &CInstance::SetGravity>("gravity"),
     FloatRow<&CInstance::gravity_direction>("gravity_direction"),
 
     ReadOnly<&CInstance::object_index>("object_index"),

@@ -272,7 +272,7 @@ TEST_F(Actions, ValueActionsAddTheirValueWhenRelative) {
         self->SetAlarm(0, -1);
         self->SetAlarm(1, 5);
         self->SetHSpeed(2);
-        self->gravity = 1;
+        self->SetGravity(1);
         Act("action_set_relative", {Num(1)}, self);
         Act("action_set_alarm", {Num(10), Num(0)}, self);
         Act("action_set_alarm", {Num(10), Num(1)}, self);

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 #include "Test_CollisionWorld.h"
+#include "common/Test_RecordBytes.h"
+#include "room/Command_Instance.h"
+#include "runner/Runner_Loop.h"
 #include "actions/Function_ActionRoutines.h"
 #include "collision/Function_Collision.h"
 #include "collision/Function_Motion.h"
@@ -149,8 +153,8 @@ TEST_P(Motion, FrictionStopsWithoutTurningAndGravityPulls) {
         me_->SetVSpeed(0);
         me_->SetDirection(0);
         me_->SetSpeed(c.speed);
-        me_->friction = c.friction;
-        me_->gravity = c.gravity;
+        me_->SetFriction(c.friction);
+        me_->SetGravity(c.gravity);
         me_->ApplyFrictionGravity();
         EXPECT_FLOAT_EQ(me_->speed, c.endSpeed) << c.speed;
         EXPECT_FLOAT_EQ(me_->vspeed, c.endVSpeed) << c.speed;
@@ -203,6 +207,7 @@ TEST_P(Motion, PathsStartStepAndEnd) {
     Place(50, 50);
     CallReal(F_PathStart, me_, {double(line), 10, 0, 0});  // relative
     EXPECT_EQ(me_->path_index, line);
+    EXPECT_TRUE(me_->FollowsPath());
     EXPECT_FALSE(me_->StepPath());
     EXPECT_FLOAT_EQ(me_->x, 60);
     EXPECT_FLOAT_EQ(me_->y, 50);
@@ -217,6 +222,7 @@ TEST_P(Motion, PathsStartStepAndEnd) {
     EXPECT_FALSE(me_->StepPath());
     EXPECT_TRUE(me_->StepPath());  // reached the end: stop
     EXPECT_EQ(me_->path_index, -1);
+    EXPECT_FALSE(me_->FollowsPath());
     EXPECT_FLOAT_EQ(me_->x, 100);
 
     CallReal(F_PathStart, me_, {double(line), 60, 3, 1});  // reverse
@@ -231,6 +237,7 @@ TEST_P(Motion, PathsStartStepAndEnd) {
     CallReal(F_PathStart, me_, {double(line), 10, 0, 0});
     CallReal(F_PathEnd, me_, {});
     EXPECT_EQ(me_->path_index, -1);
+    EXPECT_FALSE(me_->FollowsPath());
 }
 
 TEST_P(Motion, LinearStepsReachTheGoalAndStopAtTheWall) {
@@ -295,6 +302,61 @@ TEST_P(Motion, PotentialPlannerGoesAroundTheWall) {
     EXPECT_EQ(CallReal(F_MpPotentialStep, me_, {0, 50, 5, 0}), 0);
     EXPECT_FLOAT_EQ(me_->y, 5);
     EXPECT_FLOAT_EQ(me_->direction, 270);
+}
+
+// The motion stage passes by the instances with nothing to move; however an instance is set
+// moving, the next stage moves it. Each case sets a still instance at (300, 300) moving and
+// answers the instance to watch.
+TEST_P(Motion, TheMotionStageMovesAnInstanceHoweverItWasSetMoving) {
+    const int32_t line = StraightPath({{0, 0, 100}, {100, 0, 100}});
+    struct Case {
+        const char* how;
+        std::function<CInstance*(CInstance*)> setMoving;
+        float dx, dy;
+    };
+    const Case cases[] = {
+        {"hspeed", [](CInstance* i) { i->SetHSpeed(3); return i; }, 3, 0},
+        {"speed, then direction", [](CInstance* i) {
+             i->SetSpeed(2);
+             i->SetDirection(90);
+             return i;
+         }, 0, -2},
+        {"the gravity action", [](CInstance* i) { CallReal(F_ActionSetGravity, i, {270, 1}); return i; }, 0, 1},
+        {"gravity after friction stopped it and was taken off", [](CInstance* i) {
+             i->SetSpeed(1);
+             CallReal(F_ActionSetFriction, i, {1});
+             Run_MotionStage(false);
+             CallReal(F_ActionSetFriction, i, {0});
+             Run_MotionStage(false);
+             i->SetGravity(2);
+             return i;
+         }, 0, 2},
+        {"a path", [line](CInstance* i) { CallReal(F_PathStart, i, {double(line), 10, 0, 0}); return i; }, 10, 0},
+        {"a copy of a moving instance", [](CInstance* i) {
+             i->SetHSpeed(4);
+             CInstance* copy = Command_InstanceCopy(i, false);
+             i->SetHSpeed(0);
+             return copy;
+         }, 4, 0},
+        {"a saved record of a moving instance", [](CInstance* i) {
+             i->SetVSpeed(5);
+             qxtest::RecordBytes record;
+             i->Serialise(record);
+             i->SetVSpeed(0);
+             EXPECT_TRUE(i->Deserialise(record, true));
+             return i;
+         }, 0, 5},
+    };
+    for (const Case& c : cases) {
+        CInstance* still = Make(kMe, 300, 300);
+        Run_MotionStage(false);
+        ASSERT_EQ(still->x, 300) << c.how;
+        CInstance* watched = c.setMoving(still);
+        const float x = watched->x, y = watched->y;
+        Run_MotionStage(false);
+        EXPECT_FLOAT_EQ(watched->x - x, c.dx) << c.how;
+        EXPECT_FLOAT_EQ(watched->y - y, c.dy) << c.how;
+    }
 }
 
 TEST_P(Motion, PotentialSettingsAreAtLeastOne) {

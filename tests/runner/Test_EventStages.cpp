@@ -69,6 +69,32 @@ TEST(EventStages, StepsRunBeginNormalEndForEveryInstanceInListOrder) {
     EXPECT_EQ(game.TakeLog(), twice);
 }
 
+// Without a sprite an instance ends its animation every step, through its object or a parent;
+// one given a sprite later ends it as its frames wrap.
+TEST(EventStages, AnimationEndsEveryStepWithoutASpriteAndAtTheWrapWithOne) {
+    GameSpec spec;
+    spec.objects = {{"obj_a", {{ev_other, ev_animation_end}}}, {"obj_child", {}, 0}, {"obj_b", {}}};
+    spec.rooms = {RoomWith({{0, 0, "obj_a", 100001}, {0, 0, "obj_child", 100002}, {0, 0, "obj_b", 100003}})};
+    LoopGame game(spec);
+    ASSERT_TRUE(game.Start());
+    game.TakeLog();
+    game.Frames(2);
+    const Log once = {"obj_a_7_7 100001", "obj_a_7_7 100002"};
+    Log twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(game.TakeLog(), twice);
+
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_numb = 3;
+    sprite->m_width = sprite->m_height = 16;
+    CInstance* a = Instance_FindById(100001);
+    a->SetSpriteIndex(Sprite_Add(std::move(sprite), "spr_three"));
+    a->image_index = 0;
+    game.Frames(6);
+    EXPECT_EQ(game.TakeLog(), (Log{"obj_a_7_7 100002", "obj_a_7_7 100002", "obj_a_7_7 100001", "obj_a_7_7 100002",
+                                   "obj_a_7_7 100002", "obj_a_7_7 100002", "obj_a_7_7 100001", "obj_a_7_7 100002"}));
+}
+
 TEST(EventStages, KeyboardSubtypesFollowPressHoldAndRelease) {
     constexpr int32_t kKeyA = 65;
     GameSpec spec;

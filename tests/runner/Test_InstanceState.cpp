@@ -101,13 +101,13 @@ TEST_F(InstanceTest, SpeedAndDirectionStayInStep) {
 TEST_F(InstanceTest, FrictionStopsWithoutTurningAndGravityPulls) {
     CInstance* i = Make();
     i->SetSpeed(1);
-    i->friction = 0.75f;
+    i->SetFriction(0.75f);
     i->ApplyFrictionGravity();
     EXPECT_EQ(i->speed, 0.25f);
     i->ApplyFrictionGravity();
     EXPECT_EQ(i->speed, 0);
-    i->friction = 0;
-    i->gravity = 2;
+    i->SetFriction(0);
+    i->SetGravity(2);
     i->ApplyFrictionGravity();
     EXPECT_EQ(i->vspeed, 2);  // gravity_direction 270 pulls down
     EXPECT_EQ(i->direction, 270);

@@ -106,7 +106,7 @@ void Fill(List& list, int count) {
 
 TEST(InstanceWalk, EveryChangeDuringAWalkIsSeenAsAWalkByTheLinksSeesIt) {
     // Enough members that the prefetch distance is passed and the walk starts from a stale copy.
-    for (int count : {4, 7, 20}) {
+    for (int count : {4, 7, int(kWalkAhead) + 12}) {
         for (WalkRule rule : {WalkRule{}, WalkRule{true, false}, WalkRule{false, true}, WalkRule{true, true}}) {
             for (const Case& c : kCases) {
                 List byLinks, byOrder;
