@@ -115,11 +115,13 @@ std::string LoadSave_GetWorkingDirectory() { return State().workingDirectory; }
 
 std::string LoadSave_GetSavePrePend() { return State().savePrePend; }
 
-std::optional<std::string> LoadSave_FullPath(const char* name) {
+namespace {
+// LoadSave_FullPath with the current directory already read: a mapping needs it twice, and each
+// read is a system call.
+std::optional<std::string> FullPathIn(const std::string& cwd, const char* name) {
     if (!name || !*name) return std::nullopt;
     std::string path = File_WithSlashes(name);
     if (path[0] != '/') {
-        const std::string cwd = OS_CurrentDirectory();
         if (cwd.empty()) return std::nullopt;
         path = cwd + "/" + path;
     }
@@ -127,6 +129,9 @@ std::optional<std::string> LoadSave_FullPath(const char* name) {
     if (!clean || clean->size() >= LOADSAVE_MAX_PATH) return std::nullopt;
     return clean;
 }
+}  // namespace
+
+std::optional<std::string> LoadSave_FullPath(const char* name) { return FullPathIn(OS_CurrentDirectory(), name); }
 
 bool LoadSave_AddSaveWhitelistEntry(LoadSaveWhitelist list, const char* path, bool prefix) {
     std::optional<std::string> full = LoadSave_FullPath(path);
@@ -151,13 +156,14 @@ bool LoadSave_IsWhitelistedPrefix(LoadSaveWhitelist list, const char* path) {
 }
 
 std::optional<LoadSaveMapping> LoadSave_MapBundle(const char* name) {
-    std::optional<std::string> full = LoadSave_FullPath(name);
+    const std::string cwd = OS_CurrentDirectory();
+    std::optional<std::string> full = FullPathIn(cwd, name);
     if (!full) return std::nullopt;
     std::string bundle = LoadSave_GetBundleDirectory();
     if (bundle.empty()) return std::nullopt;
     // A path already in the bundle stays put, so a mapped path maps to itself.
     if (IsUnder(bundle, *full)) return Rerooted(bundle, bundle, *full);
-    if (const std::string cwd = OS_CurrentDirectory(); !cwd.empty()) {
+    if (!cwd.empty()) {
         std::string current = FolderForm(cwd);
         if (IsUnder(current, *full)) return Rerooted(current, bundle, *full);
     }
@@ -169,11 +175,12 @@ std::optional<LoadSaveMapping> LoadSave_MapBundle(const char* name) {
 
 std::optional<LoadSaveMapping> LoadSave_MapSave(const char* name) {
     if (!name || !*name) return std::nullopt;
-    std::optional<std::string> full = LoadSave_FullPath(name);
+    const std::string cwd = OS_CurrentDirectory();
+    std::optional<std::string> full = FullPathIn(cwd, name);
     std::string save = LoadSave_GetSavePrePend();
     std::optional<LoadSaveMapping> mapped;
     if (full && !save.empty()) {
-        const std::string current = FolderForm(OS_CurrentDirectory());
+        const std::string current = FolderForm(cwd);
         const std::string& working = State().workingDirectory;
         // The save area is tested first: it usually lies under the current directory (both under
         // the home folder), and re-rooting a path that is already there would nest it again.

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string_view>
 
@@ -42,15 +43,16 @@ std::optional<LoadSaveMapping> EntryPlace(const LoadSaveMapping& folder, const s
 // the place only once all of it was written and synced.
 bool Stream(zip_file_t* file, uint64_t claimed, const OS_PathAt& place) {
     OS_PendingFile out(place, LoadSave_FileMode(eFileAccess_Shared));
-    std::vector<uint8_t> piece(kReadPiece);
+    // Left unzeroed: each piece is filled before it is written, and most entries are far smaller.
+    const auto piece = std::make_unique_for_overwrite<uint8_t[]>(kReadPiece);
     uint64_t total = 0;
     bool ok = out.Valid();
     while (ok) {
-        const zip_int64_t got = zip_fread(file, piece.data(), piece.size());
+        const zip_int64_t got = zip_fread(file, piece.get(), kReadPiece);
         if (got < 0) ok = false;
         if (got <= 0) break;
         total += uint64_t(got);
-        ok = total <= kMaxEntryBytes && out.Write(piece.data(), size_t(got));
+        ok = total <= kMaxEntryBytes && out.Write(piece.get(), size_t(got));
     }
     if (ok && total < claimed) dbg_printf("read underflow detected\n");
     return ok && out.Commit();

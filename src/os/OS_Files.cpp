@@ -94,6 +94,13 @@ bool IsDirectory(const std::string& path) {
     return stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+// The folder holding a path's last part: "." for a relative path of one part.
+std::string ParentOf(const std::string& path) {
+    const size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
 std::string TempBase() {
     const char* base = AbsoluteEnv("TMPDIR");
     return WithoutTrailingSlashes(base ? base : "/tmp");
@@ -129,8 +136,7 @@ std::string OS_ProgramDirectory() {
     if (!s.programDirRead) {
         std::error_code ec;
         std::string exe = std::filesystem::read_symlink("/proc/self/exe", ec).string();
-        size_t slash = exe.rfind('/');
-        if (!ec && slash != std::string::npos) s.programDir = slash == 0 ? "/" : exe.substr(0, slash);
+        if (!ec && exe.starts_with('/')) s.programDir = ParentOf(exe);
         s.programDirRead = true;
     }
     return s.programDir;
@@ -160,11 +166,17 @@ std::string OS_SaveFolder(std::string_view displayName, bool roaming) {
 
 bool OS_MakeFolderTree(const std::string& path, mode_t mode) {
     if (path.empty()) return false;
+    std::vector<OS_Fd> newFolderParents;
     for (size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
-        std::string part = path.substr(0, end);
-        if (mkdir(part.c_str(), mode) != 0 && errno != EEXIST) return false;
+        const std::string part = path.substr(0, end);
+        if (mkdir(part.c_str(), mode) == 0) {
+            newFolderParents.push_back(OS_OpenFolder(ParentOf(part)));
+        } else if (errno != EEXIST) {
+            break;
+        }
         if (end == std::string::npos) break;
     }
+    OS_SyncNewFolderParents(newFolderParents);
     return IsDirectory(path);
 }
 

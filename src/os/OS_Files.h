@@ -36,8 +36,9 @@ bool OS_IsUsableFolderName(std::string_view name);
 // OS_IsUsableFolderName refuses, and when no root is known.
 std::string OS_SaveFolder(std::string_view displayName, bool roaming);
 
-// Makes a folder and every missing parent, the missing ones with `mode` (less the umask). True
-// when a folder (or a link to one) is there afterwards.
+// Makes a folder and every missing parent, the missing ones with `mode` (less the umask), and puts
+// their entries on disk (OS_SyncNewFolderParents). True when a folder (or a link to one) is there
+// afterwards.
 bool OS_MakeFolderTree(const std::string& path, mode_t mode);
 
 // The process's private temporary folder: made on first use with mkdtemp under $TMPDIR (or /tmp),
@@ -104,8 +105,9 @@ std::optional<OS_PathAt> OS_WalkBelow(int root, std::string_view rest, unsigned 
 // links. Nothing when it is no folder.
 std::optional<OS_PathAt> OS_WalkBelow(const std::string& root, std::string_view rest, unsigned flags);
 
-// Opens the folder at a place (made first with eWalk_MakeFolders); invalid when it is a link or
-// anything but a folder.
+// Opens the folder at a place; invalid when it is a link or anything but a folder. With
+// eWalk_MakeFolders it is made first, and its entry and those of the folders the walk made are put
+// on disk (OS_SyncNewFolderParents).
 OS_Fd OS_OpenFolderAt(const OS_PathAt& place, unsigned flags);
 // Opens a folder given as a trusted path (links followed).
 OS_Fd OS_OpenFolder(const std::string& path);
@@ -158,6 +160,12 @@ private:
     std::string temp_;
     std::string target_;
 };
+
+// Syncs each folder that a new folder was made in, innermost first (`parents` lists them outermost
+// first, as a walk keeps them): a new folder survives a power cut only once its entry in the folder
+// above is on disk, and that folder's own entry if it is new too, up to a folder that was there
+// before. Failures go unreported: the folders are there either way.
+void OS_SyncNewFolderParents(const std::vector<OS_Fd>& parents);
 
 // Removes, in the open folder and every folder below it (links not followed), the pending files
 // of processes that no longer run. Returns how many were removed.

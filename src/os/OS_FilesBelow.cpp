@@ -75,22 +75,41 @@ std::string EntryFor(int folder, const std::string& part, unsigned flags) {
     return other.empty() ? part : other;
 }
 
-// `made` tells whether this call made the folder.
-int OpenSubfolder(int folder, const std::string& name, unsigned flags, bool& made) {
-    made = false;
-    int fd = OpenSubfolderNoFollow(folder, name.c_str());
-    if (fd >= 0 || errno != ENOENT || !(flags & eWalk_MakeFolders)) return fd;
+// Makes the folder and opens it; `made` tells whether this call made it (another may have been
+// first).
+int MakeSubfolder(int folder, const std::string& name, bool& made) {
     made = mkdirat(folder, name.c_str(), 0755) == 0;
     if (!made && errno != EEXIST) return -1;
     return OpenSubfolderNoFollow(folder, name.c_str());
 }
 
+int OpenSubfolder(int folder, const std::string& name, unsigned flags, bool& made) {
+    made = false;
+    const int fd = OpenSubfolderNoFollow(folder, name.c_str());
+    if (fd >= 0 || errno != ENOENT || !(flags & eWalk_MakeFolders)) return fd;
+    return MakeSubfolder(folder, name, made);
+}
+
+// A folder on the way, found as EntryFor finds it; the open itself tells whether the exact name is
+// there, which saves a look-up on every walk.
+int OpenOnTheWay(int folder, const std::string& part, unsigned flags, bool& made) {
+    made = false;
+    const int fd = OpenSubfolderNoFollow(folder, part.c_str());
+    if (fd >= 0 || errno != ENOENT) return fd;
+    if (flags & eWalk_IgnoreCase) {
+        const std::string other = FindNoCase(folder, part);
+        if (!other.empty()) return OpenSubfolderNoFollow(folder, other.c_str());
+    }
+    return (flags & eWalk_MakeFolders) ? MakeSubfolder(folder, part, made) : -1;
+}
+
 OS_Fd OpenRegular(int folder, const char* name, int extraFlags) {
     if (!name || !*name) return OS_Fd();
-    OS_Fd fd(openat(folder, name, O_RDONLY | O_NONBLOCK | O_CLOEXEC | extraFlags));
+    OS_Fd fd(openat(folder, name, O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC | extraFlags));
     struct stat st{};
     if (!fd.Valid() || fstat(fd.Get(), &st) != 0 || !S_ISREG(st.st_mode)) return OS_Fd();
-    fcntl(fd.Get(), F_SETFL, fcntl(fd.Get(), F_GETFL) & ~O_NONBLOCK);
+    // O_NONBLOCK is the only one of the flags that F_SETFL changes that was set.
+    fcntl(fd.Get(), F_SETFL, 0);
     return fd;
 }
 
@@ -217,16 +236,22 @@ int OS_Fd::Release() {
 std::optional<OS_PathAt> OS_WalkBelow(int root, std::string_view rest, unsigned flags) {
     std::vector<std::string> parts;
     if (!SplitParts(rest, parts) || parts.empty()) return std::nullopt;
-    OS_Fd folder = Duplicate(root);
-    if (!folder.Valid()) return std::nullopt;
+    // The root is duplicated only where the result keeps it: most walks pass below it.
+    OS_Fd folder;
+    const auto reached = [&] { return folder.Valid() ? std::move(folder) : Duplicate(root); };
     std::vector<OS_Fd> newFolderParents;
     for (size_t i = 0; i + 1 < parts.size(); ++i) {
         bool made = false;
-        OS_Fd next(OpenSubfolder(folder.Get(), EntryFor(folder.Get(), parts[i], flags), flags, made));
+        OS_Fd next(OpenOnTheWay(folder.Valid() ? folder.Get() : root, parts[i], flags, made));
         if (!next.Valid()) return std::nullopt;
-        if (made) newFolderParents.push_back(std::move(folder));
+        if (made) {
+            newFolderParents.push_back(reached());
+            if (!newFolderParents.back().Valid()) return std::nullopt;
+        }
         folder = std::move(next);
     }
+    folder = reached();
+    if (!folder.Valid()) return std::nullopt;
     std::string name = EntryFor(folder.Get(), parts.back(), flags);
     return OS_PathAt{std::move(folder), std::move(name), std::move(newFolderParents)};
 }
@@ -239,7 +264,10 @@ std::optional<OS_PathAt> OS_WalkBelow(const std::string& root, std::string_view 
 
 OS_Fd OS_OpenFolderAt(const OS_PathAt& place, unsigned flags) {
     bool made = false;
-    return OS_Fd(OpenSubfolder(place.folder.Get(), place.name, flags, made));
+    OS_Fd folder(OpenSubfolder(place.folder.Get(), place.name, flags, made));
+    if (made) g_durable.sync(place.folder.Get());
+    OS_SyncNewFolderParents(place.newFolderParents);
+    return folder;
 }
 
 OS_Fd OS_OpenFolder(const std::string& path) {
@@ -309,13 +337,15 @@ bool OS_PendingFile::Commit() {
     }
     temp_.clear();
     // The rename survives a power cut only once the folder holding it is on disk too, and a folder
-    // made for the save only once its entry in the folder above is; innermost first, as the chain
-    // of entries leads up to the root. Their failures go unreported: the place holds the new file
-    // already.
+    // made for the save only once its entry in the folder above is. Their failures go unreported:
+    // the place holds the new file already.
     g_durable.sync(folder_.Get());
-    for (auto parent = newFolderParents_.rbegin(); parent != newFolderParents_.rend(); ++parent)
-        g_durable.sync(parent->Get());
+    OS_SyncNewFolderParents(newFolderParents_);
     return true;
+}
+
+void OS_SyncNewFolderParents(const std::vector<OS_Fd>& parents) {
+    for (auto parent = parents.rbegin(); parent != parents.rend(); ++parent) g_durable.sync(parent->Get());
 }
 
 int OS_RemoveStalePendingFiles(int root) { return RemoveStale(root, 0); }

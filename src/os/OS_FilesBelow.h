@@ -1,7 +1,7 @@
 // Test hooks of the saves below a root (OS_PendingFile in OS_Files.h). A save's syncs and its
-// rename go through a table of calls that tests swap: to see which calls a save makes and in what
-// order, and, for fuzzing, to leave the syncs out, since each waits on the disk. The game never
-// swaps them.
+// rename, and the syncs that put new folders on disk, go through a table of calls that tests swap:
+// to see which calls are made and in what order, and, for fuzzing, to leave the syncs out, since
+// each waits on the disk. The game never swaps them.
 #pragma once
 
 struct OS_DurableCalls {

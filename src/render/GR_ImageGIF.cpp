@@ -1,6 +1,6 @@
 // GIF decoding through giflib's record-level reader: records are read up to the first image only,
-// so the screen's size is checked before anything is allocated for it and the frames after the
-// first cost nothing.
+// so the frames after the first cost nothing, and the screen is allocated only once that image has
+// been read whole.
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -44,50 +44,75 @@ uint32_t PixelOf(const ColorMapObject& map, int index, int transparent) {
     return index == transparent ? rgb : 0xFF000000u | rgb;
 }
 
-// Row order of an image: interlaced images come in four passes.
-std::vector<int32_t> RowOrder(int32_t height, bool interlaced) {
-    std::vector<int32_t> order;
-    order.reserve(size_t(height));
+// Calls `visit` with each row of an image in the order the file holds them (interlaced images come
+// in four passes); false as soon as a visit is.
+template <typename Visit>
+bool ForEachRow(int32_t height, bool interlaced, Visit&& visit) {
     const int32_t starts[] = {0, 4, 2, 1}, steps[] = {8, 8, 4, 2};
     for (int32_t pass = 0; pass < (interlaced ? 4 : 1); ++pass)
         for (int32_t row = interlaced ? starts[pass] : 0; row < height; row += interlaced ? steps[pass] : 1)
-            order.push_back(row);
-    return order;
-}
-
-// Reads the first image's rows into the screen at its position, clipped.
-bool DrawImage(GifFileType* gif, int transparent, GR_DecodedImage& screen) {
-    if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
-    const GifImageDesc& desc = gif->Image;
-    const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map || desc.Width <= 0 || desc.Height <= 0) return map != nullptr;
-    if (int64_t(desc.Width) * desc.Height > GR_IMAGE_MAX_PIXELS) return false;
-    std::vector<GifPixelType> line(size_t(desc.Width));
-    for (const int32_t row : RowOrder(desc.Height, desc.Interlace)) {
-        if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
-        const int32_t y = desc.Top + row;
-        if (y >= screen.height) continue;
-        uint32_t* out = &screen.pixels[size_t(y) * size_t(screen.width)];
-        for (int32_t x = 0; x < desc.Width && desc.Left + x < screen.width; ++x)
-            out[desc.Left + x] = PixelOf(*map, line[size_t(x)], transparent);
-    }
+            if (!visit(row)) return false;
     return true;
 }
 
-bool DecodeFirstImage(GifFileType* gif, GR_DecodedImage& screen) {
-    if (gif->SWidth <= 0 || gif->SHeight <= 0 || int64_t(gif->SWidth) * gif->SHeight > GR_IMAGE_MAX_PIXELS)
-        return false;
-    screen.width = gif->SWidth;
-    screen.height = gif->SHeight;
-    screen.pixels.assign(size_t(screen.width) * size_t(screen.height), 0);
+// The part of the first image that lies on the screen, as colour indices, held until the image has
+// been read whole: the screen's size comes from a header of a few bytes, and a header alone must
+// not cost a screen's worth of memory. What is held grows only with the rows the data really gives.
+struct VisibleImage {
+    const ColorMapObject* map = nullptr;
+    int32_t left = 0, width = 0;   // on the screen
+    std::vector<int32_t> rows;     // the screen row of each held row
+    std::vector<GifPixelType> indices;  // `width` a row
+};
+
+bool ReadImage(GifFileType* gif, int32_t screenWidth, int32_t screenHeight, VisibleImage& image) {
+    if (DGifGetImageDesc(gif) == GIF_ERROR) return false;
+    const GifImageDesc& desc = gif->Image;
+    image.map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
+    if (!image.map || desc.Width <= 0 || desc.Height <= 0) return image.map != nullptr;
+    if (int64_t(desc.Width) * desc.Height > GR_IMAGE_MAX_PIXELS) return false;
+    image.left = desc.Left;
+    image.width = std::clamp(screenWidth - desc.Left, 0, desc.Width);
+    std::vector<GifPixelType> line(size_t(desc.Width));
+    return ForEachRow(desc.Height, desc.Interlace, [&](int32_t row) {
+        if (DGifGetLine(gif, line.data(), desc.Width) == GIF_ERROR) return false;
+        if (desc.Top + row < screenHeight && image.width > 0) {
+            image.rows.push_back(desc.Top + row);
+            image.indices.insert(image.indices.end(), line.begin(), line.begin() + image.width);
+        }
+        return true;
+    });
+}
+
+// The screen with the image placed on it; the rest transparent black.
+GR_DecodedImage Compose(int32_t width, int32_t height, const VisibleImage& image, int transparent) {
+    GR_DecodedImage screen;
+    screen.width = width;
+    screen.height = height;
+    screen.pixels.assign(size_t(width) * size_t(height), 0);
+    const GifPixelType* in = image.indices.data();
+    for (const int32_t y : image.rows) {
+        uint32_t* out = &screen.pixels[size_t(y) * size_t(width) + size_t(image.left)];
+        for (int32_t x = 0; x < image.width; ++x) out[x] = PixelOf(*image.map, *in++, transparent);
+    }
+    return screen;
+}
+
+GR_DecodedImage DecodeFirstImage(GifFileType* gif) {
+    const int32_t width = gif->SWidth, height = gif->SHeight;
+    if (width <= 0 || height <= 0 || int64_t(width) * height > GR_IMAGE_MAX_PIXELS) return {};
     int transparent = -1;
     for (;;) {
         GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return false;
-        if (type == IMAGE_DESC_RECORD_TYPE) return DrawImage(gif, transparent, screen);
-        if (type != EXTENSION_RECORD_TYPE) return false;  // the end, before any image
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR) return {};
+        if (type == IMAGE_DESC_RECORD_TYPE) {
+            VisibleImage image;
+            return ReadImage(gif, width, height, image) ? Compose(width, height, image, transparent)
+                                                        : GR_DecodedImage{};
+        }
+        if (type != EXTENSION_RECORD_TYPE) return {};  // the end, before any image
         transparent = TransparentIndex(gif, transparent);
-        if (transparent == -2) return false;
+        if (transparent == -2) return {};
     }
 }
 
@@ -99,8 +124,7 @@ GR_DecodedImage ImageDecode_GIF(const uint8_t* bytes, uint32_t size) {
     int error = 0;
     GifFileType* gif = DGifOpen(&cursor, ReadFromMemory, &error);
     if (!gif) return {};
-    GR_DecodedImage screen;
-    const bool decoded = DecodeFirstImage(gif, screen);
+    GR_DecodedImage screen = DecodeFirstImage(gif);
     DGifCloseFile(gif, &error);
-    return decoded ? screen : GR_DecodedImage{};
+    return screen;
 }

@@ -3,10 +3,12 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "core/MemoryManager.h"
+#include "data/File_Manage.h"
 #include "data/LoadSave_FOpen.h"
 #include "data/LoadSave_Files.h"
 #include "data/Test_FileFixture.h"
@@ -107,6 +109,38 @@ TEST_F(FileLayer, ASaveIntoNewFoldersSyncsTheFolderAboveEachOfThem) {
     const std::vector<std::string> calls = {"sync slots/one/<pending>", "rename slots/one/<pending> slots/one/save.dat",
                                             "sync slots/one", "sync slots", "sync ."};
     EXPECT_EQ(recorder.Calls(), calls);
+}
+
+// Folders made by directory_create, and the save area with its missing parents made on its first
+// use, last only once the folder above each of them is synced, innermost first.
+TEST_F(FileLayer, NewFoldersAndANewSaveAreaAreSyncedIntoTheFoldersAboveThem) {
+    const std::string area = ".local/share/Game";
+    struct Case {
+        bool saveAreaGone;
+        std::function<bool()> make;
+        std::vector<std::string> calls;
+    };
+    const std::vector<std::string> newArea = {"sync .local/share", "sync .local", "sync ."};
+    const auto join = [](std::vector<std::string> a, const std::vector<std::string>& b) {
+        a.insert(a.end(), b.begin(), b.end());
+        return a;
+    };
+    const Case cases[] = {
+        {true, [] { return File_NameDirectoryCreate("a\\b"); },
+         join(newArea, {"sync " + area + "/a", "sync " + area})},
+        {false, [] { return File_NameDirectoryCreate("a/b"); }, {}},
+        {false, [] { return File_NameDirectoryCreate("a/c"); }, {"sync " + area + "/a"}},
+        {true, [] { return LoadSave_WriteFile("one.dat", "x", 1); },
+         join(newArea, {"sync " + area + "/<pending>", "rename " + area + "/<pending> " + area + "/one.dat",
+                        "sync " + area})},
+    };
+    qxtest::DurableCallRecorder recorder(home_);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        if (cases[i].saveAreaGone) std::filesystem::remove_all(home_ + "/.local");
+        recorder.Calls().clear();
+        EXPECT_TRUE(cases[i].make()) << i;
+        EXPECT_EQ(recorder.Calls(), cases[i].calls) << i;
+    }
 }
 
 TEST_F(FileLayer, WholeFileReads) {

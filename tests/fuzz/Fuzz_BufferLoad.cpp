@@ -64,10 +64,24 @@ void ExerciseFile(const char* name) {
     Check(BufferFile_Read(bytes, 1, sizeof(bytes), f) <= 3);
     BufferFile_Close(f);
 }
+
+// One seed per buffer kind, each with its own alignment and offsets, over a file of numbers,
+// texts, line ends and binary values, so that the first runs already reach every kind of read.
+fuzzsupport::Seeds KindSeeds() {
+    using namespace std::string_literals;
+    const std::string file = "12 -3.5e2\r\n0x1F text\n\0\xFF\x7F\x80\x01\x02\x03\x04 end"s;
+    fuzzsupport::Seeds seeds;
+    for (char kind = 0; kind < 5; ++kind) {
+        const std::string header = {kind, char(1 << kind), char(kind - 2), char(3 - kind)};
+        seeds.emplace_back("kind" + std::to_string(int(kind)), header + file);
+    }
+    return seeds;
+}
 }  // namespace
 
-extern "C" int LLVMFuzzerInitialize(int*, char***) {
+extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     Console_SetEcho(false);
+    fuzzsupport::Plant(argc, argv, KindSeeds());
     fuzzsupport::SaveArea();
     const std::string bundle = OS_TempDirectory() + "/bundle";
     mkdir(bundle.c_str(), 0700);

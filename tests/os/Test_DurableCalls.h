@@ -1,6 +1,6 @@
-// Records, while it lives, each sync and rename that saves make, as "sync <path>" and
-// "rename <from> <to>": paths below a root folder ("." for the root itself), pending files shown
-// as <pending>. The calls are still made.
+// Records, while it lives, each sync and rename that saves and new folders make, as
+// "sync <path>" and "rename <from> <to>": paths below a root folder ("." for the root itself),
+// pending files shown as <pending>. The calls are still made.
 #pragma once
 #include <stdio.h>
 #include <unistd.h>

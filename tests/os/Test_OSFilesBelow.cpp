@@ -1,15 +1,19 @@
 // Work below a root folder: the walk that never follows links, reads that never wait on pipes,
 // pending files that replace their place whole or not at all, and the clean-up of what killed
 // processes leave behind.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -115,6 +119,35 @@ TEST_F(FilesBelow, ReadsTakeRegularFilesOnlyAndNeverWaitOnAPipe) {
     EXPECT_TRUE(OS_OpenRegular((root_ + "/flink.txt").c_str()).Valid());
     EXPECT_FALSE(OS_OpenRegular((root_ + "/pipe").c_str()).Valid());
     EXPECT_FALSE(OS_OpenRegular("/dev/null").Valid());
+}
+
+// A terminal named where a file is expected is refused, and opening it never makes it the
+// controlling terminal of a process that has none, as the first terminal a session leader opens
+// otherwise becomes.
+TEST_F(FilesBelow, ATerminalIsRefusedWithoutBecomingTheControllingTerminal) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_GE(master, 0);
+    ASSERT_TRUE(grantpt(master) == 0 && unlockpt(master) == 0);
+    const fs::path terminal = ptsname(master);
+    const std::function<bool()> opens[] = {
+        [&] { return OS_OpenRegular(terminal.c_str()).Valid(); },
+        [&] {
+            const auto place = OS_WalkBelow(terminal.parent_path().string(), terminal.filename().string(), 0);
+            return place && OS_OpenRegularAt(*place).Valid();
+        },
+    };
+    for (const auto& open : opens) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const bool refused = setsid() >= 0 && !open();
+            std::_Exit(refused && ::open("/dev/tty", O_RDWR | O_NOCTTY) < 0 ? 0 : 1);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    close(master);
 }
 
 TEST_F(FilesBelow, RenamesNeverReplaceAndRemovalsNeverFollowLinks) {
@@ -233,6 +266,41 @@ TEST_F(FilesBelow, ASaveSyncsTheFileRenamesItAndSyncsItsFolderAndTheFolderAboveE
         EXPECT_EQ(recorder.Calls(), c.calls) << c.rest;
         EXPECT_EQ(qxtest::ReadFile(root_ + "/" + c.rest), "x") << c.rest;
     }
+}
+
+// A folder made for its own sake (not for a save) needs the same: the folder it was made in synced,
+// then the one above each folder made on the way, innermost first.
+TEST_F(FilesBelow, FoldersMadeAtAPlaceOrAsATreeAreSyncedIntoTheFoldersAboveThem) {
+    struct Case {
+        bool tree;  // OS_MakeFolderTree, else a walk and OS_OpenFolderAt
+        const char* path;  // below the root; for a tree, a path starting "./" is passed as it is
+        std::vector<std::string> calls;
+    };
+    const Case cases[] = {
+        {false, "a/b/c", {"sync a/b", "sync a", "sync ."}},
+        {false, "a/b/c", {}},
+        {false, "a/d", {"sync a"}},
+        {false, "Sub/Deeper", {}},
+        {true, "t/u/v", {"sync t/u", "sync t", "sync ."}},
+        {true, "t/u/v", {}},
+        {true, "t/w", {"sync t"}},
+        {true, "./r/s", {"sync r", "sync ."}},
+    };
+    const fs::path oldCwd = fs::current_path();
+    fs::current_path(root_);
+    qxtest::DurableCallRecorder recorder(root_);
+    for (const Case& c : cases) {
+        recorder.Calls().clear();
+        const std::string path = c.path;
+        if (!c.tree) {
+            EXPECT_TRUE(OS_OpenFolderAt(*Walk(path, eWalk_MakeFolders), eWalk_MakeFolders).Valid()) << path;
+        } else {
+            EXPECT_TRUE(OS_MakeFolderTree(path.starts_with("./") ? path : root_ + "/" + path, 0700)) << path;
+        }
+        EXPECT_EQ(recorder.Calls(), c.calls) << path;
+        EXPECT_TRUE(fs::is_directory(root_ + "/" + path)) << path;
+    }
+    fs::current_path(oldCwd);
 }
 
 TEST_F(FilesBelow, ASaveWhoseFileCannotBeSyncedLeavesTheOldFile) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,12 @@
 #include "data/LoadSave_Paths.h"
 #include "render/GR_Image.h"
 #include "render/GR_Texture.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's runtime has it; g++ ships no header for it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*allocated)(const volatile void*, size_t),
+                                                         void (*freed)(const volatile void*));
+#endif
 
 namespace {
 
@@ -278,6 +285,12 @@ TEST(GifDecode, ASmallFirstImageIsPlacedOnTheScreenAndTheRestIsTransparent) {
     spec.indices = Bytes(9, 2);
     image = LoadGif(spec);
     EXPECT_EQ(image.pixels, (std::vector<uint32_t>{0, 0, 0, Grey(2)}));
+    // Wholly off the screen, to the right or below: a blank screen.
+    for (const auto& [left, top] : {std::pair{2, 0}, std::pair{0, 2}}) {
+        spec.left = left;
+        spec.top = top;
+        EXPECT_EQ(LoadGif(spec).pixels, std::vector<uint32_t>(4, 0)) << left << ", " << top;
+    }
 
     // Without any colour map there is nothing to show.
     spec.localMap.clear();
@@ -296,6 +309,54 @@ TEST(GifDecode, InterlacedRowsComeBackInOrderAndCutFilesFail) {
 
     const Bytes gif = imagefixture::EncodeGif(spec);
     for (size_t cut = 0; cut + 2 < gif.size(); ++cut) EXPECT_FALSE(ImageDecode_GIF(gif.data(), uint32_t(cut))) << cut;
+}
+
+// The largest single block the heap hands out while `run` runs. Only the sanitizer's allocator
+// reports each block; other builds answer 0.
+std::atomic<bool> g_watchingHeap{false};
+std::atomic<size_t> g_largestBlock{0};
+
+template <typename Run>
+size_t LargestBlockDuring(Run&& run) {
+#if defined(__SANITIZE_ADDRESS__)
+    static const int hooked = __sanitizer_install_malloc_and_free_hooks(
+        [](const volatile void*, size_t size) {
+            if (g_watchingHeap && size > g_largestBlock) g_largestBlock = size;
+        },
+        [](const volatile void*) {});
+    EXPECT_TRUE(hooked);
+#endif
+    g_largestBlock = 0;
+    g_watchingHeap = true;
+    run();
+    g_watchingHeap = false;
+    return g_largestBlock;
+}
+
+// A header of a few bytes can claim a screen of the largest size allowed; without a whole image
+// after it, nothing of the screen's size may be allocated.
+TEST(GifDecode, AScreenClaimedWithoutAWholeImageCostsNoScreenOfMemory) {
+    Bytes header = {'G', 'I', 'F', '8', '9', 'a', 0x00, 0x20, 0x00, 0x20, 0x80, 0, 0, 0, 0, 0, 255, 255, 255};
+    const Bytes control = {0x21, 0xF9, 4, 1, 0, 0, 0, 0};
+    const Bytes image = {0x2C, 0, 0, 0, 0, 0x00, 0x20, 0x00, 0x20, 0};  // 8192 x 8192 at 0, 0
+    struct Case {
+        const char* name;
+        std::vector<Bytes> parts;
+    };
+    const Case cases[] = {
+        {"the trailer at once", {{0x3B}}},
+        {"a control block, then the trailer", {control, {0x3B}}},
+        {"an image that ends after its descriptor", {control, image}},
+        {"an image whose data ends early", {image, {2, 4, 0x84, 0x8F, 0xA9, 0xCB}}},
+    };
+    for (const Case& c : cases) {
+        Bytes gif = header;
+        for (const Bytes& part : c.parts) gif.insert(gif.end(), part.begin(), part.end());
+        GR_DecodedImage decoded;
+        const size_t largest = LargestBlockDuring([&] { decoded = ImageDecode_GIF(gif.data(), uint32_t(gif.size())); });
+        EXPECT_FALSE(decoded) << c.name;
+        EXPECT_LT(largest, size_t(1) << 20) << c.name;
+    }
 }
 
 }  // namespace
