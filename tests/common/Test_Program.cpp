@@ -5,9 +5,11 @@
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <filesystem>
 #include <thread>
 
 #include "common/Test_Support.h"
+#include "input/IO_Record.h"
 
 extern char** environ;
 
@@ -35,16 +37,35 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
     return false;
 }
 
-std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder) {
-    const std::string log = folder + "/debug.log";
+namespace {
+
+// Waits until the run's recording holds the frames asked for: a count of frames, not a span of
+// time, is what a loaded machine cannot shorten.
+bool WaitForFrames(const std::string& record, int frames, std::chrono::seconds limit) {
+    const auto until = std::chrono::steady_clock::now() + limit;
+    const uintmax_t bytes = uintmax_t(frames) * IO_RECORD_FRAME_BYTES;
+    for (std::error_code error; std::chrono::steady_clock::now() < until;) {
+        const uintmax_t size = std::filesystem::file_size(record, error);
+        if (!error && size >= bytes) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
+}
+
+}  // namespace
+
+std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder, int framesAtLeast) {
+    const std::string log = folder + "/debug.log", record = folder + "/frames.rec";
     std::vector<std::string> argv = arguments;
     for (const char* option : {"-headless", "-debugoutput"}) argv.push_back(option);
     argv.push_back(log);
+    if (framesAtLeast > 0) argv.insert(argv.end(), {"-record", record});
     const pid_t pid = Spawn(argv, folder);
     EXPECT_GT(pid, 0);
     if (pid <= 0) return "";
     const bool entered = WaitForText(log, "Entering main loop.", std::chrono::seconds(90));
-    if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+    if (entered && framesAtLeast > 0) EXPECT_TRUE(WaitForFrames(record, framesAtLeast, std::chrono::seconds(90)));
+    else if (entered) std::this_thread::sleep_for(std::chrono::milliseconds(2500));
     kill(pid, SIGTERM);
     int status = 0;
     EXPECT_EQ(waitpid(pid, &status, 0), pid);

@@ -12,9 +12,9 @@ namespace qxtest {
 pid_t Spawn(const std::vector<std::string>& arguments, const std::string& folder);
 // Whether the file came to hold the text within the time.
 bool WaitForText(const std::string& path, const std::string& text, std::chrono::seconds limit);
-// Runs the program headless in `folder` until it has run frames for a while, then asks it to stop
-// (a SIGTERM, which arrives as the window system's quit); expects it to end with code 0. The
-// debug console's log.
-std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder);
+// Runs the program headless in `folder` until it has run frames for a while (or, given a count,
+// recorded that many frames), then asks it to stop (a SIGTERM, which arrives as the window
+// system's quit); expects it to end with code 0. The debug console's log.
+std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder, int framesAtLeast = 0);
 
 }  // namespace qxtest

@@ -56,7 +56,9 @@ void WriteImage(const std::string& path) {
 TEST(RunnerHeadless, StartsRunsFramesAtTheRoomSpeedAndShutsDownCleanly) {
     qxtest::TempDir dir;
     WriteImage(dir.File("game.win"));
-    const std::string text = qxtest::RunAndStop({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")}, dir.Path());
+    // Frames for two whole seconds after the first, which carries the loading.
+    const std::string text =
+        qxtest::RunAndStop({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")}, dir.Path(), 2 * kRoomSpeed + 2);
 
     size_t at = 0;
     for (const char* step :
