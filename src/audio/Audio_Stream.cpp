@@ -4,6 +4,7 @@
 #include <string>
 
 #include "audio/Audio_Engine.h"
+#include "audio/Audio_OggStream.h"
 #include "core/Console.h"
 #include "core/Options_Runner.h"
 #include "data/LoadSave_Files.h"
@@ -70,4 +71,35 @@ int32_t Audio_DestroyStream(int32_t id) {
     return 1;
 }
 
+int32_t Audio_CreateSyncGroup(bool looping) {
+    const int32_t id = g_OggAudio.CreateSyncGroup(looping);
+    Audio_CheckError("Audio_CreateSyncGroup");
+    return id;
+}
+
+void Audio_DestroySyncGroup(int32_t group) { g_OggAudio.DestroySyncGroup(group); }
+void Audio_StartSyncGroup(int32_t group) { g_OggAudio.StartSyncGroup(group); }
+void Audio_StopSyncGroup(int32_t group) { g_OggAudio.StopSyncGroup(group); }
+void Audio_PauseSyncGroup(int32_t group) { g_OggAudio.PauseSyncGroup(group); }
+void Audio_ResumeSyncGroup(int32_t group) { g_OggAudio.ResumeSyncGroup(group); }
+double Audio_GetSyncGroupTrackPos(int32_t group) { return g_OggAudio.GetSyncGroupTrackPos(group); }
+bool Audio_IsSyncGroupPlaying(int32_t group) { return Audio_EngineOn() && g_OggAudio.IsSyncGroupPlaying(group); }
+
+int32_t Audio_PlayInSyncGroup(int32_t group, int32_t soundId) {
+    if (!Audio_EngineOn()) return -1;
+    AudioSound* sound = Audio_GetSound(soundId);
+    if (sound && !sound->Streaming()) {
+        dbg_printf("Error: cannot play uncompressed sounds in a sync group\n");
+        return -1;
+    }
+    if (Audio_CheckPlayable(soundId, sound) != AudioPlayable::Yes) return -1;
+    if (sound->streamPath.empty()) Audio_FindStreamFile(*sound);
+    return g_OggAudio.PlaySound(-1, sound, false, 0.0f, 1, group);
+}
+
 void Audio_SetDebug(bool on) { g_Options.debugOverlayFlags = on ? DEBUG_OVERLAY_AUDIO : 0; }
+
+void Audio_SetSyncGroupDebug(int32_t group) {
+    g_Options.debugOverlayFlags = group == -1 ? 0 : DEBUG_OVERLAY_AUDIO_SYNC;
+    g_OggAudio.SetDebugSyncGroup(group);
+}
