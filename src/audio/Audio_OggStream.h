@@ -29,7 +29,7 @@ struct AudioVoice;
 
 // What the sync-group debug view shows of one group.
 struct OggSyncMemberView {
-    const AudioSound* sound = nullptr;
+    AudioSound* sound = nullptr;
     int64_t totalSamples = 0;  // read at the last start; 0 before
 };
 struct OggSyncGroupView {
