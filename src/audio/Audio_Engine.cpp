@@ -110,7 +110,11 @@ void Audio_SetChannelCount(int32_t count) {
 }
 
 void Audio_Shutdown() {
-    if (!g_Audio.newAudio) return;
+    if (!g_Audio.newAudio) {
+        // Sync groups can be made while the engine is off: their threads end before the device closes.
+        g_OggAudio.Shutdown();
+        return;
+    }
     Audio_StopAll(true);
     g_OggAudio.Shutdown();
     AudioGroup_DestroyAll();
@@ -170,5 +174,6 @@ bool Audio_SwitchPause(ALuint source, bool pause) {
 
 void Audio_ResetState() {
     g_OggAudio.Shutdown();
+    g_OggAudio = COggAudio{};
     g_Audio = AudioEngine{};
 }

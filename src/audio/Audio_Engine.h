@@ -62,7 +62,7 @@ void Audio_CreateSources(int32_t count);
 // Stops every voice and rebuilds the sources at max(count, 2) rounded up to a multiple of 4, and
 // no more than the device gives (its mono and stereo sources, rounded down to a multiple of 4).
 void Audio_SetChannelCount(int32_t count);
-// Frees every source, voice and sound; emitters and the listener stay.
+// Frees every source, voice, sound and sync group; emitters and the listener stay.
 void Audio_Shutdown();
 // Prints "OpenAL error: %d (%s)\n" for a pending OpenAL error.
 void Audio_CheckError(const char* context);

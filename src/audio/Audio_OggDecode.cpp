@@ -9,9 +9,11 @@
 #include "audio/Audio_Engine.h"
 #include "audio/Audio_OggStream.h"
 #include "core/Console.h"
+#include "core/Timing_Clock.h"
 
 namespace {
 
+constexpr int64_t kPassMicros = 16000;
 constexpr size_t kLogMessage = 256;
 constexpr size_t kLogCapacity = 2047;
 // Whole-sound decoding hands the decoder at most this much room at a time.
@@ -135,7 +137,7 @@ const char* NameOf(const AudioSound& sound) { return sound.fileName.c_str(); }
 
 }  // namespace
 
-// ---- the log, the decoder and the channel ----
+// ---- the log, the streaming threads' helpers, the decoder and the channel ----
 
 void OggLog::Printf(const char* format, ...) {
     char message[kLogMessage];
@@ -149,12 +151,31 @@ void OggLog::Printf(const char* format, ...) {
     lock.Unlock();
 }
 
-void OggLog::Flush(int32_t owner) {
+void OggLog::Flush(int32_t owner, bool prefixed) {
     lock.Lock();
-    if (hasText) dbg_printf("(%d): %s", owner, text.c_str());
+    if (hasText && prefixed) dbg_printf("(%d): %s", owner, text.c_str());
+    if (hasText && !prefixed) dbg_printf("%s", text.c_str());
     text.clear();
     hasText = false;
     lock.Unlock();
+}
+
+ALint Ogg_SourceInt(ALuint source, ALenum parameter) {
+    ALint value = 0;
+    alGetSourcei(source, parameter, &value);
+    return value;
+}
+
+void Ogg_UnqueueAll(ALuint source) {
+    for (ALint queued = Ogg_SourceInt(source, AL_BUFFERS_QUEUED); queued > 0; --queued) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(source, 1, &buffer);
+    }
+}
+
+void Ogg_SleepRestOfPass(int64_t passStart) {
+    const int64_t left = (kPassMicros - (Timing_Now() - passStart)) / 1000;
+    if (left > 0) Thread_Sleep(uint32_t(left));
 }
 
 void OggDecoder::Close() {
@@ -222,6 +243,33 @@ long Ogg_ReadPcm(SOggChannel& channel, uint8_t* out, int32_t bytes) {
     const int32_t whole = int32_t(got / frameBytes);
     MixDown(decoded, whole, channels, out);
     return long(whole) * 4;
+}
+
+int32_t Ogg_DecodeHalf(SOggChannel& channel, OggLog& log, bool loop) {
+    uint8_t* half = channel.Half(channel.currentHalf);
+    int32_t filled = 0;
+    // A stream that gives nothing even right after a rewind would loop for ever.
+    bool rewound = false;
+    while (filled < OGG_HALF_BYTES) {
+        const long got = Ogg_ReadPcm(channel, half + filled, OGG_HALF_BYTES - filled);
+        if (got < 0) {
+            log.Printf("ov_read error: %d\n", int32_t(got));
+            return 0;
+        }
+        if (got > 0) {
+            filled += int32_t(got);
+            rewound = false;
+            continue;
+        }
+        if (!loop || rewound) break;
+        const int result = ov_raw_seek(&channel.decoder.file, 0);
+        if (result != 0) {
+            log.Printf("ov_raw_seek error %d\n", result);
+            break;
+        }
+        rewound = true;
+    }
+    return filled;
 }
 
 void OggPcm::Free::operator()(uint8_t* p) const { std::free(p); }

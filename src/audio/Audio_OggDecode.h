@@ -42,13 +42,31 @@ struct OggLog {
     explicit OggLog(CMutex& ownerLock) : lock(ownerLock) {}
     // Formats at most 255 characters and appends what fits in 2047, under the lock.
     void Printf(const char* format, ...) __attribute__((format(printf, 2, 3)));
-    // Prints "(%d): " with `owner` and the pending text on the console, then empties it.
-    void Flush(int32_t owner);
+    // Prints the pending text on the console, after "(%d): " with `owner` when prefixed, then
+    // empties it.
+    void Flush(int32_t owner, bool prefixed = true);
 
     CMutex& lock;
     std::string text;
     bool hasText = false;
 };
+
+// Holds a lock for as long as it lives.
+struct ScopedLock {
+    explicit ScopedLock(CMutex& mutex) : m(mutex) { m.Lock(); }
+    ~ScopedLock() { m.Unlock(); }
+    ScopedLock(const ScopedLock&) = delete;
+    ScopedLock& operator=(const ScopedLock&) = delete;
+    CMutex& m;
+};
+
+// ---- shared by the streaming threads ----
+ALint Ogg_SourceInt(ALuint source, ALenum parameter);
+// Takes every queued buffer off the source.
+void Ogg_UnqueueAll(ALuint source);
+// A streaming thread works in passes of 16 ms: sleeps what is left of the pass begun at
+// `passStart` (Timing_Now's microseconds).
+void Ogg_SleepRestOfPass(int64_t passStart);
 
 // A vorbisfile decoder that knows whether it is open, and closes itself.
 struct OggDecoder {
@@ -121,6 +139,11 @@ bool Ogg_OpenFile(OS_Fd file, const char* name, SOggChannel& channel, OggLog* lo
 // the open decoder into `out`: the byte count, 0 at the end of the stream, or vorbisfile's
 // negative error code.
 long Ogg_ReadPcm(SOggChannel& channel, uint8_t* out, int32_t bytes);
+
+// Decodes into the channel's current half until it is full, rewinding a looping stream at its end
+// so that the loop goes on inside the same half. The bytes decoded: 0 when there were none or
+// after a read error ("ov_read error: %d\n" in `log`; "ov_raw_seek error %d\n" when a rewind fails).
+int32_t Ogg_DecodeHalf(SOggChannel& channel, OggLog& log, bool loop);
 
 // A whole sound's samples, decoded. The block comes from the system allocator, so that a sound too
 // large for the machine fails alone instead of ending the game.

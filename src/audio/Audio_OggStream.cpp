@@ -5,7 +5,6 @@
 #include <utility>
 
 #include "audio/Audio_Engine.h"
-#include "audio/Audio_StandIns.h"
 #include "core/Console.h"
 #include "core/Timing_Clock.h"
 
@@ -14,76 +13,31 @@ COggAudio g_OggAudio;
 namespace {
 
 constexpr int32_t kStride = 4;
-constexpr int64_t kPassMicros = 16000;
 // Seek targets beyond any stream; keeps the conversion to milliseconds defined.
 constexpr double kLongestSeekMs = 1e15;
 
 // ---- the block's thread: everything here runs on it ----
-
-struct ScopedLock {
-    explicit ScopedLock(CMutex& mutex) : m(mutex) { m.Lock(); }
-    ~ScopedLock() { m.Unlock(); }
-    CMutex& m;
-};
 
 void SetInactive(OggStreamBlock& block, SOggChannel& channel) {
     ScopedLock hold(block.lock);
     channel.active = false;
 }
 
-ALint SourceInt(ALuint source, ALenum parameter) {
-    ALint value = 0;
-    alGetSourcei(source, parameter, &value);
-    return value;
-}
-
-void UnqueueAll(ALuint source) {
-    for (ALint queued = SourceInt(source, AL_BUFFERS_QUEUED); queued > 0; --queued) {
-        ALuint buffer = 0;
-        alSourceUnqueueBuffers(source, 1, &buffer);
-    }
-}
-
 void StopChannel(SOggChannel& channel) {
     alSourceStop(channel.source);
-    UnqueueAll(channel.source);
+    Ogg_UnqueueAll(channel.source);
     channel.decoder.Close();
     channel.info = nullptr;
     channel.state = OGG_IDLE;
     channel.refillCount = 0;
 }
 
-// Decodes into the current half until it is full, rewinding a looping stream at its end so that
-// the loop continues inside the same buffer. The bytes handed to `buffer`; 0 when none or after a
-// read error.
+// One OpenAL buffer from the current half; the bytes handed to `buffer`, 0 when none.
 int32_t Fill(OggStreamBlock& block, SOggChannel& channel, ALuint buffer, bool loop) {
-    uint8_t* half = channel.Half(channel.currentHalf);
-    int32_t filled = 0;
-    // A stream that gives nothing even right after a rewind would loop for ever.
-    bool rewound = false;
-    while (filled < OGG_HALF_BYTES) {
-        const long got = Ogg_ReadPcm(channel, half + filled, OGG_HALF_BYTES - filled);
-        if (got < 0) {
-            block.log.Printf("ov_read error: %d\n", int32_t(got));
-            channel.currentHalf ^= 1;
-            return 0;
-        }
-        if (got > 0) {
-            filled += int32_t(got);
-            rewound = false;
-            continue;
-        }
-        if (!loop || rewound) break;
-        const int result = ov_raw_seek(&channel.decoder.file, 0);
-        if (result != 0) {
-            block.log.Printf("ov_raw_seek error %d\n", result);
-            break;
-        }
-        rewound = true;
-    }
+    const int32_t filled = Ogg_DecodeHalf(channel, block.log, loop);
     if (filled > 0)
-        alBufferData(buffer, channel.PlayedChannels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, half, filled,
-                     ALsizei(channel.info->rate));
+        alBufferData(buffer, channel.PlayedChannels() == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16,
+                     channel.Half(channel.currentHalf), filled, ALsizei(channel.info->rate));
     channel.currentHalf ^= 1;
     return filled;
 }
@@ -133,9 +87,9 @@ void StartChannel(OggStreamBlock& block, SOggChannel& channel, uint8_t command) 
 }
 
 void SeekChannel(OggStreamBlock& block, SOggChannel& channel) {
-    const bool paused = SourceInt(channel.source, AL_SOURCE_STATE) == AL_PAUSED;
+    const bool paused = Ogg_SourceInt(channel.source, AL_SOURCE_STATE) == AL_PAUSED;
     alSourceStop(channel.source);
-    UnqueueAll(channel.source);
+    Ogg_UnqueueAll(channel.source);
     channel.refillCount = 0;
     const int result = ov_time_seek(&channel.decoder.file, channel.seekMilliseconds);
     if (result != 0) block.log.Printf("ov_time_seek error %d\n", result);
@@ -145,14 +99,14 @@ void SeekChannel(OggStreamBlock& block, SOggChannel& channel) {
 }
 
 void Refill(OggStreamBlock& block, SOggChannel& channel) {
-    for (ALint processed = SourceInt(channel.source, AL_BUFFERS_PROCESSED); processed > 0; --processed) {
+    for (ALint processed = Ogg_SourceInt(channel.source, AL_BUFFERS_PROCESSED); processed > 0; --processed) {
         ALuint buffer = 0;
         alSourceUnqueueBuffers(channel.source, 1, &buffer);
         ++channel.refillCount;
         if (Fill(block, channel, buffer, channel.state == OGG_LOOPING) > 0) alSourceQueueBuffers(channel.source, 1, &buffer);
         else channel.state = OGG_ENDING;
     }
-    if (SourceInt(channel.source, AL_SOURCE_STATE) != AL_STOPPED) return;
+    if (Ogg_SourceInt(channel.source, AL_SOURCE_STATE) != AL_STOPPED) return;
     if (channel.state == OGG_ENDING) {
         StopChannel(channel);
         SetInactive(block, channel);
@@ -195,8 +149,7 @@ int32_t OggStreamThread(CThread* thread) {
         if (thread->IsStopRequested()) break;
         for (int32_t i = 0; i < block.channelCount; ++i)
             ServeChannel(block, block.channels[size_t(i)], block.commandSnapshot[size_t(i)]);
-        const int64_t left = (kPassMicros - (Timing_Now() - start)) / 1000;
-        if (left > 0) Thread_Sleep(uint32_t(left));
+        Ogg_SleepRestOfPass(start);
     }
     for (int32_t i = 0; i < block.channelCount; ++i) {
         SOggChannel& channel = block.channels[size_t(i)];
@@ -220,6 +173,7 @@ void COggAudio::Init(int32_t blockCount, int32_t sourceCount) {
 void COggAudio::Shutdown() {
     for (const auto& block : m_blocks) StopBlock(*block);
     m_blocks.clear();
+    for (size_t id = 0; id < m_syncGroups.size(); ++id) DestroySyncGroup(int32_t(id));
 }
 
 bool COggAudio::StartBlock(OggStreamBlock& block, int32_t number) {
@@ -280,7 +234,7 @@ int32_t COggAudio::PlaySound(int32_t sourceIndex, AudioSound* sound, bool loop, 
         dbg_printf("COggAudio::PlaySound- could not find audio file for sound %s\n", sound->fileName.c_str());
         return -1;
     }
-    if (syncGroup != -1) return OggSyncGroup_AddMember(syncGroup, sound, listenerMask);
+    if (syncGroup != -1) return AddToSyncGroup(syncGroup, sound, listenerMask);
     OS_Fd file = sound->streamed ? Audio_OpenStreamFile(*sound) : OS_Fd();
     const bool posted = Post(sourceIndex, [&](SOggChannel& channel) {
         channel.commands = uint8_t(OGG_CMD_PLAY | (loop ? OGG_CMD_LOOP : 0) | (startSeconds > 0.0f ? OGG_CMD_SEEK : 0));
@@ -360,8 +314,9 @@ void COggAudio::Update(const std::vector<std::unique_ptr<AudioVoice>>& voices) {
     auto& streams = g_Audio.streams;
     for (size_t i = streams.size(); i-- > 0;) {
         AudioSound* stream = streams[i].get();
-        if (!stream || !stream->destroyed || AnyChannelPlays(stream)) continue;
+        if (!stream || !stream->destroyed || AnyChannelPlays(stream) || AnySyncGroupHolds(stream)) continue;
         stream->Release();
         streams[i].reset();
     }
+    UpdateSyncGroups();
 }

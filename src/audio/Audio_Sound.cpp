@@ -174,7 +174,9 @@ std::string Audio_FindStreamFile(AudioSound& sound) {
 }
 
 OS_Fd Audio_OpenStreamFile(const AudioSound& sound) {
-    return sound.streamPath.empty() ? OS_Fd() : LoadSave_OpenBundleFile(sound.streamPath.c_str());
+    if (sound.streamPath.empty()) return OS_Fd();
+    const char* path = sound.streamPath.c_str();
+    return sound.streamInSaveArea ? LoadSave_OpenSaveFile(path) : LoadSave_OpenBundleFile(path);
 }
 
 bool Audio_GroupHasNoVoices(int32_t group) {

@@ -46,6 +46,7 @@ struct AudioSound {
     const uint8_t* compressedData = nullptr;
     uint32_t compressedLength = 0;
     std::string streamPath;  // empty until the file is found at the first play
+    bool streamInSaveArea = false;  // the stream path is the save area's, not the program's folder's
     float length = 0.0f;     // seconds; negative until computed
     int32_t sampleRate = 0;
     int32_t channels = 1;
@@ -96,8 +97,9 @@ bool Audio_FileImageIsWhole(const uint8_t* bytes, uint32_t length);
 // file layer finds one in the bundle: below the bundle's folder without following links, and only
 // as a regular file.
 std::string Audio_FindStreamFile(AudioSound& sound);
-// The file at a streamed sound's stream path, found the same way and opened for its decoder, so
-// that what is decoded is the file that was looked at; invalid when there is none (any more).
+// The file at a streamed sound's stream path, found the same way below the save area or the
+// program's folder and opened for its decoder, so that what is decoded is the file that was
+// looked at; invalid when there is none (any more).
 OS_Fd Audio_OpenStreamFile(const AudioSound& sound);
 
 // False as soon as an active voice plays a sound of the group.

@@ -8,8 +8,6 @@ void AudioGroup_Update() {}
 void Audio_ProcessQueueBuffers(AudioVoice*, int32_t, bool) {}
 void Audio_TickRecorders() {}
 
-int32_t OggSyncGroup_AddMember(int32_t, AudioSound*, int32_t) { return -1; }
-
 void SoundHardware::Tick() {}
 
 void MediaFile_Stop() {}

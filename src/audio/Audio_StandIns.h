@@ -3,7 +3,6 @@
 // - audio groups beyond group 0: no group ever loads, so the tick's group step has nothing to do;
 // - play queues and recording: there are none yet, so there are no buffers to process and no
 //   samples to capture;
-// - sync groups: a sound is never added to one;
 // - the media file player: no music plays;
 // - the builtins that load, unload and name audio groups, and those of buffer sounds, play
 //   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
@@ -17,7 +16,6 @@
 
 class CInstance;
 class ImageReader;
-struct AudioSound;
 struct AudioVoice;
 
 // ---- audio groups ----
@@ -29,10 +27,6 @@ void AudioGroup_Update();
 void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shuttingDown);
 // The recording step of the frame tick: captured samples go to the game in byte buffers.
 void Audio_TickRecorders();
-
-// ---- sync groups ----
-// Adds the sound to the group: the member's slot, or -1.
-int32_t OggSyncGroup_AddMember(int32_t syncGroup, AudioSound* sound, int32_t listenerMask);
 
 // ---- the media file player ----
 void MediaFile_Stop();

@@ -76,16 +76,12 @@ AudioVoice* FindFreeVoice(float priority, bool newStreamed) {
     return Steal(priority, newStreamed);
 }
 
-// A sound that cannot play right now: no record, or its audio group is not loaded. The result
-// is what the play call gives then, or nothing when the sound may play.
+// What a play call gives for a sound that cannot play right now, or nothing when it may play.
 std::optional<int32_t> Refusal(int32_t soundId, const AudioSound* sound, int32_t unloadedResult) {
-    if (!sound) {
-        dbg_printf("Error: no sound exists for soundid %d\n", soundId);
-        return 0;
-    }
-    if (!AudioGroup_IsLoaded(sound->group)) {
-        dbg_printf("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->group);
-        return unloadedResult;
+    switch (Audio_CheckPlayable(soundId, sound)) {
+        case AudioPlayable::NoSound: return 0;
+        case AudioPlayable::GroupNotLoaded: return unloadedResult;
+        case AudioPlayable::Yes: break;
     }
     return std::nullopt;
 }
@@ -103,6 +99,18 @@ void BeginPlay(AudioVoice& voice, int32_t soundId, int32_t loop, float priority)
 void SetSourceVector(ALuint source, ALenum parameter, AudioVector v) { alSource3f(source, parameter, v.x, v.y, v.z); }
 
 }  // namespace
+
+AudioPlayable Audio_CheckPlayable(int32_t soundId, const AudioSound* sound) {
+    if (!sound) {
+        dbg_printf("Error: no sound exists for soundid %d\n", soundId);
+        return AudioPlayable::NoSound;
+    }
+    if (!AudioGroup_IsLoaded(sound->group)) {
+        dbg_printf("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->group);
+        return AudioPlayable::GroupNotLoaded;
+    }
+    return AudioPlayable::Yes;
+}
 
 AudioVoice* Audio_FindVoice(int32_t voiceId) {
     for (const auto& voice : g_Audio.voices)

@@ -34,6 +34,11 @@ struct AudioVoice {
     AudioEmitter* emitter = nullptr;
 };
 
+// Whether a sound may play now: it has a record and its audio group is loaded. A refusal is said
+// on the console ("Error: no sound exists for soundid %d", "%s: Audio Group %d is not loaded").
+enum class AudioPlayable { Yes, NoSound, GroupNotLoaded };
+AudioPlayable Audio_CheckPlayable(int32_t soundId, const AudioSound* sound);
+
 AudioVoice* Audio_AllocateVoice(int32_t soundId, float priority);
 bool Audio_StartVoice(AudioSound& sound, AudioVoice& voice);
 

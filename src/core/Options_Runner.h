@@ -14,6 +14,7 @@
 // The debug overlay word's displays.
 inline constexpr int32_t DEBUG_OVERLAY_TIMING = 0x2;
 inline constexpr int32_t DEBUG_OVERLAY_AUDIO = 0x10;
+inline constexpr int32_t DEBUG_OVERLAY_AUDIO_SYNC = 0x20;
 
 struct RunnerOptions {
     // Command-line tokens in order (at most kMaxParameters), for parameter_count/parameter_string.

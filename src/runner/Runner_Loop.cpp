@@ -17,6 +17,7 @@
 #include "input/IO_Services.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
+#include "net/DebugOverlay_Frame.h"
 #include "net/Net_Services.h"
 #include "os/OS_Window.h"
 #include "physics/Physics_Services.h"
@@ -176,6 +177,7 @@ int32_t Run_Frame() {
         Run_FrameBody();
         g_Profiler.EndStep();
         IO_DrawVirtualButtons();
+        DebugOverlay_Draw();
         GR_D3D_EndFrame(New_Room < 0 && Run_AutomaticDraw);
         if (Runner_LaunchPending()) New_Room = NEW_ROOM_ABORT;
         if (New_Room == NEW_ROOM_END_GAME || New_Room == NEW_ROOM_ABORT) {
