@@ -43,6 +43,32 @@ uint32_t Crc32_Step8(uint32_t crc, const unsigned char* p) {
     return next;
 }
 
+// The last one to seven bytes in one step, for short texts such as map keys, whose byte walk
+// would wait on each byte in turn: byte k of the run is followed by n - 1 - k more, so table
+// n - 1 - k gives its share, and what the register holds beyond the run moves down as the walk
+// would move it.
+uint32_t Crc32_StepTail(uint32_t crc, const unsigned char* p, size_t n) {
+    uint64_t word = 0;
+    size_t filled = 0;
+    if (n & 4) {
+        uint32_t four;
+        std::memcpy(&four, p, sizeof four);
+        word = four;
+        filled = 4;
+    }
+    if (n & 2) {
+        uint16_t two;
+        std::memcpy(&two, p + filled, sizeof two);
+        word |= uint64_t(two) << (8 * filled);
+        filled += 2;
+    }
+    if (n & 1) word |= uint64_t(p[filled]) << (8 * filled);
+    word ^= crc;
+    uint32_t next = n < 4 ? crc >> (8 * n) : 0;
+    for (size_t k = 0; k < n; ++k) next ^= kCrc32Tables[n - 1 - k][(word >> (8 * k)) & 0xFF];
+    return next;
+}
+
 }  // namespace
 
 uint32_t Crc32_String(const char* text) {
@@ -58,7 +84,7 @@ uint32_t Crc32_Bytes(const void* bytes, size_t length) {
         const auto* p = static_cast<const unsigned char*>(bytes);
         size_t i = 0;
         for (; i + 8 <= length; i += 8) crc = Crc32_Step8(crc, p + i);
-        for (; i < length; ++i) crc = Crc32_Step(crc, p[i]);
+        if (i < length) crc = Crc32_StepTail(crc, p + i, length - i);
     }
     return crc;
 }
