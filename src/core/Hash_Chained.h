@@ -1,8 +1,6 @@
 // The chained hash table behind ds maps and the int-keyed tables (objects, instances, surfaces):
-// a power-of-two-style bucket array, each bucket a doubly linked chain kept in insertion order.
-// A bucket holds only its head, and the head's `prev` names the chain's tail: the bucket array is
-// half the size (4096 buckets of a ds map fit the first-level cache), which is what a look-up
-// reads first. The table stores a 32-bit hash per node and never compares keys itself: the
+// a power-of-two-style bucket array of {head, tail}, each bucket a doubly linked chain kept in
+// insertion order. The table stores a 32-bit hash per node and never compares keys itself: the
 // caller walks a bucket and decides which node matches, so one table serves value keys (ds maps)
 // and integer keys (where the key is the hash) alike.
 //
@@ -22,7 +20,7 @@
 
 template <typename T>
 struct HashNode {
-    HashNode* prev;  // the previous node, or the chain's tail for the head; null once removed
+    HashNode* prev;
     HashNode* next;
     uint32_t hash;
     T value;
@@ -36,7 +34,7 @@ public:
     // `bucketCount` is taken as given (mask = count - 1), so a count that is not a power of two
     // leaves the buckets with bits outside the mask unused; the caller keeps it at least 1.
     explicit Hash(int32_t bucketCount) : m_mask(bucketCount - 1) {
-        m_buckets = static_cast<Node**>(MM_Alloc(uint32_t(sizeof(Node*)) * uint32_t(bucketCount), true));
+        m_buckets = static_cast<Bucket*>(MM_Alloc(uint32_t(sizeof(Bucket)) * uint32_t(bucketCount), true));
     }
     ~Hash() {
         Clear([](T&) {});
@@ -53,33 +51,26 @@ public:
     Node* Insert(uint32_t hash, T&& value) {
         Node* node = NewNode();
         new (node) Node{nullptr, nullptr, hash, std::move(value)};
-        Node*& head = m_buckets[hash & uint32_t(m_mask)];
-        if (head) {
-            node->prev = head->prev;
-            head->prev->next = node;
-            head->prev = node;
-        } else {
-            node->prev = node;
-            head = node;
-        }
+        Bucket& b = m_buckets[hash & uint32_t(m_mask)];
+        node->prev = b.tail;
+        if (b.tail) b.tail->next = node;
+        else b.head = node;
+        b.tail = node;
         ++m_count;
         return node;
     }
 
     // First node of the bucket that `hash` falls into; follow ->next along the chain.
-    Node* BucketHead(uint32_t hash) const { return m_buckets[hash & uint32_t(m_mask)]; }
+    Node* BucketHead(uint32_t hash) const { return m_buckets[hash & uint32_t(m_mask)].head; }
 
     // Unlinks the node and frees it; the caller has released what the value holds.
     void Remove(Node* node) {
-        Node*& head = m_buckets[node->hash & uint32_t(m_mask)];
-        // The node's prev is the tail when it is the head, and the new tail when it is the tail.
-        Node* after = node->next ? node->next : head;
-        after->prev = node->prev;
-        if (node == head) head = node->next;
-        else node->prev->next = node->next;
+        Bucket& b = m_buckets[node->hash & uint32_t(m_mask)];
+        (node->prev ? node->prev->next : b.head) = node->next;
+        (node->next ? node->next->prev : b.tail) = node->prev;
         --m_count;
         node->~Node();
-        node->prev = nullptr;  // IsFree
+        node->prev = node;  // IsFree
         node->next = m_free;
         m_free = node;
     }
@@ -91,7 +82,7 @@ public:
     }
     Node* Last() const {
         for (int64_t i = m_mask; i >= 0; --i)
-            if (m_buckets[i]) return m_buckets[i]->prev;
+            if (m_buckets[i].tail) return m_buckets[i].tail;
         return nullptr;
     }
 
@@ -109,12 +100,17 @@ public:
                 nodes[i].~Node();
             }
         }
-        std::memset(static_cast<void*>(m_buckets), 0, sizeof(Node*) * (size_t(m_mask) + 1));
+        std::memset(static_cast<void*>(m_buckets), 0, sizeof(Bucket) * (size_t(m_mask) + 1));
         m_count = 0;
         FreeBlocks();
     }
 
 private:
+    struct Bucket {
+        Node* head;
+        Node* tail;
+    };
+
     // A run of nodes; `used` of them have been handed out at least once.
     struct Block {
         Block* next;
@@ -142,8 +138,8 @@ private:
         return m_blocks->Nodes() + m_blocks->used++;
     }
 
-    // A linked node's prev is never null.
-    static bool IsFree(const Node& node) { return node.prev == nullptr; }
+    // A removed node points back at itself; a linked one never does.
+    static bool IsFree(const Node& node) { return node.prev == &node; }
 
     void FreeBlocks() {
         while (Block* block = m_blocks) {
@@ -155,11 +151,11 @@ private:
 
     Node* FirstFrom(int64_t bucket) const {
         for (int64_t i = bucket; i <= m_mask; ++i)
-            if (m_buckets[i]) return m_buckets[i];
+            if (m_buckets[i].head) return m_buckets[i].head;
         return nullptr;
     }
 
-    Node** m_buckets;  // each bucket's head
+    Bucket* m_buckets;
     int32_t m_mask;
     int32_t m_count = 0;
     Block* m_blocks = nullptr;  // the newest first
