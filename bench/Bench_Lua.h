@@ -16,6 +16,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -209,13 +210,31 @@ inline std::string Bench_ExactFilter(const std::string& name) {
     return pattern + "$";
 }
 
+// The rows a --benchmark_filter on the command line names (all without one; a leading '-' keeps
+// those it does not match, as the library reads it), so that one row can be run alone for
+// profiling, engine and peers alike.
+inline std::vector<Bench_Row> Bench_FilteredRows(int argc, char** argv, const std::vector<Bench_Row>& rows) {
+    static const std::string flag = "--benchmark_filter=";
+    std::string filter;
+    for (int i = 1; i < argc; ++i)
+        if (std::string arg = argv[i]; arg.rfind(flag, 0) == 0) filter = arg.substr(flag.size());
+    if (filter.empty()) return rows;
+    const bool negated = filter[0] == '-';
+    const std::regex pattern(negated ? filter.substr(1) : filter);
+    std::vector<Bench_Row> kept;
+    for (const Bench_Row& row : rows)
+        if (std::regex_search(row.name, pattern) != negated) kept.push_back(row);
+    return kept;
+}
+
 // Rounds in which each row runs on the engine (one repetition) and on each peer (one timed run)
 // back to back, the engine first in one round and last in the next: a load that comes and goes
 // on a shared machine weighs on both sides alike. Every figure printed is the median of its
 // rounds, per item of the row. The engine's runs take a fifth of a second each unless the command
 // line says otherwise.
-inline void Bench_RunBesideLua(int argc, char** argv, const char* unit, const std::vector<Bench_Row>& rows,
+inline void Bench_RunBesideLua(int argc, char** argv, const char* unit, const std::vector<Bench_Row>& allRows,
                                const std::string& script, int rounds = 5) {
+    const std::vector<Bench_Row> rows = Bench_FilteredRows(argc, argv, allRows);
     std::vector<char*> args(argv, argv + argc);
     static char minTime[] = "--benchmark_min_time=0.2";
     args.insert(args.begin() + 1, minTime);  // later flags win

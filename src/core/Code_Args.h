@@ -9,6 +9,9 @@
 #include <cmath>
 #include <cstdint>
 #include <string>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/Value_Script.h"
 
@@ -22,10 +25,17 @@ bool Arg_GetBool(const ScriptValue* args, int32_t i);
 int32_t Arg_GetInt32Any(const ScriptValue* args, int32_t i);
 // Most builtins read a real that fits, as an index or an id: that case stays in the caller, and
 // this reads it without a call. False (`out` untouched) for everything else, and for the reals
-// in (-2^31 - 1, -2^31], which one comparison does not take: the general reader gives them.
+// that truncate to INT32_MIN: the processor's truncation gives that one answer for NaN and every
+// real outside the int32 range, so testing for it is the whole range check (the general reader
+// gives -2^31 itself).
 inline bool Arg_TryInt32(const ScriptValue& arg, int32_t& out) {
-    if (arg.Kind() != VALUE_REAL || !(std::fabs(arg.real) < 2147483648.0)) return false;
-    out = int32_t(arg.real);
+#if defined(__SSE2__)
+    const int32_t n = _mm_cvttsd_si32(_mm_set_sd(arg.real));
+#else
+    const int32_t n = std::fabs(arg.real) < 2147483648.0 ? int32_t(arg.real) : INT32_MIN;
+#endif
+    if (arg.Kind() != VALUE_REAL || n == INT32_MIN) return false;
+    out = n;
     return true;
 }
 inline int32_t Arg_GetInt32(const ScriptValue* args, int32_t i) {

@@ -33,14 +33,59 @@ uint32_t Crc32_Step(uint32_t crc, unsigned char byte) {
     return (crc >> 8) ^ kCrc32Tables[0][(crc ^ byte) & 0xFF];
 }
 
-// Eight bytes at once (little-endian host: the first byte is the low one).
-uint32_t Crc32_Step8(uint32_t crc, const unsigned char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    word ^= crc;
+// N bytes (up to eight) as the low bytes of a word, each piece loaded into a register: one
+// copy of N bytes through memory would be stored in pieces and read back whole, which waits for
+// the pieces to reach the cache.
+template <size_t N>
+uint64_t Crc32_Load(const unsigned char* p) {
+    uint64_t word = 0;
+    size_t at = 0;
+    if constexpr (N == 8) {
+        std::memcpy(&word, p, sizeof word);
+        return word;
+    }
+    if constexpr ((N & 4) != 0) {
+        uint32_t four;
+        std::memcpy(&four, p, sizeof four);
+        word = four;
+        at = 4;
+    }
+    if constexpr ((N & 2) != 0) {
+        uint16_t two;
+        std::memcpy(&two, p + at, sizeof two);
+        word |= uint64_t(two) << (8 * at);
+        at += 2;
+    }
+    if constexpr ((N & 1) != 0) word |= uint64_t(p[at]) << (8 * at);
+    return word;
+}
+
+// N bytes (up to eight) in one step (little-endian host: the first byte is the low one): byte k
+// of the run is followed by N - 1 - k more, so table N - 1 - k gives its share, and what the
+// register holds beyond a run shorter than four bytes moves down as the byte walk would move it.
+// Eight at a time for long runs, and the last one to seven in one step too, so that short texts
+// such as map keys do not wait on each byte in turn.
+template <size_t N>
+uint32_t Crc32_StepBytes(uint32_t crc, const unsigned char* p) {
+    uint64_t word = Crc32_Load<N>(p) ^ crc;
     uint32_t next = 0;
-    for (size_t k = 0; k < 8; ++k) next ^= kCrc32Tables[7 - k][(word >> (8 * k)) & 0xFF];
+    if constexpr (N < 4) next = crc >> (8 * N);
+    for (size_t k = 0; k < N; ++k) next ^= kCrc32Tables[N - 1 - k][(word >> (8 * k)) & 0xFF];
     return next;
+}
+
+// One to seven bytes, by a routine per length so that the loads and shifts are fixed.
+uint32_t Crc32_StepTail(uint32_t crc, const unsigned char* p, size_t n) {
+    switch (n) {
+        case 1: return Crc32_StepBytes<1>(crc, p);
+        case 2: return Crc32_StepBytes<2>(crc, p);
+        case 3: return Crc32_StepBytes<3>(crc, p);
+        case 4: return Crc32_StepBytes<4>(crc, p);
+        case 5: return Crc32_StepBytes<5>(crc, p);
+        case 6: return Crc32_StepBytes<6>(crc, p);
+        case 7: return Crc32_StepBytes<7>(crc, p);
+        default: return crc;
+    }
 }
 
 }  // namespace
@@ -57,8 +102,8 @@ uint32_t Crc32_Bytes(const void* bytes, size_t length) {
     if (bytes) {
         const auto* p = static_cast<const unsigned char*>(bytes);
         size_t i = 0;
-        for (; i + 8 <= length; i += 8) crc = Crc32_Step8(crc, p + i);
-        for (; i < length; ++i) crc = Crc32_Step(crc, p[i]);
+        for (; i + 8 <= length; i += 8) crc = Crc32_StepBytes<8>(crc, p + i);
+        if (i < length) crc = Crc32_StepTail(crc, p + i, length - i);
     }
     return crc;
 }

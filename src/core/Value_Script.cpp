@@ -114,7 +114,7 @@ void Value_Release(ScriptValue& v, const ScriptValue* self) {
     }
 }
 
-void ScriptValue::FreePayload() { Value_Release(*this, this); }
+void ScriptValue::ReleasePayload() { Value_Release(*this, this); }
 
 ScriptValue& ScriptValue::AssignAny(const ScriptValue& source) {
     if (this == &source) return *this;

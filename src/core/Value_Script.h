@@ -99,7 +99,11 @@ struct ScriptValue {
         kind = k;
     }
     // Releases the payload (the pointer becomes null); the caller then gives the value a kind.
-    void FreePayload();
+    // Inline for the kinds that hold nothing, which is most values.
+    void FreePayload() {
+        if (NeedsRelease()) ReleasePayload();
+    }
+    void ReleasePayload();  // FreePayload for kinds 1 to 4
 
     void SetString(const char* text);                 // releases, clears the flags, copies the text
     void InitString(const char* text);                // the same for a value that holds nothing yet

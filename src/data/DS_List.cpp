@@ -26,10 +26,9 @@ CDS_List::~CDS_List() {
 
 bool CDS_List::Reserve(int64_t capacity) { return DS_GrowSlots(m_items, m_capacity, capacity); }
 
-void CDS_List::Add(const ScriptValue& value) {
-    if (m_length >= m_capacity && !Reserve(int64_t(m_length) + std::max(m_capacity / 8, kGrowStep))) return;
-    m_items[m_length].Assign(value);
-    ++m_length;
+void CDS_List::AddGrowing(const ScriptValue& value) {
+    if (!Reserve(int64_t(m_length) + std::max(m_capacity / 8, kGrowStep))) return;
+    Add(value);
 }
 
 void CDS_List::Insert(int32_t position, const ScriptValue& value) {

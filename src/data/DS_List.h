@@ -16,7 +16,15 @@ public:
 
     // Add, Insert and Set change nothing when the storage would have to grow beyond
     // DS_MAX_SLOTS (DS_Pool.h).
-    void Add(const ScriptValue& value);
+    void Add(const ScriptValue& value) {
+        // Inline while there is room: scripts fill lists an item at a time.
+        if (m_length < m_capacity) {
+            m_items[m_length].Assign(value);
+            ++m_length;
+            return;
+        }
+        AddGrowing(value);
+    }
     void Insert(int32_t position, const ScriptValue& value);
     // Extends the list to hold `position`; `old` (when given) receives the slot's previous
     // content, whole. Skipped positions read as undefined.
@@ -28,6 +36,8 @@ public:
     ScriptValue* GetItem(int32_t position) const {
         return uint32_t(position) < uint32_t(m_length) ? &m_items[position] : nullptr;
     }
+    // The item at a position the caller has checked against Size(), whole.
+    const ScriptValue& ItemAt(int32_t position) const { return m_items[position]; }
     int32_t Size() const { return m_length; }
     int32_t Capacity() const { return m_capacity; }
     void Sort(bool ascending);
@@ -45,6 +55,7 @@ public:
 private:
     // False, changing nothing, beyond DS_MAX_SLOTS.
     bool Reserve(int64_t capacity);
+    void AddGrowing(const ScriptValue& value);
 
     int32_t m_length = 0;
     int32_t m_capacity = 0;

@@ -174,7 +174,7 @@ DS_SweepScope::~DS_SweepScope() {
     g_work.clearing.pop_back();
 }
 
-void DS_SweepScope::Sweep(const ScriptValue& v) {
+void DS_SweepScope::SweepMarked(const ScriptValue& v) {
     int32_t kind, index;
     void* target = NestedTarget(v, kind, index);
     // Structures being destroyed have left their pools; those being cleared stay alive.

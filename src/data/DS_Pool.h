@@ -145,8 +145,14 @@ public:
     ~DS_SweepScope();  // the outermost scope destroys everything queued
     DS_SweepScope(const DS_SweepScope&) = delete;
     DS_SweepScope& operator=(const DS_SweepScope&) = delete;
-    // Queues the structure that a marked `v` names for destruction; other values are ignored.
-    void Sweep(const ScriptValue& v);
+    // Queues the structure that a marked `v` names for destruction; other values are ignored
+    // (without a call: clears sweep every item, and most hold no mark).
+    void Sweep(const ScriptValue& v) {
+        if (v.kind & (VALUE_MARK_MAP | VALUE_MARK_LIST)) SweepMarked(v);
+    }
+
+private:
+    static void SweepMarked(const ScriptValue& v);
 };
 
 // A copy owns what it marks: copying a marked value gives the copy a deep copy of the nested

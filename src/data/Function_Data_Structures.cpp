@@ -202,18 +202,20 @@ DS_FN(F_DsListFindIndex) {
 [[gnu::noinline]] void ListFindValueAny(ScriptValue& result, int32_t argc, ScriptValue* args) {
     if (CDS_List* l = LOOKUP(kLists)) SetUnmarked(result, l->GetItem(ARG_INT(1)));
 }
-// Scripts read lists in their loops: a real item at a real position, into a result holding
-// nothing, is read without a call, so the routine needs no frame; the rest goes the general way.
+// Scripts read lists in their loops: a real item at a real position is read without a call, so
+// the routine needs no frame; the rest goes the general way. The result arrives holding nothing.
 DS_FN(F_DsListFindValue) {
     int32_t list, position;
-    if (argc >= 2 && Arg_TryInt32(args[0], list) && Arg_TryInt32(args[1], position) && !result.NeedsRelease()) {
+    if (argc >= 2 && Arg_TryInt32(args[0], list) && Arg_TryInt32(args[1], position)) {
         const CDS_List* l = g_DS.lists.Get(list);
-        const ScriptValue* item = l ? l->GetItem(position) : nullptr;
-        if (item && item->Kind() == VALUE_REAL) {
-            result.i64 = item->i64;  // unmarked
-            result.flags = item->flags;
-            result.kind = VALUE_REAL;
-            return;
+        if (l && uint32_t(position) < uint32_t(l->Size())) {
+            const ScriptValue& item = l->ItemAt(position);
+            if (item.Kind() == VALUE_REAL) {
+                result.i64 = item.i64;  // unmarked
+                result.flags = item.flags;
+                result.kind = VALUE_REAL;
+                return;
+            }
         }
     }
     ListFindValueAny(result, argc, args);

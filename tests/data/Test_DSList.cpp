@@ -190,5 +190,24 @@ TEST_F(DsList, CopyReleasesTheItemsBeyondTheSourcesStorage) {
     text.FreePayload();
 }
 
+// Items added through every growth step and then cleared: strings get their references back,
+// an item marked as owning a list takes that list with it, and a plain real that only names a
+// list leaves it alone.
+TEST_F(DsList, ClearReleasesItemsAndSweepsOnlyMarkedOnes) {
+    const double outer = Real("ds_list_create"), owned = Real("ds_list_create"), named = Real("ds_list_create");
+    ScriptValue text = MakeString("held");
+    for (int i = 0; i < 40; ++i) Call("ds_list_add", {outer, text});
+    EXPECT_EQ(text.str->refCount, 41);
+    Call("ds_list_add", {outer, owned});
+    Call("ds_list_mark_as_list", {outer, 40});
+    Call("ds_list_add", {outer, named});
+    Call("ds_list_clear", {outer});
+    EXPECT_EQ(text.str->refCount, 1);
+    EXPECT_EQ(Real("ds_exists", {owned, DS_TYPE_LIST}), 0);
+    EXPECT_EQ(Real("ds_exists", {named, DS_TYPE_LIST}), 1);
+    EXPECT_EQ(Real("ds_list_size", {outer}), 0);
+    text.FreePayload();
+}
+
 }  // namespace
 }  // namespace dstest

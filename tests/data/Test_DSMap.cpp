@@ -87,6 +87,39 @@ TEST_F(DsMap, NextAndPreviousStopAtTheEndsAndAtAbsentKeys) {
     EXPECT_EQ(empty.FindLastKey(), nullptr);
 }
 
+// One bucket holds one chain: deleting its head, its tail or a middle entry, down to none and
+// up again, keeps the rest in insertion order, the last key right and later entries at the end.
+TEST_F(DsMap, DeletesAnywhereInAChainKeepItsOrderAndItsEnd) {
+    CDS_Map map(1);
+    auto add = [&map](double k) { map.Add(ScriptValue::FromReal(k), ScriptValue::FromReal(0)); };
+    for (double k : {1.0, 2.0, 3.0, 4.0, 5.0}) add(k);
+    struct Step {
+        double key;
+        bool isDelete;
+        std::vector<std::string> after;
+    };
+    const Step steps[] = {
+        {1, true, {"2", "3", "4", "5"}},  // the head
+        {5, true, {"2", "3", "4"}},       // the tail
+        {3, true, {"2", "4"}},            // the middle
+        {6, false, {"2", "4", "6"}},
+        {2, true, {"4", "6"}},
+        {6, true, {"4"}},
+        {4, true, {}},
+        {7, false, {"7"}},
+        {8, false, {"7", "8"}},
+    };
+    for (const Step& step : steps) {
+        if (step.isDelete) map.Delete(ScriptValue::FromReal(step.key));
+        else add(step.key);
+        EXPECT_EQ(Keys(map), step.after) << step.key;
+        const ScriptValue* last = map.FindLastKey();
+        if (step.after.empty()) EXPECT_EQ(last, nullptr);
+        else if (last) EXPECT_EQ(std::to_string(int(last->real)), step.after.back()) << step.key;
+        else ADD_FAILURE() << step.key;
+    }
+}
+
 TEST_F(DsMap, CopyKeepsEveryEntryInTheDestinationsBucketOrder) {
     CDS_Map source, destination(16);
     for (int i = 0; i < 100; ++i) source.Add(ScriptValue::FromReal(i), ScriptValue::FromReal(i * 2));
