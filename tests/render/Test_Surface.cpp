@@ -3,6 +3,7 @@
 // drawing into a surface and drawing it back in each form (OpenGL, read back pixel by pixel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -440,6 +441,60 @@ TEST_F(SurfacePixels, EachWayOfDrawingASurface) {
         c.draw();
         GR_Batch_Flush();
         rendertest::ExpectScreen(Screen(), kSize, c.expected, kClear);
+    }
+}
+
+// A surface drawn onto itself shows what it held before that draw, as one drawn from a copy of
+// itself would: moved a pixel to the right, each column shows the one left of it.
+TEST_F(SurfacePixels, ASurfaceDrawnOntoItselfShowsItsPictureFromBeforeTheDraw) {
+    GR_State_SetInterpolation(false);
+    const int32_t id = SurfaceWithPicture(8, 8, 0, 0);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    GR_Surface_Draw(id, 1, 0);
+    GR_Batch_Flush();
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    ClearScreen();
+    GR_Surface_Draw(id, 10, 10);
+    GR_Batch_Flush();
+    rendertest::ExpectScreen(
+        Screen(), kSize,
+        [](int32_t x, int32_t y) -> std::optional<uint32_t> {
+            if (x < 10 || y < 10 || x >= 18 || y >= 18) return std::nullopt;
+            return rendertest::Texel(std::max(x - 11, 0), y - 10);
+        },
+        kClear);
+}
+
+// The application surface reaches the window scaled to it, or centred at its own aspect ratio.
+TEST_F(SurfacePixels, TheApplicationSurfaceIsDrawnOntoTheWindowScaled) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        bool keepAspect;
+        int32_t top;  // of the picture of the surface on the screen, twice its size
+    };
+    for (const Case& c : {Case{"scaled", 32, 32, false, 0}, Case{"letterboxed", 32, 16, true, 16}}) {
+        SCOPED_TRACE(c.name);
+        GR_ResetApplicationSurface();
+        GR_AppSurface_SetSize(c.width, c.height);
+        GR_AppSurface_Prepare(kSize, kSize);
+        const int32_t app = GR_ApplicationSurfaceId();
+        ASSERT_TRUE(GR_Surface_SetTarget(0, app));
+        GR_Draw_Clear(0xFF000000);
+        GR_State_SetInterpolation(false);
+        EXPECT_TRUE(GR_Texture_Draw(picture_, 2, 3));
+        ASSERT_TRUE(GR_Surface_ResetTarget());
+        ClearScreen();
+        DrawRoom_AppSurfaceToScreen(app, 0, 0, kSize, kSize, c.keepAspect, true);
+        const rendertest::Expected picture = rendertest::Placed(4, c.top + 6, 8, 8, 2, 2);
+        rendertest::ExpectScreen(
+            Screen(), kSize,
+            [&](int32_t x, int32_t y) -> std::optional<uint32_t> {
+                if (y < c.top || y >= c.top + 2 * c.height) return std::nullopt;
+                return picture(x, y).value_or(0xFF000000);
+            },
+            kClear);
+        GR_Surface_Free(app, true);
     }
 }
 
