@@ -344,6 +344,19 @@ TEST_F(Surfaces, TheApplicationSurfaceIsCopiedOntoTheWindowAtItsAspectRatio) {
     EXPECT_LT(off, draw);
     EXPECT_LT(draw, on);
     EXPECT_LT(on, log.size());
+
+    // Onto a window of its own size its pixels are copied, unless drawing would change them.
+    GR_SetViewport(0, 0, 640, 480);
+    GR_View_Set(0, 0, 640, 480, 0);
+    OS_GfxRecord_TakeLog();
+    TakeDrawn();
+    DrawRoom_AppSurfaceToScreen(app, 0, 0, 640, 480, true, true);
+    EXPECT_TRUE(TakeDrawn().empty());
+    EXPECT_EQ(Lines(OS_GfxRecord_TakeLog(), "StretchRect").size(), 1u);
+    g_GPUState.SetRenderState(GPU_RS_COLORWRITEENABLE, 7);
+    DrawRoom_AppSurfaceToScreen(app, 0, 0, 640, 480, true, true);
+    EXPECT_EQ(TakeDrawn().size(), 1u);
+    EXPECT_TRUE(Lines(OS_GfxRecord_TakeLog(), "StretchRect").empty());
 }
 
 // ---- drawing into surfaces and drawing them, on OpenGL ----
@@ -465,15 +478,17 @@ TEST_F(SurfacePixels, ASurfaceDrawnOntoItselfShowsItsPictureFromBeforeTheDraw) {
         kClear);
 }
 
-// The application surface reaches the window scaled to it, or centred at its own aspect ratio.
-TEST_F(SurfacePixels, TheApplicationSurfaceIsDrawnOntoTheWindowScaled) {
+// The application surface reaches the window as it is (its pixels copied), scaled to it, or
+// centred at its own aspect ratio.
+TEST_F(SurfacePixels, TheApplicationSurfaceIsDrawnOntoTheWindow) {
     struct Case {
         const char* name;
         int32_t width, height;
         bool keepAspect;
-        int32_t top;  // of the picture of the surface on the screen, twice its size
+        int32_t scale, top;  // of the picture of the surface on the screen
     };
-    for (const Case& c : {Case{"scaled", 32, 32, false, 0}, Case{"letterboxed", 32, 16, true, 16}}) {
+    for (const Case& c : {Case{"as it is", kSize, kSize, false, 1, 0}, Case{"scaled", 32, 32, false, 2, 0},
+                          Case{"letterboxed", 32, 16, true, 2, 16}}) {
         SCOPED_TRACE(c.name);
         GR_ResetApplicationSurface();
         GR_AppSurface_SetSize(c.width, c.height);
@@ -486,14 +501,19 @@ TEST_F(SurfacePixels, TheApplicationSurfaceIsDrawnOntoTheWindowScaled) {
         ASSERT_TRUE(GR_Surface_ResetTarget());
         ClearScreen();
         DrawRoom_AppSurfaceToScreen(app, 0, 0, kSize, kSize, c.keepAspect, true);
-        const rendertest::Expected picture = rendertest::Placed(4, c.top + 6, 8, 8, 2, 2);
+        const rendertest::Expected picture = rendertest::Placed(2 * c.scale, c.top + 3 * c.scale, 8, 8, c.scale, c.scale);
         rendertest::ExpectScreen(
             Screen(), kSize,
             [&](int32_t x, int32_t y) -> std::optional<uint32_t> {
-                if (y < c.top || y >= c.top + 2 * c.height) return std::nullopt;
+                if (y < c.top || y >= c.top + c.scale * c.height) return std::nullopt;
                 return picture(x, y).value_or(0xFF000000);
             },
             kClear);
+        // Drawing goes on on the screen after the copy.
+        GR_Draw_SetColour(0x00FF00);
+        GR_Draw_Rectangle(40, 40, 45, 45, false);
+        GR_Batch_Flush();
+        EXPECT_EQ(Screen()[size_t(42 * kSize + 42)], 0xFF00FF00u);
         GR_Surface_Free(app, true);
     }
 }
