@@ -42,7 +42,7 @@ int64_t CSleepMargin::Get(int64_t cap) const {
     if (m_count > 0) {
         int32_t sorted[kHistory];
         std::copy(m_overshoots, m_overshoots + m_count, sorted);
-        int32_t* at = sorted + m_count * 9 / 10;
+        int32_t* at = sorted + m_count * 3 / 4;
         std::nth_element(sorted, at, sorted + m_count);
         margin = *at + kExtra;
     }

@@ -17,8 +17,9 @@ inline void Timing_Wait(int64_t micros) { Timing_Sleep(micros); }
 
 // How far ahead of its deadline the wait stops sleeping. The system's sleep wakes late, by tens
 // of microseconds on a quiet machine and by milliseconds now and then on a busy one; the margin
-// is the 90th percentile of the last 32 overshoots and a little more, so that most waits wake in
-// time and a burst of load does not turn every frame's wait into a spin.
+// is the third quartile of the last 32 overshoots and a little more, so that most waits wake in
+// time (the frames' median interval stays on the target) while the spin that follows the sleep,
+// which on a busy machine is most of the wait's processor time, stays short.
 class CSleepMargin {
 public:
     // One sleep woke `overshoot` microseconds after it was due (less than 0 counts as 0).

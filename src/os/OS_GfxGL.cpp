@@ -2,9 +2,9 @@
 // OS_Window. Provides every device call; draws the fixed-function stages with the programs of
 // OS_GfxGLFixed.cpp.
 //
-// The back buffer is a framebuffer object of our own (RGBA8 and depth-stencil, multisampled when
-// asked); Present copies it to the window, flipped so that its row 0 is the window's top row, and
-// stretched to the client area. The picture stays in it between frames.
+// The back buffer is a framebuffer object of our own (8-bit colour and depth-stencil, multisampled
+// when asked); Present copies it to the window, flipped so that its row 0 is the window's top row,
+// and stretched to the client area. The picture stays in it between frames.
 //
 // Cannot: lose the device (it is never "lost"), report the vertical blank (GetRasterStatus answers
 // GFXERR_NOTAVAILABLE), lock multisampled or depth surfaces, or offer compressed texture formats.
@@ -28,6 +28,7 @@ namespace {
 
 constexpr int32_t kMaxTargets = 4;
 constexpr size_t kStreamStart = 1 << 20;
+constexpr uint32_t kRectangleRun = 1020;  // vertices: 170 pairs of triangles
 
 struct SamplerValues {
     uint32_t mag = GFX_FILTER_POINT;
@@ -128,7 +129,7 @@ public:
         glGenTextures(1, &m_white);
         glActiveTexture(ContextGL::kScratchUnit);
         glBindTexture(GL_TEXTURE_2D, m_white);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_BGRA, GL_UNSIGNED_BYTE, &white);  // as A8R8G8B8
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glBindTexture(GL_TEXTURE_2D, 0);
         glProvokingVertex(GL_FIRST_VERTEX_CONVENTION);
@@ -195,6 +196,7 @@ public:
     GfxResult SetRenderState(int32_t state, uint32_t value) override {
         switch (state) {
             case GFX_RS_ZENABLE:
+                m_depthTest = value != 0;
                 value ? glEnable(GL_DEPTH_TEST) : glDisable(GL_DEPTH_TEST);
                 break;
             case GFX_RS_FILLMODE:
@@ -222,6 +224,7 @@ public:
                 value ? glEnable(GL_BLEND) : glDisable(GL_BLEND);
                 break;
             case GFX_RS_STENCILENABLE:
+                m_stencilTest = value != 0;
                 value ? glEnable(GL_STENCIL_TEST) : glDisable(GL_STENCIL_TEST);
                 break;
             case GFX_RS_STENCILFAIL:
@@ -463,8 +466,8 @@ public:
 
     GfxResult StretchRect(GfxSurface* source, const GfxRect* sourceRect, GfxSurface* destination,
                           const GfxRect* destinationRect, uint32_t filter) override {
-        const SurfaceGL* from = static_cast<SurfaceGL*>(source);
-        const SurfaceGL* to = static_cast<SurfaceGL*>(destination);
+        SurfaceGL* from = static_cast<SurfaceGL*>(source);
+        SurfaceGL* to = static_cast<SurfaceGL*>(destination);
         if (!from || !to || from->pixel->depth != to->pixel->depth || to->desc.multiSampleType > 1)
             return GFXERR_INVALIDCALL;
         GfxRect fr = sourceRect ? *sourceRect : GfxRect{0, 0, from->desc.width, from->desc.height};
@@ -479,8 +482,15 @@ public:
     }
 
     GfxResult Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
-        BindTargets();
         const GfxViewport& v = m_fixed.viewport;
+        const uint32_t depthFlags = flags & (GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL);
+        if (depthFlags && m_depth && v.x <= 0 && v.y <= 0 && v.x + v.width >= m_depth->desc.width &&
+            v.y + v.height >= m_depth->desc.height) {
+            DeferClear(*m_depth, depthFlags, z, stencil);
+            flags &= ~depthFlags;
+            if (!flags) return GFX_OK;
+        }
+        BindTargets((flags & depthFlags) != 0);
         glEnable(GL_SCISSOR_TEST);
         glScissor(v.x, v.y, v.width, v.height);
         GLbitfield bits = 0;
@@ -711,20 +721,58 @@ private:
         SetRenderTarget(0, m_backBuffer);
     }
 
-    void BindTargets() {
+    // The depth-stencil surface is attached only while something tests against it or clears part
+    // of it: draws that test neither leave it as it is, and a target without it takes a software
+    // renderer's fast paths (and lets it drop what an opaque draw covers).
+    void BindTargets(bool withDepth) {
+        SurfaceGL* depth = withDepth ? m_depth : nullptr;
+        if (depth) ApplyPendingClear(*depth);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_fbo);
-        if (!m_targetsChanged) return;
-        GLenum buffers[kMaxTargets];
-        for (int32_t index = 0; index < kMaxTargets; ++index) {
-            const GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + index);
-            Detach(GL_DRAW_FRAMEBUFFER, attachment);
-            if (m_targets[index]) m_targets[index]->Attach(GL_DRAW_FRAMEBUFFER, attachment);
-            buffers[index] = m_targets[index] ? attachment : GL_NONE;
+        if (m_targetsChanged) {
+            GLenum buffers[kMaxTargets];
+            for (int32_t index = 0; index < kMaxTargets; ++index) {
+                const GLenum attachment = GLenum(GL_COLOR_ATTACHMENT0 + index);
+                Detach(GL_DRAW_FRAMEBUFFER, attachment);
+                if (m_targets[index]) m_targets[index]->Attach(GL_DRAW_FRAMEBUFFER, attachment);
+                buffers[index] = m_targets[index] ? attachment : GL_NONE;
+            }
+            glDrawBuffers(kMaxTargets, buffers);
         }
-        Detach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
-        if (m_depth) m_depth->Attach(GL_DRAW_FRAMEBUFFER, m_depth->AttachmentPoint(0));
-        glDrawBuffers(kMaxTargets, buffers);
+        if (m_targetsChanged || depth != m_attachedDepth) {
+            Detach(GL_DRAW_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT);
+            if (depth) depth->Attach(GL_DRAW_FRAMEBUFFER, depth->AttachmentPoint(0));
+            m_attachedDepth = depth;
+        }
         m_targetsChanged = false;
+    }
+
+    static void DeferClear(SurfaceGL& surface, uint32_t flags, float z, uint32_t stencil) {
+        if (flags & GFX_CLEAR_ZBUFFER) {
+            surface.pendingClear |= GL_DEPTH_BUFFER_BIT;
+            surface.pendingDepth = z;
+        }
+        if ((flags & GFX_CLEAR_STENCIL) && surface.pixel->stencil) {
+            surface.pendingClear |= GL_STENCIL_BUFFER_BIT;
+            surface.pendingStencil = GLint(stencil & 0xFF);
+        }
+    }
+
+    // Carries out a depth-stencil surface's waiting clear, through the scratch framebuffer.
+    void ApplyPendingClear(SurfaceGL& surface) {
+        if (!surface.pendingClear) return;
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_context->scratchDraw);
+        surface.Attach(GL_DRAW_FRAMEBUFFER, surface.AttachmentPoint(0));
+        glDrawBuffer(GL_NONE);
+        glDepthMask(GL_TRUE);
+        glStencilMask(0xFF);
+        glClearDepth(surface.pendingDepth);
+        glClearStencil(surface.pendingStencil);
+        glClear(surface.pendingClear);
+        glDepthMask(m_depthWrite);
+        glStencilMask(m_stencil.writeMask);
+        Detach(GL_DRAW_FRAMEBUFFER, surface.AttachmentPoint(0));
+        surface.pendingClear = 0;
+        m_context->RestoreDraw();
     }
 
     void BindRead(const SurfaceGL& surface) const {
@@ -737,7 +785,9 @@ private:
         Detach(GL_READ_FRAMEBUFFER, surface.AttachmentPoint(0));
     }
 
-    void Blit(const SurfaceGL& from, const GfxRect& fr, const SurfaceGL& to, const GfxRect& tr, GLenum filter) {
+    void Blit(SurfaceGL& from, const GfxRect& fr, SurfaceGL& to, const GfxRect& tr, GLenum filter) {
+        ApplyPendingClear(from);
+        ApplyPendingClear(to);
         BindRead(from);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, m_context->scratchDraw);
         to.Attach(GL_DRAW_FRAMEBUFFER, to.AttachmentPoint(0));
@@ -752,7 +802,7 @@ private:
     }
 
     // The surface itself, or for a multisampled one its resolved copy.
-    const SurfaceGL* Resolved(const SurfaceGL& surface) {
+    SurfaceGL* Resolved(SurfaceGL& surface) {
         if (surface.desc.multiSampleType <= 1) return &surface;
         if (m_resolve && (m_resolve->desc.width != surface.desc.width || m_resolve->desc.height != surface.desc.height ||
                           m_resolve->pixel != surface.pixel)) {
@@ -775,7 +825,7 @@ private:
         if (!PrimitiveMode(kind, mode) || m_layout.position < 0) return GFXERR_INVALIDCALL;
         const uint32_t vertices = OS_Gfx_VertexCount(kind, primitiveCount);
         if (vertices == 0) return GFX_OK;
-        BindTargets();
+        BindTargets(m_depthTest || m_stencilTest);
         if (!m_programs.Use(m_layout, m_fixed)) return GFX_E_FAIL;
         if (stride == 0) stride = m_layout.stride;
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
@@ -783,7 +833,13 @@ private:
         Attribute(1, m_layout.normal, 3, GL_FLOAT, GL_FALSE, stride, base);
         Attribute(2, m_layout.colour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, base);
         Attribute(3, m_layout.texcoord, m_layout.texcoordSize, GL_FLOAT, GL_FALSE, stride, base);
-        glDrawArrays(mode, GLint(first), GLsizei(vertices));
+        // Mesa's software renderer draws a pair of triangles that make a screen-aligned rectangle
+        // as a rectangle, several times faster, but only within a run it is given whole; it cuts a
+        // longer draw into runs of 1023 vertices, which splits the pairs. So triangle lists go in
+        // runs of whole pairs that it keeps whole.
+        const uint32_t run = mode == GL_TRIANGLES ? kRectangleRun : vertices;
+        for (uint32_t done = 0; done < vertices; done += run)
+            glDrawArrays(mode, GLint(first + done), GLsizei(std::min(run, vertices - done)));
         return GFX_OK;
     }
 
@@ -818,7 +874,9 @@ private:
     SurfaceGL* m_resolve = nullptr;
     SurfaceGL* m_targets[kMaxTargets] = {};
     SurfaceGL* m_depth = nullptr;
+    SurfaceGL* m_attachedDepth = nullptr;  // what the framebuffer holds of m_depth, if anything
     bool m_targetsChanged = true;
+    bool m_depthTest = false, m_stencilTest = false;
 
     GLuint m_fbo = 0, m_vao = 0, m_streamBuffer = 0, m_white = 0;
     GLuint m_samplers[GFX_SAMPLER_STAGES] = {};

@@ -29,9 +29,13 @@ GLint MinFilter(uint32_t filter, uint32_t mipFilter);
 GLint AddressMode(uint32_t address);
 
 // How a pixel format lives in GL; swizzle reads the stored channels into red, green, blue, alpha.
+// Renderbuffers take the sized internal format. Textures take `textureFormat`: for the 8-bit colour
+// formats the unsized one, which lets the driver store the pixels in the blue-first order they
+// arrive in; a software renderer copies, samples and blends that order on its fastest paths.
 struct PixelFormat {
     int32_t format;
     GLenum internalFormat;
+    GLenum textureFormat;
     GLenum dataFormat;
     GLenum dataType;
     int32_t bytes;
@@ -91,6 +95,12 @@ public:
     GLint level = 0;
     GLuint renderbuffer = 0;  // ... or a renderbuffer (multisampled or depth)
     bool lockable = false;
+    // A depth-stencil surface's clear of its whole area that has not reached it yet: the device
+    // leaves the surface out of its framebuffer while no draw tests against it, and the clear
+    // waits for the next use that does.
+    GLbitfield pendingClear = 0;
+    float pendingDepth = 1.0f;
+    GLint pendingStencil = 0;
 
 protected:
     ~SurfaceGL() override = default;

@@ -53,10 +53,12 @@ uint32_t KeyOf(const VertexLayout& layout, const FixedState& state) {
 }
 
 const char* const kCommon = R"(
+// Smooth shading is left unqualified: Mesa's software renderer draws nothing on its fast
+// rectangle path for an input qualified "smooth", the very same interpolation.
 #ifdef FLAT
 #define SHADE flat
 #else
-#define SHADE smooth
+#define SHADE
 #endif
 #ifdef FOG
 uniform vec4 u_fog;        // start, end, density, mode

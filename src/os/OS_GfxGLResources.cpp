@@ -108,7 +108,7 @@ bool StandaloneSurfaceGL::Create() {
         glGenTextures(1, &texture);
         glActiveTexture(ContextGL::kScratchUnit);
         glBindTexture(GL_TEXTURE_2D, texture);
-        glTexImage2D(GL_TEXTURE_2D, 0, GLint(pixel->internalFormat), desc.width, desc.height, 0, pixel->dataFormat,
+        glTexImage2D(GL_TEXTURE_2D, 0, GLint(pixel->textureFormat), desc.width, desc.height, 0, pixel->dataFormat,
                      pixel->dataType, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         ApplySwizzle(*pixel);
@@ -163,7 +163,7 @@ bool TextureGL::Create() {
         glActiveTexture(ContextGL::kScratchUnit);
         glBindTexture(GL_TEXTURE_2D, name);
         for (int32_t level = 0; level < GetLevelCount(); ++level)
-            glTexImage2D(GL_TEXTURE_2D, level, GLint(pixel->internalFormat), std::max(desc.width >> level, 1),
+            glTexImage2D(GL_TEXTURE_2D, level, GLint(pixel->textureFormat), std::max(desc.width >> level, 1),
                          std::max(desc.height >> level, 1), 0, pixel->dataFormat, pixel->dataType, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, GetLevelCount() - 1);
         ApplySwizzle(*pixel);

@@ -1,10 +1,14 @@
 // The application surface's records, its preparation each frame and its copy onto the window.
 #include "render/GR_AppSurface.h"
 
+#include <cmath>
+
 #include "render/GR_Batch.h"
+#include "render/GR_Device.h"
 #include "render/GR_State.h"
 #include "render/GR_Surface.h"
 #include "render/GR_Texture.h"
+#include "render/GR_View.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
 
@@ -16,6 +20,36 @@ GR_AppSurfaceState g_app;
 constexpr int32_t kCopyStatesOff[] = {GPU_RS_CULLMODE,         GPU_RS_ZENABLE,         GPU_RS_LIGHTING,
                                       GPU_RS_FOGENABLE,        GPU_RS_ALPHABLENDENABLE, GPU_RS_ALPHATESTENABLE,
                                       GPU_RS_STENCILENABLE};
+
+bool IsIdentity(const GR_Matrix& matrix) {
+    for (int32_t i = 0; i < 16; ++i)
+        if (matrix.m[i] != (i % 5 == 0 ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+// Copies the surface pixel for pixel onto the target at (x, y) when drawing it there would do
+// just that: drawn at its own size on whole pixels, through a view that shows the target as it
+// is, with every colour channel written and the states that change pixels reset. On a software
+// renderer a drawn copy is a pass of its own whose result the present must wait for; a copy of the
+// pixels is not. False when the copy is not such a one or the device refuses it.
+bool CopyPixels(const SurfaceEntry& entry, float x, float y, float width, float height) {
+    const GR_ViewState& v = g_GRView;
+    GR_Matrix world;
+    GR_D3D_GetMatrix(GR_MATRIX_WORLD, world);
+    if (width != float(entry.width) || height != float(entry.height) || x != std::floor(x) || y != std::floor(y) ||
+        g_GPUState.GetRenderState(GPU_RS_COLORWRITEENABLE) != 15 || !IsIdentity(world) || v.viewAngle != 0 ||
+        v.viewX != 0 || v.viewY != 0 || v.viewportX != 0 || v.viewportY != 0 ||
+        v.viewWidth != float(v.viewportWidth) || v.viewHeight != float(v.viewportHeight))
+        return false;
+    IGfxDevice* device = GR_Device();
+    const DeviceTexture* texture = GR_Texture_GetDevice(entry.slot);
+    GfxSurface* target = nullptr;
+    if (!device || !texture || !texture->surface || device->GetRenderTarget(0, &target) < 0) return false;
+    const GfxRect to{int32_t(x), int32_t(y), int32_t(x) + entry.width, int32_t(y) + entry.height};
+    const bool copied = device->StretchRect(texture->surface, nullptr, target, &to, GFX_TEXF_NONE) >= 0;
+    target->Release();
+    return copied;
+}
 
 void Make() {
     GR_AppSurfaceState& a = g_app;
@@ -88,8 +122,6 @@ void DrawRoom_AppSurfaceToScreen(int32_t id, float x, float y, float width, floa
     const SurfaceEntry* entry = GR_Surface_Get(id);
     if (!entry || !GR_Texture_GetDevice(entry->slot)) return;
     const float sw = float(GR_Surface_GetWidth(id)), sh = float(GR_Surface_GetHeight(id));
-    if (resetStates)
-        for (int32_t state : kCopyStatesOff) GR_D3D_SetRenderState(state, 0);
     float drawnWidth = width, drawnHeight = height, left = 0, top = 0;
     if (keepAspect && sw > 0 && sh > 0) {
         const float aspect = sw / sh;
@@ -101,6 +133,9 @@ void DrawRoom_AppSurfaceToScreen(int32_t id, float x, float y, float width, floa
             left = (width - drawnWidth) * 0.5f;
         }
     }
+    if (resetStates && CopyPixels(*entry, x + left, y + top, drawnWidth, drawnHeight)) return;
+    if (resetStates)
+        for (int32_t state : kCopyStatesOff) GR_D3D_SetRenderState(state, 0);
     GR_Surface_DrawStretched(id, x + left, y + top, drawnWidth, drawnHeight, 0xFFFFFF, 1.0f);
     GR_Batch_Flush();
     if (resetStates) g_GPUState.FlushAll();

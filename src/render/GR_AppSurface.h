@@ -38,7 +38,8 @@ void GR_AppSurface_RequestResize(int32_t width, int32_t height);
 void GR_AppSurface_Prepare(int32_t windowWidth, int32_t windowHeight);
 // Copies the surface onto the window rectangle, centred at its own aspect ratio when `keepAspect`;
 // `resetStates` draws with culling, depth, lighting, fog, blending, alpha test and stencil off and
-// sends the cached state again afterwards.
+// sends the cached state again afterwards, or, where the copy lands at the surface's own size on
+// a plain view of the window, copies the pixels without drawing.
 void DrawRoom_AppSurfaceToScreen(int32_t id, float x, float y, float width, float height, bool keepAspect,
                                  bool resetStates);
 

@@ -15,16 +15,18 @@
 
 namespace {
 
+constexpr int32_t kMaxStage = 8;
+
 struct DeviceTextureState {
     DeviceTexture* list = nullptr;
     DeviceTexture* lastBound = nullptr;
     int32_t swaps = 0;
+    GfxTexture* feedback[kMaxStage + 1] = {};  // per stage: a copy of a target drawn from while drawn on
 };
 DeviceTextureState g_textures;
 
 constexpr uint32_t kRawTag = 0x20574152;  // "RAW "
 constexpr uint32_t kRawHeader = 16;
-constexpr int32_t kMaxStage = 8;
 
 bool Failed(GfxResult result) { return result < 0; }
 bool OnDemand() { return g_Options.createTexturesOnDemand; }
@@ -129,6 +131,41 @@ bool WriteToDevice(DeviceTexture* texture, const GfxRect& rect) {
     return !Failed(texture->texture->UnlockRect(0));
 }
 
+bool IsTarget(const DeviceTexture* texture) {
+    for (int32_t index = 0; index < GR_RENDER_TARGETS; ++index)
+        if (GR_D3D_GetRenderTargetTexture(index) == texture) return true;
+    return false;
+}
+
+void ReleaseFeedbackCopies() {
+    for (GfxTexture*& copy : g_textures.feedback) {
+        if (copy) copy->Release();
+        copy = nullptr;
+    }
+}
+
+// What a target that is drawn straight onto shows now, for drawing from it onto itself: GL leaves
+// a texture that is read and written by one draw undefined, and a target with a surface of its own
+// is read from the copy made when it was bound. Falls back to the texture itself.
+GfxTexture* FeedbackCopy(IGfxDevice* device, int32_t stage, DeviceTexture* texture) {
+    GfxTexture*& copy = g_textures.feedback[stage];
+    GfxSurfaceDesc wanted, made;
+    texture->surface->GetDesc(wanted);
+    if (copy && (Failed(copy->GetLevelDesc(0, made)) || made.width != wanted.width || made.height != wanted.height ||
+                 made.format != wanted.format)) {
+        copy->Release();
+        copy = nullptr;
+    }
+    if (!copy && Failed(device->CreateTexture(wanted.width, wanted.height, 1, GFX_USAGE_RENDERTARGET, wanted.format,
+                                              GFX_POOL_DEFAULT, &copy)))
+        return texture->texture;
+    GfxSurface* level0 = nullptr;
+    if (Failed(copy->GetSurfaceLevel(0, &level0))) return texture->texture;
+    const bool copied = !Failed(device->StretchRect(texture->surface, nullptr, level0, nullptr, GFX_TEXF_NONE));
+    level0->Release();
+    return copied ? copy : texture->texture;
+}
+
 // Formats without a size in memory (the compressed ones, and kinds that are no format at all) are
 // not offered, whatever the device would say to them.
 bool Offered(int32_t format) { return OS_Gfx_FormatBytes(format) > 0; }
@@ -148,7 +185,10 @@ GfxResult CreateRenderTargetObjects(DeviceTexture* texture) {
     if (!Offered(format)) return GFXERR_NOTAVAILABLE;
     const int32_t samples = g_GRDevice.present.multiSampleType;
     GfxResult result = device->CreateTexture(w, h, 1, GFX_USAGE_RENDERTARGET, format, GFX_POOL_DEFAULT, &texture->texture);
-    if (!Failed(result)) result = device->CreateRenderTarget(w, h, format, samples, false, &texture->surface);
+    // A multisampled target is drawn on a surface of its own and copied into the texture before it
+    // is drawn from; any other is drawn straight onto the texture's level 0 (taken by the caller).
+    if (!Failed(result) && samples > 1)
+        result = device->CreateRenderTarget(w, h, format, samples, false, &texture->surface);
     if (!Failed(result))
         result = device->CreateDepthStencilSurface(w, h, g_GRDevice.present.autoDepthStencilFormat, samples, true,
                                                    &texture->depth);
@@ -391,15 +431,20 @@ void GR_D3D_SetTexture(int32_t stage, DeviceTexture* texture) {
         device->SetTexture(stage, nullptr);
         return;
     }
+    GfxTexture* bound = texture->texture;
     if (texture->flags & GR_TEXFLAG_RENDERED) {
         GfxSurface* level0 = nullptr;
         if (!Failed(texture->texture->GetSurfaceLevel(0, &level0))) {
-            device->StretchRect(texture->surface, nullptr, level0, nullptr, GFX_TEXF_LINEAR);
+            if (level0 != texture->surface)
+                device->StretchRect(texture->surface, nullptr, level0, nullptr, GFX_TEXF_LINEAR);
+            else if (IsTarget(texture))
+                bound = FeedbackCopy(device, stage, texture);
             level0->Release();
         }
-        texture->flags &= ~GR_TEXFLAG_RENDERED;
+        // A target drawn on while drawn from is copied at each use.
+        if (bound == texture->texture) texture->flags &= ~GR_TEXFLAG_RENDERED;
     }
-    device->SetTexture(stage, texture->texture);
+    device->SetTexture(stage, bound);
     if (texture != g_textures.lastBound) ++g_textures.swaps;
     g_textures.lastBound = texture;
 }
@@ -429,6 +474,7 @@ void GR_D3D_FreeTexture(DeviceTexture* texture) {
 }
 
 void GR_D3D_FreeAllTextures() {
+    ReleaseFeedbackCopies();
     while (g_textures.list) GR_D3D_FreeTexture(g_textures.list);
     g_textures = DeviceTextureState{};
 }

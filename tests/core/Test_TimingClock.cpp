@@ -17,20 +17,21 @@ struct MarginCase {
     int64_t margin;
 };
 
-TEST(TimingClock, TheSleepMarginIsTheNinetiethPercentileOfRecentOvershootsUnderItsCap) {
+TEST(TimingClock, TheSleepMarginIsTheThirdQuartileOfRecentOvershootsUnderItsCap) {
     const std::vector<int64_t> quiet(32, 60);
-    std::vector<int64_t> threeSpikes = quiet, fourSpikes = quiet;
-    for (int k : {3, 11, 20}) threeSpikes[size_t(k)] = 5000;
-    for (int k : {3, 11, 20, 29}) fourSpikes[size_t(k)] = 5000;
+    std::vector<int64_t> sevenSpikes = quiet, eightSpikes = quiet;
+    for (int k : {1, 5, 9, 13, 17, 21, 25}) sevenSpikes[size_t(k)] = 5000;
+    eightSpikes = sevenSpikes;
+    eightSpikes[29] = 5000;
     std::vector<int64_t> spikesThenQuiet(4, 8000);
     spikesThenQuiet.insert(spikesThenQuiet.end(), quiet.begin(), quiet.end());
     const MarginCase cases[] = {
         {"nothing measured yet", {}, 10000, CSleepMargin::kUnmeasured},
         {"nothing measured, small cap", {}, 300, 300},
         {"a quiet machine", quiet, 10000, 60 + CSleepMargin::kExtra},
-        {"rare spikes pass", threeSpikes, 10000, 60 + CSleepMargin::kExtra},
-        {"frequent spikes count", fourSpikes, 10000, 5000 + CSleepMargin::kExtra},
-        {"frequent spikes, under the cap", fourSpikes, 2000, 2000},
+        {"spikes in fewer than a quarter of the sleeps pass", sevenSpikes, 10000, 60 + CSleepMargin::kExtra},
+        {"spikes in a quarter count", eightSpikes, 10000, 5000 + CSleepMargin::kExtra},
+        {"frequent spikes, under the cap", eightSpikes, 2000, 2000},
         {"spikes forgotten after 32 sleeps", spikesThenQuiet, 10000, 60 + CSleepMargin::kExtra},
         {"early wakes count as on time", {-400, -400, -400}, 10000, CSleepMargin::kExtra},
         {"a cap of 0 sleeps to the deadline", quiet, 0, 0},

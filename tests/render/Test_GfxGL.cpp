@@ -79,6 +79,18 @@ protected:
         ASSERT_EQ(device_->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Vertex)), GFX_OK);
     }
 
+    // A rectangle in window pixels at depth z, untextured.
+    void ScreenRectangle(float x1, float y1, float x2, float y2, float z, uint32_t colour) {
+        struct Screen {
+            float x, y, z, rhw;
+            uint32_t colour;
+        };
+        device_->SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE);
+        const Screen v[4] = {{x1, y1, z, 1, colour}, {x2, y1, z, 1, colour}, {x1, y2, z, 1, colour},
+                             {x2, y2, z, 1, colour}};
+        ASSERT_EQ(device_->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Screen)), GFX_OK);
+    }
+
     // A managed texture of w x h pixels (rows top first, 0xAARRGGBB).
     GfxTexture* MakeTexture(int32_t w, int32_t h, const std::vector<uint32_t>& pixels) {
         GfxTexture* texture = nullptr;
@@ -126,6 +138,43 @@ TEST_F(GfxGL, ClearTriangleAndTexturedQuadLandOnExactPixels) {
         {32, 48, kBlue},   {47, 63, kBlue},                                        // texel (0, 1)
         {48, 48, kWhite},  {63, 63, kWhite},                                       // texel (1, 1)
     });
+    texture->Release();
+}
+
+// Sprites as a room draws them: pairs of triangles in one list, longer than the runs a draw is cut
+// into, each pair a rectangle of its own texel, blended with no depth test (the software renderer's
+// rectangle path). Two lists in turn, each read back.
+TEST_F(GfxGL, LongListsOfRectanglesLandOnExactPixels) {
+    ASSERT_EQ(device_->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER, kRed, 1.0f, 0), GFX_OK);
+    device_->SetRenderState(GFX_RS_ZENABLE, 0);
+    device_->SetRenderState(GFX_RS_ALPHABLENDENABLE, 1);
+    device_->SetRenderState(GFX_RS_SRCBLEND, GFX_BLEND_SRCALPHA);
+    device_->SetRenderState(GFX_RS_DESTBLEND, GFX_BLEND_INVSRCALPHA);
+    device_->SetRenderState(GFX_RS_CULLMODE, GFX_CULL_NONE);
+    GfxTexture* texture = MakeTexture(2, 2, {kRed, kGreen, kBlue, kWhite});
+    device_->SetTexture(0, texture);
+    constexpr int32_t kRectangles = 200;  // more than one run
+    // Odd ones the blue texel in white, even ones the white texel in green; then swapped.
+    for (int32_t pass = 0; pass < 2; ++pass) {
+        std::vector<Vertex> v;
+        for (int32_t i = 0; i < kRectangles; ++i) {
+            const bool blue = (i + pass) % 2 != 0;
+            const float x = float(i % 16 * 4), y = float(i / 16 * 4), u = blue ? 0.25f : 0.75f, t = 0.75f;
+            const uint32_t colour = blue ? kWhite : kGreen;
+            const Vertex a{x, y, 0, colour, u, t}, b{x + 4, y, 0, colour, u, t}, c{x + 4, y + 4, 0, colour, u, t},
+                d{x, y + 4, 0, colour, u, t};
+            v.insert(v.end(), {a, b, c, c, d, a});
+        }
+        ASSERT_EQ(device_->DrawPrimitiveUP(GFX_PT_TRIANGLELIST, kRectangles * 2, v.data(), sizeof(Vertex)), GFX_OK);
+        const std::vector<uint32_t> pixels = ReadBack();
+        for (int32_t i = 0; i < kRectangles; ++i) {
+            const int32_t x = i % 16 * 4, y = i / 16 * 4;
+            const uint32_t expected = (i + pass) % 2 ? kBlue : kGreen;
+            EXPECT_EQ(pixels[size_t(y * kSize + x)], expected) << pass << " " << i;
+            EXPECT_EQ(pixels[size_t((y + 3) * kSize + x + 3)], expected) << pass << " " << i;
+        }
+        EXPECT_EQ(pixels[size_t(63 * kSize + 63)], kRed);  // not reached: the clear
+    }
     texture->Release();
 }
 
@@ -178,15 +227,42 @@ TEST_F(GfxGL, PictureSurvivesPresentAndResetResizesTheBackBuffer) {
 }
 
 TEST_F(GfxGL, PretransformedVerticesLandOnTheirWindowPixels) {
-    struct Screen {
-        float x, y, z, rhw;
-        uint32_t colour;
-    };
     device_->Clear(GFX_CLEAR_TARGET, kBlue, 1.0f, 0);
-    device_->SetFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE);
-    const Screen v[4] = {{10, 20, 0, 1, kGreen}, {30, 20, 0, 1, kGreen}, {10, 40, 0, 1, kGreen}, {30, 40, 0, 1, kGreen}};
-    ASSERT_EQ(device_->DrawPrimitiveUP(GFX_PT_TRIANGLESTRIP, 2, v, sizeof(Screen)), GFX_OK);
+    ScreenRectangle(10, 20, 30, 40, 0, kGreen);
     ExpectPixels({{10, 20, kGreen}, {29, 39, kGreen}, {9, 20, kBlue}, {30, 20, kBlue}, {10, 19, kBlue}, {10, 40, kBlue}});
+}
+
+// The depth-stencil buffer is left out of the target while nothing tests against it: what was
+// cleared or written before is what the next test finds.
+TEST_F(GfxGL, DepthAndStencilKeepTheirValuesWhileNothingTestsThem) {
+    device_->SetRenderState(GFX_RS_ZFUNC, GFX_CMP_LESSEQUAL);
+    device_->SetRenderState(GFX_RS_ZENABLE, 0);
+    device_->Clear(GFX_CLEAR_TARGET | GFX_CLEAR_ZBUFFER | GFX_CLEAR_STENCIL, kBlue, 0.5f, 1);
+    ScreenRectangle(0, 0, 32, 64, 0.9f, kGreen);  // untested: drawn, depth kept
+    device_->SetRenderState(GFX_RS_ZENABLE, 1);
+    ScreenRectangle(0, 0, 64, 64, 0.7f, kRed);    // behind the cleared depth everywhere
+    ScreenRectangle(0, 0, 16, 16, 0.3f, kWhite);  // in front: writes its depth
+    ExpectPixels({{4, 4, kWhite}, {20, 4, kGreen}, {4, 40, kGreen}, {40, 40, kBlue}});
+    device_->SetRenderState(GFX_RS_ZENABLE, 0);
+    ScreenRectangle(0, 0, 64, 64, 0.9f, kRed);
+    device_->SetRenderState(GFX_RS_ZENABLE, 1);
+    ScreenRectangle(0, 0, 64, 64, 0.4f, kGreen);  // only where the depth is still the clear's
+    ExpectPixels({{4, 4, kRed}, {20, 4, kGreen}, {40, 40, kGreen}});
+
+    // A clear of part of the depth, then the stencil cleared to 1 reaches a stencil test.
+    device_->SetViewport(GfxViewport{32, 32, 32, 32, 0.0f, 1.0f});
+    device_->Clear(GFX_CLEAR_ZBUFFER, 0, 0.0f, 0);
+    device_->SetViewport(GfxViewport{0, 0, kSize, kSize, 0.0f, 1.0f});
+    ScreenRectangle(0, 0, 64, 64, 0.2f, kWhite);
+    ExpectPixels({{20, 4, kWhite}, {40, 40, kGreen}});
+    device_->SetRenderState(GFX_RS_ZENABLE, 0);
+    device_->SetRenderState(GFX_RS_STENCILENABLE, 1);
+    device_->SetRenderState(GFX_RS_STENCILFUNC, GFX_CMP_EQUAL);
+    device_->SetRenderState(GFX_RS_STENCILREF, 2);
+    ScreenRectangle(0, 0, 64, 64, 0, kRed);  // the stencil is 1: dropped
+    device_->SetRenderState(GFX_RS_STENCILREF, 1);
+    ScreenRectangle(0, 0, 32, 32, 0, kBlue);
+    ExpectPixels({{4, 4, kBlue}, {40, 40, kGreen}});
 }
 
 TEST_F(GfxGL, BlendingAndTheAlphaTestCombineWithTheTarget) {

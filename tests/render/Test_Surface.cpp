@@ -3,6 +3,7 @@
 // drawing into a surface and drawing it back in each form (OpenGL, read back pixel by pixel).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -343,6 +344,19 @@ TEST_F(Surfaces, TheApplicationSurfaceIsCopiedOntoTheWindowAtItsAspectRatio) {
     EXPECT_LT(off, draw);
     EXPECT_LT(draw, on);
     EXPECT_LT(on, log.size());
+
+    // Onto a window of its own size its pixels are copied, unless drawing would change them.
+    GR_SetViewport(0, 0, 640, 480);
+    GR_View_Set(0, 0, 640, 480, 0);
+    OS_GfxRecord_TakeLog();
+    TakeDrawn();
+    DrawRoom_AppSurfaceToScreen(app, 0, 0, 640, 480, true, true);
+    EXPECT_TRUE(TakeDrawn().empty());
+    EXPECT_EQ(Lines(OS_GfxRecord_TakeLog(), "StretchRect").size(), 1u);
+    g_GPUState.SetRenderState(GPU_RS_COLORWRITEENABLE, 7);
+    DrawRoom_AppSurfaceToScreen(app, 0, 0, 640, 480, true, true);
+    EXPECT_EQ(TakeDrawn().size(), 1u);
+    EXPECT_TRUE(Lines(OS_GfxRecord_TakeLog(), "StretchRect").empty());
 }
 
 // ---- drawing into surfaces and drawing them, on OpenGL ----
@@ -440,6 +454,67 @@ TEST_F(SurfacePixels, EachWayOfDrawingASurface) {
         c.draw();
         GR_Batch_Flush();
         rendertest::ExpectScreen(Screen(), kSize, c.expected, kClear);
+    }
+}
+
+// A surface drawn onto itself shows what it held before that draw, as one drawn from a copy of
+// itself would: moved a pixel to the right, each column shows the one left of it.
+TEST_F(SurfacePixels, ASurfaceDrawnOntoItselfShowsItsPictureFromBeforeTheDraw) {
+    GR_State_SetInterpolation(false);
+    const int32_t id = SurfaceWithPicture(8, 8, 0, 0);
+    ASSERT_TRUE(GR_Surface_SetTarget(0, id));
+    GR_Surface_Draw(id, 1, 0);
+    GR_Batch_Flush();
+    ASSERT_TRUE(GR_Surface_ResetTarget());
+    ClearScreen();
+    GR_Surface_Draw(id, 10, 10);
+    GR_Batch_Flush();
+    rendertest::ExpectScreen(
+        Screen(), kSize,
+        [](int32_t x, int32_t y) -> std::optional<uint32_t> {
+            if (x < 10 || y < 10 || x >= 18 || y >= 18) return std::nullopt;
+            return rendertest::Texel(std::max(x - 11, 0), y - 10);
+        },
+        kClear);
+}
+
+// The application surface reaches the window as it is (its pixels copied), scaled to it, or
+// centred at its own aspect ratio.
+TEST_F(SurfacePixels, TheApplicationSurfaceIsDrawnOntoTheWindow) {
+    struct Case {
+        const char* name;
+        int32_t width, height;
+        bool keepAspect;
+        int32_t scale, top;  // of the picture of the surface on the screen
+    };
+    for (const Case& c : {Case{"as it is", kSize, kSize, false, 1, 0}, Case{"scaled", 32, 32, false, 2, 0},
+                          Case{"letterboxed", 32, 16, true, 2, 16}}) {
+        SCOPED_TRACE(c.name);
+        GR_ResetApplicationSurface();
+        GR_AppSurface_SetSize(c.width, c.height);
+        GR_AppSurface_Prepare(kSize, kSize);
+        const int32_t app = GR_ApplicationSurfaceId();
+        ASSERT_TRUE(GR_Surface_SetTarget(0, app));
+        GR_Draw_Clear(0xFF000000);
+        GR_State_SetInterpolation(false);
+        EXPECT_TRUE(GR_Texture_Draw(picture_, 2, 3));
+        ASSERT_TRUE(GR_Surface_ResetTarget());
+        ClearScreen();
+        DrawRoom_AppSurfaceToScreen(app, 0, 0, kSize, kSize, c.keepAspect, true);
+        const rendertest::Expected picture = rendertest::Placed(2 * c.scale, c.top + 3 * c.scale, 8, 8, c.scale, c.scale);
+        rendertest::ExpectScreen(
+            Screen(), kSize,
+            [&](int32_t x, int32_t y) -> std::optional<uint32_t> {
+                if (y < c.top || y >= c.top + c.scale * c.height) return std::nullopt;
+                return picture(x, y).value_or(0xFF000000);
+            },
+            kClear);
+        // Drawing goes on on the screen after the copy.
+        GR_Draw_SetColour(0x00FF00);
+        GR_Draw_Rectangle(40, 40, 45, 45, false);
+        GR_Batch_Flush();
+        EXPECT_EQ(Screen()[size_t(42 * kSize + 42)], 0xFF00FF00u);
+        GR_Surface_Free(app, true);
     }
 }
 
