@@ -5,7 +5,6 @@
 
 void AudioGroup_Update() {}
 
-void Audio_ProcessQueueBuffers(AudioVoice*, int32_t, bool) {}
 void Audio_TickRecorders() {}
 
 void SoundHardware::Tick() {}

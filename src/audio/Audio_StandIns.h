@@ -1,8 +1,7 @@
 // STAND-INS for the parts of the audio subsystem that come with later work, declared as those
 // parts will provide them so that the engine's code calls them already:
 // - audio groups beyond group 0: no group ever loads, so the tick's group step has nothing to do;
-// - play queues and recording: there are none yet, so there are no buffers to process and no
-//   samples to capture;
+// - recording: there is none yet, so there are no samples to capture;
 // - the media file player: no music plays;
 // - the builtins that load, unload and name audio groups, and those of buffer sounds, play
 //   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
@@ -16,15 +15,12 @@
 
 class CInstance;
 class ImageReader;
-struct AudioVoice;
 
 // ---- audio groups ----
 // The group step of the frame tick: finished loads and unloads change state.
 void AudioGroup_Update();
 
-// ---- play queues and recording ----
-// Unqueues and frees the buffers the voice's source has processed.
-void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shuttingDown);
+// ---- recording ----
 // The recording step of the frame tick: captured samples go to the game in byte buffers.
 void Audio_TickRecorders();
 
