@@ -59,7 +59,7 @@ void PostPlayback(int32_t queueId, int32_t bufferId, bool shuttingDown) {
     const int32_t map = DS_CreateMapFromPairs({{"queue_id", double(queueId), nullptr},
                                                {"buffer_id", double(bufferId), nullptr},
                                                {"queue_shutdown", shuttingDown ? 1.0 : 0.0, nullptr}});
-    Audio_PostEvent(map, ASYNC_AUDIO_PLAYBACK);
+    Audio_PostEvent(map, -1, ASYNC_AUDIO_PLAYBACK);
 }
 
 // The buffer sound that holds an OpenAL buffer, freed: its byte buffer's index, or -1.
@@ -124,8 +124,8 @@ AudioVoice* CurrentQueueVoice(const AudioSound& queue, int32_t queueId) {
 
 AudioEventPoster Audio_SetEventPoster(AudioEventPoster poster) { return std::exchange(g_eventPoster, poster); }
 bool Audio_HasEventPoster() { return g_eventPoster != nullptr; }
-void Audio_PostEvent(int32_t mapIndex, int32_t kind) {
-    if (g_eventPoster) g_eventPoster(mapIndex, kind);
+void Audio_PostEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind) {
+    if (g_eventPoster) g_eventPoster(mapIndex, bufferIndex, kind);
 }
 
 int32_t Audio_CreateBufferSound(int32_t bufferIndex, int32_t dataType, int32_t rate, int32_t offset, int32_t length,

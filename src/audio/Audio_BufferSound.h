@@ -4,7 +4,8 @@
 // backs a buffer sound is held (its use count raised) until the buffer sound is freed.
 //
 // The game hears of played queue buffers through the event poster, which the runner installs;
-// without one (the module's own tests may install theirs) nothing is posted. Main thread only.
+// without one (the module's own tests may install theirs) nothing is posted. Recording and the
+// group loader post through it too. Main thread only.
 #pragma once
 #include <cstdint>
 
@@ -18,13 +19,14 @@ inline constexpr int32_t AUDIO_MONO = 0;
 inline constexpr int32_t AUDIO_STEREO = 1;
 inline constexpr int32_t AUDIO_3D = 2;
 
-// Takes a new ds map's index and an asynchronous event kind; the map then belongs to the event.
-using AudioEventPoster = void (*)(int32_t mapIndex, int32_t kind);
+// Takes a new ds map's index, a byte buffer's index (-1 for none) and an asynchronous event kind;
+// the map and the buffer then belong to the event, which frees them after it is performed.
+using AudioEventPoster = void (*)(int32_t mapIndex, int32_t bufferIndex, int32_t kind);
 // Installs the poster; the previous one.
 AudioEventPoster Audio_SetEventPoster(AudioEventPoster poster);
 bool Audio_HasEventPoster();
-// Hands the map to the poster; the caller makes maps only while one is installed.
-void Audio_PostEvent(int32_t mapIndex, int32_t kind);
+// Hands the map and buffer to the poster; the caller makes them only while one is installed.
+void Audio_PostEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind);
 
 // The new buffer sound's id, or -1 with a console line or an error report. The rate is clamped to
 // 1000..48000; a negative offset counts as 0 and a length of 0 takes the rest of the used bytes;

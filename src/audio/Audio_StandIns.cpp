@@ -5,7 +5,6 @@
 
 void AudioGroup_Update() {}
 
-void Audio_TickRecorders() {}
 
 void SoundHardware::Tick() {}
 

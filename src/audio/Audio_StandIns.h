@@ -1,7 +1,6 @@
 // STAND-INS for the parts of the audio subsystem that come with later work, declared as those
 // parts will provide them so that the engine's code calls them already:
 // - audio groups beyond group 0: no group ever loads, so the tick's group step has nothing to do;
-// - recording: there is none yet, so there are no samples to capture;
 // - the media file player: no music plays;
 // - the builtins that load, unload and name audio groups, and those of buffer sounds, play
 //   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
@@ -20,9 +19,6 @@ class ImageReader;
 // The group step of the frame tick: finished loads and unloads change state.
 void AudioGroup_Update();
 
-// ---- recording ----
-// The recording step of the frame tick: captured samples go to the game in byte buffers.
-void Audio_TickRecorders();
 
 // ---- the media file player ----
 void MediaFile_Stop();

@@ -115,7 +115,9 @@ int32_t SubmitBufferRequest(std::unique_ptr<BufferAsyncRequest> work) {
 [[maybe_unused]] const bool g_bufferHooked = (BufferAsync_SetSubmitter(&SubmitBufferRequest), true);
 
 // The audio engine posts played queue buffers, captured samples and finished group loads.
-void PostAudioEvent(int32_t mapIndex, int32_t kind) { Async_PostEvent(mapIndex, kind); }
+void PostAudioEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind) {
+    Async_PostEventWithBuffer(mapIndex, bufferIndex, kind);
+}
 [[maybe_unused]] const bool g_audioHooked = (Audio_SetEventPoster(&PostAudioEvent), true);
 
 }  // namespace

@@ -38,7 +38,7 @@ double MapReal(int32_t index, const char* key) {
     return -999;
 }
 
-void RecordEvent(int32_t map, int32_t kind) {
+void RecordEvent(int32_t map, int32_t, int32_t kind) {
     g_posted.push_back({kind, MapReal(map, "queue_id"), MapReal(map, "buffer_id"), MapReal(map, "queue_shutdown")});
     DS_MapDestroy(map);
 }
