@@ -3,13 +3,16 @@
 // of queued buffers as they finish and when the queue is freed.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "audio/Audio_BufferSound.h"
 #include "audio/Audio_Tick.h"
 #include "audio/Test_AudioSupport.h"
+#include "common/Test_Support.h"
 #include "core/Async_EventKind.h"
 #include "core/Error_Runtime.h"
 #include "data/Buffer_Table.h"
@@ -208,4 +211,29 @@ TEST_F(AudioBufferSounds, AQueueWithoutAVoiceFreesTheBufferSoundItMade) {
     EXPECT_NE(console.Text().find("no voice free for queue 200000"), std::string::npos) << console.Text();
     EXPECT_EQ(Buffer_Get(buffer)->m_useCount, 0);
     for (const auto& sound : g_Audio.bufferSounds) EXPECT_EQ(sound, nullptr);
+}
+
+TEST_F(AudioBufferSounds, AQueuedPcmBufferIsHeardInTheMix) {
+    if (qxtest::InAudioChild()) {
+        const std::vector<int16_t> tone = qxtest::Tone(300);
+        const int32_t buffer = Buffer_Create(0, buffer_grow, 1);
+        Buffer_Get(buffer)->WriteData(tone.data(), 2, int32_t(tone.size()));
+        const int32_t queue = Audio_CreatePlayQueue(AUDIO_DATA_S16, int32_t(qxtest::kToneRate), AUDIO_MONO);
+        ASSERT_GT(Audio_QueueBufferSound(queue, buffer, 0, 0), AUDIO_VOICE_BASE);
+        Audio_PlaySoundSimple(queue, 1.0f, 0);
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        Sound_Shutdown();
+        return;
+    }
+    qxtest::TempDir dir;
+    const std::string wavePath = dir.File("mix.wav");
+    ASSERT_TRUE(qxtest::RunInChild(dir.Path(), qxtest::WaveWriterEnvironment(dir.Path(), wavePath)));
+    const std::optional<qxtest::WaveFile> wave = qxtest::ReadWaveFile(wavePath);
+    ASSERT_TRUE(wave);
+    // 300 ms of the tone somewhere in the file: count the loud 10 ms windows.
+    const double total = 1000.0 * double(wave->samples.size() / wave->channels) / wave->rate;
+    double loud = 0;
+    for (double at = 0; at + 10 <= total; at += 10)
+        if (qxtest::ChannelRms(*wave, at, at + 10) > 1000) loud += 10;
+    EXPECT_NEAR(loud, 300, 40);
 }
