@@ -3,7 +3,6 @@
 
 #include "audio/Sound_Hardware.h"
 
-void AudioGroup_Update() {}
 
 
 void SoundHardware::Tick() {}

@@ -1,6 +1,5 @@
 // STAND-INS for the parts of the audio subsystem that come with later work, declared as those
 // parts will provide them so that the engine's code calls them already:
-// - audio groups beyond group 0: no group ever loads, so the tick's group step has nothing to do;
 // - the media file player: no music plays;
 // - the builtins that load, unload and name audio groups, and those of buffer sounds, play
 //   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
@@ -14,11 +13,6 @@
 
 class CInstance;
 class ImageReader;
-
-// ---- audio groups ----
-// The group step of the frame tick: finished loads and unloads change state.
-void AudioGroup_Update();
-
 
 // ---- the media file player ----
 void MediaFile_Stop();
