@@ -118,9 +118,15 @@ TEST_F(AudioGroups, ALoadEndsInOneEventAndMakesItsSoundsPlayable) {
     EXPECT_EQ(Audio_CheckPlayable(kLong, Audio_GetSound(kLong)), AudioPlayable::GroupNotLoaded);
     ASSERT_TRUE(AudioGroup_StartLoad(kMusic));
     EXPECT_FALSE(AudioGroup_StartLoad(kMusic));
-    const double progress = AudioGroup_GetLoadProgress(kMusic);
-    EXPECT_TRUE(progress == 0 || progress == 33 || progress == 66 || progress == 100) << progress;
-    ASSERT_TRUE(TickUntilLoaded(kMusic));
+    // Three sounds: whole steps of 33 percent, 100 after the last, and 100 once Loaded.
+    std::vector<double> seen;
+    ASSERT_TRUE(WaitFor([&seen] {
+        seen.push_back(AudioGroup_GetLoadProgress(kMusic));
+        Audio_Tick();
+        return AudioGroup_IsLoaded(kMusic);
+    }));
+    for (double progress : seen) EXPECT_TRUE(progress == 0 || progress == 33 || progress == 66 || progress == 100) << progress;
+    EXPECT_TRUE(std::is_sorted(seen.begin(), seen.end()));
     for (int i = 0; i < 3; ++i) Audio_Tick();
     EXPECT_FALSE(AudioGroup_StartLoad(kMusic));
     EXPECT_EQ(AudioGroup_GetLoadProgress(kMusic), 100.0);
