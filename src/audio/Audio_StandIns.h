@@ -1,9 +1,8 @@
 // STAND-INS for the parts of the audio subsystem that come with later work, declared as those
 // parts will provide them so that the engine's code calls them already:
 // - the media file player: no music plays;
-// - the builtins that load, unload and name audio groups, and those of buffer sounds, play
-//   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
-//   audio and MCI: registered under their names, they leave their result undefined;
+// - the builtins of the older sound system, CD audio and MCI: registered under their names, they
+//   leave their result undefined;
 // - the older sound system (its chunk readers, resources, hardware sounds, fades and CD audio):
 //   the data image's sounds are not read for it and nothing plays through it.
 #pragma once
