@@ -173,6 +173,8 @@ bool Audio_SwitchPause(ALuint source, bool pause) {
 }
 
 void Audio_ResetState() {
+    // Loader threads prepare sounds of the table: they end before it goes.
+    AudioGroup_DestroyAll();
     g_OggAudio.Shutdown();
     g_OggAudio = COggAudio{};
     g_Audio = AudioEngine{};

@@ -17,6 +17,7 @@
 
 #include "audio/Audio_Emitter.h"
 #include "audio/Audio_Group.h"
+#include "audio/Audio_Recording.h"
 #include "audio/Audio_Sound.h"
 #include "audio/Audio_Voice.h"
 
@@ -39,6 +40,8 @@ struct AudioEngine {
     std::vector<std::unique_ptr<AudioEmitter>> emitters;  // an index is a script's handle
     std::unique_ptr<AudioListener> listener;
     std::vector<std::unique_ptr<AudioGroup>> groups;
+    std::vector<std::unique_ptr<AudioRecorder>> recorders;  // a slot is a script's handle
+    std::vector<std::string> captureDevices;                // rebuilt when scripts count them
     int32_t defaultListenerMask = 1;
     int32_t nextVoiceId = AUDIO_VOICE_BASE + 1;
     int32_t (*roomSpeed)() = nullptr;  // the runner's: the current room's speed, -1 outside rooms

@@ -35,6 +35,7 @@ struct OggSyncMemberView {
 struct OggSyncGroupView {
     int32_t id = -1;
     int32_t fails = 0;
+    bool looping = false;
     ALuint source = 0;
     int64_t queuedPosition = 0;
     std::vector<OggSyncMemberView> members;

@@ -137,11 +137,13 @@ void Audio_PrepareSounds() {
         if (sound) Audio_PrepareSound(*sound, 0);
 }
 
-void Audio_PrepareGroupSounds(int32_t group) {
+void Audio_PrepareGroupSounds(int32_t group, const std::function<void()>& prepared) {
     const size_t count = g_Audio.sounds.size();
     for (size_t i = 0; i < count; ++i) {
         AudioSound* sound = g_Audio.sounds[i].get();
-        if (sound && sound->group == group) Audio_PrepareSound(*sound, group);
+        if (!sound || sound->group != group) continue;
+        Audio_PrepareSound(*sound, group);
+        prepared();
     }
 }
 

@@ -10,6 +10,7 @@
 #include <AL/al.h>
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "os/OS_Files.h"
@@ -83,8 +84,9 @@ int32_t Audio_FindSoundByName(const char* name);
 
 // Game preparation, right after the engine started: the sounds of group 0 become playable.
 void Audio_PrepareSounds();
-// A group's sounds, on its loader thread.
-void Audio_PrepareGroupSounds(int32_t group);
+// A group's sounds, on its loader thread; `prepared` runs after each of them (also after one
+// without data, which is skipped).
+void Audio_PrepareGroupSounds(int32_t group, const std::function<void()>& prepared);
 void Audio_PrepareSound(AudioSound& sound, int32_t group);
 
 // True when a sound file image (RIFF WAVE or Sun AU) holds every header its own headers promise.

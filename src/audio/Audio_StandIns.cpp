@@ -3,10 +3,7 @@
 
 #include "audio/Sound_Hardware.h"
 
-void AudioGroup_Update() {}
 
-void Audio_ProcessQueueBuffers(AudioVoice*, int32_t, bool) {}
-void Audio_TickRecorders() {}
 
 void SoundHardware::Tick() {}
 

@@ -1,12 +1,8 @@
 // STAND-INS for the parts of the audio subsystem that come with later work, declared as those
 // parts will provide them so that the engine's code calls them already:
-// - audio groups beyond group 0: no group ever loads, so the tick's group step has nothing to do;
-// - play queues and recording: there are none yet, so there are no buffers to process and no
-//   samples to capture;
 // - the media file player: no music plays;
-// - the builtins that load, unload and name audio groups, and those of buffer sounds, play
-//   queues, recording, streams, sync groups, the audio debug switches, the older sound system, CD
-//   audio and MCI: registered under their names, they leave their result undefined;
+// - the builtins of the older sound system, CD audio and MCI: registered under their names, they
+//   leave their result undefined;
 // - the older sound system (its chunk readers, resources, hardware sounds, fades and CD audio):
 //   the data image's sounds are not read for it and nothing plays through it.
 #pragma once
@@ -16,17 +12,6 @@
 
 class CInstance;
 class ImageReader;
-struct AudioVoice;
-
-// ---- audio groups ----
-// The group step of the frame tick: finished loads and unloads change state.
-void AudioGroup_Update();
-
-// ---- play queues and recording ----
-// Unqueues and frees the buffers the voice's source has processed.
-void Audio_ProcessQueueBuffers(AudioVoice* voice, int32_t queueId, bool shuttingDown);
-// The recording step of the frame tick: captured samples go to the game in byte buffers.
-void Audio_TickRecorders();
 
 // ---- the media file player ----
 void MediaFile_Stop();

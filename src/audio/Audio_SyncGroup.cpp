@@ -398,6 +398,7 @@ bool COggAudio::DescribeSyncGroup(int32_t id, OggSyncGroupView& view) {
     if (!group) return false;
     view.id = id;
     view.fails = group->fails;
+    view.looping = group->looping;
     view.source = group->source;
     view.queuedPosition = group->queuedPosition;
     view.members.clear();

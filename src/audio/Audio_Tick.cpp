@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/Audio_BufferSound.h"
 #include "audio/Audio_Engine.h"
 #include "audio/Audio_Gain.h"
 #include "audio/Audio_OggStream.h"

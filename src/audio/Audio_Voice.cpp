@@ -3,6 +3,7 @@
 #include <optional>
 #include <string>
 
+#include "audio/Audio_BufferSound.h"
 #include "audio/Audio_Engine.h"
 #include "audio/Audio_OggStream.h"
 #include "audio/Audio_StandIns.h"

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "audio/Audio_BufferSound.h"
 #include "audio/Audio_Engine.h"
 #include "audio/Audio_Gain.h"
+#include "audio/Audio_Recording.h"
+#include "audio/Audio_Stream.h"
 #include "audio/Audio_StandIns.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
@@ -25,6 +28,7 @@ public:
     int32_t Int(int32_t i) const { return Arg_GetInt32(m_values, i); }
     float Real(int32_t i) const { return float(Arg_GetReal(m_values, i)); }
     float Float(int32_t i) const { return Arg_GetFloat(m_values, i); }
+    const char* String(int32_t i) const { return Arg_GetString(m_values, i); }
     AudioVector Vector(int32_t first) const { return {Real(first), Real(first + 1), Real(first + 2)}; }
 
 private:
@@ -93,6 +97,15 @@ AUDIO_FN(F_RealOfInt) {
     Serve(argc, args, [&](const AudioArgs& a) { Result_SetReal(result, double(Op(a.Int(0)))); });
 }
 
+// Routines whose operation gives nothing answer 0.
+template <void (*Op)(int32_t)>
+AUDIO_FN(F_ZeroAfterInt) {
+    Serve(argc, args, [&](const AudioArgs& a) {
+        Op(a.Int(0));
+        Result_SetReal(result, 0.0);
+    });
+}
+
 template <int32_t (*Op)(int32_t)>
 AUDIO_FN(F_MaskOfInt) {
     Serve(argc, args, [&](const AudioArgs& a) { Result_SetReal(result, MaskReal(Op(a.Int(0)))); });
@@ -141,6 +154,50 @@ AUDIO_FN(F_AudioPlaySoundAt) {
 
 AUDIO_FN(F_AudioGetName) {
     Serve(argc, args, [&](const AudioArgs& a) { result.SetString(Audio_GetName(a.Int(0))); });
+}
+
+AUDIO_FN(F_AudioGroupName) {
+    Serve(argc, args, [&](const AudioArgs& a) { result.SetString(AudioGroup_GetName(a.Int(0))); });
+}
+
+AUDIO_FN(F_AudioCreateBufferSound) {
+    Serve(argc, args, [&](const AudioArgs& a) {
+        Result_SetReal(result, Audio_CreateBufferSound(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)));
+    });
+}
+
+AUDIO_FN(F_AudioCreatePlayQueue) {
+    Serve(argc, args,
+          [&](const AudioArgs& a) { Result_SetReal(result, Audio_CreatePlayQueue(a.Int(0), a.Int(1), a.Int(2))); });
+}
+
+AUDIO_FN(F_AudioQueueSound) {
+    Serve(argc, args, [&](const AudioArgs& a) {
+        Result_SetReal(result, Audio_QueueBufferSound(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    });
+}
+
+// A recorder is closed also with audio switched off, so that none is left capturing.
+AUDIO_FN(F_AudioStopRecording) { Result_SetReal(result, Audio_StopRecording(AudioArgs(argc, args).Int(0))); }
+
+AUDIO_FN(F_AudioCreateStream) {
+    Serve(argc, args, [&](const AudioArgs& a) { Result_SetReal(result, Audio_CreateStream(a.String(0))); });
+}
+
+AUDIO_FN(F_AudioCreateSyncGroup) {
+    Serve(argc, args, [&](const AudioArgs& a) { Result_SetReal(result, Audio_CreateSyncGroup(a.Int(0) > 0)); });
+}
+
+// Only the group and the sound are read: the call's other two arguments have no meaning.
+AUDIO_FN(F_AudioPlayInSyncGroup) {
+    Serve(argc, args, [&](const AudioArgs& a) { Result_SetReal(result, Audio_PlayInSyncGroup(a.Int(0), a.Int(1))); });
+}
+
+AUDIO_FN(F_AudioDebug) {
+    Serve(argc, args, [&](const AudioArgs& a) {
+        Audio_SetDebug(a.Int(0) > 0);
+        Result_SetReal(result, 0.0);
+    });
 }
 
 AUDIO_FN(F_AudioSoundGain) {
@@ -281,22 +338,22 @@ constexpr BuiltinRegistration kSoundBuiltins[] = {
     {"audio_sound_set_track_position", F_AudioSetTrackPosition, 2, 1},
     {"audio_sound_get_track_position", F_RealOfInt<Audio_GetTrackPos>, 1, 1},
     // audio groups, buffer sounds, play queues and recording
-    {"audio_group_load", kLater, 1, 0},
-    {"audio_group_unload", kLater, 1, 0},
+    {"audio_group_load", F_RealOfInt<AudioGroup_StartLoad>, 1, 0},
+    {"audio_group_unload", F_RealOfInt<AudioGroup_Unload>, 1, 0},
     {"audio_group_is_loaded", F_RealOfInt<AudioGroup_IsLoaded>, 1, 0},
-    {"audio_group_load_progress", kLater, 1, 0},
-    {"audio_group_name", kLater, 1, 0},
+    {"audio_group_load_progress", F_RealOfInt<AudioGroup_GetLoadProgress>, 1, 0},
+    {"audio_group_name", F_AudioGroupName, 1, 0},
     {"audio_group_stop_all", F_RunInt<Audio_StopGroup>, 1, 0},
     {"audio_group_set_gain", F_AudioGroupSetGain, 3, 0},
-    {"audio_create_buffer_sound", kLater, 6, 0},
-    {"audio_free_buffer_sound", kLater, 1, 0},
-    {"audio_create_play_queue", kLater, 3, 0},
-    {"audio_free_play_queue", kLater, 1, 0},
-    {"audio_queue_sound", kLater, 4, 0},
-    {"audio_start_recording", kLater, 1, 0},
-    {"audio_stop_recording", kLater, 1, 0},
-    {"audio_get_recorder_count", kLater, 0, 0},
-    {"audio_get_recorder_info", kLater, 1, 0},
+    {"audio_create_buffer_sound", F_AudioCreateBufferSound, 6, 0},
+    {"audio_free_buffer_sound", F_RealOfInt<Audio_FreeBufferSound>, 1, 0},
+    {"audio_create_play_queue", F_AudioCreatePlayQueue, 3, 0},
+    {"audio_free_play_queue", F_RealOfInt<Audio_FreePlayQueue>, 1, 0},
+    {"audio_queue_sound", F_AudioQueueSound, 4, 0},
+    {"audio_start_recording", F_RealOfInt<Audio_StartRecording>, 1, 0},
+    {"audio_stop_recording", F_AudioStopRecording, 1, 0},
+    {"audio_get_recorder_count", F_RealOf<Audio_GetRecorderCount>, 0, 0},
+    {"audio_get_recorder_info", F_RealOfInt<Audio_GetRecorderInfo>, 1, 0},
     // listener masks
     {"audio_sound_get_listener_mask", F_MaskOfInt<Audio_GetVoiceListenerMask>, 1, 1},
     {"audio_sound_set_listener_mask", F_RunIntInt<Audio_SetVoiceListenerMask>, 2, 1},
@@ -307,19 +364,19 @@ constexpr BuiltinRegistration kSoundBuiltins[] = {
     {"audio_get_listener_info", F_RealOfInt<Audio_GetListenerInfo>, 1, 1},
     {"audio_get_listener_count", F_RealOf<Audio_GetListenerCount>, 0, 1},
     // sync groups, streams and the debug switches
-    {"audio_create_sync_group", kLater, 1, 0},
-    {"audio_destroy_sync_group", kLater, 1, 0},
-    {"audio_play_in_sync_group", kLater, 4, 0},
-    {"audio_start_sync_group", kLater, 1, 0},
-    {"audio_pause_sync_group", kLater, 1, 0},
-    {"audio_resume_sync_group", kLater, 1, 0},
-    {"audio_stop_sync_group", kLater, 1, 0},
-    {"audio_sync_group_get_track_pos", kLater, 1, 0},
-    {"audio_sync_group_debug", kLater, 1, 0},
-    {"audio_sync_group_is_playing", kLater, 1, 0},
-    {"audio_create_stream", kLater, 1, 0},
-    {"audio_destroy_stream", kLater, 1, 0},
-    {"audio_debug", kLater, 1, 0},
+    {"audio_create_sync_group", F_AudioCreateSyncGroup, 1, 0},
+    {"audio_destroy_sync_group", F_ZeroAfterInt<Audio_DestroySyncGroup>, 1, 0},
+    {"audio_play_in_sync_group", F_AudioPlayInSyncGroup, 4, 0},
+    {"audio_start_sync_group", F_ZeroAfterInt<Audio_StartSyncGroup>, 1, 0},
+    {"audio_pause_sync_group", F_ZeroAfterInt<Audio_PauseSyncGroup>, 1, 0},
+    {"audio_resume_sync_group", F_ZeroAfterInt<Audio_ResumeSyncGroup>, 1, 0},
+    {"audio_stop_sync_group", F_ZeroAfterInt<Audio_StopSyncGroup>, 1, 0},
+    {"audio_sync_group_get_track_pos", F_RealOfInt<Audio_GetSyncGroupTrackPos>, 1, 0},
+    {"audio_sync_group_debug", F_ZeroAfterInt<Audio_SetSyncGroupDebug>, 1, 0},
+    {"audio_sync_group_is_playing", F_RealOfInt<Audio_IsSyncGroupPlaying>, 1, 0},
+    {"audio_create_stream", F_AudioCreateStream, 1, 0},
+    {"audio_destroy_stream", F_RealOfInt<Audio_DestroyStream>, 1, 0},
+    {"audio_debug", F_AudioDebug, 1, 0},
 };
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <mutex>
 #include <utility>
 
+#include "audio/Audio_BufferSound.h"
 #include "core/Thread_Lock.h"
 #include "data/Buffer_Async.h"
 #include "data/DS_Map.h"
@@ -112,6 +113,12 @@ int32_t SubmitBufferRequest(std::unique_ptr<BufferAsyncRequest> work) {
 // The buffer module reaches the list through its hook from the program's start, before any game
 // code can queue a save or load.
 [[maybe_unused]] const bool g_bufferHooked = (BufferAsync_SetSubmitter(&SubmitBufferRequest), true);
+
+// The audio engine posts played queue buffers, captured samples and finished group loads.
+void PostAudioEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind) {
+    Async_PostEventWithBuffer(mapIndex, bufferIndex, kind);
+}
+[[maybe_unused]] const bool g_audioHooked = (Audio_SetEventPoster(&PostAudioEvent), true);
 
 }  // namespace
 

@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "audio/Audio_OggStream.h"
 #include "audio/Function_Audio.h"
 #include "audio/Test_AudioSupport.h"
 #include "common/Test_BuiltinCall.h"
@@ -151,4 +152,52 @@ TEST_F(AudioBuiltins, MasksReadBackAsUnsignedNumbers) {
     EXPECT_EQ(Call("audio_emitter_get_x", {Num(emitter.Real())}).Real(), 0.0);
     Call("audio_emitter_position", {Num(emitter.Real()), Num(3), Num(4), Num(5)});
     EXPECT_EQ(Call("audio_emitter_get_y", {Num(emitter.Real())}).Real(), 4.0);
+}
+
+TEST_F(AudioBuiltins, GroupBufferQueueRecordingStreamAndSyncBuiltinsReachTheirOperations) {
+    Start(BuildAudioImage(TwoTones()));
+    const std::pair<const char*, int32_t> counts[] = {
+        {"audio_group_load", 1},         {"audio_group_unload", 1},        {"audio_group_load_progress", 1},
+        {"audio_group_name", 1},         {"audio_free_buffer_sound", 1},   {"audio_create_play_queue", 3},
+        {"audio_queue_sound", 4},        {"audio_start_recording", 1},     {"audio_stop_recording", 1},
+        {"audio_get_recorder_count", 0}, {"audio_get_recorder_info", 1},   {"audio_create_sync_group", 1},
+        {"audio_destroy_sync_group", 1}, {"audio_play_in_sync_group", 4},  {"audio_start_sync_group", 1},
+        {"audio_pause_sync_group", 1},   {"audio_resume_sync_group", 1},   {"audio_stop_sync_group", 1},
+        {"audio_sync_group_get_track_pos", 1}, {"audio_sync_group_debug", 1}, {"audio_sync_group_is_playing", 1},
+        {"audio_create_stream", 1},      {"audio_destroy_stream", 1},      {"audio_debug", 1},
+    };
+    for (const auto& [name, count] : counts) {
+        const BuiltinFunction* entry = Find(name);
+        ASSERT_NE(entry, nullptr) << name;
+        EXPECT_EQ(entry->argCount, count) << name;
+        EXPECT_NE(entry->routine, Find("sound_play")->routine) << name << " is still a stand-in";
+    }
+    EXPECT_EQ(Call("audio_group_load", {Num(0)}).Real(), 0);
+    EXPECT_EQ(Call("audio_group_is_loaded", {Num(0)}).Real(), 1);
+    EXPECT_EQ(Call("audio_group_load_progress", {Num(0)}).Real(), 100);
+    EXPECT_EQ(Call("audio_group_name", {Num(3)}).Text(), "<undefined>");
+    EXPECT_EQ(Call("audio_create_play_queue", {Num(4), Num(44100), Num(0)}).Real(), 200000);
+    EXPECT_EQ(Call("audio_free_play_queue", {Num(200000)}).Real(), 1);
+
+    for (const auto& [argument, looping] : {std::pair{0.0, false}, {-1.0, false}, {0.5, false}, {1.0, true}}) {
+        const int32_t group = int32_t(Call("audio_create_sync_group", {Num(argument)}).Real());
+        OggSyncGroupView view;
+        ASSERT_TRUE(g_OggAudio.DescribeSyncGroup(group, view));
+        EXPECT_EQ(view.looping, looping) << argument;
+        EXPECT_EQ(Call("audio_destroy_sync_group", {Num(group)}).Real(), 0);
+    }
+    {
+        // Only the group and the sound are read: the same refusal with two or four arguments.
+        const int32_t group = int32_t(Call("audio_create_sync_group", {Num(0)}).Real());
+        ConsoleCapture console;
+        EXPECT_EQ(Call("audio_play_in_sync_group", {Num(group), Num(0), Num(99), Num(-5)}).Real(), -1);
+        EXPECT_EQ(Call("audio_play_in_sync_group", {Num(group), Num(0)}).Real(), -1);
+        const std::string said = console.Text();
+        const std::string line = "Error: cannot play uncompressed sounds in a sync group\n";
+        EXPECT_EQ(said, line + line);
+    }
+    EXPECT_EQ(Call("audio_debug", {Num(1)}).Real(), 0);
+    EXPECT_EQ(g_Options.debugOverlayFlags, DEBUG_OVERLAY_AUDIO);
+    EXPECT_EQ(Call("audio_debug", {Num(0)}).Real(), 0);
+    EXPECT_EQ(g_Options.debugOverlayFlags, 0);
 }

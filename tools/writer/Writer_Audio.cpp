@@ -43,6 +43,12 @@ ChunkBody& AddAudioGroupChunk(ImageWriter& image, const std::vector<std::string>
     });
 }
 
+std::vector<uint8_t> AudioGroupFile(const std::vector<std::optional<std::vector<uint8_t>>>& entries) {
+    ImageWriter file;
+    AddAudioChunk(file, entries);
+    return file.Build();
+}
+
 std::vector<uint8_t> WavImage(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels) {
     const uint32_t dataBytes = uint32_t(samples.size() * 2);
     std::vector<uint8_t> wav;

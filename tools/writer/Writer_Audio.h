@@ -33,6 +33,10 @@ ChunkBody& AddAudioChunk(ImageWriter& image, const std::vector<std::optional<std
 // u32 count, then per group the offset of a record whose first word is the group's name.
 ChunkBody& AddAudioGroupChunk(ImageWriter& image, const std::vector<std::string>& names);
 
+// An audio group's file ("audiogroup%d.dat"): an image holding only the "AUDO" chunk of the
+// group's sounds, its offsets counted from the file's start.
+std::vector<uint8_t> AudioGroupFile(const std::vector<std::optional<std::vector<uint8_t>>>& entries);
+
 // A RIFF WAVE file image of 16-bit PCM; `samples` interleaves the channels.
 std::vector<uint8_t> WavImage(const std::vector<int16_t>& samples, uint32_t rate, uint16_t channels);
 
