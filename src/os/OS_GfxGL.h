@@ -203,6 +203,28 @@ private:
     size_t m_pendingStart = 0, m_pendingEnd = 0;  // written, not yet sent
 };
 
+// ---- attribute locations ----
+// One location per declaration usage and index, shared by the fixed-function programs, which
+// read 0-3, and by games' own shaders, whose attribute names are bound here by the usage their
+// name ends in. A 3.3 context promises 16 locations, so the rarer usages share the last one.
+inline constexpr GLuint kAttribPosition = 0, kAttribNormal = 1, kAttribColour = 2, kAttribTexcoord = 3,
+                        kAttribTexcoordLast = 10, kAttribColour1 = 11, kAttribBlendWeight = 12,
+                        kAttribTangent = 13, kAttribBinormal = 14, kAttribOther = 15;
+inline GLuint GL_AttributeLocation(uint8_t usage, uint8_t usageIndex) {
+    switch (usage) {
+    case GFX_DECLUSAGE_POSITION:
+    case GFX_DECLUSAGE_POSITIONT: return kAttribPosition;
+    case GFX_DECLUSAGE_NORMAL: return kAttribNormal;
+    case GFX_DECLUSAGE_COLOR: return usageIndex == 0 ? kAttribColour : kAttribColour1;
+    case GFX_DECLUSAGE_TEXCOORD:
+        return usageIndex <= kAttribTexcoordLast - kAttribTexcoord ? kAttribTexcoord + usageIndex : kAttribOther;
+    case GFX_DECLUSAGE_BLENDWEIGHT: return kAttribBlendWeight;
+    case GFX_DECLUSAGE_TANGENT: return kAttribTangent;
+    case GFX_DECLUSAGE_BINORMAL: return kAttribBinormal;
+    default: return kAttribOther;
+    }
+}
+
 // ---- vertex layouts and the fixed-function programs (OS_GfxGLFixed.cpp) ----
 struct VertexLayout {
     uint32_t stride = 0;  // the format's own size; a stream's stride replaces it
