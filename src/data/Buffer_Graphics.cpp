@@ -75,6 +75,10 @@ int64_t SurfaceBytes(int32_t width, int32_t height) { return int64_t(width) * he
 
 void Buffer_SetGraphicsServices(const BufferGraphicsServices& services) { Services() = services; }
 
+void Buffer_SetVertexBufferFinder(bool (*findVertexBuffer)(int32_t index, BufferVertexSource& out)) {
+    Services().findVertexBuffer = findVertexBuffer;
+}
+
 void Buffer_ResetGraphicsServices() { Services() = BufferGraphicsServices(); }
 
 int32_t Buffer_CreateFromVertexBuffer(int32_t vertexBuffer, int32_t type, int32_t alignment) {

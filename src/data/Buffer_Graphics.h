@@ -28,6 +28,8 @@ struct BufferGraphicsServices {
     void (*writeSurface)(int32_t surface, const uint8_t* pixels) = nullptr;
 };
 void Buffer_SetGraphicsServices(const BufferGraphicsServices& services);
+// Installs the vertex-buffer look-up alone; the surface services stay as they are.
+void Buffer_SetVertexBufferFinder(bool (*findVertexBuffer)(int32_t index, BufferVertexSource& out));
 
 // buffer_create_from_vertex_buffer: a new buffer holding every vertex; its index, or -1 after a
 // report naming the builtin.

@@ -169,6 +169,8 @@ inline constexpr uint8_t GFX_DECLTYPE_FLOAT1 = 0, GFX_DECLTYPE_FLOAT2 = 1, GFX_D
 inline constexpr uint8_t GFX_DECLUSAGE_POSITION = 0, GFX_DECLUSAGE_BLENDWEIGHT = 1, GFX_DECLUSAGE_NORMAL = 3,
                          GFX_DECLUSAGE_TEXCOORD = 5, GFX_DECLUSAGE_TANGENT = 6, GFX_DECLUSAGE_BINORMAL = 7,
                          GFX_DECLUSAGE_POSITIONT = 9, GFX_DECLUSAGE_COLOR = 10;
+inline constexpr uint8_t GFX_DECLUSAGE_TESSFACTOR = 8, GFX_DECLUSAGE_FOG = 11, GFX_DECLUSAGE_DEPTH = 12,
+                         GFX_DECLUSAGE_SAMPLE = 13;
 inline constexpr GfxVertexElement GFX_DECL_END = {0xFF, 0, GFX_DECLTYPE_UNUSED, 0, 0, 0};
 
 // ---- pixel formats ----

@@ -822,17 +822,14 @@ private:
     GfxResult Draw(int32_t kind, uint32_t primitiveCount, GLuint buffer, size_t base, uint32_t stride,
                    uint32_t first) {
         GLenum mode;
-        if (!PrimitiveMode(kind, mode) || m_layout.position < 0) return GFXERR_INVALIDCALL;
+        if (!PrimitiveMode(kind, mode) || !m_layout.Has(kAttribPosition)) return GFXERR_INVALIDCALL;
         const uint32_t vertices = OS_Gfx_VertexCount(kind, primitiveCount);
         if (vertices == 0) return GFX_OK;
         BindTargets(m_depthTest || m_stencilTest);
         if (!m_programs.Use(m_layout, m_fixed)) return GFX_E_FAIL;
         if (stride == 0) stride = m_layout.stride;
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        Attribute(0, m_layout.position, m_layout.positionSize, GL_FLOAT, GL_FALSE, stride, base);
-        Attribute(1, m_layout.normal, 3, GL_FLOAT, GL_FALSE, stride, base);
-        Attribute(2, m_layout.colour, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, stride, base);
-        Attribute(3, m_layout.texcoord, m_layout.texcoordSize, GL_FLOAT, GL_FALSE, stride, base);
+        BindAttributes(stride, base);
         // Mesa's software renderer draws a pair of triangles that make a screen-aligned rectangle
         // as a rectangle, several times faster, but only within a run it is given whole; it cuts a
         // longer draw into runs of 1023 vertices, which splits the pairs. So triangle lists go in
@@ -843,15 +840,18 @@ private:
         return GFX_OK;
     }
 
-    static void Attribute(GLuint location, int32_t offset, GLint size, GLenum type, GLboolean normalised,
-                          uint32_t stride, size_t base) {
-        if (offset < 0) {
-            glDisableVertexAttribArray(location);
-            return;
+    // Points every location of the layout at the bound buffer; the locations the last draw fed
+    // and this one does not are switched off.
+    void BindAttributes(uint32_t stride, size_t base) {
+        for (uint32_t i = 0; i < m_layout.count; ++i) {
+            const VertexAttribute& a = m_layout.attributes[i];
+            glEnableVertexAttribArray(a.location);
+            glVertexAttribPointer(a.location, a.size, a.type, a.normalised, GLsizei(stride),
+                                  reinterpret_cast<const void*>(base + a.offset));
         }
-        glEnableVertexAttribArray(location);
-        glVertexAttribPointer(location, size, type, normalised, GLsizei(stride),
-                              reinterpret_cast<const void*>(base + size_t(offset)));
+        for (uint32_t off = m_enabledAttributes & ~m_layout.present; off != 0; off &= off - 1)
+            glDisableVertexAttribArray(GLuint(__builtin_ctz(off)));
+        m_enabledAttributes = m_layout.present;
     }
 
     static bool Failed(GfxResult result) { return result < 0; }
@@ -889,6 +889,7 @@ private:
     FixedState m_fixed{};
     FixedPrograms m_programs;
     VertexLayout m_layout;
+    uint32_t m_enabledAttributes = 0;  // a bit per location switched on in the vertex array
     uint32_t m_sourceBlend = GFX_BLEND_ONE, m_destinationBlend = GFX_BLEND_ZERO;
     uint32_t m_colourMask = 0xF;
     bool m_depthWrite = true;

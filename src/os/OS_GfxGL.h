@@ -226,15 +226,26 @@ inline GLuint GL_AttributeLocation(uint8_t usage, uint8_t usageIndex) {
 }
 
 // ---- vertex layouts and the fixed-function programs (OS_GfxGLFixed.cpp) ----
+// One attribute array: where it is in the vertex and how GL reads it.
+struct VertexAttribute {
+    GLuint location = 0;
+    uint32_t offset = 0;
+    GLint size = 0;  // components, or GL_BGRA for colours
+    GLenum type = GL_FLOAT;
+    GLboolean normalised = GL_FALSE;
+};
+inline constexpr GLuint kAttribLocations = 16;
 struct VertexLayout {
     uint32_t stride = 0;  // the format's own size; a stream's stride replaces it
-    int32_t position = -1;  // byte offsets, -1 when absent
-    int32_t positionSize = 3;
     bool pretransformed = false;
-    int32_t normal = -1;
-    int32_t colour = -1;
-    int32_t texcoord = -1;
-    int32_t texcoordSize = 2;
+    uint32_t present = 0;  // a bit per location fed
+    uint32_t count = 0;
+    VertexAttribute attributes[kAttribLocations];
+    bool Has(GLuint location) const { return (present >> location & 1) != 0; }
+    // The attribute's byte offset, -1 when absent.
+    int32_t Offset(GLuint location) const;
+    // The first feeding of a location wins.
+    void Add(const VertexAttribute& attribute);
 };
 VertexLayout LayoutFromFVF(uint32_t fvf);
 VertexLayout LayoutFromDeclaration(const GfxVertexElement* elements);

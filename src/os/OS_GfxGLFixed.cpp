@@ -42,9 +42,9 @@ constexpr int kColourStageShift = 8, kAlphaStageShift = 12;
 uint32_t KeyOf(const VertexLayout& layout, const FixedState& state) {
     uint32_t key = StageBits(state.colourOp) << kColourStageShift | StageBits(state.alphaOp) << kAlphaStageShift;
     if (layout.pretransformed) key |= KEY_PRETRANSFORMED;
-    if (layout.normal >= 0) key |= KEY_NORMAL;
-    if (layout.colour >= 0) key |= KEY_COLOUR;
-    if (layout.texcoord >= 0) key |= KEY_TEX;
+    if (layout.Has(kAttribNormal)) key |= KEY_NORMAL;
+    if (layout.Has(kAttribColour)) key |= KEY_COLOUR;
+    if (layout.Has(kAttribTexcoord)) key |= KEY_TEX;
     if (state.lighting && !layout.pretransformed) key |= KEY_LIGHTING;
     if (state.fog) key |= KEY_FOG;
     if (state.alphaTest) key |= KEY_ALPHA_TEST;
@@ -425,54 +425,89 @@ void FixedPrograms::Clear(bool contextAlive) {
 
 // ---- layouts ----
 
+int32_t VertexLayout::Offset(GLuint location) const {
+    for (uint32_t i = 0; i < count; ++i)
+        if (attributes[i].location == location) return int32_t(attributes[i].offset);
+    return -1;
+}
+
+void VertexLayout::Add(const VertexAttribute& attribute) {
+    if (Has(attribute.location) || count == kAttribLocations) return;
+    attributes[count++] = attribute;
+    present |= 1u << attribute.location;
+}
+
+namespace {
+constexpr VertexAttribute kColourBytes{0, 0, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE};
+
+VertexAttribute Floats(GLuint location, uint32_t offset, GLint size) {
+    return {location, offset, size, GL_FLOAT, GL_FALSE};
+}
+
+// How GL reads a declaration type; size 0 for a type it cannot read.
+VertexAttribute OfDeclarationType(uint8_t type) {
+    switch (type) {
+        case GFX_DECLTYPE_FLOAT1:
+        case GFX_DECLTYPE_FLOAT2:
+        case GFX_DECLTYPE_FLOAT3:
+        case GFX_DECLTYPE_FLOAT4: return Floats(0, 0, GLint(type - GFX_DECLTYPE_FLOAT1 + 1));
+        case GFX_DECLTYPE_COLOR: return kColourBytes;
+        case GFX_DECLTYPE_UBYTE4: return {0, 0, 4, GL_UNSIGNED_BYTE, GL_FALSE};  // 0..255 each
+        default: return {};
+    }
+}
+
+uint32_t BytesOf(const VertexAttribute& a) {
+    const uint32_t components = a.size == GL_BGRA ? 4 : uint32_t(a.size);
+    return a.type == GL_FLOAT ? components * 4 : components;
+}
+}  // namespace
+
 VertexLayout LayoutFromFVF(uint32_t fvf) {
     VertexLayout layout;
-    int32_t offset = 0;
+    uint32_t offset = 0;
     if (fvf & GFX_FVF_XYZRHW) {
-        layout.position = offset;
-        layout.positionSize = 4;
+        layout.Add(Floats(kAttribPosition, offset, 4));
         layout.pretransformed = true;
         offset += 16;
     } else if (fvf & GFX_FVF_XYZ) {
-        layout.position = offset;
+        layout.Add(Floats(kAttribPosition, offset, 3));
         offset += 12;
     }
     if (fvf & GFX_FVF_NORMAL) {
-        layout.normal = offset;
+        layout.Add(Floats(kAttribNormal, offset, 3));
         offset += 12;
     }
     if (fvf & GFX_FVF_DIFFUSE) {
-        layout.colour = offset;
+        VertexAttribute colour = kColourBytes;
+        colour.location = kAttribColour;
+        colour.offset = offset;
+        layout.Add(colour);
         offset += 4;
     }
     if (fvf & GFX_FVF_TEX1) {
-        layout.texcoord = offset;
+        layout.Add(Floats(kAttribTexcoord, offset, 2));
         offset += 8;
     }
-    layout.stride = uint32_t(offset);
+    layout.stride = offset;
     return layout;
 }
 
+// Every element of stream 0 feeds the location of its usage and index, so that the fixed
+// programs find positions, normals, colours and the first coordinates where they read them, and
+// games' shaders every element where their attribute names put it.
 VertexLayout LayoutFromDeclaration(const GfxVertexElement* elements) {
-    static const int32_t kSizes[] = {4, 8, 12, 16, 4, 4};
     VertexLayout layout;
     uint32_t end = 0;
     for (const GfxVertexElement* e = elements; e->stream != 0xFF; ++e) {
-        if (e->type <= GFX_DECLTYPE_UBYTE4) end = std::max(end, uint32_t(e->offset + kSizes[e->type]));
-        if (e->stream != 0 || e->usageIndex != 0) continue;
-        const int32_t floats = e->type <= GFX_DECLTYPE_FLOAT4 ? e->type + 1 : 0;
-        if ((e->usage == GFX_DECLUSAGE_POSITION || e->usage == GFX_DECLUSAGE_POSITIONT) && floats >= 2) {
-            layout.position = e->offset;
-            layout.positionSize = floats;
+        VertexAttribute attribute = OfDeclarationType(e->type);
+        if (e->stream != 0 || attribute.size == 0) continue;
+        attribute.location = GL_AttributeLocation(e->usage, e->usageIndex);
+        attribute.offset = e->offset;
+        end = std::max(end, e->offset + BytesOf(attribute));
+        if (attribute.location == kAttribPosition && !layout.Has(kAttribPosition))
             layout.pretransformed = e->usage == GFX_DECLUSAGE_POSITIONT;
-        } else if (e->usage == GFX_DECLUSAGE_NORMAL && floats == 3) {
-            layout.normal = e->offset;
-        } else if (e->usage == GFX_DECLUSAGE_COLOR && e->type == GFX_DECLTYPE_COLOR) {
-            layout.colour = e->offset;
-        } else if (e->usage == GFX_DECLUSAGE_TEXCOORD && floats >= 1) {
-            layout.texcoord = e->offset;
-            layout.texcoordSize = floats;
-        }
+        layout.Add(attribute);
     }
     layout.stride = end;
     return layout;

@@ -11,6 +11,7 @@
 #include "render/GR_Device.h"
 #include "render/GR_Services.h"
 #include "render/GR_State.h"
+#include "render/GR_VertexBuffer.h"
 
 GR_BatchStats g_GRBatchStats;
 
@@ -29,6 +30,7 @@ struct VertexBatch {
     DeviceTexture* texture = nullptr;
     int32_t type = 0;
     uint32_t format = 0;
+    VertexFormatRef script;  // the script format of the batch, if it is in one
     uint32_t vertexSize = 0;
     bool breakFlag = true;  // the next request starts a new batch
     GR_BatchStore active = GR_BatchStore::UserPointers;  // the store the current batch is in
@@ -65,8 +67,19 @@ uint32_t FormatOf(int32_t type) {
     }
 }
 
-// Script vertex formats have no size until vertex formats exist.
-uint32_t SizeOfFormat(uint32_t format) { return format & GR_USER_VERTEX_FORMAT ? 0 : OS_Gfx_FVFSize(format); }
+uint32_t SizeOfFormat(uint32_t format) {
+    if (!(format & GR_USER_VERTEX_FORMAT)) return OS_Gfx_FVFSize(format);
+    const VertexFormat* script = GR_VertexFormat_Get(int32_t(format));
+    return script ? uint32_t(script->vertexSize) : 0;
+}
+
+// Script formats by their declaration, the others by their code.
+void SetVertexFormat(IGfxDevice* device, uint32_t format, VertexFormat* script) {
+    if (script)
+        device->SetVertexDeclaration(GR_VertexFormat_Declaration(*script));
+    else
+        device->SetFVF(format);
+}
 
 uint32_t PrimitiveCount(int32_t kind, uint32_t vertices) {
     switch (kind) {
@@ -113,17 +126,25 @@ void Destroy(DeviceVertexBuffer* buffer) {
     delete buffer;
 }
 
-// A new buffer on the list, or null after the fatal error; the batch then keeps to plain memory.
-DeviceVertexBuffer* NewBuffer(uint32_t format, uint32_t count, uint32_t options) {
-    VertexBatch& b = g_batch;
+// A new buffer on the list, or null when the device gave none.
+DeviceVertexBuffer* ListedBuffer(uint32_t format, const VertexFormatRef& script, uint32_t count, uint32_t options) {
     DeviceVertexBuffer* buffer = new DeviceVertexBuffer;
+    buffer->script = script;
     if (!buffer->Create(format, count, options)) {
         delete buffer;
-        b.store = GR_BatchStore::UserPointers;
         return nullptr;
     }
     Link(buffer);
-    buffer->stamp = b.frame - kNewStampAge;
+    buffer->stamp = g_batch.frame - kNewStampAge;
+    return buffer;
+}
+
+// A new buffer in the batch's format, or null after the fatal error; the batch then keeps to
+// plain memory.
+DeviceVertexBuffer* NewBuffer(uint32_t format, uint32_t count, uint32_t options) {
+    VertexBatch& b = g_batch;
+    DeviceVertexBuffer* buffer = ListedBuffer(format, format & GR_USER_VERTEX_FORMAT ? b.script : nullptr, count, options);
+    if (!buffer) b.store = GR_BatchStore::UserPointers;
     return buffer;
 }
 
@@ -144,7 +165,7 @@ DeviceVertexBuffer* SharedBufferFor(uint32_t bytes) {
 DeviceVertexBuffer* PoolBufferFor(uint32_t count) {
     VertexBatch& b = g_batch;
     for (DeviceVertexBuffer* buffer = b.head; buffer; buffer = buffer->next)
-        if (buffer->format == b.format && buffer->capacity - buffer->used >= count &&
+        if (buffer->format == b.format && buffer->script == b.script && buffer->capacity - buffer->used >= count &&
             buffer->stamp + kRestFrames < b.frame)
             return buffer;
     return NewBuffer(b.format, std::max(count, b.poolMinimum), GR_VB_DYNAMIC);
@@ -204,12 +225,12 @@ void* Append(uint32_t count) {
     return at;
 }
 
-// Draws `buffer` from its lock start; the format of a byte-counted buffer is the batch's.
+// Draws `buffer` from its lock start in the batch's format.
 void DrawBuffer(IGfxDevice* device, int32_t kind, uint32_t primitives, DeviceVertexBuffer* buffer, uint32_t format,
-                uint32_t stride) {
+                VertexFormat* script, uint32_t stride) {
     const uint32_t offset = buffer->Has(DeviceVertexBuffer::ByteCounted) ? buffer->lockStart
                                                                          : buffer->lockStart * buffer->vertexSize;
-    device->SetFVF(format);
+    SetVertexFormat(device, format, script);
     device->SetStreamSource(0, buffer->buffer, offset, stride);
     device->DrawPrimitive(kind, 0, primitives);
     ++g_GRBatchStats.drawCalls;
@@ -226,11 +247,10 @@ void DrawBatch(uint32_t count) {
     IGfxDevice* device = GR_Device();
     if (primitives < 1 || !device) return;
     if (buffer) {
-        const bool shared = buffer->Has(DeviceVertexBuffer::ByteCounted);
-        DrawBuffer(device, b.kind, primitives, buffer, shared ? b.format : buffer->format, b.vertexSize);
+        DrawBuffer(device, b.kind, primitives, buffer, b.format, b.script.get(), b.vertexSize);
         return;
     }
-    device->SetFVF(b.format);
+    SetVertexFormat(device, b.format, b.script.get());
     device->DrawPrimitiveUP(b.kind, primitives, b.base, b.vertexSize);
     ++g_GRBatchStats.drawCalls;
 }
@@ -248,6 +268,7 @@ void Empty() {
     b.kind = -1;
     b.texture = nullptr;
     b.type = 0;
+    b.script = nullptr;
     b.breakFlag = true;
     b.userCount = 0;
 }
@@ -258,7 +279,7 @@ void Empty() {
 
 bool DeviceVertexBuffer::Create(uint32_t formatCode, uint32_t count, uint32_t options) {
     format = formatCode;
-    vertexSize = SizeOfFormat(formatCode);
+    vertexSize = script ? uint32_t(script->vertexSize) : SizeOfFormat(formatCode);
     capacity = count;
     stamp = 0;
     flags = options & ByteCounted;
@@ -278,6 +299,7 @@ bool DeviceVertexBuffer::Create(uint32_t formatCode, uint32_t count, uint32_t op
     }
     if (result < 0) {
         buffer = nullptr;
+        if (options & GR_VB_SILENT) return false;
         Runtime_Error("Fatal Error: Can not create vertex buffer of size %d bytes\n%d vertex buffers allocated with "
                       "total size of %d KB\n",
                       int32_t(length), g_GRBatchStats.buffersCreated, int32_t(g_GRBatchStats.bytesCreated / 1024));
@@ -348,24 +370,39 @@ uint64_t GR_Batch_Frame() { return g_batch.frame; }
 
 uint64_t GR_Batch_Generation() { return g_batch.generation; }
 
-void* GR_Batch_AllocVerts(int32_t kind, DeviceTexture* texture, int32_t type, uint32_t count) {
+namespace {
+// A request in a vertex type, or in a script format (whose id is then the type).
+void* Request(int32_t kind, DeviceTexture* texture, int32_t type, const VertexFormatRef* script, uint32_t count) {
     VertexBatch& b = g_batch;
     ++b.generation;
-    if (texture == b.texture && kind == b.kind && type == b.type && !g_GPUState.Dirty() && !b.breakFlag &&
-        HasRoom(count))
+    VertexFormat* const wanted = script ? script->get() : nullptr;
+    if (texture == b.texture && kind == b.kind && type == b.type && wanted == b.script.get() &&
+        !g_GPUState.Dirty() && !b.breakFlag && HasRoom(count))
         return Append(count);
     GR_Batch_Flush();
-    const uint32_t size = GR_Batch_VertexSize(type);
+    const uint32_t size = wanted ? uint32_t(wanted->vertexSize) : GR_Batch_VertexSize(type);
     if (size == 0) return nullptr;
     b.texture = texture;
     b.kind = kind;
     b.type = type;
+    b.script = wanted ? *script : nullptr;
     b.format = FormatOf(type);
     b.vertexSize = size;
     b.active = GR_Device() ? b.store : GR_BatchStore::UserPointers;
     if (b.active == GR_BatchStore::UserPointers || !TakeBuffer(count)) TakePlainMemory(count);
     b.breakFlag = BreaksBatch(kind);
     return Append(count);
+}
+}  // namespace
+
+void* GR_Batch_AllocVerts(int32_t kind, DeviceTexture* texture, int32_t type, uint32_t count) {
+    if (!(uint32_t(type) & GR_USER_VERTEX_FORMAT)) return Request(kind, texture, type, nullptr, count);
+    const VertexFormatRef script = GR_VertexFormat_Hold(type);
+    return Request(kind, texture, type, script ? &script : nullptr, count);
+}
+
+void* GR_Batch_AllocFormatVerts(int32_t kind, DeviceTexture* texture, const VertexFormatRef& format, uint32_t count) {
+    return Request(kind, texture, format->id, &format, count);
 }
 
 void GR_Batch_ReturnVerts(uint32_t count) {
@@ -415,6 +452,7 @@ void GR_Batch_EndFrame() {
 
 void GR_Batch_FreeBuffers() {
     VertexBatch& b = g_batch;
+    GR_VertexBuffer_ReleaseAll();
     while (b.head) Destroy(b.head);
     b.user.reset();
     Empty();
@@ -428,8 +466,14 @@ void GR_VertexBuffer_DrawFrozen(int32_t kind, uint32_t count, DeviceTexture* tex
     IGfxDevice* device = GR_Device();
     if (primitives < 1 || !device) return;
     buffer->Unlock();
-    DrawBuffer(device, kind, primitives, buffer, buffer->format, buffer->vertexSize);
+    DrawBuffer(device, kind, primitives, buffer, buffer->format, buffer->script.get(), buffer->vertexSize);
 }
+
+DeviceVertexBuffer* GR_Batch_CreateStaticBuffer(const VertexFormatRef& format, uint32_t count) {
+    return ListedBuffer(uint32_t(format->id), format, count, GR_VB_SILENT);
+}
+
+void GR_Batch_DestroyBuffer(DeviceVertexBuffer* buffer) { Destroy(buffer); }
 
 void GR_Batch_ResetState() {
     GR_Batch_FreeBuffers();

@@ -12,6 +12,7 @@
 #include <cstdint>
 
 #include "os/OS_Gfx.h"
+#include "render/GR_VertexFormat.h"
 
 // The texture table's device texture; the batch only compares and hands it on.
 struct DeviceTexture;
@@ -41,6 +42,7 @@ enum class GR_BatchStore : int32_t { SharedBuffer = 0, PoolPerFormat = 1, UserPo
 // DeviceVertexBuffer::Create options.
 inline constexpr uint32_t GR_VB_DYNAMIC = 0x2;
 inline constexpr uint32_t GR_VB_BYTE_COUNTED = 0x8;  // count, used and capacity in bytes
+inline constexpr uint32_t GR_VB_SILENT = 0x10;       // a failure is not reported
 
 // One device vertex buffer with its bookkeeping; every one is on the batch's list from creation to
 // GR_Batch_FreeBuffers.
@@ -52,6 +54,7 @@ public:
     DeviceVertexBuffer* next = nullptr;
     GfxVertexBuffer* buffer = nullptr;
     uint32_t format = 0;  // vertex format code, or a script format's id
+    VertexFormatRef script;  // the script format, held while the buffer lives
     uint32_t vertexSize = 0;
     uint32_t lockStart = 0;
     uint32_t used = 0;
@@ -60,7 +63,8 @@ public:
     uint64_t stamp = 0;       // the frame it was last used in
     uint32_t flags = 0;
 
-    // True when the device gave a buffer; the last failure is the fatal runtime error.
+    // True when the device gave a buffer; a failure is the fatal runtime error unless silent. A
+    // script format's id takes its size from `script` when that is set.
     bool Create(uint32_t formatCode, uint32_t count, uint32_t options);
     // From `used` to the end: discard at a fresh start, no-overwrite when appending.
     void Lock();
@@ -87,8 +91,10 @@ extern GR_BatchStats g_GRBatchStats;
 void GR_Batch_Init();
 GR_BatchStore GR_Batch_Store();
 // Room for n vertices; write them before the next batch call. Null only for a vertex type the
-// batch cannot size (a script vertex format, until those exist).
+// batch cannot size (an id that names no script format, a format without elements).
 void* GR_Batch_AllocVerts(int32_t kind, DeviceTexture* texture, int32_t type, uint32_t count);
+// The same in a script format, which the batch holds until it is drawn.
+void* GR_Batch_AllocFormatVerts(int32_t kind, DeviceTexture* texture, const VertexFormatRef& format, uint32_t count);
 // Gives back the last n vertices of the latest request.
 void GR_Batch_ReturnVerts(uint32_t count);
 // Draws what is pending, then sends the pending render state. Everyone who changes device state
@@ -100,8 +106,13 @@ void GR_Batch_EndFrame();
 void GR_Batch_FreeBuffers();
 // Draws a frozen script vertex buffer outside the batch.
 void GR_VertexBuffer_DrawFrozen(int32_t kind, uint32_t count, DeviceTexture* texture, DeviceVertexBuffer* buffer);
+// A static device buffer of a script format for `count` vertices, on the list; null when the
+// device gives none.
+DeviceVertexBuffer* GR_Batch_CreateStaticBuffer(const VertexFormatRef& format, uint32_t count);
+// Takes a buffer off the list and releases it.
+void GR_Batch_DestroyBuffer(DeviceVertexBuffer* buffer);
 
-// Bytes of one vertex of a vertex type (16, 24, 36 or a format code).
+// Bytes of one vertex of a vertex type (16, 24, 36, a format code or a script format's id).
 uint32_t GR_Batch_VertexSize(int32_t type);
 // The frame counter (starts at 10).
 uint64_t GR_Batch_Frame();

@@ -1,12 +1,14 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
-void VertexFormat_FreeAll() {}
-void VertexFormat_FreeTable() {}
-void VertexBuffer_FreeAll() {}
+void VertexFormat_FreeAll() { GR_VertexFormat_Shutdown(); }
+void VertexFormat_FreeTable() { GR_VertexFormat_ResetState(); }
+void VertexBuffer_FreeAll() { GR_VertexBuffer_FreeAll(); }
 int32_t Shader_FindByName(const char*) { return -1; }
 
 void GR_ResetState() {
+    GR_VertexBuffer_ResetState();
+    GR_VertexFormat_ResetState();
     GR_Device_ResetState();
     GR_Window_Destroy();
     GR_Window_ResetState();

@@ -5,7 +5,7 @@
 // GR_Texture.h, GR_Primitive.h, GR_Quad.h, GR_Surface.h, GR_AppSurface.h, GR_Window.h,
 // GR_ViewMapping.h, GR_Text.h, included here for the runner).
 //
-// STAND-IN for the rest: no vertex format or shader exists and no screen is saved. The shader
+// STAND-IN for the rest: no shader exists and no screen is saved. The shader
 // and screen work replaces these and keeps their names.
 #pragma once
 #include <cstdint>
@@ -22,10 +22,13 @@
 #include "render/GR_TPage.h"
 #include "render/GR_Text.h"
 #include "render/GR_Texture.h"
+#include "render/GR_VertexBuffer.h"
+#include "render/GR_VertexFormat.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
 
 // ---- drawing ----
+// Shut-down: the formats' table, the vertex buffers, then the table's memory.
 void VertexFormat_FreeAll();
 void VertexFormat_FreeTable();
 void VertexBuffer_FreeAll();

@@ -7,6 +7,7 @@
 
 #include "actions/Function_Action.h"
 #include "assets/Asset_Services.h"
+#include "assets/Function_Vertex.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
@@ -232,9 +233,9 @@ const BuiltinFamily kFamilies[] = {
     {"Sound..", {Audio_RegisterFunctions}},
     {"Physics..", {Physics_RegisterFunctions}},
     {"Gamepad..", {Gamepad_RegisterBuiltins}},
-    {"Buffers..", {Buffer_RegisterFunctions}},
+    {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterBuiltins}},
     {"Networking..", {InitNetworkingFunctions}},
-    {"Shaders..", {InitSteamFunctions, InitPushFunctions}},
+    {"Shaders..", {VertexFormat_RegisterBuiltins, InitSteamFunctions, InitPushFunctions}},
     {"Tarrow..", {InitTarrowFunctions, InitWin8Functions, Layer_InitFunctions}},
 };
 

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "assets/Asset_Services.h"
+#include "assets/Function_Vertex.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
@@ -218,6 +219,9 @@ void Runner_SetCommandLine(const std::string& line) { g_pass.commandLine = line;
 bool Runner_Restarted() { return g_pass.restarted; }
 void Runner_ClearRestarted() { g_pass.restarted = false; }
 
-void Runner_SetReleaseMode(bool checked) { DS_SetGridAccessors(checked); }
+void Runner_SetReleaseMode(bool checked) {
+    DS_SetGridAccessors(checked);
+    VertexBuffer_SelectVariants(checked);
+}
 
 void Runner_ResetPassState() { g_pass = PassState{}; }

@@ -99,10 +99,10 @@ TEST(GfxCodes, PixelFormatsAndSizes) {
 TEST(GfxCodes, VertexLayoutsOfFormatsAndDeclarations) {
     const VertexLayout textured = LayoutFromFVF(0x152);
     EXPECT_EQ(textured.stride, 36u);
-    EXPECT_EQ(textured.position, 0);
-    EXPECT_EQ(textured.normal, 12);
-    EXPECT_EQ(textured.colour, 24);
-    EXPECT_EQ(textured.texcoord, 28);
+    EXPECT_EQ(textured.Offset(kAttribPosition), 0);
+    EXPECT_EQ(textured.Offset(kAttribNormal), 12);
+    EXPECT_EQ(textured.Offset(kAttribColour), 24);
+    EXPECT_EQ(textured.Offset(kAttribTexcoord), 28);
     EXPECT_FALSE(textured.pretransformed);
     EXPECT_TRUE(LayoutFromFVF(GFX_FVF_XYZRHW | GFX_FVF_DIFFUSE).pretransformed);
 
@@ -114,9 +114,28 @@ TEST(GfxCodes, VertexLayoutsOfFormatsAndDeclarations) {
                                          GFX_DECL_END};
     const VertexLayout declared = LayoutFromDeclaration(elements);
     EXPECT_EQ(declared.stride, 32u);
-    EXPECT_EQ(declared.colour, 12);
-    EXPECT_EQ(declared.texcoord, 16);  // the first set of coordinates
-    EXPECT_EQ(declared.normal, -1);
+    EXPECT_EQ(declared.Offset(kAttribColour), 12);
+    EXPECT_EQ(declared.Offset(kAttribTexcoord), 16);  // the first set of coordinates
+    EXPECT_EQ(declared.Offset(kAttribTexcoord + 1), 24);  // the second where shaders read it
+    EXPECT_EQ(declared.Offset(kAttribNormal), -1);
+    EXPECT_FALSE(declared.pretransformed);
+
+    // Every usage and index has its location; what GL cannot read, or another stream, feeds none.
+    const GfxVertexElement others[] = {{0, 0, GFX_DECLTYPE_FLOAT4, 0, GFX_DECLUSAGE_POSITIONT, 0},
+                                       {0, 16, GFX_DECLTYPE_UBYTE4, 0, GFX_DECLUSAGE_BLENDWEIGHT, 0},
+                                       {0, 20, GFX_DECLTYPE_COLOR, 0, GFX_DECLUSAGE_COLOR, 1},
+                                       {0, 24, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_TANGENT, 0},
+                                       {1, 36, GFX_DECLTYPE_FLOAT3, 0, GFX_DECLUSAGE_NORMAL, 0},
+                                       {0, 36, GFX_DECLTYPE_UNUSED, 0, GFX_DECLUSAGE_BINORMAL, 0},
+                                       GFX_DECL_END};
+    const VertexLayout other = LayoutFromDeclaration(others);
+    EXPECT_TRUE(other.pretransformed);
+    EXPECT_EQ(other.stride, 36u);
+    EXPECT_EQ(other.present, 1u << kAttribPosition | 1u << kAttribBlendWeight | 1u << kAttribColour1 |
+                                 1u << kAttribTangent);
+    EXPECT_EQ(other.attributes[1].type, GLenum(GL_UNSIGNED_BYTE));
+    EXPECT_FALSE(other.attributes[1].normalised);
+    EXPECT_TRUE(other.attributes[2].normalised);
 }
 
 }  // namespace
