@@ -4,9 +4,9 @@
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}
-int32_t Shader_FindByName(const char*) { return -1; }
 
 void GR_ResetState() {
+    GR_Shader_ResetState();
     GR_Device_ResetState();
     GR_Window_Destroy();
     GR_Window_ResetState();
