@@ -21,6 +21,7 @@
 // Main thread only.
 #pragma once
 #include <cstdint>
+#include <string>
 
 // ---- results: negative is failure ----
 using GfxResult = int32_t;
@@ -351,6 +352,39 @@ public:
 
 class GfxVertexDeclaration : public GfxResource {};
 
+// ---- programs: a game's vertex and pixel program pair, built and linked together ----
+// A uniform in the terms its values are packed by: `registerCount` registers of four 32-bit
+// values from `registerIndex` (a sampler's register is its texture stage); each element takes
+// `rows` registers of `columns` values. Booleans take one register per value.
+inline constexpr int32_t GFX_UNIFORM_SCALAR = 0, GFX_UNIFORM_VECTOR = 1, GFX_UNIFORM_MATRIX = 3,
+                         GFX_UNIFORM_OBJECT = 4;  // classes
+inline constexpr int32_t GFX_UNIFORM_BOOL = 1, GFX_UNIFORM_INT = 2, GFX_UNIFORM_FLOAT = 3,
+                         GFX_UNIFORM_SAMPLER = 10;  // types
+struct GfxUniformDesc {
+    const char* name = nullptr;  // lives as long as its program
+    bool vertexStage = false;    // used by the vertex program (the pixel program may use it too)
+    int32_t registerIndex = 0, registerCount = 0;
+    int32_t uniformClass = GFX_UNIFORM_SCALAR, type = GFX_UNIFORM_FLOAT;
+    int32_t bytes = 0, columns = 1, rows = 1, elements = 1;
+};
+struct GfxProgramSource {
+    const char* vertex = nullptr;
+    const char* pixel = nullptr;
+    const char* const* attributes = nullptr;  // vertex inputs, bound by the usage their name ends in
+    int32_t attributeCount = 0;
+};
+// Why a program was not built: the stage (0 vertex, 1 pixel or the link) and the compiler's words.
+struct GfxProgramLog {
+    int32_t stage = 0;
+    std::string text;
+};
+class GfxProgram : public GfxResource {
+public:
+    virtual int32_t GetUniformCount() = 0;
+    // Null out of range.
+    virtual const GfxUniformDesc* GetUniform(int32_t index) = 0;
+};
+
 // The reference count every back end's resources share.
 template <class Interface>
 class GfxRefCounted : public Interface {
@@ -429,6 +463,15 @@ public:
                                   const GfxRect* destinationRect, uint32_t filter) = 0;
     // Clears the current viewport of the bound targets; colour is 0xAARRGGBB.
     virtual GfxResult Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) = 0;
+
+    // Programs. A failed build answers GFX_E_FAIL with `log` filled in.
+    virtual GfxResult CreateProgram(const GfxProgramSource& source, GfxProgram** program, GfxProgramLog& log) = 0;
+    // Null returns to the fixed-function stages.
+    virtual GfxResult SetProgram(GfxProgram* program) = 0;
+    // `registerCount` registers of four 32-bit values (floats; int32 for integer and boolean
+    // uniforms) into uniform `index` of the bound program, from its first element; the rest of a
+    // last element given only in part reads as zeros.
+    virtual GfxResult SetProgramUniform(int32_t index, const void* registers, int32_t registerCount) = 0;
 };
 
 // The adapters and the device factory. The OpenGL system opens its context on the window of

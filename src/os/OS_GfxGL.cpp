@@ -11,6 +11,7 @@
 // Adapters are SDL's displays, all drawn by the one GL context; the adapter description is the GL
 // renderer's name. The extended system is the plain one: every pool behaves alike here.
 #include "os/OS_GfxGL.h"
+#include "os/OS_GfxGLShader.h"
 
 #include <SDL.h>
 
@@ -518,8 +519,37 @@ public:
         return GFX_OK;
     }
 
+    // ---- programs ----
+    GfxResult CreateProgram(const GfxProgramSource& source, GfxProgram** out, GfxProgramLog& log) override {
+        if (!source.vertex || !source.pixel) return GFXERR_INVALIDCALL;
+        ProgramGL* program = new ProgramGL(m_context);
+        if (!program->Build(source, log)) {
+            program->Release();
+            return GFX_E_FAIL;
+        }
+        *out = program;
+        return GFX_OK;
+    }
+
+    GfxResult SetProgram(GfxProgram* program) override {
+        Hold(m_program, static_cast<ProgramGL*>(program));
+        return GFX_OK;
+    }
+
+    GfxResult SetProgramUniform(int32_t index, const void* registers, int32_t registerCount) override {
+        return m_program ? m_program->SetUniform(index, registers, registerCount) : GFXERR_INVALIDCALL;
+    }
+
 private:
     void Changed() { ++m_fixed.serial; }
+
+    // A game's program, else the fixed-function program for the layout and state.
+    bool UseProgram() {
+        if (!m_program) return m_programs.Use(m_layout, m_fixed);
+        m_programs.Forget();
+        m_program->Use(m_fixed.viewport);
+        return true;
+    }
 
     GfxResult SetFixedState(int32_t state, uint32_t value) {
         switch (state) {
@@ -703,6 +733,7 @@ private:
         Hold<SurfaceGL>(m_depth, nullptr);
         for (TextureGL*& texture : m_textures) Hold<TextureGL>(texture, nullptr);
         Hold<VertexBufferGL>(m_stream, nullptr);
+        Hold<ProgramGL>(m_program, nullptr);
     }
 
     void ApplyDefaults() {
@@ -826,7 +857,7 @@ private:
         const uint32_t vertices = OS_Gfx_VertexCount(kind, primitiveCount);
         if (vertices == 0) return GFX_OK;
         BindTargets(m_depthTest || m_stencilTest);
-        if (!m_programs.Use(m_layout, m_fixed)) return GFX_E_FAIL;
+        if (!UseProgram()) return GFX_E_FAIL;
         if (stride == 0) stride = m_layout.stride;
         glBindBuffer(GL_ARRAY_BUFFER, buffer);
         BindAttributes(stride, base);
@@ -888,6 +919,7 @@ private:
 
     FixedState m_fixed{};
     FixedPrograms m_programs;
+    ProgramGL* m_program = nullptr;  // a game's program, bound instead of the fixed ones
     VertexLayout m_layout;
     uint32_t m_enabledAttributes = 0;  // a bit per location switched on in the vertex array
     uint32_t m_sourceBlend = GFX_BLEND_ONE, m_destinationBlend = GFX_BLEND_ZERO;

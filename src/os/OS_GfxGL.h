@@ -286,6 +286,8 @@ public:
     // The program for this layout and state, bound and with the state's uniforms; false when it
     // cannot be built.
     bool Use(const VertexLayout& layout, const FixedState& state);
+    // Another program was bound: the next Use binds its own again.
+    void Forget() { m_current = nullptr; }
     // Forgets every program (the context is going or gone).
     void Clear(bool contextAlive);
 

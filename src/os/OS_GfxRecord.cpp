@@ -185,6 +185,14 @@ public:
     std::string name;
 };
 
+// Programs are built without a compiler, so they have no uniforms.
+class RecordProgram final : public GfxRefCounted<GfxProgram> {
+public:
+    std::string name;
+    int32_t GetUniformCount() override { return 0; }
+    const GfxUniformDesc* GetUniform(int32_t) override { return nullptr; }
+};
+
 std::string NameOf(GfxSurface* surface) {
     return surface ? static_cast<RecordSurface*>(surface)->name : std::string("null");
 }
@@ -432,6 +440,19 @@ public:
     GfxResult Clear(uint32_t flags, uint32_t colour, float z, uint32_t stencil) override {
         return Logged("Clear " + std::to_string(flags) + " " + Hex(colour) + " " + FloatText(z) + " " +
                       std::to_string(stencil));
+    }
+
+    GfxResult CreateProgram(const GfxProgramSource& source, GfxProgram** out, GfxProgramLog&) override {
+        RecordProgram* program = new RecordProgram;
+        program->name = NewName("prog");
+        *out = program;
+        return Logged("CreateProgram " + program->name + " " + std::to_string(source.attributeCount));
+    }
+    GfxResult SetProgram(GfxProgram* program) override {
+        return Logged("SetProgram " + (program ? static_cast<RecordProgram*>(program)->name : std::string("null")));
+    }
+    GfxResult SetProgramUniform(int32_t index, const void*, int32_t registerCount) override {
+        return Logged("SetProgramUniform " + std::to_string(index) + " " + std::to_string(registerCount));
     }
 
 private:

@@ -10,6 +10,7 @@
 #include "core/Profiler_Core.h"
 #include "render/GR_Device.h"
 #include "render/GR_Services.h"
+#include "render/GR_Shader.h"
 #include "render/GR_State.h"
 #include "render/GR_VertexBuffer.h"
 
@@ -22,7 +23,6 @@ constexpr uint64_t kStartFrame = 10;
 constexpr uint32_t kPoolMinimum = 16384, kFreshPoolMinimum = 4096;  // vertices of a new pool buffer
 constexpr uint64_t kRestFrames = 4;   // a pool buffer is reused after resting this many frames
 constexpr uint64_t kNewStampAge = 7;  // a new buffer counts as long rested
-constexpr int32_t kBaseTextureStage = 0;
 
 struct VertexBatch {
     // The current batch; kind -1 while empty.
@@ -424,7 +424,7 @@ void GR_Batch_Flush() {
     if (b.kind != -1) {
         DeviceVertexBuffer* pool = b.active == GR_BatchStore::PoolPerFormat ? b.current : nullptr;
         if (pool) g_GRBatchStats.largestPoolUse = std::max(g_GRBatchStats.largestPoolUse, pool->used);
-        GR_D3D_SetTexture(kBaseTextureStage, b.texture);
+        GR_D3D_SetTexture(GR_Shader_BaseTextureStage(), b.texture);
         DrawBatch(PendingCount());
         // On adapters that misdraw a buffer written after a draw, every batch gets a fresh one.
         if (pool && g_GRDevice.freshBufferPerBatch) pool->used = pool->capacity;
@@ -461,7 +461,7 @@ void GR_Batch_FreeBuffers() {
 void GR_VertexBuffer_DrawFrozen(int32_t kind, uint32_t count, DeviceTexture* texture, DeviceVertexBuffer* buffer) {
     if (!buffer || count < 1) return;
     GR_Batch_Flush();
-    GR_D3D_SetTexture(kBaseTextureStage, texture);
+    GR_D3D_SetTexture(GR_Shader_BaseTextureStage(), texture);
     const uint32_t primitives = PrimitiveCount(kind, count);
     IGfxDevice* device = GR_Device();
     if (primitives < 1 || !device) return;

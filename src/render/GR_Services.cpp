@@ -4,9 +4,9 @@
 void VertexFormat_FreeAll() { GR_VertexFormat_Shutdown(); }
 void VertexFormat_FreeTable() { GR_VertexFormat_ResetState(); }
 void VertexBuffer_FreeAll() { GR_VertexBuffer_FreeAll(); }
-int32_t Shader_FindByName(const char*) { return -1; }
 
 void GR_ResetState() {
+    GR_Shader_ResetState();
     GR_VertexBuffer_ResetState();
     GR_VertexFormat_ResetState();
     GR_Device_ResetState();

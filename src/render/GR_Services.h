@@ -5,8 +5,9 @@
 // GR_Texture.h, GR_Primitive.h, GR_Quad.h, GR_Surface.h, GR_AppSurface.h, GR_Window.h,
 // GR_ViewMapping.h, GR_Text.h, included here for the runner).
 //
-// STAND-IN for the rest: no shader exists and no screen is saved. The shader
-// and screen work replaces these and keeps their names.
+// Shaders (GR_Shader.h) and vertex formats and buffers are real too.
+//
+// STAND-IN for the rest: no screen is saved. The screen work replaces this and keeps its name.
 #pragma once
 #include <cstdint>
 
@@ -17,6 +18,7 @@
 #include "render/GR_FrameTimer.h"
 #include "render/GR_Primitive.h"
 #include "render/GR_Quad.h"
+#include "render/GR_Shader.h"
 #include "render/GR_State.h"
 #include "render/GR_Surface.h"
 #include "render/GR_TPage.h"
@@ -32,8 +34,6 @@
 void VertexFormat_FreeAll();
 void VertexFormat_FreeTable();
 void VertexBuffer_FreeAll();
-// The shader of exactly that name; -1 when none. (Stand-in: there are no shaders.)
-int32_t Shader_FindByName(const char* name);
 
 // Every record of this module back to its start (the tests' reset).
 void GR_ResetState();

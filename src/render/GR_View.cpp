@@ -9,6 +9,7 @@
 #include "render/GR_Batch.h"
 #include "render/GR_Device.h"
 #include "render/GR_Display.h"
+#include "render/GR_Shader.h"
 #include "render/GR_State.h"
 
 namespace {
@@ -64,6 +65,7 @@ void GR_D3D_SetMatrix(int32_t index, const GR_Matrix& matrix) {
     Combine();
     device->SetTransform(kDeviceTransform[index], projection ? g_GRView.deviceProjection.m : matrix.m);
     if (projection) GR_State_UpdateFogRange();
+    GR_Shader_MatricesChanged();
 }
 
 void GR_SetViewport(int32_t x, int32_t y, int32_t width, int32_t height) {

@@ -50,6 +50,7 @@
 #include "physics/Physics_Services.h"
 #include "platform/Platform_Layer.h"
 #include "platform/Platform_Services.h"
+#include "render/Function_Shader.h"
 #include "render/GR_Device.h"
 #include "render/GR_Services.h"
 #include "room/Room_Run.h"
@@ -235,7 +236,7 @@ const BuiltinFamily kFamilies[] = {
     {"Gamepad..", {Gamepad_RegisterBuiltins}},
     {"Buffers..", {Buffer_RegisterFunctions, VertexBuffer_RegisterBuiltins}},
     {"Networking..", {InitNetworkingFunctions}},
-    {"Shaders..", {VertexFormat_RegisterBuiltins, InitSteamFunctions, InitPushFunctions}},
+    {"Shaders..", {Shader_RegisterBuiltins, VertexFormat_RegisterBuiltins, InitSteamFunctions, InitPushFunctions}},
     {"Tarrow..", {InitTarrowFunctions, InitWin8Functions, Layer_InitFunctions}},
 };
 
