@@ -16,6 +16,7 @@
 #include "instance/Object_Resource.h"
 #include "platform/Extension_Main.h"
 #include "render/GR_Texture.h"
+#include "room/Room_Path.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Startup.h"
 
@@ -73,6 +74,7 @@ void Runner_RegisterChunkOwners() {
     Background_RegisterChunkReader();
     Font_RegisterServices();
     Sprite_RegisterChunkReader();
+    Path_RegisterChunkReader();
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;
