@@ -142,7 +142,7 @@ constexpr BuiltinRegistration kGraphicsBuiltins[] = {
     {"draw_arrow", F_DrawArrow, 5, 0},
     {"draw_button", F_DrawButton, 5, 0},
     {"draw_healthbar", F_DrawHealthbar, 11, 0},
-    {"draw_path", F_GraphicsStandIn, 4, 0},
+    {"draw_path", F_GraphicsStandIn, 4, 0},  // the paths give it its routine (Function_Path.cpp)
     {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1, 1},
     {"draw_primitive_begin", F_DrawPrimitiveBegin, 1, 1},
     {"draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2, 1},

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "room/Room_Draw.h"
+#include "room/Room_Path.h"
 
 class CEvent;
 class CInstance;
@@ -29,12 +30,6 @@ void CCameraManager_FreeScriptInstance();
 // The inverse view-projection matrix (row-major) of a camera; false when the camera does not
 // exist (no camera exists yet).
 bool Camera_GetInvViewProjMat(int32_t camera, float matrix[16]);
-
-// ---- paths ----
-void Path_ClearList();
-void Path_FreeAll();
-// The first path of exactly that name; -1 when none (no paths yet).
-int32_t Path_Find(const char* name);
 
 // ---- time lines ----
 // One moment: its time and its entry, a CEvent or (odd value) 2 x script index + 1.
@@ -65,36 +60,6 @@ void MotionGrid_FreeAll();
 
 // ---- the window ----
 void Room_UpdateWindowSize();
-
-// ---- paths and their table ----
-// STAND-IN: straight paths through their points, in a table that tests fill. The rooms work
-// brings the "PATH" reader, smooth paths and the path builtins, keeping these names.
-struct PathPoint {
-    float x, y, speed;
-};
-class CPath {
-public:
-    // The length in pixels along the points (back to the first when closed).
-    float GetLength() const;
-    // The point and its speed factor (percent) at fraction t of the length, t clamped to [0, 1];
-    // (0, 0, 100) for a path without points.
-    void GetPosition(float t, float& x, float& y, float& speed) const;
-    float GetX(float t) const;
-    float GetY(float t) const;
-    void Clear() { points.clear(); }
-    void SetKind(int32_t value) { kind = value; }
-    void SetClosed(bool value) { closed = value; }
-    void AddPoint(float x, float y, float speed) { points.push_back({x, y, speed}); }
-
-    int32_t kind = 0;  // 0 straight
-    bool closed = false;
-    std::vector<PathPoint> points;
-};
-bool Path_Exists(int32_t index);
-CPath* Path_Data(int32_t index);  // null when the index holds no path
-// A new empty path; its index.
-int32_t Path_StandInAdd();
-void Path_StandInReset();
 
 // ---- motion-planning grids ----
 // STAND-IN: no grid is ever made (Grid_Create answers -1), so every index is outside the table:

@@ -13,6 +13,7 @@
 #include "instance/Function_Object.h"
 #include "instance/Object_Resource.h"
 #include "render/GR_Services.h"
+#include "room/Function_Path.h"
 #include "room/Function_Room.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
@@ -36,7 +37,7 @@ enum AssetType : int32_t {
 
 // ---- kinds whose owners are not built yet ----
 //
-// STAND-IN: sprites, backgrounds, sounds, fonts, paths and time lines keep their builtins with
+// STAND-IN: sprites, backgrounds, sounds, fonts and time lines keep their builtins with
 // their owners, which do not exist yet. Until they land, each name is registered in its place
 // and answers as for a resource that is not there: the name builtins read the kind's name
 // lookup ("<undefined>"), the exists builtins its exists lookup, and every other builtin gives
@@ -47,13 +48,10 @@ struct PendingKind {
     const char* (*name)(int32_t index);
 };
 
-bool PathExists(int32_t) { return false; }
-const char* PathName(int32_t) { return "<undefined>"; }
 bool TimeLineExists(int32_t index) { return TimeLine_Data(index) != nullptr; }
 
 constexpr PendingKind kSprites{Sprite_IsValid, Sprite_GetName};
 constexpr PendingKind kSounds{Sound_Exists, Sound_GetName};
-constexpr PendingKind kPaths{PathExists, PathName};
 constexpr PendingKind kTimeLines{TimeLineExists, TimeLine_Name};
 
 template <const PendingKind& Kind>
@@ -138,43 +136,6 @@ const BuiltinRegistration kSoundRows[] = {
     {"audio_delete", F_PendingOther, 1, 1},
 };
 
-const BuiltinRegistration kPathRows[] = {
-    {"path_name", F_PendingName<kPaths>, 1, 0},
-    {"path_exists", F_PendingExists<kPaths>, 1, 0},
-    {"path_get_name", F_PendingName<kPaths>, 1, 0},
-    {"path_get_length", F_PendingOther, 1, 0},
-    {"path_get_time", F_PendingOther, 2, 0},
-    {"path_get_kind", F_PendingOther, 1, 0},
-    {"path_get_closed", F_PendingOther, 1, 0},
-    {"path_get_precision", F_PendingOther, 1, 0},
-    {"path_get_number", F_PendingOther, 1, 0},
-    {"path_get_point_x", F_PendingOther, 2, 0},
-    {"path_get_point_y", F_PendingOther, 2, 0},
-    {"path_get_point_speed", F_PendingOther, 2, 0},
-    {"path_get_x", F_PendingOther, 2, 0},
-    {"path_get_y", F_PendingOther, 2, 0},
-    {"path_get_speed", F_PendingOther, 2, 0},
-    {"path_set_kind", F_PendingOther, 2, 1},
-    {"path_set_closed", F_PendingOther, 2, 1},
-    {"path_set_precision", F_PendingOther, 2, 1},
-    {"path_add", F_PendingOther, 0, 1},
-    {"path_duplicate", F_PendingOther, 1, 1},
-    {"path_assign", F_PendingOther, 2, 1},
-    {"path_append", F_PendingOther, 2, 1},
-    {"path_delete", F_PendingOther, 1, 1},
-    {"path_add_point", F_PendingOther, 4, 1},
-    {"path_insert_point", F_PendingOther, 5, 1},
-    {"path_change_point", F_PendingOther, 5, 1},
-    {"path_delete_point", F_PendingOther, 2, 1},
-    {"path_clear_points", F_PendingOther, 1, 1},
-    {"path_reverse", F_PendingOther, 1, 1},
-    {"path_mirror", F_PendingOther, 1, 1},
-    {"path_flip", F_PendingOther, 1, 1},
-    {"path_rotate", F_PendingOther, 2, 1},
-    {"path_rescale", F_PendingOther, 3, 1},
-    {"path_shift", F_PendingOther, 3, 1},
-};
-
 const BuiltinRegistration kTimeLineRows[] = {
     {"timeline_name", F_PendingName<kTimeLines>, 1, 0},
     {"timeline_exists", F_PendingExists<kTimeLines>, 1, 0},
@@ -242,7 +203,7 @@ void Resource_RegisterFunctions() {
     Code_Function_AddAll(kSoundRows);
     Font_RegisterBuiltins();
     Script_RegisterBuiltins();
-    Code_Function_AddAll(kPathRows);
+    Path_RegisterBuiltins();
     Code_Function_AddAll(kTimeLineRows);
     Object_RegisterFunctions();
     Room_RegisterBuiltins(newerFormat);

@@ -17,6 +17,7 @@
 #include "platform/Extension_Main.h"
 #include "render/GR_Shader.h"
 #include "render/GR_Texture.h"
+#include "room/Room_Path.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Startup.h"
 
@@ -75,6 +76,7 @@ void Runner_RegisterChunkOwners() {
     Font_RegisterServices();
     Sprite_RegisterChunkReader();
     Shader_RegisterChunkReader();
+    Path_RegisterChunkReader();
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;

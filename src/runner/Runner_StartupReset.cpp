@@ -63,7 +63,7 @@ void Runner_ResetForRelaunch() {
     ImageCounts_Reset();
     Collision_ResetState();
     Motion_ResetState();
-    Path_StandInReset();
+    Path_FreeAll();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
     Instance_FreeAll();

@@ -129,6 +129,7 @@ void Runner_ShutdownAll() {
     VertexFormat_FreeTable();
     File_CloseAll();
     TimeLine_FreeAll();
+    Path_FreeAll();
     Runner_FreeGameImage();
     Sound_FreeAll();
     g_Profiler.Free();

@@ -42,7 +42,7 @@ inline void ResetAll() {
     Runner_ResetModules();
     Collision_ResetState();
     Motion_ResetState();
-    Path_StandInReset();
+    Path_FreeAll();
 }
 
 // A square sprite of `size` pixels with its origin at the top left, one frame.

@@ -36,7 +36,8 @@ protected:
         me_->yprevious = y;
     }
     int32_t StraightPath(std::vector<PathPoint> points) {
-        const int32_t index = Path_StandInAdd();
+        const int32_t index = Path_Add();
+        Path_Data(index)->SetClosed(false);
         for (const PathPoint& p : points) Path_Data(index)->AddPoint(p.x, p.y, p.speed);
         return index;
     }
@@ -265,14 +266,14 @@ TEST_P(Motion, LinearPathLaysTheRouteAndLeavesTheInstance) {
     EXPECT_EQ(me_->y, 100);
     EXPECT_FLOAT_EQ(me_->direction, 123);
     const CPath* route = Path_Data(path);
-    ASSERT_EQ(route->points.size(), 6u);  // every 10 pixels from the start to the goal
-    EXPECT_EQ(route->points.front().x, 0);
-    EXPECT_EQ(route->points[2].x, 20);
-    EXPECT_EQ(route->points.back().x, 50);
-    EXPECT_EQ(route->points.back().y, 100);
-    EXPECT_EQ(route->points[3].speed, 100);
-    EXPECT_EQ(route->kind, 0);
-    EXPECT_FALSE(route->closed);
+    ASSERT_EQ(route->GetCount(), 6);  // every 10 pixels from the start to the goal
+    EXPECT_EQ(route->GetPoint(0).x, 0);
+    EXPECT_EQ(route->GetPoint(2).x, 20);
+    EXPECT_EQ(route->GetPoint(5).x, 50);
+    EXPECT_EQ(route->GetPoint(5).y, 100);
+    EXPECT_EQ(route->GetPoint(3).speed, 100);
+    EXPECT_EQ(route->GetKind(), 0);
+    EXPECT_FALSE(route->GetClosed());
 
     EXPECT_EQ(CallReal(F_MpLinearPath, me_, {double(path), 300, 100, 10, 0}), 0);  // through the wall
 
@@ -292,9 +293,11 @@ TEST_P(Motion, PotentialPlannerGoesAroundTheWall) {
     Place(60, 100);
     EXPECT_EQ(CallReal(F_MpPotentialPath, me_, {double(path), 160, 100, 4, 4, 0}), 1);
     EXPECT_EQ(me_->x, 60);
-    ASSERT_GT(Path_Data(path)->points.size(), 10u);
-    for (const PathPoint& p : Path_Data(path)->points) EXPECT_EQ(CallReal(F_PlaceFree, me_, {p.x, p.y}), 1);
-    EXPECT_EQ(Path_Data(path)->points.back().x, 160);
+    const CPath* route = Path_Data(path);
+    ASSERT_GT(route->GetCount(), 10);
+    for (int32_t i = 0; i < route->GetCount(); ++i)
+        EXPECT_EQ(CallReal(F_PlaceFree, me_, {route->GetPoint(i).x, route->GetPoint(i).y}), 1);
+    EXPECT_EQ(route->GetPoint(route->GetCount() - 1).x, 160);
 
     // One step in the open goes straight at the goal.
     Place(0, 0);
