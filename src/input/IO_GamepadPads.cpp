@@ -42,7 +42,7 @@ struct JoystickEntry {
 struct PadsState {
     bool started = false;
     bool warned = false;
-    std::string reason;
+    std::string reason = "SDL's game-controller support";  // what the warning names as missing
     std::array<int32_t, GAMEPAD_PAD_SLOTS> pads = Unfed();  // the device feeding each pad slot
     std::vector<JoystickEntry> joysticks;                    // the joysticks feeding slots
     std::vector<int32_t> freeJoystickSlots;                  // the last is handed out next
