@@ -7,7 +7,9 @@
 
 #include "core/Text_Support.h"
 #include "core/UTF8_Text.h"
+#include "input/IO_GamepadPads.h"
 #include "input/IO_Record.h"
+#include "input/IO_VirtualButtons.h"
 #include "os/OS_Display.h"
 #include "os/OS_Joystick.h"
 #include "render/GR_Window.h"
@@ -299,6 +301,7 @@ void Input_InstallWindowHandlers() {
     input.wheel = OnWheel;
     input.mouseMove = Input_OnMouseMove;
     input.pointer = IO_MousePosition;
+    input.deviceChange = Gamepad_OnDeviceChange;
     GR_Window_InstallInput(input);
 }
 
@@ -309,6 +312,7 @@ void IO_Init() {
     IO_Clear();
     IO_ResetKeyMap();
     IO_OpenRecording();
+    Gamepad_InitDirectInput();
 }
 
 void IO_Update() {
@@ -317,17 +321,22 @@ void IO_Update() {
         IO_PlaybackFrame(Frame());
     } else {
         LatchFrame();
+        Gamepad_Update();
+        IO_UpdateVirtualButtons();
     }
     if (IO_RecordingOn()) IO_RecordFrame(Frame());
 }
 
 void IO_CloseRecording() {
     OS_Joystick_Shutdown();
+    Gamepad_Shutdown();
+    IO_ResetVirtualButtons();
     IO_CloseRecordFile();
 }
 
 void IO_ResetState() {
     IO_CloseRecording();
+    Gamepad_ResetState();
     g_input = InputState{};
 }
 
@@ -456,6 +465,12 @@ void IO_ClearLastButton() { Frame().lastButton[0] = Message().lastButton = 0; }
 const PointerState& IO_PointerRecord(int32_t index) {
     static const PointerState kNone;
     return index >= 0 && index < IO_POINTER_RECORDS ? g_input.pointers[size_t(index)] : kNone;
+}
+PointerState& IO_PreviousPointerRecord(int32_t index) {
+    static PointerState scratch;
+    if (index >= 0 && index < IO_POINTER_RECORDS) return g_input.previousPointers[size_t(index)];
+    scratch = PointerState{};
+    return scratch;
 }
 void IO_ClearPointerBlock() { g_input.pointers.fill(PointerState{}); }
 void IO_CopyPointerBlock() { g_input.previousPointers = g_input.pointers; }

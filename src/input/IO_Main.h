@@ -107,6 +107,9 @@ struct PointerState {
 };
 inline constexpr int32_t IO_POINTER_RECORDS = 128;
 const PointerState& IO_PointerRecord(int32_t index);
+// A record of the previous-frame copy, which the virtual buttons' hit test reads and clears; an
+// index outside the block gives a scratch record.
+PointerState& IO_PreviousPointerRecord(int32_t index);
 void IO_ClearPointerBlock();
 // The main loop copies the block to its previous-frame copy before each frame.
 void IO_CopyPointerBlock();

@@ -1,23 +1,23 @@
 // What the runner uses of input: the keyboard and mouse state, recording and playback, the
-// legacy joysticks and the interaction builtins are real (IO_Main.h with IO_Record.h,
-// IO_Joystick.h, Function_Interaction.h; included here for the runner).
+// legacy joysticks, the gamepads, the virtual buttons and the interaction builtins are real
+// (IO_Main.h with IO_Record.h, IO_Joystick.h, IO_GamepadDevice.h, IO_VirtualButtons.h,
+// Function_Interaction.h, Function_Gamepad.h; included here for the runner).
 //
-// STAND-IN for the rest: gamepads, virtual buttons, dialogs and "hiscore.dat" come with their own
-// work, which replaces these and keeps the names.
+// STAND-IN for the rest: dialogs and "hiscore.dat" come with their own work, which replaces these
+// and keeps the names.
 #pragma once
 #include <cstdint>
 
+#include "input/Function_Gamepad.h"
 #include "input/Function_Interaction.h"
+#include "input/IO_GamepadDevice.h"
 #include "input/IO_Joystick.h"
 #include "input/IO_Main.h"
+#include "input/IO_VirtualButtons.h"
 
-void IO_DrawVirtualButtons();
-void IO_DeleteAllVirtualButtons();
 void Score_Load();
 void Score_Save();
 void Score_Reset();
-void Gamepad_AnnounceAll();
-void Gamepad_RegisterBuiltins();
 
 // ---- what the drag-and-drop actions ask of dialogs, the highscore table and the splash ----
 // STAND-IN: no question box can be shown yet, so every question is answered no (0); the highscore
@@ -35,12 +35,3 @@ void Splash_SetFullscreen(bool full);
 void Splash_SetMain(bool main);
 // The display routine behind the splash and show builtins: it shows nothing.
 bool Show_ReportSuccess();
-
-// ---- the virtual buttons in a saved game ----
-// STAND-IN until the virtual buttons land: the table is always empty. The record is s32 851, s32
-// entry count, then per entry s16 flags, s16 id and ten s32 fields.
-class IBuffer;
-void IO_SaveState(IBuffer* buffer);
-// False, changing nothing, unless the record begins with 851 and holds as many entries as it
-// counts; the entries are passed over.
-bool IO_LoadState(IBuffer* buffer);

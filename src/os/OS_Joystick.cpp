@@ -37,7 +37,13 @@ uint32_t Axis(SDL_Joystick* joystick, int32_t axis) {
 
 uint32_t Pov(SDL_Joystick* joystick) {
     if (SDL_JoystickNumHats(joystick) < 1) return OS_JOYSTICK_POV_CENTRED;
-    switch (SDL_JoystickGetHat(joystick, 0)) {
+    return OS_Joystick_PovOfHat(SDL_JoystickGetHat(joystick, 0));
+}
+
+}  // namespace
+
+uint32_t OS_Joystick_PovOfHat(uint8_t hat) {
+    switch (hat) {
         case SDL_HAT_UP: return 0;
         case SDL_HAT_RIGHTUP: return 4500;
         case SDL_HAT_RIGHT: return 9000;
@@ -49,8 +55,6 @@ uint32_t Pov(SDL_Joystick* joystick) {
         default: return OS_JOYSTICK_POV_CENTRED;
     }
 }
-
-}  // namespace
 
 bool OS_Joystick_GetCaps(int32_t index, OS_JoystickCaps& caps) {
     SDL_Joystick* joystick = Open(index);

@@ -20,6 +20,10 @@ struct OS_JoystickState {
 
 inline constexpr uint32_t OS_JOYSTICK_POV_CENTRED = 65535;
 
+// A hat's position as SDL reports it (its direction bits) in hundredths of degrees clockwise
+// from up, or OS_JOYSTICK_POV_CENTRED.
+uint32_t OS_Joystick_PovOfHat(uint8_t hat);
+
 // False when joystick `index` (0 or 1) is not there.
 bool OS_Joystick_GetCaps(int32_t index, OS_JoystickCaps& caps);
 bool OS_Joystick_GetState(int32_t index, OS_JoystickState& state);

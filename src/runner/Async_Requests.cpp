@@ -8,6 +8,7 @@
 #include "core/Thread_Lock.h"
 #include "data/Buffer_Async.h"
 #include "data/DS_Map.h"
+#include "input/IO_GamepadDevice.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
@@ -119,6 +120,10 @@ void PostAudioEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind) {
     Async_PostEventWithBuffer(mapIndex, bufferIndex, kind);
 }
 [[maybe_unused]] const bool g_audioHooked = (Audio_SetEventPoster(&PostAudioEvent), true);
+
+// Gamepads post their comings and goings.
+void PostGamepadEvent(int32_t mapIndex, int32_t kind) { Async_PostEvent(mapIndex, kind); }
+[[maybe_unused]] const bool g_gamepadHooked = (Gamepad_SetEventPoster(&PostGamepadEvent), true);
 
 }  // namespace
 

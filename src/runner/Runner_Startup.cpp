@@ -96,6 +96,7 @@ void ReadOptionsFile(const std::string& gamePath) {
     ini.LoadFromString(std::string_view(reinterpret_cast<const char*>(bytes), size_t(size)));
     MemoryManager_Free(bytes);
     Runner_ReadOptionsIni(ini);
+    IO_LoadVirtualButtons(ini);
 }
 
 // What start-up says when the game cannot run. The console has it once (its log files, and the

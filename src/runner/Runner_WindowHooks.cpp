@@ -2,9 +2,12 @@
 
 #include "core/Run_State.h"
 #include "input/IO_Main.h"
+#include "input/IO_VirtualButtons.h"
+#include "net/DebugOverlay_Primitives.h"
 #include "platform/Platform_Hooks.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
+#include "room/Room_Draw.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 
@@ -23,6 +26,17 @@ bool ViewVisible(int32_t view) {
     return room && view >= 0 && view < ROOM_SLOT_COUNT && room->views[view].visible;
 }
 
+void WindowToGui(GR_Matrix& matrix) {
+    GR_Matrix view;
+    float tx = 0, ty = 0, sx = 0, sy = 0;
+    GUI_BuildMatrices(view, matrix, tx, ty, sx, sy);
+}
+
+void GuiSize(int32_t& width, int32_t& height) {
+    width = GUI_State().width;
+    height = GUI_State().height;
+}
+
 }  // namespace
 
 void Runner_InstallWindowHooks() {
@@ -36,4 +50,5 @@ void Runner_InstallWindowHooks() {
     // window through a camera waits for the cameras' own matrices.
     room.inverseViewProjection = Camera_GetInvViewProjMat;
     GR_Window_InstallMappingRoom(room);
+    IO_InstallVirtualButtonServices({WindowToGui, GuiSize, DebugOverlay_BeginDraw, DebugOverlay_EndDraw});
 }

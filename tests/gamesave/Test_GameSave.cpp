@@ -290,6 +290,8 @@ TEST_F(GameSave, TruncatedAndCorruptedSavesFailAndTheGameGoesOn) {
         int32_t value;
     };
     const size_t all = good.size(), none = SIZE_MAX;
+    // The virtual-button table ends the save: format and count, then 128 entries of 2 + 2 + 40 bytes.
+    const size_t buttons = all - (8 + 128 * 44);
     const Damage cases[] = {
         {"empty", 0, none, 0},
         {"format only", 4, none, 0},
@@ -298,7 +300,8 @@ TEST_F(GameSave, TruncatedAndCorruptedSavesFailAndTheGameGoesOn) {
         {"no rooms", roomsStart, none, 0},
         {"room header cut", roomsStart + 8, none, 0},
         {"room record cut", activeCount + 6, none, 0},
-        {"no buttons", all - 8, none, 0},
+        {"no buttons", buttons, none, 0},
+        {"button entries cut", all - 20, none, 0},
         {"one byte short", all - 1, none, 0},
         {"room index outside the table", all, 8, 5},
         {"room index negative", all, 8, -1},
@@ -307,7 +310,8 @@ TEST_F(GameSave, TruncatedAndCorruptedSavesFailAndTheGameGoesOn) {
         {"current room slot empty", all, roomsStart + 12, 0},
         {"instance count beyond the bytes", all, activeCount, 0x10000000},
         {"instance count negative", all, activeCount, -1},
-        {"button format", all, all - 8, 850},
+        {"button format", all, buttons, 850},
+        {"more buttons than the table holds", all, buttons + 4, 129},
     };
     for (const Damage& damage : cases) {
         SCOPED_TRACE(damage.what);
