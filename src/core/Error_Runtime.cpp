@@ -7,6 +7,7 @@
 #include "core/Options_Game.h"
 #include "core/Options_Runner.h"
 #include "core/Run_State.h"
+#include "core/Text_Support.h"
 #include "core/Value_Script.h"
 #include "os/OS_ErrorDialog.h"
 #include "os/OS_Exit.h"
@@ -35,13 +36,6 @@ ErrorServices g_services = ErrorServices_Defaults();
 
 // The report's message buffer holds 1023 bytes; a cut never splits a UTF-8 character.
 constexpr size_t kMaxMessage = 1023;
-
-void CutMessage(std::string& message) {
-    if (message.size() <= kMaxMessage) return;
-    size_t cut = kMaxMessage;
-    while (cut > 0 && (static_cast<unsigned char>(message[cut]) & 0xC0) == 0x80) --cut;
-    message.resize(cut);
-}
 
 // Under a rule of underscores, each line of the message ends with CR LF: a CR or LF ends a line,
 // and one CR or LF right after it belongs to the same line end. Tabs become 7 spaces.
@@ -78,7 +72,7 @@ namespace {
 // (for a game launched by another) or of the process with `exitCode`.
 void FatalError(const char* format, va_list args, int exitCode, VMExec* exec) {
     std::string message = Format_VPrintf(format, args);
-    CutMessage(message);
+    Text_CutUtf8(message, kMaxMessage);
     if (g_error.capture) {
         Capture(std::move(message), true);
         g_services.abandonExecution(exec);

@@ -4,6 +4,13 @@ namespace {
 bool IsUtf8Continuation(char ch) { return (uint8_t(ch) & 0xC0) == 0x80; }
 }  // namespace
 
+void Text_CutUtf8(std::string& text, size_t maxBytes) {
+    if (text.size() <= maxBytes) return;
+    size_t cut = maxBytes;
+    while (cut > 0 && IsUtf8Continuation(text[cut])) --cut;
+    text.resize(cut);
+}
+
 int32_t Text_HashToNewline(char* text) {
     if (!text) return 0;
     char* out = text;

@@ -10,6 +10,9 @@
 // A null text read as the empty one.
 inline const char* Text_OrEmpty(const char* text) { return text ? text : ""; }
 
+// Cuts a UTF-8 text to at most `maxBytes` bytes, never inside a character.
+void Text_CutUtf8(std::string& text, size_t maxBytes);
+
 // Rewrites a UTF-8 text in place: each '#' becomes a carriage return, and "\#" becomes a plain
 // '#'. Returns the number of characters left.
 int32_t Text_HashToNewline(char* text);

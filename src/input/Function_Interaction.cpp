@@ -6,6 +6,7 @@
 #include "core/Run_State.h"
 #include "image/Image_Data.h"
 #include "input/IO_Checks.h"
+#include "input/IO_FileDialog.h"
 #include "input/IO_Joystick.h"
 #include "input/IO_Main.h"
 #include "input/IO_Services.h"
@@ -76,8 +77,22 @@ template <JoystickAxis Axis>
 INTERACTION_ROUTINE(F_JoystickPos) { Result_SetReal(result, Joystick_Axis(Arg_GetInt32(args, 0), Axis)); }
 INTERACTION_ROUTINE(F_JoystickPov) { Result_SetReal(result, Joystick_Pov(Arg_GetInt32(args, 0))); }
 
-// STAND-IN for the dialog, splash, show, highscore and file-dialog builtins, whose work lands with
-// the dialogs: each name is registered with its argument count and does nothing yet, leaving the
+// ---- file dialogs ----
+
+// The chosen path, now reachable by the file layer; an empty text when none was chosen.
+template <bool Save, bool Ext>
+INTERACTION_ROUTINE(F_GetFileName) {
+    const char* filter = Arg_GetString(args, 0);
+    const char* name = Arg_GetString(args, 1);
+    const char* folder = Ext ? Arg_GetString(args, 2) : nullptr;
+    const char* title = Ext ? Arg_GetString(args, 3) : nullptr;
+    const auto pick = Save ? Dialog_PickFileToSave : Dialog_PickFileToRead;
+    Result_SetText(result, pick(filter, name, folder, title).value_or(""));
+    IO_Clear();
+}
+
+// STAND-IN for the dialog, splash, show and highscore builtins, whose work lands with the
+// dialogs: each name is registered with its argument count and does nothing yet, leaving the
 // result undefined.
 INTERACTION_ROUTINE(F_DialogStandIn) {}
 
@@ -115,9 +130,9 @@ const BuiltinRegistration kBeforeJoysticks[] = {
     {"show_menu_pos", F_DialogStandIn, 4}, {"get_integer", F_DialogStandIn, 2},
     {"get_integer_async", F_DialogStandIn, 2}, {"get_string", F_DialogStandIn, 2},
     {"get_string_async", F_DialogStandIn, 2}, {"get_login_async", F_DialogStandIn, 2},
-    {"get_color", F_DialogStandIn, 1}, {"get_open_filename", F_DialogStandIn, 2},
-    {"get_save_filename", F_DialogStandIn, 2}, {"get_open_filename_ext", F_DialogStandIn, 4},
-    {"get_save_filename_ext", F_DialogStandIn, 4}, {"get_directory", F_DialogStandIn, 1},
+    {"get_color", F_DialogStandIn, 1}, {"get_open_filename", F_GetFileName<false, false>, 2},
+    {"get_save_filename", F_GetFileName<true, false>, 2}, {"get_open_filename_ext", F_GetFileName<false, true>, 4},
+    {"get_save_filename_ext", F_GetFileName<true, true>, 4}, {"get_directory", F_DialogStandIn, 1},
     {"get_directory_alt", F_DialogStandIn, 2},
     {"keyboard_get_numlock", F_KeyboardGetNumlock, 0}, {"keyboard_set_numlock", F_KeyboardSetNumlock, 1},
     {"keyboard_key_press", F_KeyboardKeyPress<true>, 1}, {"keyboard_key_release", F_KeyboardKeyPress<false>, 1},

@@ -18,10 +18,6 @@ std::string g_dialogCaption;
 void Dialog_SetCaption(const char* text) { g_dialogCaption = text ? text : ""; }
 const char* Dialog_Caption() { return g_dialogCaption.c_str(); }
 
-int32_t Dialog_ShowQuestion(const char*, const char*) {
-    IO_Clear();
-    return 0;
-}
 void Score_Clear() {}
 void Score_Draw(float, float, float, float) {}
 void Splash_SetFullscreen(bool full) { g_splash.fullscreen = full; }

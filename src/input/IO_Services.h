@@ -10,6 +10,7 @@
 
 #include "input/Function_Gamepad.h"
 #include "input/Function_Interaction.h"
+#include "input/IO_Dialog.h"
 #include "input/IO_GamepadDevice.h"
 #include "input/IO_Joystick.h"
 #include "input/IO_Main.h"
@@ -20,14 +21,12 @@ void Score_Save();
 void Score_Reset();
 
 // ---- what the drag-and-drop actions ask of dialogs, the highscore table and the splash ----
-// STAND-IN: no question box can be shown yet, so every question is answered no (0); the highscore
-// table is neither drawn nor kept; the splash settings are only stored.
+// STAND-IN: the highscore table is neither drawn nor kept; the splash settings are only stored.
+// The question box is IO_Dialog.h's Dialog_ShowQuestion.
 // The caption the dialogs show, kept apart from the game window's: the interaction builtins'
 // registration sets it to a copy of the runner's default caption.
 void Dialog_SetCaption(const char* text);
 const char* Dialog_Caption();
-// Modal yes/no question: 1 for yes, 0 for no; the input state is cleared first.
-int32_t Dialog_ShowQuestion(const char* caption, const char* text);
 void Score_Clear();
 void Score_Draw(float x1, float y1, float x2, float y2);
 // The settings of splash_set_fullscreen and splash_set_main.

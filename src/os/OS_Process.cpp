@@ -2,12 +2,15 @@
 // desktop opener is xdg-open. Children not waited for are reaped by a small detached thread each.
 #include "os/OS_Process.h"
 
+#include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -24,7 +27,8 @@ constexpr int64_t kWaitPollMicros = 50000;
 // Owns the spawn attributes and file actions for one launch.
 class SpawnSetup {
 public:
-    explicit SpawnSetup(const std::string& directory) {
+    // `outputFd`, when not -1, becomes the child's standard output.
+    explicit SpawnSetup(const std::string& directory, int outputFd = -1) {
         posix_spawnattr_init(&attr_);
         posix_spawn_file_actions_init(&actions_);
         // The child starts with default signal handling and nothing blocked, whatever we changed.
@@ -34,6 +38,7 @@ public:
         posix_spawnattr_setsigmask(&attr_, &none);
         posix_spawnattr_setsigdefault(&attr_, &all);
         posix_spawnattr_setflags(&attr_, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+        if (outputFd >= 0) posix_spawn_file_actions_adddup2(&actions_, outputFd, STDOUT_FILENO);
         posix_spawn_file_actions_addclosefrom_np(&actions_, STDERR_FILENO + 1);
         if (!directory.empty()) posix_spawn_file_actions_addchdir_np(&actions_, directory.c_str());
     }
@@ -135,6 +140,76 @@ std::optional<std::string> OpenableFile(const std::string& path) {
     return absolute;
 }
 }  // namespace
+
+OS_ChildProcess::~OS_ChildProcess() {
+    if (!ended_) {
+        kill(pid_, SIGTERM);
+        int status = 0;
+        while (waitpid(pid_, &status, 0) == -1 && errno == EINTR) {}
+    }
+    if (outputFd_ >= 0) close(outputFd_);
+}
+
+void OS_ChildProcess::ReadAvailable() {
+    char chunk[4096];
+    while (outputFd_ >= 0) {
+        const ssize_t n = read(outputFd_, chunk, sizeof chunk);
+        if (n > 0) {
+            output_.append(chunk, std::min(static_cast<size_t>(n), kMaxOutput - std::min(kMaxOutput, output_.size())));
+            continue;
+        }
+        if (n == -1 && errno == EINTR) continue;
+        if (n == 0 || errno != EAGAIN) {
+            // The end of the output (or a broken pipe): nothing more will come.
+            close(outputFd_);
+            outputFd_ = -1;
+        }
+        return;
+    }
+}
+
+bool OS_ChildProcess::Poll() {
+    if (ended_) return true;
+    ReadAvailable();
+    int status = 0;
+    const pid_t r = waitpid(pid_, &status, WNOHANG);
+    if (r == 0 || (r == -1 && errno == EINTR)) return false;
+    ended_ = true;
+    exitCode_ = r == pid_ ? ExitCodeOf(status) : -1;
+    // What the child wrote just before it ended is still in the pipe; a grandchild holding the
+    // pipe open must not keep us waiting, so this last read takes only what is there.
+    ReadAvailable();
+    return true;
+}
+
+std::unique_ptr<OS_ChildProcess> OS_StartProgramWithOutput(const std::vector<std::string>& argv) {
+    if (!IsLaunchable(argv)) return nullptr;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return nullptr;
+    pid_t pid = 0;
+    const bool spawned = SpawnSetup("", fds[1]).Spawn(argv, &pid);
+    close(fds[1]);
+    if (!spawned) {
+        close(fds[0]);
+        return nullptr;
+    }
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    return std::make_unique<OS_ChildProcess>(pid, fds[0]);
+}
+
+OS_ProgramOutput OS_RunProgramForOutput(const std::vector<std::string>& argv, void (*pump)()) {
+    OS_ProgramOutput result;
+    std::unique_ptr<OS_ChildProcess> child = OS_StartProgramWithOutput(argv);
+    if (!child) return result;
+    result.started = true;
+    while (!child->Poll()) {
+        if (pump) pump();
+        OS_SleepMicros(kWaitPollMicros / 5);
+    }
+    result.exitCode = child->ExitCode();
+    result.output = child->Output();
+    return result;
+}
 
 OS_LaunchResult OS_LaunchProgram(const std::vector<std::string>& argv, const OS_LaunchOptions& options) {
     OS_LaunchResult result;

@@ -9,6 +9,8 @@
 #include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
 #include "data/Ini_File.h"
+#include "input/IO_FileDialog.h"
+#include "os/OS_Dialogs.h"
 
 namespace {
 
@@ -86,6 +88,10 @@ constexpr CommandLineOption kOptions[] = {
          g_Options.manualSyncGiven = true;
      }},
     {"-nodirectinput", 0, [](const OptionValues&) { g_Options.noDirectInput = true; }},
+    // Whole-program tests answer the dialogs from a file of canned answers (OS_Dialogs.h).
+    {"-dialoganswers", 1, [](const OptionValues& v) {
+         if (!OS_Dialogs_LoadScript(v[0])) out_printf("Cannot use the dialog answers in %s\n", v[0].c_str());
+     }},
 };
 
 // "vnplayer:" or "vnplayer://", then the launch text, without one final '/'.
@@ -199,4 +205,6 @@ std::string Runner_CommandLineFromArgs(int argc, const char* const* argv) {
     return line;
 }
 
-std::optional<std::string> Runner_AskForGameFile() { return std::nullopt; }
+std::optional<std::string> Runner_AskForGameFile() {
+    return Dialog_GetOpenFileName("All Files (*.*)|*.*", nullptr, nullptr, nullptr);
+}

@@ -32,6 +32,6 @@ void Runner_ParseCommandLine(const char* text);
 // or that is empty is quoted.
 std::string Runner_CommandLineFromArgs(int argc, const char* const* argv);
 
-// The game file chosen by the user when none was found. There is no file dialog here, so the
-// answer is always the one of a cancelled dialog: none.
+// The game file chosen by the user in the open dialog when none was found, its path whole; none
+// when the dialog is cancelled or cannot be shown.
 std::optional<std::string> Runner_AskForGameFile();

@@ -112,6 +112,7 @@ void Runner_ResetForRelaunch() {
     Sprite_FreeAll();
     Sound_ResetState();
     IO_ResetState();
+    Dialog_Reset();
     GR_ResetState();
     Timing_Reset();
 }
