@@ -1,7 +1,7 @@
 #include "audio/Audio_Chunks.h"
 
 #include "audio/Audio_Engine.h"
-#include "audio/Audio_StandIns.h"
+#include "audio/Sound_Resources.h"
 #include "core/Console.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
@@ -20,29 +20,10 @@ std::string TextAt(const ImageReader& reader, uint32_t ref) {
     return text ? text : "";
 }
 
-// The bytes of entry `index` of an "AUDO" table, or none with a console line when the index or
-// the entry lies outside the chunk. -1 is a sound without an entry.
 void AttachData(const ImageReader& body, uint32_t table, uint32_t count, size_t soundIndex, AudioSound& sound) {
-    sound.data = nullptr;
-    sound.dataLength = 0;
-    const int32_t index = sound.audioIndex;
-    if (index == -1) return;
-    if (index < 0 || uint32_t(index) >= count) {
-        dbg_printf("Audio_WAVs: sound %d names audio entry %d of %u: it has no data\n", int32_t(soundIndex), index,
-                   count);
-        return;
-    }
-    const uint32_t offset = body.U32At(table + 4 * uint32_t(index));
-    if (offset == 0) return;
-    const bool lengthInside = offset >= body.Begin() && offset <= body.End() && body.End() - offset >= 4;
-    const uint32_t length = lengthInside ? body.U32At(offset) : 0;
-    if (!lengthInside || length > body.End() - offset - 4) {
-        dbg_printf("Audio_WAVs: sound %d: audio entry %d at offset %u lies outside its chunk: it has no data\n",
-                   int32_t(soundIndex), index, offset);
-        return;
-    }
-    sound.data = body.View(offset + 4, length, "audio entry").Bytes();
-    sound.dataLength = length;
+    const AudioEntryBytes bytes = Audio_EntryAt(body, table, count, sound.audioIndex, soundIndex, "Audio_WAVs");
+    sound.data = bytes.data;
+    sound.dataLength = bytes.length;
 }
 
 void ReadSounds(ImageReader& body) {
@@ -62,6 +43,7 @@ void ReadGroups(ImageReader& body) {
 void ClearSounds() {
     Audio_FreeSoundTable(g_Audio.sounds);
     g_Audio.soundNames.clear();
+    Sound_Clear();
 }
 
 }  // namespace
@@ -86,6 +68,26 @@ void AudioSound::LoadFromEntry(ImageReader& entry) {
         compressed = kind == kKindStreamed || kind == kKindCompressed;
         decompressAtLoad = kind == kKindDecompressAtLoad;
     }
+}
+
+AudioEntryBytes Audio_EntryAt(const ImageReader& body, uint32_t table, uint32_t count, int32_t index,
+                              size_t soundIndex, const char* reader) {
+    if (index == -1) return {};
+    if (index < 0 || uint32_t(index) >= count) {
+        dbg_printf("%s: sound %d names audio entry %d of %u: it has no data\n", reader, int32_t(soundIndex), index,
+                   count);
+        return {};
+    }
+    const uint32_t offset = body.U32At(table + 4 * uint32_t(index));
+    if (offset == 0) return {};
+    const bool lengthInside = offset >= body.Begin() && offset <= body.End() && body.End() - offset >= 4;
+    const uint32_t length = lengthInside ? body.U32At(offset) : 0;
+    if (!lengthInside || length > body.End() - offset - 4) {
+        dbg_printf("%s: sound %d: audio entry %d at offset %u lies outside its chunk: it has no data\n", reader,
+                   int32_t(soundIndex), index, offset);
+        return {};
+    }
+    return {body.View(offset + 4, length, "audio entry").Bytes(), length};
 }
 
 void Audio_RegisterChunkReaders() {

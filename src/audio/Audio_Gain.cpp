@@ -13,12 +13,6 @@ namespace {
 
 constexpr int32_t kFramesWithoutRoom = 30;
 
-int32_t FrameRate() {
-    if (Runner_Image().version2) return int32_t(g_GameTimer.GetRate());
-    const int32_t speed = g_Audio.roomSpeed ? g_Audio.roomSpeed() : -1;
-    return speed < 0 ? kFramesWithoutRoom : speed;
-}
-
 // The fade's step and length on a sound or a voice.
 template <typename Fading>
 void StartFade(Fading& fading, float gain, int32_t milliseconds) {
@@ -47,8 +41,14 @@ float OwnValue(int32_t id, float none) {
 
 void Audio_SetRoomSpeedQuery(int32_t (*query)()) { g_Audio.roomSpeed = query; }
 
+int32_t Audio_FrameRate() {
+    if (Runner_Image().version2) return int32_t(g_GameTimer.GetRate());
+    const int32_t speed = g_Audio.roomSpeed ? g_Audio.roomSpeed() : -1;
+    return speed < 0 ? kFramesWithoutRoom : speed;
+}
+
 int32_t Audio_FadeFrames(int32_t milliseconds) {
-    const int32_t perFrame = std::max(1000 / std::max(FrameRate(), 1), 1);
+    const int32_t perFrame = std::max(1000 / std::max(Audio_FrameRate(), 1), 1);
     return std::max(milliseconds / perFrame, 1);
 }
 

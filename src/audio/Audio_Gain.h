@@ -20,6 +20,9 @@ inline constexpr float AUDIO_PITCH_MAX = 256.0f;
 // The speed of the room the game is in, or -1 outside rooms; the runner installs it. Without it
 // fades run as if there were no room.
 void Audio_SetRoomSpeedQuery(int32_t (*query)());
+// The frame rate fades count in: the game-speed timer's for newer images, else the room's speed,
+// else 30.
+int32_t Audio_FrameRate();
 // The frames a fade of `milliseconds` takes: the frame rate (the game-speed timer's for newer
 // images, else the room's speed, else 30) as whole milliseconds per frame, at least one frame.
 int32_t Audio_FadeFrames(int32_t milliseconds);

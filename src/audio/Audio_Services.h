@@ -4,7 +4,9 @@
 #pragma once
 #include "audio/Audio_Gain.h"
 #include "audio/Audio_Sound.h"
-#include "audio/Audio_StandIns.h"
 #include "audio/Audio_Voice.h"
+#include "audio/CDAudio_Player.h"
 #include "audio/Function_Audio.h"
+#include "audio/Function_Sound.h"
 #include "audio/Sound_Hardware.h"
+#include "audio/Sound_Resources.h"

@@ -6,7 +6,6 @@
 #include "audio/Audio_Engine.h"
 #include "audio/Audio_Gain.h"
 #include "audio/Audio_OggStream.h"
-#include "audio/Audio_StandIns.h"
 
 namespace {
 

@@ -51,7 +51,6 @@ struct PendingKind {
 bool TimeLineExists(int32_t index) { return TimeLine_Data(index) != nullptr; }
 
 constexpr PendingKind kSprites{Sprite_IsValid, Sprite_GetName};
-constexpr PendingKind kSounds{Sound_Exists, Sound_GetName};
 constexpr PendingKind kTimeLines{TimeLineExists, TimeLine_Name};
 
 template <const PendingKind& Kind>
@@ -123,17 +122,17 @@ const BuiltinRegistration kBackgroundRows[] = {
 };
 
 const BuiltinRegistration kSoundRows[] = {
-    {"sound_name", F_PendingName<kSounds>, 1, 0},
-    {"sound_exists", F_PendingExists<kSounds>, 1, 0},
-    {"sound_get_name", F_PendingName<kSounds>, 1, 0},
-    {"sound_get_kind", F_PendingOther, 1, 0},
-    {"sound_get_preload", F_PendingOther, 1, 0},
-    {"sound_discard", F_PendingOther, 1, 0},
-    {"sound_restore", F_PendingOther, 1, 0},
-    {"sound_add", F_PendingOther, 3, 1},
-    {"sound_replace", F_PendingOther, 4, 1},
-    {"sound_delete", F_PendingOther, 1, 1},
-    {"audio_delete", F_PendingOther, 1, 1},
+    {"sound_name", F_SoundGetName, 1, 0},
+    {"sound_exists", F_SoundExists, 1, 0},
+    {"sound_get_name", F_SoundGetName, 1, 0},
+    {"sound_get_kind", F_SoundGetKind, 1, 0},
+    {"sound_get_preload", F_SoundGetPreload, 1, 0},
+    {"sound_discard", F_SoundDiscard, 1, 0},
+    {"sound_restore", F_SoundRestore, 1, 0},
+    {"sound_add", F_SoundAdd, 3, 1},
+    {"sound_replace", F_SoundReplace, 4, 1},
+    {"sound_delete", F_SoundDelete, 1, 1},
+    {"audio_delete", F_SoundDelete, 1, 1},
 };
 
 const BuiltinRegistration kTimeLineRows[] = {

@@ -3,7 +3,6 @@
 
 #include <AL/alc.h>
 
-#include "audio/Audio_StandIns.h"
 #include "audio/Test_AudioSupport.h"
 
 using qxtest::AudioImageParts;
