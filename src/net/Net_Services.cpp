@@ -1,11 +1,8 @@
-// STAND-IN for networking, the debugger and the overlay; see the header.
+// STAND-IN for the debugger and the overlay; see the header.
 #include "net/Net_Services.h"
 
 void BuiltinImages_Register() {}
 void Debug_InitRemoteInterface() {}
 void Debug_Tick() {}
-void Network_Poll() {}
-void Network_Shutdown() {}
-void InitNetworkingFunctions() {}
 void DebugOverlay_PushMarker(uint32_t, const char*) {}
 void DebugOverlay_PopMarker() {}

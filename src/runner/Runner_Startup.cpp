@@ -45,6 +45,7 @@
 #include "instance/Instance_List.h"
 #include "instance/Object_Resource.h"
 #include "net/Net_Services.h"
+#include "net/Net_Table.h"
 #include "os/OS_Exit.h"
 #include "os/OS_MessageBox.h"
 #include "os/OS_Window.h"
@@ -57,6 +58,7 @@
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
+#include "runner/Async_Requests.h"
 #include "runner/Function_Game.h"
 #include "runner/Function_Misc.h"
 #include "runner/Function_Resource.h"
@@ -267,6 +269,7 @@ bool Runner_InitTables() {
     errors.objectName = Object_GetName;
     ErrorServices_Install(errors);
     Runner_InstallWindowHooks();
+    Network_InstallLoadMapHooks({Async_LoadMap, Async_SetLoadMap});
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     GR_Device_SetFrameRateSource(Run_TargetSpeed);
     Platform_InstallRunnerServices({Runner_SetReleaseMode, Runner_Restarted, RequestLaunch});

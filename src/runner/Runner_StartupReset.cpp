@@ -43,6 +43,7 @@
 #include "instance/Instance_List.h"
 #include "instance/Object_Resource.h"
 #include "instance/Variable_Access.h"
+#include "net/Net_Table.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
 #include "room/Command_Instance.h"
@@ -72,6 +73,7 @@ void Runner_ResetForRelaunch() {
     Event_ResetState();
     Event_ResetStages();
     Platform_Reset();
+    Network_Reset();
     Script_Free();
     Code_ResetState();
     Code_Constant_Free();
