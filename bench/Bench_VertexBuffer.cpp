@@ -1,5 +1,5 @@
-// Script vertex buffers under load: 100,000 vertices (a 2D position and a colour each, small
-// triangles spread over the window) a frame, through the builtins as compiled code calls them.
+// Script vertex buffers under load: 100,000 vertices (a 2D position and a colour each, triangles
+// of one pixel spread over the window) a frame, through the builtins as compiled code calls them.
 //   BM_BuildAndSubmit/1   vertex_begin, the checking element writers, vertex_end, vertex_submit;
 //   BM_BuildAndSubmit/0   the same with the release-mode writers and submit;
 //   BM_Submit/0           a buffer built once, submitted each frame (copied into the batch);
@@ -45,8 +45,10 @@ void Build(Builtins& b, ScriptValue& buffer, ScriptValue& format) {
     b.begin.Call({&buffer, &format});
     ScriptValue x, y, colour = Real(0x3399FF), alpha = Real(1);
     for (int32_t i = 0; i < kVertices; ++i) {
-        x = Real(double(i % 250));
-        y = Real(double(i / 3 % 250));
+        // One-pixel triangles, row by row.
+        const int32_t triangle = i / 3, corner = i % 3;
+        x = Real(double(triangle % 250 + (corner == 1)));
+        y = Real(double(triangle / 250 % 250 + (corner == 2)));
         b.position.Call({&buffer, &x, &y});
         b.colour.Call({&buffer, &colour, &alpha});
     }
