@@ -7,7 +7,6 @@
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
-#include "data/Buffer_Core.h"
 #include "data/Buffer_Table.h"
 #include "render/GR_Primitive.h"
 #include "render/GR_VertexBuffer.h"
@@ -15,7 +14,6 @@
 namespace {
 
 constexpr uint32_t kDefaultCapacity = 32768;
-constexpr uint32_t kSmallestCapacity = 256;
 
 #define VERTEX_BUILTIN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args)
 
@@ -173,7 +171,7 @@ VERTEX_BUILTIN(F_VertexCreateBufferExt) {
     Result_SetReal(result, -1);
     const uint32_t size = Arg_GetUInt32(args, 0);
     if (size > uint32_t(INT32_MAX)) return Fatal("vertex_create_buffer_ext: could not create vertex buffer");
-    Result_SetReal(result, GR_VertexBuffer_Create(std::max(size, kSmallestCapacity)));
+    Result_SetReal(result, GR_VertexBuffer_Create(std::max(size, GR_VERTEX_BUFFER_SMALLEST)));
 }
 
 VERTEX_BUILTIN(F_VertexDeleteBuffer) {
@@ -234,37 +232,21 @@ bool SourceArgs(const char* name, int32_t argc, int32_t wanted, ScriptValue* arg
 }
 
 VERTEX_BUILTIN(F_VertexCreateBufferFromBuffer) {
-    constexpr const char* kName = "vertex_create_buffer_from_buffer";
     Result_SetReal(result, -1);
     IBuffer* source;
     VertexFormatRef format;
-    if (!SourceArgs(kName, argc, 2, args, source, format)) return;
-    const uint32_t used = uint32_t(std::max(source->m_usedSize, 0));
-    const int32_t index = GR_VertexBuffer_Create(std::max(used, kSmallestCapacity));
-    VertexBuffer& buffer = *GR_VertexBuffer_Get(index);
-    if (used > 0) std::memcpy(buffer.data, source->GetData(), used);
-    GR_VertexBuffer_SetContents(buffer, format, used, int32_t(used / uint32_t(format->vertexSize)));
-    Result_SetReal(result, index);
+    if (SourceArgs("vertex_create_buffer_from_buffer", argc, 2, args, source, format))
+        Result_SetReal(result, GR_VertexBuffer_CreateFromBuffer(format, *source));
 }
 
-// `count` vertices from a byte offset, going round the end of a wrap buffer; counts below 0 and
-// sizes beyond the byte buffer are refused.
 VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt) {
     constexpr const char* kName = "vertex_create_buffer_from_buffer_ext";
     Result_SetReal(result, -1);
     IBuffer* source;
     VertexFormatRef format;
     if (!SourceArgs(kName, argc, 4, args, source, format)) return;
-    const int32_t offset = Arg_GetInt32(args, 2);
-    const int32_t count = Arg_GetInt32(args, 3);
-    const int64_t size = int64_t(format->vertexSize) * count;
-    if (count < 0 || size > source->m_size) return Fatal(kName, "could not create vertex buffer");
-    const int32_t index = GR_VertexBuffer_Create(uint32_t(size));
-    VertexBuffer& buffer = *GR_VertexBuffer_Get(index);
-    if (size > 0)
-        Buffer_CopyMemoryRegion(buffer.data, int32_t(size), 0, source->GetData(), source->m_size, offset,
-                                int32_t(size), false, source->m_type == buffer_wrap);
-    GR_VertexBuffer_SetContents(buffer, format, uint32_t(size), count);
+    const int32_t index = GR_VertexBuffer_CreateFromRegion(format, *source, Arg_GetInt32(args, 2), Arg_GetInt32(args, 3));
+    if (index < 0) return Fatal(kName, "could not create vertex buffer");
     Result_SetReal(result, index);
 }
 

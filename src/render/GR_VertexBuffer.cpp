@@ -83,8 +83,9 @@ int32_t GR_VertexBuffer_Create(uint32_t capacity) {
     return int32_t(slot - g_buffers.begin());
 }
 
-void GR_VertexBuffer_SetContents(VertexBuffer& buffer, const VertexFormatRef& format, uint32_t written,
-                                 int32_t count) {
+namespace {
+// The buffer's data holds `written` bytes in `format`, `count` vertices, complete.
+void SetContents(VertexBuffer& buffer, const VertexFormatRef& format, uint32_t written, int32_t count) {
     buffer.format = format;
     buffer.building = nullptr;
     buffer.writtenMask = 0;
@@ -92,6 +93,30 @@ void GR_VertexBuffer_SetContents(VertexBuffer& buffer, const VertexFormatRef& fo
     buffer.writePosition = written;
     buffer.vertexCount = count;
     buffer.formatElementCount = int32_t(format->elements.size());
+}
+}  // namespace
+
+int32_t GR_VertexBuffer_CreateFromBuffer(const VertexFormatRef& format, const IBuffer& source) {
+    const uint32_t used = uint32_t(std::max(source.m_usedSize, 0));
+    const int32_t index = GR_VertexBuffer_Create(std::max(used, GR_VERTEX_BUFFER_SMALLEST));
+    VertexBuffer& buffer = *GR_VertexBuffer_Get(index);
+    if (used > 0) std::memcpy(buffer.data, source.GetData(), used);
+    SetContents(buffer, format, used, int32_t(used / uint32_t(format->vertexSize)));
+    return index;
+}
+
+// Sizes are worked out in 64 bits, so that no count wraps them round to something that fits.
+int32_t GR_VertexBuffer_CreateFromRegion(const VertexFormatRef& format, const IBuffer& source, int32_t offset,
+                                         int32_t count) {
+    const int64_t size = int64_t(format->vertexSize) * count;
+    if (count < 0 || size > source.m_size) return -1;
+    const int32_t index = GR_VertexBuffer_Create(uint32_t(size));
+    VertexBuffer& buffer = *GR_VertexBuffer_Get(index);
+    if (size > 0)
+        Buffer_CopyMemoryRegion(buffer.data, int32_t(size), 0, source.GetData(), source.m_size, offset, int32_t(size),
+                                false, source.m_type == buffer_wrap);
+    SetContents(buffer, format, uint32_t(size), count);
+    return index;
 }
 
 void GR_VertexBuffer_Delete(int32_t index) {

@@ -33,6 +33,8 @@ public:
     DeviceVertexBuffer* device = nullptr;  // a frozen buffer's
 };
 
+// The smallest capacity of a buffer made with a size of its own or from a byte buffer.
+inline constexpr uint32_t GR_VERTEX_BUFFER_SMALLEST = 256;
 // Sizes the batch takes in one request.
 inline constexpr uint32_t GR_VERTEX_SUBMIT_MAX_BYTES = 2359296;
 inline constexpr uint32_t GR_VERTEX_SUBMIT_MAX_VERTICES = 65536;
@@ -40,8 +42,13 @@ inline constexpr uint32_t GR_VERTEX_SUBMIT_MAX_VERTICES = 65536;
 VertexBuffer* GR_VertexBuffer_Get(int32_t index);
 // A new buffer of `capacity` zeroed bytes; its index.
 int32_t GR_VertexBuffer_Create(uint32_t capacity);
-// The buffer's data now holds `written` bytes in `format`, `count` vertices, complete.
-void GR_VertexBuffer_SetContents(VertexBuffer& buffer, const VertexFormatRef& format, uint32_t written, int32_t count);
+// A new buffer in `format` holding the byte buffer's used bytes (at least 256 of capacity), as
+// many whole vertices as they make; its index.
+int32_t GR_VertexBuffer_CreateFromBuffer(const VertexFormatRef& format, const IBuffer& source);
+// A new buffer of exactly `count` vertices read from the byte buffer at `offset` (going round the
+// end of a wrap buffer); -1 for a negative count or more bytes than the byte buffer holds.
+int32_t GR_VertexBuffer_CreateFromRegion(const VertexFormatRef& format, const IBuffer& source, int32_t offset,
+                                         int32_t count);
 void GR_VertexBuffer_Delete(int32_t index);
 
 // Starts writing from empty in `format`.

@@ -219,7 +219,7 @@ TEST_F(Batch, WithoutADeviceRequestsGetMemoryAndNothingIsDrawn) {
     v[2] = {1, 2, 3, 0xFFFFFFFF, 0, 0};
     GR_Batch_Flush();
     EXPECT_EQ(g_GRBatchStats.drawCalls, 0);
-    // A script vertex format cannot be sized until vertex formats exist.
+    // An id that names no script vertex format cannot be sized.
     EXPECT_EQ(GR_Batch_AllocVerts(4, nullptr, int32_t(GR_USER_VERTEX_FORMAT), 3), nullptr);
     // Kinds without primitives, and too few vertices, draw nothing.
     StartWith(GR_BatchStore::SharedBuffer);
