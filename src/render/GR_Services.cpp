@@ -1,6 +1,8 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
+#include "render/GR_Transform.h"
+
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeTable() {}
 void VertexBuffer_FreeAll() {}
@@ -12,6 +14,7 @@ void GR_ResetState() {
     GR_Window_ResetState();
     g_GPUState.Reset();
     g_GRProjection = GR_ProjectionRecord{};
+    Layers_InUse = false;
     GR_Window_ResetViewMappings();
     GR_ResetApplicationSurface();
     GR_TPE_ResetState();

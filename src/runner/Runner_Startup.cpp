@@ -51,7 +51,9 @@
 #include "platform/Platform_Services.h"
 #include "render/GR_Device.h"
 #include "render/GR_Services.h"
+#include "render/GR_Transform.h"
 #include "room/Room_Run.h"
+#include "room/Function_Tile.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Function_Game.h"
@@ -220,7 +222,7 @@ const BuiltinFamily kFamilies[] = {
     {"HighScore..", {Score_Load}},
     {"Game..", {Game_RegisterBuiltins}},
     {"Math..", {Math_RegisterBuiltins}},
-    {"Graphic..", {Graphics_RegisterBuiltins}},
+    {"Graphic..", {Graphics_RegisterBuiltins, Tile_InitFunctions}},
     {"Action..", {Action_RegisterBuiltins}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {Resource_RegisterFunctions}},
@@ -246,7 +248,9 @@ void RequestLaunch(const std::string& game, const std::string& returnTo, const s
 
 }  // namespace
 
+// The header scan knows the format before any family registers: several register by it.
 void InitVslFunctions() {
+    Layers_InUse = Runner_Image().version2;
     for (const BuiltinFamily& family : kFamilies) {
         dbg_printf("%s", family.label);
         for (void (*registrar)() : family.registrars)

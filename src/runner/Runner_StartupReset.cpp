@@ -66,6 +66,7 @@ void Runner_ResetForRelaunch() {
     Path_StandInReset();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
+    Camera_ResetState();
     Instance_FreeAll();
     InstanceLists_Reset();
     Object_FreeAll();

@@ -32,8 +32,7 @@ void Runner_InstallWindowHooks() {
     GR_MappingRoom room;
     room.room = CurrentRoom;
     room.viewVisible = ViewVisible;
-    // STAND-IN: cameras hand over their inverse view-projection only; mapping a room point to the
-    // window through a camera waits for the cameras' own matrices.
+    room.viewProjection = Camera_GetViewProjMat;
     room.inverseViewProjection = Camera_GetInvViewProjMat;
     GR_Window_InstallMappingRoom(room);
 }
