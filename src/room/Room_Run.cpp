@@ -110,7 +110,7 @@ void CRoom::Clear() {
     ClearActive();
     ClearDeactivated();
     creationIds.clear();
-    tiles = {};
+    std::vector<RoomTile>().swap(tiles);
     lastTileIndex = -1;
 }
 

@@ -15,7 +15,7 @@ bool Holds(const RoomTile& tile, float x, float y) {
 
 // An emptied array gives its storage back.
 void ReleaseIfEmpty(std::vector<RoomTile>& tiles) {
-    if (tiles.empty()) tiles = {};
+    if (tiles.empty()) std::vector<RoomTile>().swap(tiles);
 }
 
 void RemoveTilesWhere(std::vector<RoomTile>& tiles, auto doomed) {

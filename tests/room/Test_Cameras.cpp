@@ -156,6 +156,50 @@ TEST_F(CameraTest, TheTableFindsDestroysAndForgetsTheActiveCamera) {
     EXPECT_EQ(CCameraManager::CloneCamera(b), nullptr);
 }
 
+// In the layer format each view read gets a camera of its rectangle following its object; a
+// run-time copy owns clones, and clearing a room destroys its views' cameras.
+TEST_F(CameraTest, LayerFormatViewsGetCamerasThatCopiesCloneAndClearsDestroy) {
+    Layers_InUse = true;
+    qxwriter::RoomInfo info;
+    info.name = "rm_cameras";
+    info.layerFormat = true;
+    qxwriter::RoomViewInfo view;
+    view.visible = true;
+    view.xview = 40, view.yview = 30, view.wview = 320, view.hview = 240;
+    view.hborder = 100, view.vborder = 80, view.hspeed = 6, view.vspeed = -1;
+    view.object = 1;
+    info.views = {view, view};
+    ASSERT_EQ(Load({info}, {15, true, 60}), "");
+    const CRoom& resource = *Room_Data(0);
+    const CCamera* camera = CCameraManager::GetCamera(resource.views[0].camera);
+    ASSERT_NE(camera, nullptr);
+    EXPECT_NE(resource.views[1].camera, resource.views[0].camera);
+    EXPECT_EQ(resource.views[2].camera, -1);
+    EXPECT_EQ(camera->viewX, 40);
+    EXPECT_EQ(camera->viewHeight, 240);
+    EXPECT_EQ(camera->borderX, 100);
+    EXPECT_EQ(camera->speedX, 6);
+    EXPECT_EQ(camera->speedY, -1);
+    EXPECT_EQ(camera->target, 1);
+    EXPECT_FLOAT_EQ(camera->GetViewMat().at(3, 0), -200);
+
+    {
+        CRoom copy;
+        copy.CreateFromTemplate(&resource, true);
+        const int32_t clone = copy.views[0].camera;
+        EXPECT_NE(clone, resource.views[0].camera);
+        ASSERT_NE(CCameraManager::GetCamera(clone), nullptr);
+        EXPECT_EQ(CCameraManager::GetCamera(clone)->borderY, 80);
+        CCameraManager::SetActiveCamera(clone);
+        copy.Clear();
+        EXPECT_EQ(copy.views[0].camera, -1);
+        EXPECT_EQ(CCameraManager::GetCamera(clone), nullptr);
+        EXPECT_EQ(CCameraManager::GetActiveCamera(), nullptr);
+    }
+    EXPECT_NE(CCameraManager::GetCamera(resource.views[0].camera), nullptr);
+    Layers_InUse = false;
+}
+
 // ---- builtins ----
 
 double Real(const char* name, std::initializer_list<double> args) { return Call(name, Reals(args)).real; }
