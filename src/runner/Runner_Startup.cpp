@@ -7,6 +7,7 @@
 
 #include "actions/Function_Action.h"
 #include "assets/Asset_Services.h"
+#include "assets/Background_Table.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
@@ -242,6 +243,14 @@ const BuiltinFamily kFamilies[] = {
 
 int32_t FrameCounter() { return g_Loop.frameCounter; }
 
+bool BackgroundSize(int32_t index, int32_t& width, int32_t& height) {
+    const CBackground* background = Background_Get(index);
+    if (!background) return false;
+    width = background->GetWidth();
+    height = background->GetHeight();
+    return true;
+}
+
 void RequestLaunch(const std::string& game, const std::string& returnTo, const std::string& savePrefix) {
     Runner_SetLaunchRequest({game, returnTo, savePrefix});
 }
@@ -299,6 +308,9 @@ bool Runner_InitTables() {
     InstanceLists_Reset();
     Camera_InitFunctions();
     RoomDraw_Install({FrameCounter});
+    RoomServices rooms;
+    rooms.backgroundSize = BackgroundSize;
+    Room_SetServices(rooms);
     Runner_ProcessMessages();
     return true;
 }

@@ -1,7 +1,7 @@
-// Cameras seen by pixels and in running games: camera_apply on a 640 x 480 window, the picture a
-// camera and a legacy view of one rectangle draw, a layer-format room whose view's camera follows
-// its instance and maps the mouse, view_current while each view draws, and the window a room's
-// ports ask for.
+// Cameras and tiles seen by pixels and in running games: camera_apply on a 640 x 480 window, the
+// picture a camera and a legacy view of one rectangle draw, a layer-format room whose view's camera
+// follows its instance and maps the mouse, view_current while each view draws, the window a room's
+// ports ask for, and a tile drawn between two instances.
 #include <SDL.h>
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "assets/Background_Table.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
 #include "core/Run_State.h"
@@ -205,6 +206,41 @@ TEST(CameraGame, ViewCurrentNamesTheViewBeingDrawnAndThePortsSizeTheWindow) {
     ASSERT_EQ(game.Frames(1), 1);
     EXPECT_EQ(views, (std::vector<double>{0, 1}));
     EXPECT_EQ(Variable("view_current"), 0);
+}
+
+// A tile added by tile_add at depth 0 draws between an instance at depth 100 and one at -100.
+TEST(TileGame, ATileBetweenTwoInstancesInDepthDrawsBetweenThem) {
+    looptest::GameSpec spec;
+    spec.objects = {looptest::ObjectSpec("obj_back", {{ev_create, 0}, {8, 0}}, -100, false, 100),
+                    looptest::ObjectSpec("obj_front", {{8, 0}}, -100, false, -100)};
+    looptest::RoomSpecNamed room;
+    room.name = "rm_tiles";
+    room.instances = {{0, 0, "obj_front", 100001}, {0, 0, "obj_back", 100002}};
+    spec.rooms = {room};
+    looptest::LoopGame game(spec);
+    const auto rectangle = [](CInstance* self, int32_t colour, double x1, double y1, double x2, double y2) {
+        CallBuiltin("draw_set_colour", self, self, {double(colour)});
+        CallBuiltin("draw_rectangle", self, self, {x1, y1, x2, y2, 0});
+    };
+    double tile = -1;
+    game.On("obj_back_0_0", [&](CInstance* self, CInstance* other) {
+        const int32_t background = Background_CreateNew();
+        Background_Get(background)->CreateFilled(40, 40, 0xFF0000, true);  // blue
+        tile = CallBuiltin("tile_add", self, other, {double(background), 0, 0, 40, 40, 60, 60, 0});
+    });
+    game.On("obj_back_8_0", [&](CInstance* self, CInstance*) { rectangle(self, 0x0000FF, 20, 20, 119, 119); });
+    game.On("obj_front_8_0", [&](CInstance* self, CInstance*) { rectangle(self, 0x00FF00, 100, 100, 179, 179); });
+    ASSERT_TRUE(game.Start());
+    ASSERT_GT(tile, 0);
+    ASSERT_EQ(game.Frames(1), 1);
+    const std::vector<uint32_t> screen = Screen();
+    ASSERT_EQ(screen.size(), size_t(kWidth * kHeight));
+    qxtest::KeepScreenshot("tile_between_instances", screen, kWidth, kHeight);
+    const auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * kWidth + x)] | 0xFF000000u; };
+    EXPECT_EQ(at(30, 30), kRed);        // the deeper instance
+    EXPECT_EQ(at(70, 70), 0xFF0000FFu); // the tile over it
+    EXPECT_EQ(at(110, 110), kGreen);    // the nearer instance over the tile
+    EXPECT_EQ(at(95, 95), 0xFF0000FFu);
 }
 
 }  // namespace
