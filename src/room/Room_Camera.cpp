@@ -2,6 +2,7 @@
 // camera the layer format sets whole-window views through.
 #include "room/Room_Camera.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -19,6 +20,7 @@ constexpr float kEyeDistance2D = -16000.0f;
 constexpr float kNearPlane = 1.0f, kFarPlane = 32000.0f;
 constexpr float kRadiansNegated = -0.017453292f;
 constexpr double kDegreesPerRadian = 57.29577951308232;
+constexpr float kLargestCoordinate = 5e8f;
 
 struct CameraState {
     std::vector<std::unique_ptr<CCamera>> cameras;
@@ -63,6 +65,10 @@ float Distance(const GR_Vec3& a, const GR_Vec3& b) {
     const float dx = b.x - a.x, dy = b.y - a.y, dz = b.z - a.z;
     return std::sqrt(dx * dx + dy * dy + dz * dz);
 }
+
+// Matrices come from scripts: a rectangle derived from a singular, endless or enormous one is not
+// one the visible area can hold in whole pixels, and the previous one stays.
+bool Usable(float value) { return std::fabs(value) < kLargestCoordinate; }
 
 // Makes the rectangle and angle the current view's and computes the visible area from them.
 void SetCurrentView(float x, float y, float width, float height, float angle) {
@@ -145,13 +151,15 @@ void CCamera::Apply() {
         const GR_Vec3 left = Unproject(inverseViewProjection, -1, 0), right = Unproject(inverseViewProjection, 1, 0);
         const GR_Vec3 up = Unproject(inverseViewProjection, 0, 1), down = Unproject(inverseViewProjection, 0, -1);
         const float width = Distance(left, right), height = Distance(up, down);
-        const float ux = (up.x - down.x) / height, uy = (up.y - down.y) / height;
-        float degrees = float(std::acos(double(uy)) * kDegreesPerRadian);
-        if (ux < 0) degrees = 360.0f - degrees;
         // The centre is where the clip-space origin lands: the view matrix's translation is the
         // centre only while the view is not turned.
         const float cx = (left.x + right.x) * 0.5f, cy = (left.y + right.y) * 0.5f;
-        SetCurrentView(cx - width * 0.5f, cy - height * 0.5f, width, height, degrees);
+        if (height > 0 && Usable(cx) && Usable(cy) && Usable(width) && Usable(height)) {
+            const float ux = (up.x - down.x) / height, uy = std::clamp((up.y - down.y) / height, -1.0f, 1.0f);
+            float degrees = float(std::acos(double(uy)) * kDegreesPerRadian);
+            if (ux < 0) degrees = 360.0f - degrees;
+            SetCurrentView(cx - width * 0.5f, cy - height * 0.5f, width, height, degrees);
+        }
     }
     // The camera's y grows upwards in clip space; rooms grow downwards on the screen.
     GR_Matrix flip, deviceProjection;

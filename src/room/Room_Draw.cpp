@@ -167,20 +167,22 @@ void Draw_LegacyInstances(CRoom& room) {
 // ---- the frame's passes ----
 
 // In the layer format a view draws through its camera, made active and applied after its begin
-// script; null otherwise (and for a view without a camera, which then draws as a legacy view).
-CCamera* BeginViewCamera(const RoomView& view) {
-    if (!Layers_InUse) return nullptr;
-    CCameraManager::SetActiveCamera(view.camera);
+// script; false otherwise (and for a view without a camera, which then draws as a legacy view).
+// Scripts may destroy the camera at any point, so it is looked up again after each.
+bool BeginViewCamera(int32_t id) {
+    if (!Layers_InUse) return false;
+    CCameraManager::SetActiveCamera(id);
+    if (CCamera* camera = CCameraManager::GetActiveCamera()) camera->BeginScript();
     CCamera* camera = CCameraManager::GetActiveCamera();
-    if (!camera) return nullptr;
-    camera->BeginScript();
-    camera->Apply();
-    return camera;
+    if (camera) camera->Apply();
+    return camera != nullptr;
 }
 
-void EndViewCamera() {
+// The end script is the view's camera's: a view drawn into a surface has made the default camera
+// active again by resetting the target.
+void EndViewCamera(int32_t id) {
     if (!Layers_InUse) return;
-    if (CCamera* camera = CCameraManager::GetActiveCamera()) camera->EndScript();
+    if (CCamera* camera = CCameraManager::GetCamera(id)) camera->EndScript();
     CCameraManager::SetActiveCamera(-1);
 }
 
@@ -211,15 +213,15 @@ void DrawViews(CRoom& room) {
             GR_SetViewport(int32_t(float(view.xport) * saved.x), int32_t(float(view.yport) * saved.y),
                            int32_t(float(view.wport) * saved.x), int32_t(float(view.hport) * saved.y));
         }
-        CCamera* camera = BeginViewCamera(view);
-        if (!camera) GR_View_Set(view.xview, view.yview, view.wview, view.hview, view.angle);
+        const int32_t camera = view.camera;
+        if (!BeginViewCamera(camera)) GR_View_Set(view.xview, view.yview, view.wview, view.hview, view.angle);
         DrawTheRoom(g_GRView.viewRect);
         if (toSurface) {
             g_view.viewSurfaceTexture = -1;
             GR_Surface_ResetTarget();
         }
         SetPortScales(saved);
-        EndViewCamera();
+        EndViewCamera(camera);
     }
     GR_Batch_Flush();
 }

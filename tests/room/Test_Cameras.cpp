@@ -137,6 +137,25 @@ TEST_F(CameraTest, ATurnedCameraShowsTheAreaOfALegacyViewOfItsAngle) {
     }
 }
 
+// A fresh camera's matrices are singular, and scripts may set endless ones: no rectangle comes of
+// them, and the one before stays.
+TEST_F(CameraTest, MatricesWithoutARectangleLeaveTheViewAsItWas) {
+    g_GRView.viewX = 7;
+    CCamera* fresh = CCameraManager::CreateCamera();
+    fresh->Apply();
+    EXPECT_EQ(g_GRView.viewX, 7);
+    GR_Matrix endless;
+    GR_Matrix_BuildIdentity(endless);
+    endless.at(3, 0) = 1e30f;
+    fresh->SetViewMat(endless);
+    fresh->Apply();
+    EXPECT_EQ(g_GRView.viewX, 7);
+    endless.at(3, 0) = std::nanf("");
+    fresh->SetViewMat(endless);
+    fresh->Apply();
+    EXPECT_EQ(g_GRView.viewX, 7);
+}
+
 TEST_F(CameraTest, TheTableFindsDestroysAndForgetsTheActiveCamera) {
     const int32_t a = CCameraManager::CreateCamera()->id, b = CCameraManager::CreateCamera()->id,
                   c = CCameraManager::CreateCamera()->id;
