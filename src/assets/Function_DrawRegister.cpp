@@ -211,6 +211,7 @@ constexpr BuiltinRegistration kGraphicsBuiltins[] = {
     {"draw_background_tiled", F_DrawBackgroundTiled, 3, 0},
     {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7, 1},
     {"shader_enable_corner_id", F_ShaderEnableCornerId, 1, 1},
+    // Rooms, above this family, give the legacy tile builtins their routines once it is registered.
     {"tile_get_x", F_GraphicsStandIn, 1, 0},
     {"tile_get_y", F_GraphicsStandIn, 1, 0},
     {"tile_get_left", F_GraphicsStandIn, 1, 0},

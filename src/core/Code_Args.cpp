@@ -170,3 +170,12 @@ const char* Arg_GetString(const ScriptValue* args, int32_t i) {
             return nullptr;
     }
 }
+
+// Built in a value of its own, then handed over: releasing the builder leaves the array without an
+// owner, so the variable the result is stored in claims it.
+void Result_SetRealRow(ScriptValue& result, const double* values, int32_t count) {
+    ScriptValue row = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (int32_t i = count - 1; i >= 0; --i) ScriptValue_SetElement(row, ScriptValue::FromReal(values[i]), i);
+    result.Assign(row);
+    row.FreePayload();
+}

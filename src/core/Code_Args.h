@@ -63,3 +63,5 @@ inline void Result_SetReal(ScriptValue& result, double value) {
 inline void Result_SetBool(ScriptValue& result, bool value) { Result_SetReal(result, value ? 1.0 : 0.0); }
 // A new string value holding the text up to its first zero byte.
 inline void Result_SetText(ScriptValue& result, const std::string& text) { result.SetString(text.c_str()); }
+// A new one-row array of the reals, which the caller's variable claims when it stores it.
+void Result_SetRealRow(ScriptValue& result, const double* values, int32_t count);

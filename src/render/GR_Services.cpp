@@ -1,6 +1,8 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
+#include "render/GR_Transform.h"
+
 void VertexFormat_FreeAll() { GR_VertexFormat_Shutdown(); }
 void VertexFormat_FreeTable() { GR_VertexFormat_ResetState(); }
 void VertexBuffer_FreeAll() { GR_VertexBuffer_FreeAll(); }
@@ -14,6 +16,7 @@ void GR_ResetState() {
     GR_Window_ResetState();
     g_GPUState.Reset();
     g_GRProjection = GR_ProjectionRecord{};
+    Layers_InUse = false;
     GR_Window_ResetViewMappings();
     GR_ResetApplicationSurface();
     GR_TPE_ResetState();

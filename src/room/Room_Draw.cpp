@@ -28,6 +28,7 @@
 #include "render/GR_Transform.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
+#include "room/Room_Camera.h"
 #include "room/Room_Run.h"
 
 namespace {
@@ -165,6 +166,26 @@ void Draw_LegacyInstances(CRoom& room) {
 
 // ---- the frame's passes ----
 
+// In the layer format a view draws through its camera, made active and applied after its begin
+// script; false otherwise (and for a view without a camera, which then draws as a legacy view).
+// Scripts may destroy the camera at any point, so it is looked up again after each.
+bool BeginViewCamera(int32_t id) {
+    if (!Layers_InUse) return false;
+    CCameraManager::SetActiveCamera(id);
+    if (CCamera* camera = CCameraManager::GetActiveCamera()) camera->BeginScript();
+    CCamera* camera = CCameraManager::GetActiveCamera();
+    if (camera) camera->Apply();
+    return camera != nullptr;
+}
+
+// The end script is the view's camera's: a view drawn into a surface has made the default camera
+// active again by resetting the target.
+void EndViewCamera(int32_t id) {
+    if (!Layers_InUse) return;
+    if (CCamera* camera = CCameraManager::GetCamera(id)) camera->EndScript();
+    CCameraManager::SetActiveCamera(-1);
+}
+
 // Draws the room through each visible view, or once over the whole room without views.
 void DrawViews(CRoom& room) {
     const GR_AppSurfaceState& app = GR_AppSurface();
@@ -192,13 +213,15 @@ void DrawViews(CRoom& room) {
             GR_SetViewport(int32_t(float(view.xport) * saved.x), int32_t(float(view.yport) * saved.y),
                            int32_t(float(view.wport) * saved.x), int32_t(float(view.hport) * saved.y));
         }
-        GR_View_Set(view.xview, view.yview, view.wview, view.hview, view.angle);
+        const int32_t camera = view.camera;
+        if (!BeginViewCamera(camera)) GR_View_Set(view.xview, view.yview, view.wview, view.hview, view.angle);
         DrawTheRoom(g_GRView.viewRect);
         if (toSurface) {
             g_view.viewSurfaceTexture = -1;
             GR_Surface_ResetTarget();
         }
         SetPortScales(saved);
+        EndViewCamera(camera);
     }
     GR_Batch_Flush();
 }
@@ -249,6 +272,8 @@ const ViewDrawState& RoomDraw_ViewState() { return g_view; }
 void RoomDraw_Install(const RoomDrawServices& services) {
     g_services = services;
     GR_RoomHooks hooks;
+    hooks.applyViewRect = Camera_ApplyViewRect;
+    hooks.perspectiveCameraDrawing = Camera_PerspectiveDrawing;
     hooks.inGUIPass = InGUIPass;
     hooks.restoreGUIProjection = GUI_Begin;
     GR_InstallRoomHooks(hooks);
@@ -308,8 +333,7 @@ void DrawRoom() {
 
     if (app.inUse) GR_Surface_SetTarget(0, app.id);
     Room_FollowViews();
-    std::stable_sort(room->tiles.begin(), room->tiles.end(),
-                     [](const RoomTile& a, const RoomTile& b) { return a.depth > b.depth; });
+    room->SortTiles();
     g_view.viewSurfaceTexture = -1;
     DrawViews(*room);
     if (app.inUse) GR_Surface_ResetTarget();
@@ -373,8 +397,12 @@ void Room_FollowViews() {
         for (int32_t v = 0; v < ROOM_SLOT_COUNT; ++v) GR_Window_ClearViewMapping(v);
         return;
     }
-    for (RoomView& view : room->views)
-        if (view.visible) Room_FollowInstance(*room, view);
+    for (RoomView& view : room->views) {
+        if (!view.visible) continue;
+        CCamera* camera = Layers_InUse ? CCameraManager::GetCamera(view.camera) : nullptr;
+        if (camera) camera->Update();
+        else Room_FollowInstance(*room, view);
+    }
     GR_IntRect ports{999999, 999999, -999999, -999999};
     for (int32_t v = 0; v < ROOM_SLOT_COUNT; ++v) {
         GR_Window_ClearViewMapping(v);
@@ -393,18 +421,19 @@ void Room_FollowViews() {
                    float(app.height) / float(ports.bottom - ports.top)});
 }
 
-void Room_FollowInstance(const CRoom& room, RoomView& view) {
-    CInstance* target = nullptr;
-    if (view.object >= kInstanceIdMin) {
-        CInstance* found = Instance_FindById(view.object);
-        if (found && !found->marked && !found->deactivated) target = found;
-    } else if (CObject* object = Object_FindByIndex(view.object)) {
-        for (CInstance* candidate : object->m_ownInstances)
-            if (!candidate->marked && !candidate->deactivated) {
-                target = candidate;
-                break;
-            }
+CInstance* Room_FindFollowed(int32_t object) {
+    if (object >= kInstanceIdMin) {
+        CInstance* found = Instance_FindById(object);
+        return found && !found->marked && !found->deactivated ? found : nullptr;
     }
+    if (CObject* resource = Object_FindByIndex(object))
+        for (CInstance* candidate : resource->m_ownInstances)
+            if (!candidate->marked && !candidate->deactivated) return candidate;
+    return nullptr;
+}
+
+void Room_FollowInstance(const CRoom& room, RoomView& view) {
+    CInstance* target = Room_FindFollowed(view.object);
     if (!target) return;
     if (target->bbox_dirty) target->ComputeBoundingBox(true);
     const float ix = std::floor(target->x), iy = std::floor(target->y);

@@ -62,6 +62,9 @@ bool Draw_PerformPreDraw(const GR_IntRect& rect, int32_t type, int32_t subtype, 
 // Moves the views that follow an instance, records where each view lies in the window and the
 // scale from ports to the application surface.
 void Room_FollowViews();
+// The instance a view or camera follows: for an id above 99999 that instance, else the first of
+// the object's instances; null when it is destroyed, deactivated or missing.
+CInstance* Room_FindFollowed(int32_t object);
 // Moves a visible view after the instance it follows, when that instance lives.
 void Room_FollowInstance(const CRoom& room, RoomView& view);
 // One axis of that: the view's next position for a followed point, keeping the point inside the

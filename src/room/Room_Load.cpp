@@ -13,6 +13,7 @@
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
 #include "physics/Physics_Services.h"
+#include "room/Room_Camera.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
 
@@ -139,8 +140,9 @@ void ReadPhysics(ImageReader record, uint32_t offset, CRoom& room) {
     room.physicsWorld->m_pixelToMetre = room.pixelsToMetres;
 }
 
-// The lists of a record: backgrounds, views, instances and tiles.
-void ReadLists(const ImageReader& body, ImageReader record, uint32_t offset, CRoom& room) {
+// The lists of a record: backgrounds, views (each with its camera in the layer format),
+// instances and tiles.
+void ReadLists(const ImageReader& body, ImageReader record, uint32_t offset, bool layers, CRoom& room) {
     record.Seek(offset + 40);
     const uint32_t backgroundList = record.U32();
     const uint32_t viewList = record.U32();
@@ -150,7 +152,10 @@ void ReadLists(const ImageReader& body, ImageReader record, uint32_t offset, CRo
     const auto backgrounds = ReadList(body, backgroundList, kBackgroundRecordSize, ROOM_SLOT_COUNT, "room backgrounds");
     for (size_t k = 0; k < backgrounds.size(); ++k) ReadBackground(backgrounds[k], room, room.backgrounds[k]);
     const auto views = ReadList(body, viewList, kViewRecordSize, ROOM_SLOT_COUNT, "room views");
-    for (size_t k = 0; k < views.size(); ++k) ReadView(views[k], room.views[k]);
+    for (size_t k = 0; k < views.size(); ++k) {
+        ReadView(views[k], room.views[k]);
+        if (layers) room.views[k].camera = CCameraManager::CreateFromView(room.views[k])->id;
+    }
     for (const ImageReader& entry : ReadList(body, instanceList, kInstanceRecordSize, UINT32_MAX, "room instances"))
         room.instanceRecords.push_back(ReadInstanceRecord(entry));
     // An empty instance list is dropped, in the record as well.
@@ -193,7 +198,7 @@ std::unique_ptr<CRoom> ReadRoom(const ImageReader& body, uint32_t offset, const 
     room->clearViewBackground = (flags & kFlagClearViewBackground) != 0;
     room->clearDisplay = (flags & kFlagKeepDisplay) == 0;
     if (format.version >= kPhysicsVersion) ReadPhysics(record, offset, *room);
-    ReadLists(body, record, offset, *room);
+    ReadLists(body, record, offset, format.layers, *room);
     return room;
 }
 

@@ -11,6 +11,8 @@
 #include "instance/Instance_IdMap.h"
 #include "instance/Object_Resource.h"
 #include "physics/Physics_Services.h"
+#include "render/GR_Transform.h"
+#include "room/Room_Camera.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 
@@ -66,6 +68,12 @@ void CopyViewSettings(RoomView& to, const RoomView& from) {
     to.camera = camera;
 }
 
+// A run-time room owns clones of its template's cameras.
+int32_t CloneCameraId(int32_t camera) {
+    const CCamera* clone = CCameraManager::CloneCamera(camera);
+    return clone ? clone->id : -1;
+}
+
 }  // namespace
 
 CRoom::~CRoom() {
@@ -92,11 +100,18 @@ void CRoom::Clear() {
     viewsEnabled = false;
     clearViewBackground = false;
     clearDisplay = false;
-    for (RoomView& view : views) CopyViewSettings(view, RoomView{});
+    for (RoomView& view : views) {
+        if (Layers_InUse) {
+            CCameraManager::DestroyCamera(view.camera);
+            view.camera = -1;
+        }
+        CopyViewSettings(view, RoomView{});
+    }
     ClearActive();
     ClearDeactivated();
     creationIds.clear();
-    tiles.clear();
+    std::vector<RoomTile>().swap(tiles);
+    lastTileIndex = -1;
 }
 
 void CRoom::MakeEmptyRecord() {
@@ -129,6 +144,7 @@ void CRoom::CreateFromTemplate(const CRoom* source, bool create) {
     for (int32_t i = 0; i < ROOM_SLOT_COUNT; ++i) {
         backgrounds[i] = source->backgrounds[i];
         CopyViewSettings(views[i], source->views[i]);
+        if (Layers_InUse) views[i].camera = CloneCameraId(source->views[i].camera);
     }
     viewsEnabled = source->viewsEnabled;
     clearViewBackground = source->clearViewBackground;

@@ -137,6 +137,27 @@ public:
     void ClearActive();
     void ClearDeactivated();
 
+    // ---- legacy tiles (Room_Tile.cpp) ----
+    // By id: the tile found last first; -1 when none has the id.
+    int32_t FindTile(int32_t id);
+    // Appends a copy with the next tile id; its index.
+    int32_t AddTile(const RoomTile& tile);
+    // An index outside the array does nothing.
+    void DeleteTile(int32_t index);
+    // Deepest first, keeping the order of equal depths.
+    void SortTiles();
+    // The tiles of one depth (compared as 32-bit floats) hidden, shown, moved, re-layered or
+    // removed; with a point, those whose rectangle holds it (right and bottom edges outside).
+    void HideTileLayer(float depth);
+    void ShowTileLayer(float depth);
+    void ShiftTileLayer(float depth, float dx, float dy);
+    void SetTileLayerDepth(float depth, float newDepth);
+    void DeleteTileLayer(float depth);
+    void DeleteTilesAt(float depth, float x, float y);
+    // Of the tiles of that depth holding the point, the one whose centre is nearest (the earlier
+    // on a tie); -1 when none.
+    int32_t FindTileAt(float depth, float x, float y) const;
+
     // A new instance record with the next instance id; returns the id.
     int32_t AddInstanceRecord(float x, float y, int32_t object);
     // A new tile record with the next tile id; returns the id.
@@ -168,6 +189,7 @@ public:
     float pixelsToMetres = 0;
     std::vector<int32_t> creationIds;  // ids of the instances made from records at entry
     std::vector<RoomTile> tiles;
+    int32_t lastTileIndex = -1;  // the tile FindTile found last
 
     // The record: a resource's instance and tile records, or a copy that the room owns.
     bool hasRecord = false;

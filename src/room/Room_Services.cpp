@@ -1,4 +1,4 @@
-// STAND-IN for layers, cameras, paths, time lines, grids and room drawing; see the header.
+// STAND-IN for layers, paths, time lines and grids; see the header.
 #include "room/Room_Services.h"
 
 #include "instance/Instance_Core.h"
@@ -13,11 +13,6 @@ void Layer_RemoveInstance(CRoom*, CInstance* instance) {
 void Layer_RoomStart(CRoom*) {}
 void Layer_RoomEnd(CRoom*) {}
 void Layer_InitFunctions() {}
-
-void Camera_InitFunctions() {}
-void CCameraManager_CreateScriptInstance() {}
-void CCameraManager_FreeScriptInstance() {}
-bool Camera_GetInvViewProjMat(int32_t, float*) { return false; }
 
 int32_t CTimeLine::GetTime(int32_t i) const { return i >= 0 && i < GetCount() ? moments[size_t(i)].time : 0; }
 
@@ -43,7 +38,6 @@ void TimeLine_FreeAll() {}
 
 void MotionGrid_FreeAll() {}
 
-void Room_UpdateWindowSize() {}
 
 // ---- motion-planning grids (stand-in: none is made) ----
 

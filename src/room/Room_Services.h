@@ -1,13 +1,15 @@
 // What the runner uses of layers, cameras, paths, time lines and motion-planning grids, and room
-// drawing (Room_Draw.h, included here for the runner).
+// drawing (Room_Draw.h, included here for the runner, as are the cameras' headers).
 //
 // STAND-IN: the rooms work builds each of these in its own modules and replaces this file,
-// keeping the names. Until then the game has no layers, cameras, paths or time lines; the
+// keeping the names. Until then the game has no layers, paths or time lines; the
 // operations below do the least the runner relies on, which is nothing except where noted.
 #pragma once
 #include <cstdint>
 #include <vector>
 
+#include "room/Function_Camera.h"
+#include "room/Room_Camera.h"
 #include "room/Room_Draw.h"
 #include "room/Room_Path.h"
 
@@ -23,13 +25,7 @@ void Layer_RoomStart(CRoom* room);
 void Layer_RoomEnd(CRoom* room);
 void Layer_InitFunctions();
 
-// ---- cameras ----
-void Camera_InitFunctions();
-void CCameraManager_CreateScriptInstance();
-void CCameraManager_FreeScriptInstance();
-// The inverse view-projection matrix (row-major) of a camera; false when the camera does not
-// exist (no camera exists yet).
-bool Camera_GetInvViewProjMat(int32_t camera, float matrix[16]);
+// ---- cameras: Room_Camera.h, and their builtins in Function_Camera.h ----
 
 // ---- time lines ----
 // One moment: its time and its entry, a CEvent or (odd value) 2 x script index + 1.
@@ -58,7 +54,9 @@ void TimeLine_FreeAll();
 // ---- motion planning ----
 void MotionGrid_FreeAll();
 
-// ---- the window ----
+// ---- the window (Room_CameraViews.cpp) ----
+// Sizes the window for the current room: the extent of its visible ports when its views are on,
+// else the room, within the display.
 void Room_UpdateWindowSize();
 
 // ---- motion-planning grids ----

@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "core/Value_Convert.h"
+#include "render/GR_Transform.h"
+#include "room/Room_Camera.h"
 #include "room/Room_Draw.h"
 #include "room/Room_Run.h"
 
@@ -141,6 +143,7 @@ bool Room_BackgroundSize(int32_t index, int32_t& width, int32_t& height) {
 void Room_Init() {
     Room_FreeAll();
     RoomDraw_ResetState();
+    Camera_PrepareForImage(Layers_InUse);
 }
 
 void Room_FreeAll() {

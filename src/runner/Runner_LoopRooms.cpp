@@ -253,7 +253,7 @@ void Run_EnterRoom(int32_t index, bool first) {
         slot->CreateFromTemplate(Room_Data(index), true);
     }
     CRoom& room = *slot;
-    if (Runner_Image().version2) CCameraManager_CreateScriptInstance();
+    if (Runner_Image().version2) CCameraManager::CreateScriptInstance();
     Layer_RoomStart(&room);
     ParticleSystem_AttachLayers();
     Room_UpdateWindowSize();
@@ -290,7 +290,7 @@ void CarryOverPersistent(CRoom& room) {
 
 void Run_EndRoom(bool gameEnding) {
     Layer_RoomEnd(Room_Current());
-    if (Runner_Image().version2) CCameraManager_FreeScriptInstance();
+    if (Runner_Image().version2) CCameraManager::FreeScriptInstance();
     if (!Room_Current()) return;
     RemoveDead();
     const int32_t pending = New_Room;

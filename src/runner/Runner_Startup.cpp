@@ -8,6 +8,7 @@
 #include "actions/Function_Action.h"
 #include "assets/Asset_Services.h"
 #include "assets/Function_Vertex.h"
+#include "assets/Background_Table.h"
 #include "audio/Audio_Services.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Constant.h"
@@ -55,7 +56,9 @@
 #include "render/Function_Shader.h"
 #include "render/GR_Device.h"
 #include "render/GR_Services.h"
+#include "render/GR_Transform.h"
 #include "room/Room_Run.h"
+#include "room/Function_Tile.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Async_Requests.h"
@@ -226,7 +229,7 @@ const BuiltinFamily kFamilies[] = {
     {"HighScore..", {Score_Load}},
     {"Game..", {Game_RegisterBuiltins}},
     {"Math..", {Math_RegisterBuiltins}},
-    {"Graphic..", {Graphics_RegisterBuiltins}},
+    {"Graphic..", {Graphics_RegisterBuiltins, Tile_InitFunctions}},
     {"Action..", {Action_RegisterBuiltins}},
     {"File..", {File_RegisterFunctions}},
     {"Resource..", {Resource_RegisterFunctions}},
@@ -246,13 +249,23 @@ const BuiltinFamily kFamilies[] = {
 
 int32_t FrameCounter() { return g_Loop.frameCounter; }
 
+bool BackgroundSize(int32_t index, int32_t& width, int32_t& height) {
+    const CBackground* background = Background_Get(index);
+    if (!background) return false;
+    width = background->GetWidth();
+    height = background->GetHeight();
+    return true;
+}
+
 void RequestLaunch(const std::string& game, const std::string& returnTo, const std::string& savePrefix) {
     Runner_SetLaunchRequest({game, returnTo, savePrefix});
 }
 
 }  // namespace
 
+// The header scan knows the format before any family registers: several register by it.
 void InitVslFunctions() {
+    Layers_InUse = Runner_Image().version2;
     for (const BuiltinFamily& family : kFamilies) {
         dbg_printf("%s", family.label);
         for (void (*registrar)() : family.registrars)
@@ -303,6 +316,9 @@ bool Runner_InitTables() {
     InstanceLists_Reset();
     Camera_InitFunctions();
     RoomDraw_Install({FrameCounter});
+    RoomServices rooms;
+    rooms.backgroundSize = BackgroundSize;
+    Room_SetServices(rooms);
     Runner_ProcessMessages();
     return true;
 }

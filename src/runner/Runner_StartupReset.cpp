@@ -67,6 +67,7 @@ void Runner_ResetForRelaunch() {
     Path_FreeAll();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
+    Camera_ResetState();
     Instance_FreeAll();
     InstanceLists_Reset();
     Object_FreeAll();

@@ -46,8 +46,7 @@ void Runner_InstallWindowHooks() {
     GR_MappingRoom room;
     room.room = CurrentRoom;
     room.viewVisible = ViewVisible;
-    // STAND-IN: cameras hand over their inverse view-projection only; mapping a room point to the
-    // window through a camera waits for the cameras' own matrices.
+    room.viewProjection = Camera_GetViewProjMat;
     room.inverseViewProjection = Camera_GetInvViewProjMat;
     GR_Window_InstallMappingRoom(room);
     IO_InstallVirtualButtonServices({WindowToGui, GuiSize, DebugOverlay_BeginDraw, DebugOverlay_EndDraw});

@@ -4,15 +4,13 @@
 #include "core/Error_Runtime.h"
 #include "core/Timing_Clock.h"
 #include "image/Image_Data.h"
+#include "room/Room_Draw.h"
 #include "room/Room_Run.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Variable_Lists.h"
 #include "runner/Variable_Support.h"
 
 namespace {
-// STAND-IN: the view being drawn is kept by the room drawing, which does not draw views yet; it is
-// always view 0 until the rooms work provides Room_CurrentView.
-int32_t CurrentView() { return 0; }
 
 bool NewerFrameTiming() { return Runner_Image().version2; }
 
@@ -92,7 +90,10 @@ bool SV_RoomSpeed(CInstance*, int32_t, ScriptValue* value) {
     return true;
 }
 
-bool GV_ViewCurrent(CInstance*, int32_t, ScriptValue* out) { return Variable_PutReal(out, CurrentView()); }
+// The view room drawing is drawing; 0 outside the views.
+bool GV_ViewCurrent(CInstance*, int32_t, ScriptValue* out) {
+    return Variable_PutReal(out, RoomDraw_ViewState().currentView);
+}
 
 // The size of the background resource a slot shows; 0 when it shows none.
 template <int32_t (CBackground::*Size)() const>

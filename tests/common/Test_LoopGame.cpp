@@ -66,6 +66,7 @@ struct LoopGame::Impl {
         qxwriter::ImageWriter writer;
         qxwriter::HeaderInfo header;
         header.displayName = spec.displayName;
+        header.majorVersion = spec.majorVersion;
         for (size_t i = 0; i < spec.rooms.size(); ++i) header.roomOrder.push_back(uint32_t(i));
         for (const RoomSpecNamed& room : spec.rooms)
             for (const InstanceSpec& instance : room.instances)
@@ -99,6 +100,9 @@ struct LoopGame::Impl {
             room.speed = named.speed;
             room.persistent = named.persistent;
             room.creationCode = CodeOrNone(named.code);
+            room.flags = named.flags;
+            room.views = named.views;
+            room.layerFormat = named.layerFormat;
             for (const InstanceSpec& instance : named.instances)
                 room.instances.push_back(
                     {instance.x, instance.y, ObjectIndex(spec, instance.object), instance.id, CodeOrNone(instance.code)});

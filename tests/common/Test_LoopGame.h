@@ -60,6 +60,9 @@ struct RoomSpecNamed {
     std::string code;  // creation code; empty: none
     std::vector<InstanceSpec> instances;
     int32_t width = 640, height = 480;
+    uint16_t flags = 0;  // bit 0 views enabled
+    std::vector<qxwriter::RoomViewInfo> views;
+    bool layerFormat = false;
 };
 
 struct GameSpec {
@@ -67,6 +70,7 @@ struct GameSpec {
     std::vector<RoomSpecNamed> rooms;  // the room order is the rooms in this order
     std::string displayName = "loop game";
     std::string commandLine = "runner";
+    uint32_t majorVersion = 1;  // 2: the layer format
 };
 
 using Hook = std::function<void(CInstance* self, CInstance* other)>;

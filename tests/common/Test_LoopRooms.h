@@ -26,6 +26,9 @@ struct RoomSpec {
     bool persistent = false;
     int32_t creationCode = -1;
     std::vector<RoomInstanceSpec> instances;
+    uint16_t flags = 0;  // bit 0 views enabled
+    std::vector<qxwriter::RoomViewInfo> views;
+    bool layerFormat = false;
 };
 
 inline void AddRoomChunk(qxwriter::ImageWriter& image, const std::vector<RoomSpec>& rooms,
@@ -39,6 +42,9 @@ inline void AddRoomChunk(qxwriter::ImageWriter& image, const std::vector<RoomSpe
         info.speed = room.speed;
         info.persistent = room.persistent;
         info.creationCode = room.creationCode;
+        info.flags = room.flags;
+        info.views = room.views;
+        info.layerFormat = room.layerFormat;
         for (const RoomInstanceSpec& instance : room.instances) {
             qxwriter::RoomInstanceInfo record;
             record.x = instance.x;

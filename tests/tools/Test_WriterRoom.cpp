@@ -57,4 +57,21 @@ TEST(WriterRoom, RecordsListsAndEntriesLieWhereTheReaderLooks) {
     }
 }
 
+// The layer format's record: format word 2, the physics words at any version, and at 88 a layer
+// list that is empty.
+TEST(WriterRoom, TheLayerFormatRecordEndsWithAnEmptyLayerList) {
+    qxwriter::RoomInfo room;
+    room.name = "room_layers";
+    room.layerFormat = true;
+    room.gravityY = 4;
+    const std::vector<uint8_t> image = Build({room}, 5);
+    const uint32_t record = U32At(image, ChunkBodyAt(image, "ROOM") + 4);
+    EXPECT_EQ(U32At(image, record + 36) >> 16, 2u);
+    EXPECT_EQ(std::bit_cast<float>(U32At(image, record + 80)), 4.0f);
+    EXPECT_EQ(U32At(image, record + 40), record + 92);  // the lists follow the 92-byte record
+    const uint32_t layers = U32At(image, record + 88);
+    ASSERT_NE(layers, 0u);
+    EXPECT_EQ(U32At(image, layers), 0u);
+}
+
 }  // namespace

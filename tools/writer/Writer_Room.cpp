@@ -7,6 +7,7 @@ namespace qxwriter {
 namespace {
 
 constexpr uint8_t kPhysicsVersion = 6;
+constexpr int16_t kLayerFormat = 2;
 
 void Flag(ChunkBody& body, bool value) { body.U32(value ? 1 : 0); }
 
@@ -65,9 +66,15 @@ void WriteList(ImageWriter& image, ChunkBody& body, Label at, const std::vector<
     }
 }
 
+// The layer list: no layers yet.
+void WriteLayers(ImageWriter& image, ChunkBody& body, Label at) {
+    body.Mark(at);
+    References(image, body, 0);
+}
+
 void WriteRoom(ImageWriter& image, ChunkBody& body, const RoomInfo& room, uint8_t version) {
     const Label backgrounds = image.NewLabel(), views = image.NewLabel(), instances = image.NewLabel(),
-                tiles = image.NewLabel();
+                tiles = image.NewLabel(), layers = image.NewLabel();
     body.StringRef(room.name);
     if (room.caption.empty()) body.NoString();
     else body.StringRef(room.caption);
@@ -77,19 +84,22 @@ void WriteRoom(ImageWriter& image, ChunkBody& body, const RoomInfo& room, uint8_
     Flag(body, room.showColour);
     body.I32(room.creationCode);
     body.U16(room.flags);
-    body.I16(0);  // legacy format: no layers
+    body.I16(room.layerFormat ? kLayerFormat : 0);
     for (Label list : {backgrounds, views, instances, tiles}) body.Ref(list);
-    if (version >= kPhysicsVersion) {
+    // The layer-format record always has room for the physics words.
+    if (version >= kPhysicsVersion || room.layerFormat) {
         Flag(body, room.physics);
         for (int word = 0; word < 4; ++word) body.U32(0);
         body.F32(room.gravityX);
         body.F32(room.gravityY);
         body.F32(room.pixelsToMetres);
     }
+    if (room.layerFormat) body.Ref(layers);
     WriteList(image, body, backgrounds, room.backgrounds, WriteBackground);
     WriteList(image, body, views, room.views, WriteView);
     WriteList(image, body, instances, room.instances, WriteInstance);
     WriteList(image, body, tiles, room.tiles, WriteTile);
+    if (room.layerFormat) WriteLayers(image, body, layers);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // The builder of the rooms chunk "ROOM": per room its settings, background and view slots, the
-// instances and tiles it builds on entry, and (bytecode version 6 and later) its physics words.
-// Layer records are not written: every room is in the legacy format.
+// instances and tiles it builds on entry, (bytecode version 6 and later, and in the layer format)
+// its physics words, and in the layer format its layer list, written empty for now.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -64,6 +64,7 @@ struct RoomInfo {
     std::vector<RoomViewInfo> views;
     std::vector<RoomInstanceInfo> instances;
     std::vector<RoomTileInfo> tiles;
+    bool layerFormat = false;  // the newer record, which ends with a layer list
     bool physics = false;
     float gravityX = 0, gravityY = 10;
     float pixelsToMetres = 0.1f;
