@@ -1,5 +1,5 @@
-// The interaction builtin family: keyboard, mouse, joystick and io builtins, and the names of the
-// dialog, splash, show, highscore and file-dialog builtins.
+// The interaction builtin family: keyboard, mouse, joystick, io and file-dialog builtins, and the
+// names of the dialog, splash, show and highscore builtins.
 #pragma once
 
 // Registers the family's 108 names in their order (94 with the newer data format, which has no

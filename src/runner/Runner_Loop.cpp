@@ -80,6 +80,8 @@ bool RunEventStages(bool anyTimeline, bool anyPath) {
     if (!AfterStage()) return false;
     Event_OutsideAndBoundary();
     if (!AfterStage()) return false;
+    // Asynchronous dialogs that ended complete their requests, which are then delivered at once.
+    Dialog_PollAsync();
     Async_ProcessRequests();
     if (!AfterStage()) return false;
     if (!physicsStepped) {

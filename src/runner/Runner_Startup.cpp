@@ -40,6 +40,7 @@
 #include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
 #include "image/Image_Data.h"
+#include "input/IO_ErrorDialog.h"
 #include "input/IO_EventText.h"
 #include "input/IO_Services.h"
 #include "instance/Event_Perform.h"
@@ -277,6 +278,7 @@ void InitVslFunctions() {
 bool Runner_InitTables() {
     ErrorServices errors{};
     errors.describeEvent = Event_Describe;
+    errors.showDialog = ErrorDialog_Show;
     errors.clearInput = IO_Clear;
     errors.debuggerConnected = Debug_IsConnected;
     errors.objectName = Object_GetName;
