@@ -1,0 +1,90 @@
+// The older sound system heard through OpenAL Soft's wave writer in a child process: a game built
+// by the writer without the new-audio option plays a WAV sound, then ".ogg" and ".mp3" music.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "audio/MediaFile_Player.h"
+#include "audio/Sound_List.h"
+#include "audio/Sound_Resources.h"
+#include "audio/Test_AudioSupport.h"
+#include "common/Test_Support.h"
+#include "data/LoadSave_Paths.h"
+
+using qxtest::AudioChildFolder;
+using qxtest::AudioImageParts;
+using qxtest::AudioTest;
+using qxtest::BuildAudioImage;
+using qxtest::ChannelRms;
+using qxtest::InAudioChild;
+using qxtest::ReadWaveFile;
+using qxtest::RunInChild;
+using qxtest::TempDir;
+using qxtest::WaveFile;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
+
+using SoundOlderMix = AudioTest;
+
+}  // namespace
+
+TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
+    constexpr int kGapMs = 900;  // each piece lasts 300 to 500 ms
+    if (InAudioChild()) {
+        AudioImageParts parts;
+        parts.sounds = {qxtest::WavSound("tone", 0)};
+        parts.audio = {qxtest::ToneWav(300)};
+        parts.newAudio = false;
+        ASSERT_TRUE(LoadAndRun(BuildAudioImage(parts)));
+        const Clock::time_point opened = Clock::now();
+        Sound_InitHardware();
+        Sound_PrepareAll();
+        // The music files are read where a game's files are: here, the fixtures' folder.
+        LoadSave_SetBundleDirectory(std::string(QX_SOURCE_DIR) + "/tests/audio/data/");
+        std::vector<double> notes;
+        Sleep(300);
+        notes.push_back(MillisecondsSince(opened));
+        Sound_Play(0, false);
+        Sleep(kGapMs);
+        notes.push_back(MillisecondsSince(opened));
+        Sound_Hardware()->PlayMP3("tone_mono.ogg", false);
+        Sleep(kGapMs);
+        notes.push_back(MillisecondsSince(opened));
+        Sound_Play("tone_mono.mp3", -1, false);
+        Sleep(kGapMs);
+        const bool stillPlaying = Sound_IsPlaying("tone_mono.mp3", -1);
+        Sound_Shutdown();
+        std::string text;
+        for (double n : notes) text += std::to_string(n) + "\n";
+        text += stillPlaying ? "1\n" : "0\n";
+        qxtest::WriteFile(AudioChildFolder() + "/notes.txt", text);
+        return;
+    }
+    TempDir dir;
+    const std::string wavePath = dir.File("mix.wav");
+    ASSERT_TRUE(RunInChild(dir.Path(), qxtest::WaveWriterEnvironment(dir.Path(), wavePath)));
+    const std::optional<WaveFile> wave = ReadWaveFile(wavePath);
+    ASSERT_TRUE(wave);
+    std::vector<double> notes;
+    FILE* file = std::fopen(dir.File("notes.txt").c_str(), "r");
+    double n = 0;
+    while (file && std::fscanf(file, "%lf", &n) == 1) notes.push_back(n);
+    if (file) std::fclose(file);
+    ASSERT_EQ(notes.size(), 4u);
+    EXPECT_LT(ChannelRms(*wave, 0, notes[0] - 50), 1.0);
+    const char* what[] = {"the WAV sound", "the .ogg music", "the .mp3 music"};
+    for (int i = 0; i < 3; ++i) {
+        // The middle of each piece, clear of the mixer's period and its catching up.
+        EXPECT_GT(ChannelRms(*wave, notes[size_t(i)] + 100, notes[size_t(i)] + 250), 2000) << what[i];
+        EXPECT_LT(ChannelRms(*wave, notes[size_t(i)] + 750, notes[size_t(i)] + 850), 1.0) << what[i] << " ended";
+    }
+    EXPECT_EQ(notes[3], 0);  // the music's end is seen
+}
