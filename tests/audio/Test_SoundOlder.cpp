@@ -99,6 +99,17 @@ TEST_F(SoundOlder, TheMediaFilePlayerSendsItsSequences) {
     EXPECT_EQ(Sent(), (Commands{"status MediaFile1 mode", "seek MediaFile1 to start", "stop MediaFile1",
                                 "close MediaFile1"}));
     EXPECT_EQ(MediaFile_Counter(), 0);
+    // A file that has ended is passed by when stopping, and closed when the next one opens.
+    fake_.replies.clear();
+    MediaFile_Play("a.ogg", false);
+    Sent();
+    MediaFile_Stop();
+    EXPECT_EQ(Sent(), Commands{"status MediaFile1 mode"});
+    MediaFile_Play("b.ogg", false);
+    EXPECT_EQ(Sent().at(0), "close MediaFile1");
+    EXPECT_EQ(MediaFile_Counter(), 2);
+    MediaFile_ResetState();
+    Music_SetInterpreter(&fake_);
     // With no file open the query names alias 0 and its failure is said.
     fake_.failing.insert("status MediaFile0 mode");
     EXPECT_FALSE(MediaFile_IsPlaying());
@@ -228,6 +239,8 @@ TEST_F(SoundOlder, TheResourceTableFollowsTheChunksAndTheScripts) {
     EXPECT_EQ(Sound_Get(theme)->fileName, "theme.mp3");
     EXPECT_EQ(Sound_Get(theme)->type, ".mp3");
     EXPECT_EQ(Sound_List().at(size_t(Sound_Get(theme)->soundId)).sound, nullptr);  // a music entry
+    Sound_Play(theme, false);
+    EXPECT_EQ(Sent().at(0), "open type mpegvideo alias MediaFile1 <theme.mp3>");
     EXPECT_EQ(Sound_Add("missing.wav", 0, true), -1);
     EXPECT_TRUE(Sound_Exists(4));
     EXPECT_TRUE(Sound_Delete(4));
