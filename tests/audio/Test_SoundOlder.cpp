@@ -161,6 +161,28 @@ TEST_F(SoundOlder, WithoutADiscTheCdBuiltinsReadZero) {
     EXPECT_EQ(Music_Command("status x mode"), "");
 }
 
+TEST_F(SoundOlder, TheRealInterpreterOpensOnlyMusicFilesFoundWhereGameFilesAre) {
+    Music_SetInterpreter(nullptr);
+    StartOlder();
+    qxtest::TempDir dir;
+    LoadSave_SetBundleDirectory(dir.Path());
+    qxtest::WriteFile(dir.File("song.xm"), "module");
+    qxtest::WriteFile(dir.File("broken.ogg"), "not an ogg file");
+    ConsoleCapture console;
+    for (const char* name : {"song.xm", "missing.ogg", "broken.ogg", "/etc/hostname", "../song.xm"}) {
+        MediaFile_Play(name, false);
+        EXPECT_FALSE(MediaFile_IsOpen()) << name;
+    }
+    const std::string said = console.Text();
+    EXPECT_NE(said.find("error opening mp3 file song.xm - Only .ogg, .wav and .mp3 files play as music."),
+              std::string::npos) << said;
+    EXPECT_NE(said.find("error opening mp3 file missing.ogg - The file was not found."), std::string::npos);
+    EXPECT_NE(said.find("error opening mp3 file broken.ogg - The file could not be played."), std::string::npos);
+    EXPECT_NE(said.find("error opening mp3 file /etc/hostname - The file was not found."), std::string::npos);
+    EXPECT_NE(said.find("error playing file for song.xm - No file is open under that alias."), std::string::npos);
+    LoadSave_SetBundleDirectory("");
+}
+
 TEST_F(SoundOlder, HardwareSoundsPlayOnFourSourcesInTurnAndFadeOverFrames) {
     StartOlder();
     CSound* tone = Sound_Get(0);
@@ -211,6 +233,8 @@ TEST_F(SoundOlder, RestoringASoundAgainAndAgainReusesItsEntryAndSources) {
     for (int i = 0; i < 200; ++i) Call("sound_restore", {Num(0)});
     const int32_t id = Sound_Get(0)->soundId;
     ASSERT_GE(id, 0);
+    // Had each restore kept its four sources, OpenAL would have run out long before the last.
+    ASSERT_NE(Sound_List().at(size_t(id)).sound, nullptr);
     EXPECT_LE(Sound_List().size(), 3u);
     // Sources were given back each time: the restored sound still has its own four.
     for (ALuint source : Sound_List().at(size_t(id)).sound->sources) EXPECT_TRUE(alIsSource(source));
@@ -221,9 +245,15 @@ TEST_F(SoundOlder, RestoringASoundAgainAndAgainReusesItsEntryAndSources) {
 
 TEST_F(SoundOlder, TheResourceTableFollowsTheChunksAndTheScripts) {
     AudioImageParts parts = qxtest::TwoTones();
-    parts.sounds = {qxtest::WavSound("tone", 0), std::nullopt, qxtest::WavSound("blip", 1)};
-    StartOlder(parts);
-    EXPECT_EQ(Sound_Count(), 3);
+    parts.sounds = {qxtest::WavSound("tone", 0), std::nullopt, qxtest::WavSound("blip", 1), qxtest::WavSound("far", 7)};
+    {
+        ConsoleCapture console;
+        StartOlder(parts);
+        EXPECT_NE(console.Text().find("Wave_Init: sound 3 names audio entry 7 of 2: it has no data"), std::string::npos);
+    }
+    EXPECT_EQ(Sound_Get(3)->audioData, nullptr);
+    Sound_Delete(3);
+    EXPECT_EQ(Sound_Count(), 4);
     EXPECT_FALSE(Sound_Exists(1));
     EXPECT_STREQ(Sound_GetName(1), "<undefined>");
     EXPECT_EQ(Sound_FindByName("blip"), 2);
@@ -234,7 +264,7 @@ TEST_F(SoundOlder, TheResourceTableFollowsTheChunksAndTheScripts) {
     std::filesystem::create_directories(dir.File("music"));
     qxtest::WriteFile(dir.File("music/theme.mp3"), "not really");
     const int32_t theme = Sound_Add("music/theme.mp3", 1, true);
-    ASSERT_EQ(theme, 3);
+    ASSERT_EQ(theme, 4);
     EXPECT_STREQ(Sound_GetName(theme), "music/theme.mp3");
     EXPECT_EQ(Sound_Get(theme)->fileName, "theme.mp3");
     EXPECT_EQ(Sound_Get(theme)->type, ".mp3");
@@ -242,10 +272,10 @@ TEST_F(SoundOlder, TheResourceTableFollowsTheChunksAndTheScripts) {
     Sound_Play(theme, false);
     EXPECT_EQ(Sent().at(0), "open type mpegvideo alias MediaFile1 <theme.mp3>");
     EXPECT_EQ(Sound_Add("missing.wav", 0, true), -1);
-    EXPECT_TRUE(Sound_Exists(4));
-    EXPECT_TRUE(Sound_Delete(4));
-    EXPECT_FALSE(Sound_Delete(4));
-    EXPECT_EQ(Sound_Count(), 5);
+    EXPECT_TRUE(Sound_Exists(5));
+    EXPECT_TRUE(Sound_Delete(5));
+    EXPECT_FALSE(Sound_Delete(5));
+    EXPECT_EQ(Sound_Count(), 6);
     LoadSave_SetBundleDirectory("");
 }
 

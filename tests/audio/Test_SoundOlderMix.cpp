@@ -1,5 +1,6 @@
 // The older sound system heard through OpenAL Soft's wave writer in a child process: a game built
-// by the writer without the new-audio option plays a WAV sound, then ".ogg" and ".mp3" music.
+// by the writer without the new-audio option plays a WAV sound, then ".ogg", ".mp3" and ".wav"
+// music.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -47,8 +48,15 @@ TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
         const Clock::time_point opened = Clock::now();
         Sound_InitHardware();
         Sound_PrepareAll();
-        // The music files are read where a game's files are: here, the fixtures' folder.
-        LoadSave_SetBundleDirectory(std::string(QX_SOURCE_DIR) + "/tests/audio/data/");
+        // The music files are read where a game's files are: the child's folder here.
+        const std::string folder = AudioChildFolder();
+        for (const char* name : {"tone_mono.ogg", "tone_mono.mp3"}) {
+            const std::vector<uint8_t> bytes = qxtest::ReadBytes(qxtest::OggFixture(name));
+            qxtest::WriteFile(folder + "/" + name, std::string(bytes.begin(), bytes.end()));
+        }
+        const std::vector<uint8_t> wav = qxtest::ToneWav(400);
+        qxtest::WriteFile(folder + "/tone.wav", std::string(wav.begin(), wav.end()));
+        LoadSave_SetBundleDirectory(folder);
         std::vector<double> notes;
         Sleep(300);
         notes.push_back(MillisecondsSince(opened));
@@ -61,10 +69,12 @@ TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
         Sound_Play("tone_mono.mp3", -1, false);
         Sleep(kGapMs);
         const bool stillPlaying = Sound_IsPlaying("tone_mono.mp3", -1);
+        notes.push_back(MillisecondsSince(opened));
+        Sound_Hardware()->PlayMP3("tone.wav", false);
+        Sleep(kGapMs);
         Sound_Shutdown();
-        std::string text;
+        std::string text = stillPlaying ? "1\n" : "0\n";
         for (double n : notes) text += std::to_string(n) + "\n";
-        text += stillPlaying ? "1\n" : "0\n";
         qxtest::WriteFile(AudioChildFolder() + "/notes.txt", text);
         return;
     }
@@ -78,13 +88,13 @@ TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
     double n = 0;
     while (file && std::fscanf(file, "%lf", &n) == 1) notes.push_back(n);
     if (file) std::fclose(file);
-    ASSERT_EQ(notes.size(), 4u);
-    EXPECT_LT(ChannelRms(*wave, 0, notes[0] - 50), 1.0);
-    const char* what[] = {"the WAV sound", "the .ogg music", "the .mp3 music"};
-    for (int i = 0; i < 3; ++i) {
+    ASSERT_EQ(notes.size(), 5u);
+    EXPECT_EQ(notes[0], 0);  // the music's end is seen
+    EXPECT_LT(ChannelRms(*wave, 0, notes[1] - 50), 1.0);
+    const char* what[] = {"the WAV sound", "the .ogg music", "the .mp3 music", "the .wav music"};
+    for (size_t i = 0; i < 4; ++i) {
         // The middle of each piece, clear of the mixer's period and its catching up.
-        EXPECT_GT(ChannelRms(*wave, notes[size_t(i)] + 100, notes[size_t(i)] + 250), 2000) << what[i];
-        EXPECT_LT(ChannelRms(*wave, notes[size_t(i)] + 750, notes[size_t(i)] + 850), 1.0) << what[i] << " ended";
+        EXPECT_GT(ChannelRms(*wave, notes[i + 1] + 100, notes[i + 1] + 250), 2000) << what[i];
+        EXPECT_LT(ChannelRms(*wave, notes[i + 1] + 750, notes[i + 1] + 850), 1.0) << what[i] << " ended";
     }
-    EXPECT_EQ(notes[3], 0);  // the music's end is seen
 }
