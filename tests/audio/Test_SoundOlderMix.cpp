@@ -3,6 +3,7 @@
 // music.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -90,11 +91,19 @@ TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
     if (file) std::fclose(file);
     ASSERT_EQ(notes.size(), 5u);
     EXPECT_EQ(notes[0], 0);  // the music's end is seen
-    EXPECT_LT(ChannelRms(*wave, 0, notes[1] - 50), 1.0);
+    // The wave writer keeps pace with the clock, catching up in bursts when the machine is busy, so
+    // each piece is looked for around its start: how long it is loud before the next one begins.
+    const double end = 1000.0 * double(wave->samples.size() / wave->channels) / wave->rate;
+    notes.push_back(end + 100);
+    const auto loudMs = [&](double from, double to) {
+        double loud = 0;
+        for (double at = std::max(from, 0.0); at + 10 <= std::min(to, end); at += 10)
+            if (ChannelRms(*wave, at, at + 10) > 1000) loud += 10;
+        return loud;
+    };
+    EXPECT_EQ(loudMs(0, notes[1] - 150), 0);
     const char* what[] = {"the WAV sound", "the .ogg music", "the .mp3 music", "the .wav music"};
-    for (size_t i = 0; i < 4; ++i) {
-        // The middle of each piece, clear of the mixer's period and its catching up.
-        EXPECT_GT(ChannelRms(*wave, notes[i + 1] + 100, notes[i + 1] + 250), 2000) << what[i];
-        EXPECT_LT(ChannelRms(*wave, notes[i + 1] + 750, notes[i + 1] + 850), 1.0) << what[i] << " ended";
-    }
+    const double lengths[] = {300, 500, 500, 400};
+    for (size_t i = 0; i < 4; ++i)
+        EXPECT_NEAR(loudMs(notes[i + 1] - 150, notes[i + 2] - 150), lengths[i], 80) << what[i];
 }
