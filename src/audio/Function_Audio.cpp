@@ -7,6 +7,7 @@
 #include "audio/Audio_Gain.h"
 #include "audio/Audio_Recording.h"
 #include "audio/Audio_Stream.h"
+#include "audio/Function_AudioArgs.h"
 #include "audio/Function_Sound.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
@@ -14,27 +15,7 @@
 
 namespace {
 
-// ---- arguments and results ----
-
-// The arguments as a routine reads them: the call's own, then undefined ones for those it left
-// out, so that no reader looks past what the call passed.
-class AudioArgs {
-public:
-    AudioArgs(int32_t argc, const ScriptValue* args) {
-        const int32_t passed = std::clamp(argc, 0, kMost);
-        std::copy(args, args + passed, m_values);
-        std::fill(m_values + passed, m_values + kMost, ScriptValue::OfKind(VALUE_UNDEFINED));
-    }
-    int32_t Int(int32_t i) const { return Arg_GetInt32(m_values, i); }
-    float Real(int32_t i) const { return float(Arg_GetReal(m_values, i)); }
-    float Float(int32_t i) const { return Arg_GetFloat(m_values, i); }
-    const char* String(int32_t i) const { return Arg_GetString(m_values, i); }
-    AudioVector Vector(int32_t first) const { return {Real(first), Real(first + 1), Real(first + 2)}; }
-
-private:
-    static constexpr int32_t kMost = 9;  // audio_play_sound_at
-    ScriptValue m_values[kMost];
-};
+// ---- results ----
 
 #define AUDIO_FN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args)
 

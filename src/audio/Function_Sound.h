@@ -5,11 +5,12 @@
 #pragma once
 #include <cstdint>
 
+#include "audio/Function_AudioArgs.h"
 #include "core/Value_Script.h"
 
 class CInstance;
 
-#define SOUND_FN(name) void name(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args)
+#define SOUND_FN(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args)
 
 // Playback.
 SOUND_FN(F_SoundPlay);
@@ -27,10 +28,10 @@ SOUND_FN(F_SoundSetSearchDirectory);
 // nothing more, since this system has none of them. `kParameters` lists the readers of the
 // parameters after the index: 'r' a real, 'i' an int32.
 enum SoundGuard : int32_t { SOUND_GUARD_BOTH, SOUND_GUARD_AUDIO_OFF };
-void Sound_ParameterBuiltin(const char* parameters, SoundGuard guard, const ScriptValue* args);
+void Sound_ParameterBuiltin(const char* parameters, SoundGuard guard, const AudioArgs& args);
 template <const char* kParameters, SoundGuard kGuard>
 SOUND_FN(F_SoundParameters) {
-    Sound_ParameterBuiltin(kParameters, kGuard, args);
+    Sound_ParameterBuiltin(kParameters, kGuard, AudioArgs(argc, args));
 }
 
 // CD audio and MCI.

@@ -53,6 +53,9 @@ void MediaFile_Play(const char* name, bool loop) {
         dbg_printf("Music file path too long (over %d characters): not played\n", int32_t(MEDIAFILE_MAX_PATH));
         return;
     }
+    // A file that played to its end is still open under its alias (stopping passes it by): it
+    // is closed now, so that finished music does not keep its source and file for good.
+    if (g_player.counter != 0) Send("close " + Alias(), "error closing mp3 - %s\n");
     g_player.counter += 1;
     const std::string alias = Alias();
     Send("open type mpegvideo alias " + alias, "error opening mp3 file %s - %s\n", name, &path);

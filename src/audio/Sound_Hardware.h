@@ -56,7 +56,7 @@ public:
     void PlayMIDI(const char* name, bool loop);
     void StopMusic();
     bool PlayingMP3();
-    // The per-frame fades of the sounds in `list` and of the music.
+    // The per-frame fades of the listed hardware sounds and of the music.
     void Tick();
     // Prints a pending OpenAL error, then a pending ALUT error.
     static void CheckErrors();
