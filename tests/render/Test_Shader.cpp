@@ -169,6 +169,20 @@ qxwriter::ShaderInfo Entry(const char* name, const char* vertex, const char* fra
     return info;
 }
 
+// Loads the entries as the image loader hands the chunk over; the image holds the texts.
+void LoadShaders(std::vector<uint8_t>& image, ImageFault& fault,
+                 const std::vector<std::optional<qxwriter::ShaderInfo>>& shaders) {
+    qxwriter::ImageWriter w;
+    qxwriter::AddShaderChunk(w, shaders);
+    w.AddStringChunk();
+    image = w.Build();
+    const uint32_t body = qxtest::ChunkBodyAt(image, "SHDR");
+    ImageReader whole(image.data(), uint32_t(image.size()), fault);
+    ImageReader chunk = whole.View(body, qxtest::U32At(image, body - 4), "SHDR");
+    Shader_LoadChunk(chunk);
+    ASSERT_TRUE(chunk.Ok()) << chunk.FaultText();
+}
+
 class ShaderGL : public rendertest::OpenGLTest {
 protected:
     void SetUp() override {
@@ -187,18 +201,7 @@ protected:
         OpenGLTest::TearDown();
     }
 
-    // Loads the entries as the image loader hands the chunk over.
-    void Load(const std::vector<std::optional<qxwriter::ShaderInfo>>& shaders) {
-        qxwriter::ImageWriter w;
-        qxwriter::AddShaderChunk(w, shaders);
-        w.AddStringChunk();
-        image_ = w.Build();
-        const uint32_t body = qxtest::ChunkBodyAt(image_, "SHDR");
-        ImageReader whole(image_.data(), uint32_t(image_.size()), fault_);
-        ImageReader chunk = whole.View(body, qxtest::U32At(image_, body - 4), "SHDR");
-        Shader_LoadChunk(chunk);
-        ASSERT_TRUE(chunk.Ok()) << chunk.FaultText();
-    }
+    void Load(const std::vector<std::optional<qxwriter::ShaderInfo>>& shaders) { LoadShaders(image_, fault_, shaders); }
 
     // A quad over the left half in red and one over the right half in green, batched.
     static void DrawQuads() {
@@ -288,6 +291,12 @@ TEST_F(ShaderGL, UniformsSamplersAndTheirValuesReachTheProgram) {
     glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), "u_bones[1]"), values);
     EXPECT_EQ(values[0], 0);  // never set
 
+    // A new world matrix reaches vn_Matrices[2] of the active shader as it is.
+    GR_Matrix world;
+    GR_D3D_SetMatrix(GR_MATRIX_WORLD, GR_Matrix_BuildTranslation(world, 3, 4, 5));
+    glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), "vn_Matrices[2]"), values);
+    EXPECT_EQ((std::vector<float>(values, values + 16)), (std::vector<float>(world.m, world.m + 16)));
+
     // Fifteen values are not a matrix.
     ScriptValue fifteen = ScriptValue::OfKind(VALUE_UNDEFINED);
     for (int32_t i = 0; i < 15; ++i) ScriptValue_SetElement(fifteen, Num(i), i);
@@ -350,6 +359,41 @@ TEST_F(ShaderGL, ABrokenShaderPrintsItsLogAndIsFatalWhenSet) {
     Call("shader_set", {Num(0)});
     EXPECT_TRUE(Runtime_Error_CapturedFatal());
     EXPECT_EQ(TakeError(), shader->errorText);
+}
+
+class ShaderRecording : public rendertest::RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        Code_Function_Free();
+        Shader_RegisterBuiltins();
+    }
+    void TearDown() override {
+        GR_Shader_ResetState();
+        Code_Function_Free();
+        RecordingTest::TearDown();
+    }
+    std::vector<uint8_t> image_;
+    ImageFault fault_;
+};
+
+TEST_F(ShaderRecording, OnlyAChangeOfShaderBindsAndTheSameShaderIsNotBoundAgain) {
+    StartDevice();
+    LoadShaders(image_, fault_, {Entry("sh_a", kVertex, kInvert), Entry("sh_b", kVertex, kInvert)});
+    const std::vector<std::string> made = OS_GfxRecord_TakeLog();
+    EXPECT_EQ(rendertest::Lines(made, "CreateProgram").size(), 2u);
+    const struct {
+        double index;
+        bool binds;
+    } steps[] = {{-1, false}, {0, true}, {0, false}, {1, true}, {-1, true}, {-1, false}};
+    for (const auto& step : steps) {
+        Call("shader_set", {Num(step.index)});
+        EXPECT_EQ(rendertest::Lines(OS_GfxRecord_TakeLog(), "SetProgram").size(), step.binds ? 1u : 0u) << step.index;
+    }
+    Call("shader_set", {Num(1)});
+    OS_GfxRecord_TakeLog();
+    Call("shader_reset", {});
+    EXPECT_EQ(rendertest::Lines(OS_GfxRecord_TakeLog(), "SetProgram null").size(), 1u);
 }
 
 TEST(ShaderBuiltins, TheFamilyRegistersItsNamesInOrder) {
