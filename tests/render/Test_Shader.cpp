@@ -18,6 +18,8 @@
 #include "os/OS_GfxGLShader.h"
 #include "render/Function_Shader.h"
 #include "render/GR_Shader.h"
+#include "render/GR_TPage.h"
+#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 #include "writer/Writer_Shaders.h"
 
@@ -394,6 +396,36 @@ TEST_F(ShaderRecording, OnlyAChangeOfShaderBindsAndTheSameShaderIsNotBoundAgain)
     OS_GfxRecord_TakeLog();
     Call("shader_reset", {});
     EXPECT_EQ(rendertest::Lines(OS_GfxRecord_TakeLog(), "SetProgram null").size(), 1u);
+}
+
+TEST_F(ShaderRecording, TextureStagesTakeSlotsAndPageEntries) {
+    StartDevice();
+    const std::vector<uint32_t> pixels(20 * 10, 0xFFFFFFFFu);
+    const int32_t slot = GR_Texture_Create(20, 10, pixels.data(), uint32_t(pixels.size() * 4));
+    TexturePageEntry entry;
+    entry.page = int16_t(slot);
+    const int32_t onPage = GR_TPE_Add(entry);
+    entry.page = 999;
+    const int32_t onNoPage = GR_TPE_Add(entry);
+    // The device texture is 32 x 16, a power of two each way.
+    for (int32_t handle : {slot, onPage}) {
+        EXPECT_EQ(Call("texture_get_texel_width", {Num(handle)}).Real(), 1.0 / 32) << handle;
+        EXPECT_EQ(Call("texture_get_texel_height", {Num(handle)}).Real(), 1.0 / 16) << handle;
+    }
+    for (int32_t handle : {-1, 777, onNoPage}) EXPECT_EQ(Call("texture_get_texel_width", {Num(handle)}).Real(), 1);
+
+    OS_GfxRecord_TakeLog();
+    const struct {
+        int32_t handle;
+        const char* bound;  // the SetTexture line, or none
+    } cases[] = {{slot, "SetTexture 2 tex"}, {onPage, "SetTexture 2 tex"}, {-1, "SetTexture 2 null"},
+                 {777, "SetTexture 2 null"}, {onNoPage, nullptr}};
+    for (const auto& c : cases) {
+        Call("texture_set_stage", {Num(2), Num(c.handle)});
+        const std::vector<std::string> set = rendertest::Lines(OS_GfxRecord_TakeLog(), "SetTexture 2 ");
+        ASSERT_EQ(set.size(), c.bound ? 1u : 0u) << c.handle;
+        if (c.bound) EXPECT_EQ(set[0].rfind(c.bound, 0), 0u) << set[0];
+    }
 }
 
 TEST(ShaderBuiltins, TheFamilyRegistersItsNamesInOrder) {
