@@ -143,7 +143,9 @@ void main() {
 }
 )";
 
-const char* const kInvert = R"(varying vec4 v_colour;
+const char* const kInvert = R"(#version 100
+precision mediump float;
+varying vec4 v_colour;
 uniform float u_invert;
 uniform vec3 u_pair[2];
 uniform mat4 u_bones[2];
