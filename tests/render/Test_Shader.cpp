@@ -151,12 +151,15 @@ uniform vec3 u_pair[2];
 uniform mat4 u_bones[2];
 uniform sampler2D vn_BaseTexture;
 uniform sampler2D s_extra;
+uniform vec4 vn_AmbientColour;
+uniform bool vn_LightingEnabled;
 void main() {
     vec3 colour = mix(v_colour.rgb, vec3(1.0) - v_colour.rgb, u_invert);
     // Never taken here: it keeps the other uniforms in the program.
     if (u_invert > 1.5)
         colour = texture2D(s_extra, vec2(0.5)).rgb + texture2D(vn_BaseTexture, vec2(0.5)).rgb + u_pair[0] +
-                 u_pair[1] + u_bones[0][3].xyz + u_bones[1][0].xyz;
+                 u_pair[1] + u_bones[0][3].xyz + u_bones[1][0].xyz + vn_AmbientColour.rgb;
+    if (vn_LightingEnabled) colour = vec3(0.5);
     gl_FragColor = vec4(colour, v_colour.a);
 }
 )";
@@ -294,6 +297,13 @@ TEST_F(ShaderGL, UniformsSamplersAndTheirValuesReachTheProgram) {
     EXPECT_EQ(values[15], 25);
     glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), "u_bones[1]"), values);
     EXPECT_EQ(values[0], 0);  // never set
+
+    // The built-ins were set with the shader: the ambient colour from its bytes, lighting off.
+    glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), "vn_AmbientColour"), values);
+    EXPECT_EQ((std::vector<float>(values, values + 4)), (std::vector<float>{1, 1, 1, 1}));
+    GLint lighting = -1;
+    glGetUniformiv(GLuint(program), glGetUniformLocation(GLuint(program), "vn_LightingEnabled"), &lighting);
+    EXPECT_EQ(lighting, 0);
 
     // A new world matrix reaches vn_Matrices[2] of the active shader as it is.
     GR_Matrix world;
