@@ -106,6 +106,8 @@ public:
         : m_context(std::move(context)), m_window(window), m_caps(caps), m_mode(mode) {}
 
     ~DeviceGL() override {
+        // A reset keeps the game's program: the shader above stays the current one.
+        Hold<ProgramGL>(m_program, nullptr);
         ReleaseBindings();
         DropBuffers();
         m_programs.Clear(m_context->Usable());
@@ -733,7 +735,6 @@ private:
         Hold<SurfaceGL>(m_depth, nullptr);
         for (TextureGL*& texture : m_textures) Hold<TextureGL>(texture, nullptr);
         Hold<VertexBufferGL>(m_stream, nullptr);
-        Hold<ProgramGL>(m_program, nullptr);
     }
 
     void ApplyDefaults() {

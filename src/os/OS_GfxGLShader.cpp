@@ -100,6 +100,16 @@ std::string WithoutVersion(const char* text) {
     return out;
 }
 
+// What the compiler or the linker said about a shader or a program.
+std::string InfoLog(GLuint name, void (*getValue)(GLuint, GLenum, GLint*),
+                    void (*getLog)(GLuint, GLsizei, GLsizei*, GLchar*)) {
+    GLint length = 0;
+    getValue(name, GL_INFO_LOG_LENGTH, &length);
+    std::string words(size_t(std::max(length, 1)), '\0');
+    getLog(name, GLsizei(words.size()), nullptr, words.data());
+    return words.c_str();
+}
+
 GLuint Compile(GLenum kind, const std::string& text, int32_t stage, GfxProgramLog& log) {
     const GLuint shader = glCreateShader(kind);
     const char* source = text.c_str();
@@ -108,12 +118,8 @@ GLuint Compile(GLenum kind, const std::string& text, int32_t stage, GfxProgramLo
     GLint ok = GL_FALSE;
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (ok) return shader;
-    GLint length = 0;
-    glGetShaderiv(shader, GL_INFO_LOG_LENGTH, &length);
-    std::string words(size_t(std::max(length, 1)), '\0');
-    glGetShaderInfoLog(shader, GLsizei(words.size()), nullptr, words.data());
     log.stage = stage;
-    log.text = words.c_str();
+    log.text = InfoLog(shader, glGetShaderiv, glGetShaderInfoLog);
     glDeleteShader(shader);
     return 0;
 }
@@ -189,12 +195,8 @@ bool ProgramGL::Link(GLuint vertex, GLuint fragment, const GfxProgramSource& sou
     GLint ok = GL_FALSE;
     glGetProgramiv(m_name, GL_LINK_STATUS, &ok);
     if (ok) return true;
-    GLint length = 0;
-    glGetProgramiv(m_name, GL_INFO_LOG_LENGTH, &length);
-    std::string words(size_t(std::max(length, 1)), '\0');
-    glGetProgramInfoLog(m_name, GLsizei(words.size()), nullptr, words.data());
     log.stage = 1;
-    log.text = words.c_str();
+    log.text = InfoLog(m_name, glGetProgramiv, glGetProgramInfoLog);
     glDeleteProgram(m_name);
     m_name = 0;
     return false;

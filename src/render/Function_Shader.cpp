@@ -51,13 +51,6 @@ int32_t TextureSlot(int64_t handle, bool& pageEntry) {
     return handle >= 0 && handle <= INT32_MAX && GR_Texture_Exists(int32_t(handle)) ? int32_t(handle) : -1;
 }
 
-// The four values after the handle, as the single-value setters take them.
-int32_t SingleValues(int32_t argc, ScriptValue* args, double values[4]) {
-    const int32_t count = std::clamp(argc - 1, 0, 4);
-    for (int32_t i = 0; i < 4; ++i) values[i] = i < count ? Arg_GetReal(args, i + 1) : 0.0;
-    return count;
-}
-
 SHADER_BUILTIN(F_ShaderSet) {
     Result_SetReal(result, 0);
     const int32_t index = IntArg(argc, args, 0);
@@ -92,45 +85,49 @@ SHADER_BUILTIN(F_ShaderGetSamplerIndex) {
         Result_SetReal(result, GR_Shader_GetSampler(*shader, argc > 1 ? Arg_GetString(args, 1) : nullptr));
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformI) {
+// The single-value setters: the handle and up to four values.
+template <bool (*Set)(int32_t, int32_t, const double[4])>
+void SetSingle(ScriptValue& result, int32_t argc, ScriptValue* args) {
     Result_SetReal(result, 0);
     double values[4];
-    const int32_t count = SingleValues(argc, args, values);
+    const int32_t count = std::clamp(argc - 1, 0, 4);
+    for (int32_t i = 0; i < 4; ++i) values[i] = i < count ? Arg_GetReal(args, i + 1) : 0.0;
     Shader_Prepare();
-    GR_Shader_SetUniformI(IntArg(argc, args, 0), count, values);
+    Set(IntArg(argc, args, 0), count, values);
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformF) {
-    Result_SetReal(result, 0);
-    double values[4];
-    const int32_t count = SingleValues(argc, args, values);
-    Shader_Prepare();
-    GR_Shader_SetUniformF(IntArg(argc, args, 0), count, values);
-}
-
-SHADER_BUILTIN(F_ShaderSetUniformIArray) {
-    Result_SetReal(result, 0);
-    const ScriptArrayRow* row = ArrayArg(argc, args, 1);
-    if (!row) return;
-    std::vector<int32_t> values(size_t(row->length));
-    for (int32_t i = 0; i < row->length; ++i) values[size_t(i)] = Arg_GetInt32(row->items, i);
-    Shader_Prepare();
-    GR_Shader_SetUniformIArray(IntArg(argc, args, 0), row->length, values.data());
-}
-
-std::vector<float> FloatRow(const ScriptArrayRow& row) {
-    std::vector<float> values(size_t(row.length));
-    for (int32_t i = 0; i < row.length; ++i) values[size_t(i)] = Arg_GetFloat(row.items, i);
+template <class T, T (*Read)(const ScriptValue*, int32_t)>
+std::vector<T> RowValues(const ScriptArrayRow& row) {
+    std::vector<T> values(size_t(row.length));
+    for (int32_t i = 0; i < row.length; ++i) values[size_t(i)] = Read(row.items, i);
     return values;
 }
 
-SHADER_BUILTIN(F_ShaderSetUniformFArray) {
+// The array setters: the handle and an array whose first row holds at least `atLeast` values,
+// handed on as `unit`-value groups.
+template <class T, T (*Read)(const ScriptValue*, int32_t), bool (*Set)(int32_t, int32_t, const T*),
+          int32_t atLeast = 1, int32_t unit = 1>
+void SetArray(ScriptValue& result, int32_t argc, ScriptValue* args) {
     Result_SetReal(result, 0);
-    const ScriptArrayRow* row = ArrayArg(argc, args, 1);
+    const ScriptArrayRow* row = ArrayArg(argc, args, atLeast);
     if (!row) return;
-    const std::vector<float> values = FloatRow(*row);
+    const std::vector<T> values = RowValues<T, Read>(*row);
     Shader_Prepare();
-    GR_Shader_SetUniformFArray(IntArg(argc, args, 0), row->length, values.data());
+    Set(IntArg(argc, args, 0), row->length / unit, values.data());
+}
+
+constexpr int32_t kMatrixValues = 16;
+
+SHADER_BUILTIN(F_ShaderSetUniformI) { SetSingle<GR_Shader_SetUniformI>(result, argc, args); }
+SHADER_BUILTIN(F_ShaderSetUniformF) { SetSingle<GR_Shader_SetUniformF>(result, argc, args); }
+SHADER_BUILTIN(F_ShaderSetUniformIArray) {
+    SetArray<int32_t, Arg_GetInt32, GR_Shader_SetUniformIArray>(result, argc, args);
+}
+SHADER_BUILTIN(F_ShaderSetUniformFArray) {
+    SetArray<float, Arg_GetFloat, GR_Shader_SetUniformFArray>(result, argc, args);
+}
+SHADER_BUILTIN(F_ShaderSetUniformMatrixArray) {
+    SetArray<float, Arg_GetFloat, GR_Shader_SetUniformMatrices, kMatrixValues, kMatrixValues>(result, argc, args);
 }
 
 SHADER_BUILTIN(F_ShaderSetUniformMatrix) {
@@ -139,16 +136,6 @@ SHADER_BUILTIN(F_ShaderSetUniformMatrix) {
     GR_D3D_GetMatrix(GR_MATRIX_WORLD, world);
     Shader_Prepare();
     GR_Shader_SetUniformMatrices(IntArg(argc, args, 0), 1, world.m);
-}
-
-SHADER_BUILTIN(F_ShaderSetUniformMatrixArray) {
-    constexpr int32_t kMatrixValues = 16;
-    Result_SetReal(result, 0);
-    const ScriptArrayRow* row = ArrayArg(argc, args, kMatrixValues);
-    if (!row) return;
-    const std::vector<float> values = FloatRow(*row);
-    Shader_Prepare();
-    GR_Shader_SetUniformMatrices(IntArg(argc, args, 0), row->length / kMatrixValues, values.data());
 }
 
 SHADER_BUILTIN(F_ShaderIsCompiled) {

@@ -22,6 +22,14 @@ IGfxDevice* LightDevice() {
     return device;
 }
 
+// Sends a light with the colour's diffuse part.
+void DefineLight(int32_t index, GfxLight light, uint32_t colour) {
+    IGfxDevice* device = LightDevice();
+    if (!device) return;
+    light.diffuse = Diffuse(colour);
+    device->SetLight(LightIndex(index), light);
+}
+
 }  // namespace
 
 void GR_Light_SetAmbient(uint32_t colour) {
@@ -35,26 +43,20 @@ void GR_Light_SetAmbient(uint32_t colour) {
 }
 
 void GR_Light_DefineDirection(int32_t index, float x, float y, float z, uint32_t colour) {
-    IGfxDevice* device = LightDevice();
-    if (!device) return;
     GfxLight light;
     light.type = GFX_LIGHT_DIRECTIONAL;
-    light.diffuse = Diffuse(colour);
     light.direction[0] = x, light.direction[1] = y, light.direction[2] = z;
-    device->SetLight(LightIndex(index), light);
+    DefineLight(index, light, colour);
 }
 
 void GR_Light_DefinePoint(int32_t index, float x, float y, float z, float range, uint32_t colour) {
-    IGfxDevice* device = LightDevice();
-    if (!device) return;
     GfxLight light;
     light.type = GFX_LIGHT_POINT;
-    light.diffuse = Diffuse(colour);
     light.position[0] = x, light.position[1] = y, light.position[2] = z;
     light.range = range;
     light.attenuation0 = 1.0f;
     light.attenuation1 = range > 0 ? 1.0f / range : 0.0f;
-    device->SetLight(LightIndex(index), light);
+    DefineLight(index, light, colour);
 }
 
 void GR_Light_Enable(int32_t index, bool on) {

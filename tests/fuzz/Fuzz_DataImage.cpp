@@ -27,11 +27,13 @@
 #include "image/Image_OptionsChunk.h"
 #include "image/Image_Reader.h"
 #include "instance/Object_Resource.h"
+#include "render/GR_Shader.h"
 #include "render/GR_TPage.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_StartupChunks.h"
 #include "writer/Writer_Assets.h"
 #include "writer/Writer_Chunks.h"
+#include "writer/Writer_Shaders.h"
 
 namespace {
 
@@ -114,10 +116,29 @@ std::string SpriteSeed() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Shaders in both entry layouts, with an empty slot between them, and every text present.
+std::string ShaderSeed() {
+    qxwriter::ImageWriter w;
+    qxwriter::AddHeaderChunk(w, qxwriter::HeaderInfo{});
+    qxwriter::ShaderInfo older;
+    older.name = "sh_older";
+    for (size_t i = 0; i < older.texts.size(); ++i) older.texts[i] = "text " + std::to_string(i);
+    older.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+    qxwriter::ShaderInfo newer = older;
+    newer.name = "sh_newer";
+    newer.type = 0x80000001u;
+    newer.blocks[0] = {8, 16};
+    newer.extraOffsets = {4, 8};
+    qxwriter::AddShaderChunk(w, {older, std::nullopt, newer});
+    w.AddStringChunk();
+    const std::vector<uint8_t> bytes = w.Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzsupport::Plant(argc, argv, {{"sprites", SpriteSeed()}});
+    fuzzsupport::Plant(argc, argv, {{"sprites", SpriteSeed()}, {"shaders", ShaderSeed()}});
     return 0;
 }
 
@@ -157,6 +178,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Room_FreeAll();
     Object_FreeAll();
     Sprite_UnloadAll();
+    Shader_FreeAll();
     GR_TPE_ResetState();
     Runner_FreeGameImage();
     Code_Chunks_Reset();

@@ -18,6 +18,8 @@
 #include "os/OS_GfxGLShader.h"
 #include "render/Function_Shader.h"
 #include "render/GR_Shader.h"
+#include "render/GR_TPage.h"
+#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 #include "writer/Writer_Shaders.h"
 
@@ -141,18 +143,23 @@ void main() {
 }
 )";
 
-const char* const kInvert = R"(varying vec4 v_colour;
+const char* const kInvert = R"(#version 100
+precision mediump float;
+varying vec4 v_colour;
 uniform float u_invert;
 uniform vec3 u_pair[2];
 uniform mat4 u_bones[2];
 uniform sampler2D vn_BaseTexture;
 uniform sampler2D s_extra;
+uniform vec4 vn_AmbientColour;
+uniform bool vn_LightingEnabled;
 void main() {
     vec3 colour = mix(v_colour.rgb, vec3(1.0) - v_colour.rgb, u_invert);
     // Never taken here: it keeps the other uniforms in the program.
     if (u_invert > 1.5)
         colour = texture2D(s_extra, vec2(0.5)).rgb + texture2D(vn_BaseTexture, vec2(0.5)).rgb + u_pair[0] +
-                 u_pair[1] + u_bones[0][3].xyz + u_bones[1][0].xyz;
+                 u_pair[1] + u_bones[0][3].xyz + u_bones[1][0].xyz + vn_AmbientColour.rgb;
+    if (vn_LightingEnabled) colour = vec3(0.5);
     gl_FragColor = vec4(colour, v_colour.a);
 }
 )";
@@ -167,6 +174,20 @@ qxwriter::ShaderInfo Entry(const char* name, const char* vertex, const char* fra
     info.texts[3] = fragment;
     info.attributes = {"in_Position", "in_Colour"};
     return info;
+}
+
+// Loads the entries as the image loader hands the chunk over; the image holds the texts.
+void LoadShaders(std::vector<uint8_t>& image, ImageFault& fault,
+                 const std::vector<std::optional<qxwriter::ShaderInfo>>& shaders) {
+    qxwriter::ImageWriter w;
+    qxwriter::AddShaderChunk(w, shaders);
+    w.AddStringChunk();
+    image = w.Build();
+    const uint32_t body = qxtest::ChunkBodyAt(image, "SHDR");
+    ImageReader whole(image.data(), uint32_t(image.size()), fault);
+    ImageReader chunk = whole.View(body, qxtest::U32At(image, body - 4), "SHDR");
+    Shader_LoadChunk(chunk);
+    ASSERT_TRUE(chunk.Ok()) << chunk.FaultText();
 }
 
 class ShaderGL : public rendertest::OpenGLTest {
@@ -187,18 +208,7 @@ protected:
         OpenGLTest::TearDown();
     }
 
-    // Loads the entries as the image loader hands the chunk over.
-    void Load(const std::vector<std::optional<qxwriter::ShaderInfo>>& shaders) {
-        qxwriter::ImageWriter w;
-        qxwriter::AddShaderChunk(w, shaders);
-        w.AddStringChunk();
-        image_ = w.Build();
-        const uint32_t body = qxtest::ChunkBodyAt(image_, "SHDR");
-        ImageReader whole(image_.data(), uint32_t(image_.size()), fault_);
-        ImageReader chunk = whole.View(body, qxtest::U32At(image_, body - 4), "SHDR");
-        Shader_LoadChunk(chunk);
-        ASSERT_TRUE(chunk.Ok()) << chunk.FaultText();
-    }
+    void Load(const std::vector<std::optional<qxwriter::ShaderInfo>>& shaders) { LoadShaders(image_, fault_, shaders); }
 
     // A quad over the left half in red and one over the right half in green, batched.
     static void DrawQuads() {
@@ -288,6 +298,19 @@ TEST_F(ShaderGL, UniformsSamplersAndTheirValuesReachTheProgram) {
     glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), "u_bones[1]"), values);
     EXPECT_EQ(values[0], 0);  // never set
 
+    // The built-ins were set with the shader: the ambient colour from its bytes, lighting off.
+    glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), "vn_AmbientColour"), values);
+    EXPECT_EQ((std::vector<float>(values, values + 4)), (std::vector<float>{1, 1, 1, 1}));
+    GLint lighting = -1;
+    glGetUniformiv(GLuint(program), glGetUniformLocation(GLuint(program), "vn_LightingEnabled"), &lighting);
+    EXPECT_EQ(lighting, 0);
+
+    // A new world matrix reaches vn_Matrices[2] of the active shader as it is.
+    GR_Matrix world;
+    GR_D3D_SetMatrix(GR_MATRIX_WORLD, GR_Matrix_BuildTranslation(world, 3, 4, 5));
+    glGetUniformfv(GLuint(program), glGetUniformLocation(GLuint(program), "vn_Matrices[2]"), values);
+    EXPECT_EQ((std::vector<float>(values, values + 16)), (std::vector<float>(world.m, world.m + 16)));
+
     // Fifteen values are not a matrix.
     ScriptValue fifteen = ScriptValue::OfKind(VALUE_UNDEFINED);
     for (int32_t i = 0; i < 15; ++i) ScriptValue_SetElement(fifteen, Num(i), i);
@@ -350,6 +373,71 @@ TEST_F(ShaderGL, ABrokenShaderPrintsItsLogAndIsFatalWhenSet) {
     Call("shader_set", {Num(0)});
     EXPECT_TRUE(Runtime_Error_CapturedFatal());
     EXPECT_EQ(TakeError(), shader->errorText);
+}
+
+class ShaderRecording : public rendertest::RecordingTest {
+protected:
+    void SetUp() override {
+        RecordingTest::SetUp();
+        Code_Function_Free();
+        Shader_RegisterBuiltins();
+    }
+    void TearDown() override {
+        GR_Shader_ResetState();
+        Code_Function_Free();
+        RecordingTest::TearDown();
+    }
+    std::vector<uint8_t> image_;
+    ImageFault fault_;
+};
+
+TEST_F(ShaderRecording, OnlyAChangeOfShaderBindsAndTheSameShaderIsNotBoundAgain) {
+    StartDevice();
+    LoadShaders(image_, fault_, {Entry("sh_a", kVertex, kInvert), Entry("sh_b", kVertex, kInvert)});
+    const std::vector<std::string> made = OS_GfxRecord_TakeLog();
+    EXPECT_EQ(rendertest::Lines(made, "CreateProgram").size(), 2u);
+    const struct {
+        double index;
+        bool binds;
+    } steps[] = {{-1, false}, {0, true}, {0, false}, {1, true}, {-1, true}, {-1, false}};
+    for (const auto& step : steps) {
+        Call("shader_set", {Num(step.index)});
+        EXPECT_EQ(rendertest::Lines(OS_GfxRecord_TakeLog(), "SetProgram").size(), step.binds ? 1u : 0u) << step.index;
+    }
+    Call("shader_set", {Num(1)});
+    OS_GfxRecord_TakeLog();
+    Call("shader_reset", {});
+    EXPECT_EQ(rendertest::Lines(OS_GfxRecord_TakeLog(), "SetProgram null").size(), 1u);
+}
+
+TEST_F(ShaderRecording, TextureStagesTakeSlotsAndPageEntries) {
+    StartDevice();
+    const std::vector<uint32_t> pixels(20 * 10, 0xFFFFFFFFu);
+    const int32_t slot = GR_Texture_Create(20, 10, pixels.data(), uint32_t(pixels.size() * 4));
+    TexturePageEntry entry;
+    entry.page = int16_t(slot);
+    const int32_t onPage = GR_TPE_Add(entry);
+    entry.page = 999;
+    const int32_t onNoPage = GR_TPE_Add(entry);
+    // The device texture is 32 x 16, a power of two each way.
+    for (int32_t handle : {slot, onPage}) {
+        EXPECT_EQ(Call("texture_get_texel_width", {Num(handle)}).Real(), 1.0 / 32) << handle;
+        EXPECT_EQ(Call("texture_get_texel_height", {Num(handle)}).Real(), 1.0 / 16) << handle;
+    }
+    for (int32_t handle : {-1, 777, onNoPage}) EXPECT_EQ(Call("texture_get_texel_width", {Num(handle)}).Real(), 1);
+
+    OS_GfxRecord_TakeLog();
+    const struct {
+        int32_t handle;
+        const char* bound;  // the SetTexture line, or none
+    } cases[] = {{slot, "SetTexture 2 tex"}, {onPage, "SetTexture 2 tex"}, {-1, "SetTexture 2 null"},
+                 {777, "SetTexture 2 null"}, {onNoPage, nullptr}};
+    for (const auto& c : cases) {
+        Call("texture_set_stage", {Num(2), Num(c.handle)});
+        const std::vector<std::string> set = rendertest::Lines(OS_GfxRecord_TakeLog(), "SetTexture 2 ");
+        ASSERT_EQ(set.size(), c.bound ? 1u : 0u) << c.handle;
+        if (c.bound) EXPECT_EQ(set[0].rfind(c.bound, 0), 0u) << set[0];
+    }
 }
 
 TEST(ShaderBuiltins, TheFamilyRegistersItsNamesInOrder) {
