@@ -41,21 +41,4 @@ int32_t TimeLine_Find(const char*) { return -1; }
 bool TimeLine_PrepareAll() { return true; }
 void TimeLine_FreeAll() {}
 
-void MotionGrid_FreeAll() {}
-
 void Room_UpdateWindowSize() {}
-
-// ---- motion-planning grids (stand-in: none is made) ----
-
-int32_t Grid_Create(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
-void Grid_Destroy(int32_t) {}
-void Grid_ClearAll(int32_t) {}
-void Grid_ClearCell(int32_t, int32_t, int32_t) {}
-void Grid_AddCell(int32_t, int32_t, int32_t) {}
-int32_t Grid_GetCell(int32_t, int32_t, int32_t) { return -1; }
-void Grid_ClearRectangle(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void Grid_AddRectangle(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void Grid_AddInstances(int32_t, CInstance*, bool) {}
-bool Grid_FindPath(int32_t, CPath*, int32_t, int32_t, int32_t, int32_t, bool) { return false; }
-void Grid_Draw(int32_t) {}
-void Grid_ToDsGrid(int32_t, int32_t) {}

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "room/Room_Draw.h"
+#include "room/Room_MotionGrid.h"
 #include "room/Room_Path.h"
 
 class CEvent;
@@ -55,27 +56,6 @@ int32_t TimeLine_Find(const char* name);  // -1: no time lines yet
 bool TimeLine_PrepareAll();
 void TimeLine_FreeAll();
 
-// ---- motion planning ----
-void MotionGrid_FreeAll();
-
 // ---- the window ----
 void Room_UpdateWindowSize();
 
-// ---- motion-planning grids ----
-// STAND-IN: no grid is ever made (Grid_Create answers -1), so every index is outside the table:
-// the operations do nothing, Grid_GetCell answers -1 and Grid_FindPath false. The rooms work
-// brings the grids, keeping these names.
-int32_t Grid_Create(int32_t left, int32_t top, int32_t hcells, int32_t vcells, int32_t cellWidth, int32_t cellHeight);
-void Grid_Destroy(int32_t index);
-void Grid_ClearAll(int32_t index);
-void Grid_ClearCell(int32_t index, int32_t h, int32_t v);
-void Grid_AddCell(int32_t index, int32_t h, int32_t v);
-int32_t Grid_GetCell(int32_t index, int32_t h, int32_t v);
-void Grid_ClearRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-void Grid_AddRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
-// The instance's box blocks the cells it covers (its mask, when `precise`).
-void Grid_AddInstances(int32_t index, CInstance* instance, bool precise);
-bool Grid_FindPath(int32_t index, CPath* path, int32_t xStart, int32_t yStart, int32_t xGoal, int32_t yGoal,
-                   bool allowDiagonal);
-void Grid_Draw(int32_t index);
-void Grid_ToDsGrid(int32_t index, int32_t dsGrid);

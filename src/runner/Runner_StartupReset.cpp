@@ -64,6 +64,7 @@ void Runner_ResetForRelaunch() {
     Collision_ResetState();
     Motion_ResetState();
     Path_FreeAll();
+    MotionGrid_FreeAll();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
     Instance_FreeAll();
