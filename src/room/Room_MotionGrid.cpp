@@ -96,6 +96,8 @@ struct GridState {
     SearchQueue queue;
 };
 GridState g_grid;
+// A setting from above, not state: the reset leaves it.
+GridRectangleTest g_rectangleTest = nullptr;
 
 CGrid* GridAt(int32_t index) {
     return index >= 0 && size_t(index) < g_grid.grids.size() ? g_grid.grids[size_t(index)].get() : nullptr;
@@ -146,7 +148,8 @@ void CGrid::AddInstance(CInstance* instance, bool precise) {
         for (int32_t y = from.y; y <= to.y; ++y) {
             if (At(x, y) == kBlocked) continue;
             const double left = double(m_left) + double(x) * m_cellWidth, top = double(m_top) + double(y) * m_cellHeight;
-            if (!precise || instance->CollisionRectangle(left, top, left + m_cellWidth - 1, top + m_cellHeight - 1, true))
+            if (!precise || !g_rectangleTest ||
+                g_rectangleTest(instance, left, top, left + m_cellWidth - 1, top + m_cellHeight - 1))
                 At(x, y) = kBlocked;
         }
     }
@@ -309,6 +312,8 @@ bool Grid_FindPath(int32_t index, CPath* path, int32_t xStart, int32_t yStart, i
     CGrid* grid = GridAt(index);
     return grid && path && grid->FindPath(*path, xStart, yStart, xGoal, yGoal, allowDiagonal);
 }
+
+void Grid_SetRectangleTest(GridRectangleTest test) { g_rectangleTest = test; }
 
 void Grid_Draw(int32_t index) {
     if (const CGrid* grid = GridAt(index)) grid->Draw();

@@ -30,6 +30,11 @@ void Grid_ClearRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int3
 void Grid_AddRectangle(int32_t index, int32_t x1, int32_t y1, int32_t x2, int32_t y2);
 // The instance's box blocks the cells it covers (only those its mask touches, when `precise`).
 void Grid_AddInstances(int32_t index, CInstance* instance, bool precise);
+// The precise test of an instance against a rectangle of room pixels (ends included), which the
+// collision layer above the rooms provides; installed at start-up, and kept by the reset. Without
+// one, a precise add blocks every cell under the box.
+using GridRectangleTest = bool (*)(CInstance* instance, double x1, double y1, double x2, double y2);
+void Grid_SetRectangleTest(GridRectangleTest test);
 // The shortest route of cell steps from the start point to the goal point, written into `path`
 // (straight, open): the start point, the centres of the cells between, the goal point. False,
 // leaving the path alone, when either point lies outside the grid or on a blocked cell, or no

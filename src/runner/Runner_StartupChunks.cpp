@@ -18,6 +18,7 @@
 #include "render/GR_Texture.h"
 #include "room/Room_Path.h"
 #include "room/Room_Table.h"
+#include "room/Room_TimeLine.h"
 #include "runner/Runner_Startup.h"
 
 namespace {
@@ -75,6 +76,7 @@ void Runner_RegisterChunkOwners() {
     Font_RegisterServices();
     Sprite_RegisterChunkReader();
     Path_RegisterChunkReader();
+    TimeLine_RegisterChunkReader();
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;

@@ -65,6 +65,7 @@ void Runner_ResetForRelaunch() {
     Motion_ResetState();
     Path_FreeAll();
     MotionGrid_FreeAll();
+    TimeLine_FreeAll();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
     Instance_FreeAll();
