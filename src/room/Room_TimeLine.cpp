@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "core/Event_Context.h"
-#include "core/Format_Number.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
+#include "room/Room_ResourceList.h"
 
 namespace {
 
@@ -15,29 +15,15 @@ constexpr uint32_t kMomentBytes = 8;
 constexpr uint32_t kEventHeaderBytes = 8;
 constexpr uint32_t kActionCodeEnd = 36;  // an action record up to its code index
 
-struct TimeLineSlot {
-    std::unique_ptr<CTimeLine> timeline;  // null: an empty slot
-    std::string name;
-};
+constexpr const char* kNewName = "__newtimeline";
 
-std::vector<TimeLineSlot> g_timelines;
-
-const TimeLineSlot* Present(int32_t index) {
-    if (index < 0 || size_t(index) >= g_timelines.size()) return nullptr;
-    const TimeLineSlot& slot = g_timelines[size_t(index)];
-    return slot.timeline ? &slot : nullptr;
-}
-
-// A view from `at` to the end of the body; a fault when `at` lies outside it.
-ImageReader ViewToEnd(const ImageReader& body, uint32_t at, const char* what) {
-    return body.View(at, body.End() - std::min(at, body.End()), what);
-}
+ResourceList<CTimeLine> g_timelines;
 
 // An event record inside the body, with its first action's code index inside it too.
 std::unique_ptr<CEvent> ReadEvent(const ImageReader& body, uint32_t at) {
     auto event = std::make_unique<CEvent>();
     if (at == 0) return event;
-    ImageReader record = ViewToEnd(body, at, "TMLN event");
+    ImageReader record = ResourceList_ViewToEnd(body, at, "TMLN event");
     if (!record.Fits(1, kEventHeaderBytes, "TMLN event")) return event;
     const uint32_t actions = record.U32At(at + 4);
     if (actions > 0 && record.Fits(1, kEventHeaderBytes + 4, "TMLN event"))
@@ -121,60 +107,27 @@ void CTimeLine::Prepare(int32_t index) const {
 void TimeLine_RegisterChunkReader() { Runner_SetChunkHandler("TMLN", {TimeLine_Load, TimeLine_Init}); }
 
 void TimeLine_Load(ImageReader& body) {
-    TimeLine_Init();
-    const uint32_t count = body.U32();
-    if (!body.Fits(count, 4, "TMLN offsets")) return;
-    std::vector<TimeLineSlot> slots(count);
-    for (TimeLineSlot& slot : slots) {
-        const uint32_t at = body.U32();
-        if (at == 0) continue;
-        ImageReader record = ViewToEnd(body, at, "TMLN record");
-        if (!record.Fits(1, kRecordHeaderBytes, "TMLN record")) return;
-        const char* name = record.String();
-        slot.name = name ? name : "";
-        slot.timeline = std::make_unique<CTimeLine>();
-        slot.timeline->Load(record, body);
-        if (!body.Ok()) return;
-    }
-    g_timelines = std::move(slots);
+    g_timelines.Load(body, kRecordHeaderBytes, "TMLN record",
+                     [](CTimeLine& timeline, ImageReader& record, const ImageReader& chunk) { timeline.Load(record, chunk); });
 }
 
-void TimeLine_Init() { g_timelines.clear(); }
+void TimeLine_Init() { g_timelines.Clear(); }
 
 void TimeLine_FreeAll() { TimeLine_Init(); }
 
-int32_t TimeLine_Number() { return int32_t(g_timelines.size()); }
+int32_t TimeLine_Number() { return g_timelines.Number(); }
 
-bool TimeLine_Exists(int32_t index) { return Present(index) != nullptr; }
+bool TimeLine_Exists(int32_t index) { return g_timelines.Data(index) != nullptr; }
 
-CTimeLine* TimeLine_Data(int32_t index) {
-    const TimeLineSlot* slot = Present(index);
-    return slot ? slot->timeline.get() : nullptr;
-}
+CTimeLine* TimeLine_Data(int32_t index) { return g_timelines.Data(index); }
 
-const char* TimeLine_Name(int32_t index) {
-    const TimeLineSlot* slot = Present(index);
-    return slot ? slot->name.c_str() : "<undefined>";
-}
+const char* TimeLine_Name(int32_t index) { return g_timelines.Name(index); }
 
-int32_t TimeLine_Find(const char* name) {
-    if (!name) return -1;
-    for (size_t i = 0; i < g_timelines.size(); ++i)
-        if (g_timelines[i].timeline && g_timelines[i].name == name) return int32_t(i);
-    return -1;
-}
+int32_t TimeLine_Find(const char* name) { return g_timelines.Find(name); }
 
-int32_t TimeLine_Add() {
-    const auto index = int32_t(g_timelines.size());
-    g_timelines.push_back({std::make_unique<CTimeLine>(), Format_Printf("__newtimeline%d", index)});
-    return index;
-}
+int32_t TimeLine_Add() { return g_timelines.Add(std::make_unique<CTimeLine>(), kNewName); }
 
-bool TimeLine_Delete(int32_t index) {
-    if (!Present(index)) return false;
-    g_timelines[size_t(index)] = TimeLineSlot{};
-    return true;
-}
+bool TimeLine_Delete(int32_t index) { return g_timelines.Delete(index); }
 
 bool TimeLine_PrepareAll() {
     const EventContext saved = g_EventContext;

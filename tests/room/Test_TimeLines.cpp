@@ -12,6 +12,7 @@
 #include "image/Image_Reader.h"
 #include "room/Function_TimeLine.h"
 #include "room/Room_TimeLine.h"
+#include "room/Test_ChunkImage.h"
 #include "room/Test_RoomSupport.h"
 #include "runner/Runner_Startup.h"
 #include "writer/Writer_Timelines.h"
@@ -106,21 +107,11 @@ class TimeLineChunk : public TimeLineTest {
 protected:
     template <typename Patch>
     std::string Load(const std::vector<std::optional<qxwriter::TimelineInfo>>& timelines, Patch patch) {
-        qxwriter::ImageWriter writer;
-        qxwriter::AddTimelineChunk(writer, timelines);
-        writer.AddStringChunk();
-        image_ = writer.Build();
-        const uint32_t at = qxtest::ChunkBodyAt(image_, "TMLN");
-        patch(image_, at);
-        ImageFault fault;
-        ImageReader whole(image_.data(), uint32_t(image_.size()), fault);
-        ImageReader body = whole.View(at, qxtest::U32At(image_, at - 4), "TMLN");
-        TimeLine_Load(body);
-        return fault.text;
+        return roomtest::LoadChunk(
+            image_, "TMLN", [&](qxwriter::ImageWriter& w) { qxwriter::AddTimelineChunk(w, timelines); }, patch,
+            TimeLine_Load);
     }
-    static void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-    }
+    static void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { roomtest::PutU32(bytes, at, value); }
     std::vector<uint8_t> image_;
 };
 
