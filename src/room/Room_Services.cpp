@@ -1,4 +1,4 @@
-// STAND-IN for layers, paths, time lines and grids; see the header.
+// STAND-IN for layers; see the header.
 #include "room/Room_Services.h"
 
 #include "instance/Instance_Core.h"
@@ -14,42 +14,3 @@ void Layer_RoomStart(CRoom*) {}
 void Layer_RoomEnd(CRoom*) {}
 void Layer_InitFunctions() {}
 
-int32_t CTimeLine::GetTime(int32_t i) const { return i >= 0 && i < GetCount() ? moments[size_t(i)].time : 0; }
-
-uintptr_t CTimeLine::GetEvent(int32_t i) const { return i >= 0 && i < GetCount() ? moments[size_t(i)].entry : 0; }
-
-int32_t CTimeLine::FindFirstAtOrAfter(double t) const {
-    int32_t i = 0;
-    while (i < GetCount() && double(moments[size_t(i)].time) < t) ++i;
-    return i;
-}
-
-int32_t CTimeLine::FindLastAtOrBefore(double t) const {
-    int32_t i = GetCount() - 1;
-    while (i >= 0 && double(moments[size_t(i)].time) > t) --i;
-    return i;
-}
-
-CTimeLine* TimeLine_Data(int32_t) { return nullptr; }
-const char* TimeLine_Name(int32_t) { return "<undefined>"; }
-int32_t TimeLine_Find(const char*) { return -1; }
-bool TimeLine_PrepareAll() { return true; }
-void TimeLine_FreeAll() {}
-
-void MotionGrid_FreeAll() {}
-
-
-// ---- motion-planning grids (stand-in: none is made) ----
-
-int32_t Grid_Create(int32_t, int32_t, int32_t, int32_t, int32_t, int32_t) { return -1; }
-void Grid_Destroy(int32_t) {}
-void Grid_ClearAll(int32_t) {}
-void Grid_ClearCell(int32_t, int32_t, int32_t) {}
-void Grid_AddCell(int32_t, int32_t, int32_t) {}
-int32_t Grid_GetCell(int32_t, int32_t, int32_t) { return -1; }
-void Grid_ClearRectangle(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void Grid_AddRectangle(int32_t, int32_t, int32_t, int32_t, int32_t) {}
-void Grid_AddInstances(int32_t, CInstance*, bool) {}
-bool Grid_FindPath(int32_t, CPath*, int32_t, int32_t, int32_t, int32_t, bool) { return false; }
-void Grid_Draw(int32_t) {}
-void Grid_ToDsGrid(int32_t, int32_t) {}

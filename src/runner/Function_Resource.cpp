@@ -15,6 +15,7 @@
 #include "render/GR_Services.h"
 #include "room/Function_Path.h"
 #include "room/Function_Room.h"
+#include "room/Function_TimeLine.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Asset_Lookup.h"
@@ -37,7 +38,7 @@ enum AssetType : int32_t {
 
 // ---- kinds whose owners are not built yet ----
 //
-// STAND-IN: sprites, backgrounds, sounds, fonts and time lines keep their builtins with
+// STAND-IN: sprites, backgrounds, sounds and fonts keep their builtins with
 // their owners, which do not exist yet. Until they land, each name is registered in its place
 // and answers as for a resource that is not there: the name builtins read the kind's name
 // lookup ("<undefined>"), the exists builtins its exists lookup, and every other builtin gives
@@ -48,10 +49,7 @@ struct PendingKind {
     const char* (*name)(int32_t index);
 };
 
-bool TimeLineExists(int32_t index) { return TimeLine_Data(index) != nullptr; }
-
 constexpr PendingKind kSprites{Sprite_IsValid, Sprite_GetName};
-constexpr PendingKind kTimeLines{TimeLineExists, TimeLine_Name};
 
 template <const PendingKind& Kind>
 void F_PendingName(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
@@ -135,20 +133,6 @@ const BuiltinRegistration kSoundRows[] = {
     {"audio_delete", F_SoundDelete, 1, 1},
 };
 
-const BuiltinRegistration kTimeLineRows[] = {
-    {"timeline_name", F_PendingName<kTimeLines>, 1, 0},
-    {"timeline_exists", F_PendingExists<kTimeLines>, 1, 0},
-    {"timeline_get_name", F_PendingName<kTimeLines>, 1, 0},
-    {"timeline_add", F_PendingOther, 0, 1},
-    {"timeline_delete", F_PendingOther, 1, 1},
-    {"timeline_moment_clear", F_PendingOther, 2, 1},
-    {"timeline_clear", F_PendingOther, 1, 1},
-    {"timeline_moment_add", F_PendingOther, 3, 1},
-    {"timeline_moment_add_script", F_PendingOther, 3, 1},
-    {"timeline_size", F_PendingOther, 1, 1},
-    {"timeline_max_moment", F_PendingOther, 1, 1},
-};
-
 // ---- the asset lookups ----
 
 void F_AssetGetIndex(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
@@ -203,7 +187,7 @@ void Resource_RegisterFunctions() {
     Font_RegisterBuiltins();
     Script_RegisterBuiltins();
     Path_RegisterBuiltins();
-    Code_Function_AddAll(kTimeLineRows);
+    TimeLine_RegisterBuiltins();
     Object_RegisterFunctions();
     Room_RegisterBuiltins(newerFormat);
     Code_Function_AddAll(kAssetLookups);

@@ -44,6 +44,7 @@
 #include "input/IO_EventText.h"
 #include "input/IO_Services.h"
 #include "instance/Event_Perform.h"
+#include "instance/Instance_Core.h"
 #include "instance/Instance_List.h"
 #include "instance/Object_Resource.h"
 #include "net/Net_Services.h"
@@ -282,7 +283,11 @@ bool Runner_InitTables() {
     errors.clearInput = IO_Clear;
     errors.debuggerConnected = Debug_IsConnected;
     errors.objectName = Object_GetName;
+    errors.timelineName = TimeLine_Name;
     ErrorServices_Install(errors);
+    Grid_SetRectangleTest([](CInstance* instance, double x1, double y1, double x2, double y2) {
+        return instance->CollisionRectangle(x1, y1, x2, y2, true);
+    });
     Runner_InstallWindowHooks();
     Network_InstallLoadMapHooks({Async_LoadMap, Async_SetLoadMap});
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});

@@ -19,6 +19,7 @@
 #include "render/GR_Texture.h"
 #include "room/Room_Path.h"
 #include "room/Room_Table.h"
+#include "room/Room_TimeLine.h"
 #include "runner/Runner_Startup.h"
 
 namespace {
@@ -77,6 +78,7 @@ void Runner_RegisterChunkOwners() {
     Sprite_RegisterChunkReader();
     Shader_RegisterChunkReader();
     Path_RegisterChunkReader();
+    TimeLine_RegisterChunkReader();
     RunnerImageServices services;
     services.initVslFunctions = InitVslFunctions;
     services.createGlobals = CreateGlobals;

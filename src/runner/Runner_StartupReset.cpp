@@ -65,6 +65,8 @@ void Runner_ResetForRelaunch() {
     Collision_ResetState();
     Motion_ResetState();
     Path_FreeAll();
+    MotionGrid_FreeAll();
+    TimeLine_FreeAll();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
     Camera_ResetState();

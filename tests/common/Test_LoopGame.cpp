@@ -12,6 +12,7 @@
 #include "instance/Object_Resource.h"
 #include "room/Room_Run.h"
 #include "writer/Writer_Chunks.h"
+#include "writer/Writer_ChunksCode.h"
 #include "writer/Writer_Objects.h"
 
 namespace looptest {
@@ -26,11 +27,24 @@ void Routine(CInstance* self, CInstance* other) {
     RunCode(int32_t(K), self, other);
 }
 
+// The same code run as a script: the result stays as the caller passed it.
+template <size_t K>
+ScriptValue& ScriptRoutine(CInstance* self, CInstance* other, ScriptValue& result, int32_t, ScriptValue**) {
+    RunCode(int32_t(K), self, other);
+    return result;
+}
+
 template <size_t... K>
 constexpr std::array<CompiledEventRoutine, sizeof...(K)> MakeRoutines(std::index_sequence<K...>) {
     return {Routine<K>...};
 }
+template <size_t... K>
+constexpr std::array<CompiledScriptRoutine, sizeof...(K)> MakeScriptRoutines(std::index_sequence<K...>) {
+    return {ScriptRoutine<K>...};
+}
 constexpr std::array<CompiledEventRoutine, kRoutines> kRoutinePool = MakeRoutines(std::make_index_sequence<kRoutines>());
+constexpr std::array<CompiledScriptRoutine, kRoutines> kScriptPool =
+    MakeScriptRoutines(std::make_index_sequence<kRoutines>());
 
 std::string EventCodeName(const ObjectSpec& object, const EventSpec& event) {
     return object.name + "_" + std::to_string(event.type) + "_" + std::to_string(event.subtype);
@@ -109,11 +123,18 @@ struct LoopGame::Impl {
             rooms.push_back(room);
         }
         AddRoomChunk(writer, rooms, header.version);
+        if (!spec.scripts.empty()) {
+            std::vector<std::optional<qxwriter::ScriptInfo>> scripts;
+            for (const std::string& name : spec.scripts) scripts.push_back(qxwriter::ScriptInfo{name, uint32_t(AddCode(name))});
+            qxwriter::AddScriptChunk(writer, scripts);
+        }
+        if (spec.chunks) spec.chunks(writer, [this](const std::string& name) { return AddCode(name); });
         writer.AddStringChunk();
         image = writer.Build();
 
         if (codeNames.size() > kRoutines) throw std::runtime_error("too many codes for the routine pool");
-        for (size_t i = 0; i < codeNames.size(); ++i) functions.push_back({codeNames[i].c_str(), nullptr, kRoutinePool[i]});
+        for (size_t i = 0; i < codeNames.size(); ++i)
+            functions.push_back({codeNames[i].c_str(), kScriptPool[i], kRoutinePool[i]});
         link = LinkRecord(image, functions.data(), int32_t(functions.size()));
     }
 };

@@ -4,7 +4,7 @@
 // runs the hook a test gave for that code name, the way compiled code calls into the runtime.
 //
 // Code names: an object's event is "<object>_<type>_<subtype>"; room and instance creation codes
-// are named by the test.
+// and scripts are named by the test.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -18,6 +18,7 @@
 #include "common/Test_InProcess.h"
 #include "core/Value_Script.h"
 #include "common/Test_LoopRooms.h"
+#include "writer/Writer_Image.h"
 
 class CInstance;
 struct GameCodeLinkInfo;
@@ -65,9 +66,15 @@ struct RoomSpecNamed {
     bool layerFormat = false;
 };
 
+// Adds chunks of a test's own to the image; `code` gives the code index of a code name (made
+// when new), for the event records the chunks carry.
+using ChunkHook = std::function<void(qxwriter::ImageWriter& writer, const std::function<int32_t(const std::string&)>& code)>;
+
 struct GameSpec {
     std::vector<ObjectSpec> objects;
     std::vector<RoomSpecNamed> rooms;  // the room order is the rooms in this order
+    std::vector<std::string> scripts;  // compiled scripts by index; each is a code of its own name
+    ChunkHook chunks;
     std::string displayName = "loop game";
     std::string commandLine = "runner";
     uint32_t majorVersion = 1;  // 2: the layer format

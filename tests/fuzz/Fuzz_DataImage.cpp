@@ -29,11 +29,15 @@
 #include "instance/Object_Resource.h"
 #include "render/GR_Shader.h"
 #include "render/GR_TPage.h"
+#include "room/Room_Path.h"
 #include "room/Room_Table.h"
+#include "room/Room_TimeLine.h"
 #include "runner/Runner_StartupChunks.h"
 #include "writer/Writer_Assets.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Shaders.h"
+#include "writer/Writer_Paths.h"
+#include "writer/Writer_Timelines.h"
 
 namespace {
 
@@ -135,10 +139,33 @@ std::string ShaderSeed() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Paths of both kinds (one with a precision out of range) and timelines whose moments carry
+// event records with and without actions, and none.
+std::string PathAndTimelineSeed() {
+    qxwriter::ImageWriter w;
+    qxwriter::AddHeaderChunk(w, qxwriter::HeaderInfo{});
+    qxwriter::PathInfo straight;
+    straight.name = "path_straight";
+    straight.points = {{0, 0, 100}, {64, 0, 50}, {64, 64, 100}};
+    qxwriter::PathInfo smooth = straight;
+    smooth.name = "path_smooth";
+    smooth.kind = 1;
+    smooth.precision = 12;
+    qxwriter::AddPathChunk(w, {straight, std::nullopt, smooth});
+    qxwriter::TimelineInfo timeline;
+    timeline.name = "tl_moments";
+    timeline.moments = {{1, qxwriter::ObjectEventInfo{0, {3}}}, {4, qxwriter::ObjectEventInfo{}}, {9, std::nullopt}};
+    qxwriter::AddTimelineChunk(w, {std::nullopt, timeline});
+    w.AddStringChunk();
+    const std::vector<uint8_t> bytes = w.Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    fuzzsupport::Plant(argc, argv, {{"sprites", SpriteSeed()}, {"shaders", ShaderSeed()}});
+    fuzzsupport::Plant(argc, argv,
+                       {{"sprites", SpriteSeed()}, {"shaders", ShaderSeed()}, {"paths_timelines", PathAndTimelineSeed()}});
     return 0;
 }
 
@@ -148,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int hooked = __sanitizer_install_malloc_and_free_hooks(CheckAllocation, IgnoreFree);
     if (!hooked) std::abort();
     g_pDebugConsole = g_pOutputConsole = &silent;
-    // The object, room and sprite readers take part too, and the runner's globals object; the fuzzer's
+    // The object, room, sprite, path and timeline readers take part too, and the runner's globals object; the fuzzer's
     // own resolver and texture service replace the runner's, and no builtins are registered.
     static const RunnerImageServices services = [] {
         Runner_RegisterChunkOwners();
@@ -176,6 +203,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RunnerLoadGame(request) && Runner_ScanGameHeader()) Runner_ProcessChunks();
 
     Room_FreeAll();
+    Path_FreeAll();
+    TimeLine_FreeAll();
     Object_FreeAll();
     Sprite_UnloadAll();
     Shader_FreeAll();

@@ -22,6 +22,7 @@
 #include "render/GR_Window.h"
 #include "room/Function_Path.h"
 #include "room/Room_Path.h"
+#include "room/Test_ChunkImage.h"
 #include "room/Test_RoomSupport.h"
 #include "runner/Runner_Startup.h"
 #include "writer/Writer_Paths.h"
@@ -256,21 +257,10 @@ protected:
     // fault text, empty when none.
     template <typename Patch>
     std::string Load(const std::vector<std::optional<qxwriter::PathInfo>>& paths, Patch patch) {
-        qxwriter::ImageWriter writer;
-        qxwriter::AddPathChunk(writer, paths);
-        writer.AddStringChunk();
-        image_ = writer.Build();
-        const uint32_t at = qxtest::ChunkBodyAt(image_, "PATH");
-        patch(image_, at);
-        ImageFault fault;
-        ImageReader whole(image_.data(), uint32_t(image_.size()), fault);
-        ImageReader body = whole.View(at, qxtest::U32At(image_, at - 4), "PATH");
-        Path_Load(body);
-        return fault.text;
+        return roomtest::LoadChunk(
+            image_, "PATH", [&](qxwriter::ImageWriter& w) { qxwriter::AddPathChunk(w, paths); }, patch, Path_Load);
     }
-    static void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value) {
-        for (int i = 0; i < 4; ++i) bytes[at + size_t(i)] = uint8_t(value >> (8 * i));
-    }
+    static void Put(std::vector<uint8_t>& bytes, size_t at, uint32_t value) { roomtest::PutU32(bytes, at, value); }
     std::vector<uint8_t> image_;
 };
 

@@ -42,16 +42,6 @@ std::vector<Label> References(ImageWriter& image, ChunkBody& body, size_t count)
     return labels;
 }
 
-void WriteEvent(ImageWriter& image, ChunkBody& body, const ObjectEventInfo& event) {
-    body.U32(event.subtype);
-    const std::vector<Label> actions = References(image, body, event.actionCodes.size());
-    for (size_t i = 0; i < actions.size(); ++i) {
-        body.Mark(actions[i]);
-        for (uint32_t at = 0; at < kActionCodeAt; at += 4) body.U32(0);
-        body.I32(event.actionCodes[i]);
-    }
-}
-
 void WriteEventTable(ImageWriter& image, ChunkBody& body, const ObjectInfo& object) {
     const std::vector<Label> rows = References(image, body, object.events.size());
     for (size_t r = 0; r < rows.size(); ++r) {
@@ -60,7 +50,7 @@ void WriteEventTable(ImageWriter& image, ChunkBody& body, const ObjectInfo& obje
         const std::vector<Label> records = References(image, body, events.size());
         for (size_t e = 0; e < records.size(); ++e) {
             body.Mark(records[e]);
-            WriteEvent(image, body, events[e]);
+            WriteEventRecord(image, body, events[e]);
         }
     }
 }
@@ -80,6 +70,16 @@ void WriteObject(ImageWriter& image, ChunkBody& body, const ObjectInfo& object, 
 }
 
 }  // namespace
+
+void WriteEventRecord(ImageWriter& image, ChunkBody& body, const ObjectEventInfo& event) {
+    body.U32(event.subtype);
+    const std::vector<Label> actions = References(image, body, event.actionCodes.size());
+    for (size_t i = 0; i < actions.size(); ++i) {
+        body.Mark(actions[i]);
+        for (uint32_t at = 0; at < kActionCodeAt; at += 4) body.U32(0);
+        body.I32(event.actionCodes[i]);
+    }
+}
 
 ChunkBody& AddObjectChunk(ImageWriter& image, const std::vector<std::optional<ObjectInfo>>& objects, uint8_t version) {
     return AddRecordTableChunk(image, "OBJT", objects, [&](ChunkBody& body, const ObjectInfo& record) {

@@ -45,6 +45,10 @@ struct ObjectInfo {
     std::array<std::vector<ObjectEventInfo>, 12> events;  // by event type
 };
 
+// An event record (subtype, action offsets, the actions) at the body's end; timeline moments
+// carry the same records.
+void WriteEventRecord(ImageWriter& image, ChunkBody& body, const ObjectEventInfo& event);
+
 // A missing object leaves its index empty (offset 0). `version` is the header's bytecode version.
 ChunkBody& AddObjectChunk(ImageWriter& image, const std::vector<std::optional<ObjectInfo>>& objects, uint8_t version);
 
