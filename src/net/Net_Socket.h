@@ -108,7 +108,8 @@ public:
     int32_t Read(uint8_t* bytes, int64_t count);
     void Shutdown();
     void Close();
-    // Taken out of service by a destroy while an event of it may still be running; freed later.
+    // Without a handle, or taken out of service by a destroy while an event of it may still be
+    // running (the table frees it later): nothing more is read from it.
     bool Gone() const { return m_retired || m_handle == OS_SOCKET_NONE; }
 
     OS_Socket m_handle = OS_SOCKET_NONE;

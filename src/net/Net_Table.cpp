@@ -200,8 +200,6 @@ void Network_Shutdown() {
     for (int32_t i = 0; i < kSocketTableSize; ++i) Network_DestroySocket(i);
 }
 
-int32_t Network_EventMap() { return State().eventMap; }
-
 void Network_PrepareEventMap() {
     NetworkState& s = State();
     // A script may have destroyed the shared map inside an event: it is made again.

@@ -55,7 +55,6 @@ public:
 };
 
 void Network_PrepareEventMap();
-int32_t Network_EventMap();
 void Network_PostConnectEvent(int32_t serverId, int32_t socketId, int32_t port, const char* address, bool connected);
 void Network_PostConnectResult(int32_t socketId, bool succeeded);
 void Network_PostDataEvent(int32_t socketId, int32_t bufferIndex, int32_t size);

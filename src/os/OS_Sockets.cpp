@@ -159,12 +159,6 @@ OS_Socket OS_SocketAccept(OS_Socket s, uint32_t* peerAddress, int32_t* peerPort)
     return c;
 }
 
-uint32_t OS_SocketPeerAddress(OS_Socket s) {
-    sockaddr_in a{};
-    socklen_t len = sizeof a;
-    return getpeername(s, reinterpret_cast<sockaddr*>(&a), &len) == 0 ? a.sin_addr.s_addr : 0;
-}
-
 int32_t OS_SocketLocalPort(OS_Socket s) {
     sockaddr_in a{};
     socklen_t len = sizeof a;

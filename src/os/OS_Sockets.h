@@ -79,8 +79,6 @@ int32_t OS_SocketBind(OS_Socket s, uint32_t address, int32_t port);
 int32_t OS_SocketListen(OS_Socket s, int32_t backlog);
 // The accepted descriptor (non-blocking, close-on-exec) and the peer, or NONE.
 OS_Socket OS_SocketAccept(OS_Socket s, uint32_t* peerAddress, int32_t* peerPort);
-// The connected peer's address, 0 when there is none.
-uint32_t OS_SocketPeerAddress(OS_Socket s);
 // The local port the socket is bound to, 0 when it has none.
 int32_t OS_SocketLocalPort(OS_Socket s);
 // 0 when connected, -1 with the last error set (WOULD_BLOCK while a non-blocking connect goes on).

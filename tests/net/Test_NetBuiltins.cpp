@@ -94,6 +94,10 @@ TEST_F(NetBuiltins, DatagramsBroadcastsAndOversizedSizes) {
     EXPECT_EQ(events_[0]["id"], bound);
     EXPECT_EQ(events_[0].bytes, "hi");
     EXPECT_EQ(events_[0]["port"], port);
+    // An empty datagram is taken off the queue like any other: the next one still arrives.
+    OS_SocketSendTo(far.Get(), "", 0, Loopback(), bound_port);
+    OS_SocketSendTo(far.Get(), Framed("after").data(), 17, Loopback(), bound_port);
+    ASSERT_TRUE(PollUntil([&] { return !events_.empty() && events_.back().bytes == "after"; }));
     // The port is taken now.
     EXPECT_EQ(Call("network_create_socket_ext", {Num(NET_UDP), Num(bound_port)}), -1);
     EXPECT_NE(console_.Text().find("Can't bind port even with SO_REUSEADDR"), std::string::npos);

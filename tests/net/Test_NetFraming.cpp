@@ -2,6 +2,8 @@
 // unframed runs and debugger packets, and what a peer's length can and cannot make us do.
 #include "net/Test_NetSupport.h"
 
+#include "core/Options_Runner.h"
+
 namespace {
 
 using namespace nettest;
@@ -121,6 +123,19 @@ TEST_F(NetFraming, ALongUnframedRunIsHandedOverInPiecesNoLargerThanTheCap) {
     writer.join();
     EXPECT_EQ(total, run.size());
     for (const Event& e : events_) EXPECT_LE(e["size"], double(kMaxPacket));
+}
+
+TEST_F(NetFraming, TheNetworkTraceDumpsWhatIsWrittenAndDelivered) {
+    g_Options.networkDebug = true;
+    Peer far;
+    const int32_t id = RawClient(&far);
+    EXPECT_EQ(Call("network_send_packet", {Num(id), Num(BufferOf("out")), Num(3)}), 15);
+    EXPECT_EQ(far.Receive(), Framed("out"));
+    far.Send(Framed("in"));
+    ASSERT_TRUE(PollForEvents(1));
+    g_Options.networkDebug = false;
+    EXPECT_NE(console_.Text().find("WRI : 00000000 ::  6f 75 74\t o u t\n"), std::string::npos);
+    EXPECT_NE(console_.Text().find("RCV : 00000000 ::  de c0 ad de 0c 00 00 00 02 00 00 00 69 6e\t"), std::string::npos);
 }
 
 TEST(NetHexDump, RunsOfSixteenWithLettersAndDigitsShown) {

@@ -20,6 +20,7 @@
 #include "data/DS_Map.h"
 #include "data/DS_Pool.h"
 #include "net/Net_Services.h"
+#include "net/Net_TestWords.h"
 #include "net/Net_Socket.h"
 #include "net/Net_Table.h"
 #include "os/OS_Sockets.h"
@@ -125,16 +126,6 @@ inline Peer Datagrams(int32_t* port) {
     OS_SocketBind(p.Get(), Loopback(), 0);
     *port = OS_SocketLocalPort(p.Get());
     return p;
-}
-
-inline std::string Words(std::initializer_list<uint32_t> words) {
-    std::string bytes;
-    for (uint32_t w : words) {
-        uint8_t b[4];
-        Net_WriteWord(b, w);
-        bytes.append(reinterpret_cast<const char*>(b), 4);
-    }
-    return bytes;
 }
 
 inline std::string Framed(const std::string& payload) {
