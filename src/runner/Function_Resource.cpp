@@ -38,7 +38,7 @@ enum AssetType : int32_t {
 
 // ---- kinds whose owners are not built yet ----
 //
-// STAND-IN: sprites, backgrounds, sounds and fonts keep their builtins with
+// STAND-IN: sprites, backgrounds and fonts keep some of their builtins with
 // their owners, which do not exist yet. Until they land, each name is registered in its place
 // and answers as for a resource that is not there: the name builtins read the kind's name
 // lookup ("<undefined>"), the exists builtins its exists lookup, and every other builtin gives
