@@ -8,6 +8,7 @@
 #include <map>
 
 #include "os/OS_Joystick.h"
+#include "os/OS_Window.h"
 
 namespace {
 
@@ -76,7 +77,10 @@ void CloseHandles(const OpenPad& pad) {
 
 }  // namespace
 
+// The controllers start SDL's events with them; the window layer starts those first, so that
+// SIGINT and SIGTERM still arrive as a quit and not as the temporary folder's end of the process.
 bool OS_Pads_Start(std::string& reason) {
+    if (!g_pads.started) OS_Window_InitEvents();
     if (!g_pads.started) g_pads.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!g_pads.started) reason = SDL_GetError();
     return g_pads.started;
