@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <map>
 
+#include "os/OS_Files.h"
 #include "os/OS_Joystick.h"
-#include "os/OS_Window.h"
 
 namespace {
 
@@ -77,10 +77,11 @@ void CloseHandles(const OpenPad& pad) {
 
 }  // namespace
 
-// The controllers start SDL's events with them; the window layer starts those first, so that
-// SIGINT and SIGTERM still arrive as a quit and not as the temporary folder's end of the process.
 bool OS_Pads_Start(std::string& reason) {
-    if (!g_pads.started) OS_Window_InitEvents();
+    // Controllers start SDL's events too, and the game's builtins start them before the window
+    // does: SDL takes SIGINT and SIGTERM only while nobody handles them, so the temporary folder's
+    // handler steps aside first, as the window's own start does.
+    if (!g_pads.started) OS_Files_ReleaseSignals();
     if (!g_pads.started) g_pads.started = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
     if (!g_pads.started) reason = SDL_GetError();
     return g_pads.started;
