@@ -211,9 +211,10 @@ void IO_UpdateVirtualButtons() {
 void IO_DrawVirtualButtons() {
     const auto shown = uint32_t(std::count_if(g_buttons.table.begin(), g_buttons.table.end(),
                                               [](const VirtualButton& b) { return b.flags & VIRTUAL_BUTTON_SHOWN; }));
+    if (shown == 0) return;
     int32_t guiW = 0, guiH = 0;
     GuiSize(guiW, guiH);
-    if (shown == 0 || guiW <= 0 || guiH <= 0) return;
+    if (guiW <= 0 || guiH <= 0) return;
     if (g_buttons.services.beginOverlay) g_buttons.services.beginOverlay();
     auto* out = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, nullptr, GR_VERTEX_PRIM, 6 * shown));
     const GR_DisplayRect display = GR_Window_GetDisplayRect();

@@ -4,10 +4,14 @@
 #include <string>
 
 #include "core/Options_Runner.h"
+#include "core/Run_State.h"
+#include "input/IO_Main.h"
 #include "input/IO_GamepadDevice.h"
 #include "input/IO_GamepadPads.h"
 #include "input/Test_GamepadEvents.h"
+#include "os/OS_Window.h"
 #include "os/Test_VirtualPads.h"
+#include "render/GR_Window.h"
 
 namespace {
 
@@ -108,6 +112,21 @@ TEST_F(GamepadPads, AFifthControllerWaitsForAFreeSlot) {
     Gamepad_OnDeviceChange();
     EXPECT_EQ(Events(), Strings({"lost 0", "discovered 0"}));
     EXPECT_EQ(Slot(0).Description(), "5");
+}
+
+// SDL's device events reach the slots through the window procedure's device-change message.
+TEST_F(GamepadPads, TheWindowsDeviceChangeMessageRescansTheDevices) {
+    ASSERT_TRUE(OS_Window_InitEvents());
+    Runner_SetMessageHandler(GR_Window_Proc);
+    Input_InstallWindowHandlers();
+    Gamepad_InitDirectInput();
+    const int32_t pad = pads_.PlugController("Pad");
+    Runner_ProcessMessages();
+    EXPECT_EQ(Events(), Strings({"discovered 0"}));
+    pads_.Unplug(pad);
+    Runner_ProcessMessages();
+    EXPECT_EQ(Events(), Strings({"lost 0"}));
+    GR_Window_ResetState();
 }
 
 TEST_F(GamepadPads, ControllerValuesArriveInTheStandardLayout) {
