@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Test_RenderSupport.h"
+#include "assets/Function_Vertex.h"
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_DataImageSupport.h"
 #include "common/Test_Screenshot.h"
@@ -373,6 +374,86 @@ TEST_F(ShaderGL, ABrokenShaderPrintsItsLogAndIsFatalWhenSet) {
     Call("shader_set", {Num(0)});
     EXPECT_TRUE(Runtime_Error_CapturedFatal());
     EXPECT_EQ(TakeError(), shader->errorText);
+}
+
+// The format's extra element is a second texture coordinate made with vertex_format_add_custom,
+// after the ordinary one: it binds as in_TextureCoord1 only if the format and the program agree
+// on the usage and its index. The shader paints it into red and green, over the colour's blue.
+const char* const kExtraVertex = R"(#version 120
+attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+attribute vec2 in_TextureCoord1;
+varying vec4 v_colour;
+varying vec2 v_extra;
+uniform mat4 vn_Matrices[5];
+void main() {
+    gl_Position = vn_Matrices[4] * vec4(in_Position, 1.0);
+    v_colour = in_Colour;
+    v_extra = in_TextureCoord1;
+}
+)";
+
+const char* const kExtraFragment = R"(varying vec4 v_colour;
+varying vec2 v_extra;
+void main() {
+    gl_FragColor = vec4(v_extra, v_colour.b, 1.0);
+}
+)";
+
+TEST_F(ShaderGL, ABufferInAScriptsFormatDrawsThroughAShaderThatReadsItsExtraElement) {
+    VertexFormat_RegisterBuiltins();
+    VertexBuffer_RegisterBuiltins();
+    qxwriter::ShaderInfo entry = Entry("sh_extra", kExtraVertex, kExtraFragment);
+    entry.attributes = {"in_Position", "in_Colour", "in_TextureCoord", "in_TextureCoord1"};
+    Load({entry});
+    ASSERT_EQ(Call("shader_is_compiled", {Num(0)}).Real(), 1) << Shader_Get(0)->errorText;
+
+    Call("vertex_format_begin", {});
+    Call("vertex_format_add_position", {});
+    Call("vertex_format_add_colour", {});
+    Call("vertex_format_add_texcoord", {});
+    Call("vertex_format_add_custom", {Num(2), Num(4)});  // float2, texture coordinate
+    const double format = Call("vertex_format_end", {}).Real();
+    // A blue quad from `left` to `left` + 32 over the whole height, its extra pair (`r`, `g`).
+    const auto quad = [&](float left, double r, double g) {
+        const double buffer = Call("vertex_create_buffer", {}).Real();
+        Call("vertex_begin", {Num(buffer), Num(format)});
+        const float right = left + 32, bottom = float(kSize);
+        const float corners[6][2] = {{left, 0},  {right, 0},      {left, bottom},
+                                     {right, 0}, {right, bottom}, {left, bottom}};
+        for (const auto& corner : corners) {
+            Call("vertex_position", {Num(buffer), Num(corner[0]), Num(corner[1])});
+            Call("vertex_colour", {Num(buffer), Num(0xFF0000), Num(1)});
+            Call("vertex_texcoord", {Num(buffer), Num(0.5), Num(0.5)});
+            Call("vertex_float2", {Num(buffer), Num(r), Num(g)});  // the first float pair not yet written
+        }
+        Call("vertex_end", {Num(buffer)});
+        return buffer;
+    };
+    const double left = quad(0, 1, 0), right = quad(32, 0, 1);
+    Call("vertex_freeze", {Num(right)});
+    ASSERT_EQ(TakeError(), "");
+    const auto draw = [&] {
+        Call("vertex_submit", {Num(left), Num(GFX_PT_TRIANGLELIST), Num(-1)});
+        Call("vertex_submit", {Num(right), Num(GFX_PT_TRIANGLELIST), Num(-1)});
+        GR_Batch_Flush();
+        return Screen();
+    };
+
+    Call("shader_set", {Num(0)});
+    const std::vector<uint32_t> shaded = draw();
+    EXPECT_EQ(TakeError(), "");
+    qxtest::KeepScreenshot("shader_reads_custom_format", shaded, kSize, kSize);
+    for (int32_t y = 0; y < kSize; ++y)
+        for (int32_t x = 0; x < kSize; ++x)
+            ASSERT_EQ(shaded[size_t(y * kSize + x)], x < 32 ? 0xFFFF00FFu : 0xFF00FFFFu) << x << "," << y;
+
+    // Without the shader the same buffers are plain blue.
+    Call("shader_reset", {});
+    const std::vector<uint32_t> plain = draw();
+    EXPECT_EQ(plain[size_t(10 * kSize + 5)], 0xFF0000FFu);
+    EXPECT_EQ(plain[size_t(50 * kSize + 60)], 0xFF0000FFu);
 }
 
 class ShaderRecording : public rendertest::RecordingTest {
