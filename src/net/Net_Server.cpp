@@ -3,6 +3,9 @@
 #include <algorithm>
 
 #include "core/Console.h"
+#include "core/Debug_Console.h"
+#include "data/Buffer_Core.h"
+#include "net/Net_Services.h"
 #include "net/Net_Table.h"
 
 namespace {
@@ -10,6 +13,11 @@ namespace {
 constexpr int32_t kDatagramStart = 65536;
 constexpr int32_t kDatagramGrowth = 0x8000;
 constexpr int32_t kListenBacklog = 5;
+
+// A request of the remote debugger: its magic and second word, and room for its length and command.
+bool IsDebugRequest(const uint8_t* bytes, int32_t length) {
+    return length >= 8 && Net_ReadWord(bytes) == kDebugPacketMagic && Net_ReadWord(bytes + 4) == kDebugPacketWord;
+}
 
 }  // namespace
 
@@ -54,11 +62,12 @@ qxServer::qxServer(bool raw) : m_raw(raw) {
 
 qxServer::~qxServer() { Free(); }
 
-int32_t qxServer::Start(int32_t kind, int32_t port, int32_t clientLimit) {
+int32_t qxServer::Start(int32_t kind, int32_t port, int32_t clientLimit, bool debugger) {
     m_limit = clientLimit;
     m_kind = kind;
     if (kind != NET_TCP && kind != NET_UDP) return -1;
     auto listen = std::make_unique<qxSocket>(kind);
+    if (debugger) listen->MakeDebugger();
     listen->Open();
     if (listen->m_handle == OS_SOCKET_NONE) {
         dbg_printf("Error: Can't open main server socket\n");
@@ -103,6 +112,7 @@ void qxServer::Free() {
     if (m_listen) m_listen->Shutdown();
     m_listen.reset();
     m_clients = ServerClientList{};
+    m_debuggers.clear();
     m_datagram.clear();
     m_datagram.shrink_to_fit();
 }
@@ -125,6 +135,11 @@ void qxServer::PollTcp() {
             Disconnect(watched[i]);
         }
     }
+    FreeGoneDebuggers();
+}
+
+void qxServer::FreeGoneDebuggers() {
+    std::erase_if(m_debuggers, [this](const std::unique_ptr<qxSocket>& s) { return !m_clients.Contains(s.get()); });
 }
 
 void qxServer::Refuse(std::unique_ptr<qxSocket> client) {
@@ -145,20 +160,15 @@ void qxServer::Accept() {
     client->AllocReceive(kAcceptedReceiveSize);
     client->m_address = OS_SocketAddressText(peer);
     if (m_count >= m_limit) return Refuse(std::move(client));
-    const int32_t slot = Network_AllocSocketSlot();
-    if (slot < 0) return Refuse(std::move(client));
-    SocketTableEntry* entry = Network_Entry(slot);
-    entry->acceptedClient = true;
-    qxSocket* socket = client.get();
-    entry->socket = std::move(client);
+    qxSocket* socket = Adopt(std::move(client));
+    if (!socket) return;
     ++m_count;
     m_clients.Add(socket);
-    dbg_printf("Client(%d) Connected: %s\n", slot, socket->m_address.c_str());
+    dbg_printf("Client(%d) Connected: %s\n", socket->m_id, socket->m_address.c_str());
     socket->m_port = m_listen->m_port;
-    socket->m_id = slot;
     if (m_raw) {
         socket->m_state = 2;
-        Network_PostConnectEvent(m_id, slot, socket->m_port, socket->m_address.c_str(), true);
+        Network_PostConnectEvent(m_id, socket->m_id, socket->m_port, socket->m_address.c_str(), true);
         return;
     }
     socket->m_state = 1;
@@ -168,14 +178,40 @@ void qxServer::Accept() {
     }
 }
 
+qxSocket* qxServer::Adopt(std::unique_ptr<qxSocket> client) {
+    qxSocket* socket = client.get();
+    if (m_listen->m_debugger) {
+        socket->MakeDebugger();
+        m_debuggers.push_back(std::move(client));
+        return socket;
+    }
+    const int32_t slot = Network_AllocSocketSlot();
+    if (slot < 0) {
+        Refuse(std::move(client));
+        return nullptr;
+    }
+    SocketTableEntry* entry = Network_Entry(slot);
+    entry->acceptedClient = true;
+    entry->socket = std::move(client);
+    socket->m_id = slot;
+    return socket;
+}
+
 void qxServer::Disconnect(qxSocket* client) {
     dbg_printf("Client(%d) Disconnected: %s\n", client->m_id, client->m_address.c_str());
     const int32_t port = client->m_port;
     const std::string address = client->m_address;
     const bool connected = client->m_state == 2;
+    if (client->m_debugger) {
+        Debug_ClearAllBreakpoints();
+        Debug_SetPaused(false);
+        Debug_SetConnected(false);
+    }
     RemoveClient(client);
     client->Shutdown();
     client->m_state = 3;
+    // A debugger connection is freed when the poll is done with it.
+    if (client->m_debugger) return;
     const int32_t index = Network_FreeSocketSlot(client);
     if (connected) Network_PostConnectEvent(m_id, index, port, address.c_str(), false);
 }
@@ -184,7 +220,10 @@ void qxServer::Login(qxSocket* client, const uint8_t* bytes, int32_t length) {
     if (!Net_BeginsWith(bytes, length, kClientWord1, kClientWord2, kClientReplySize)) {
         dbg_printf("ERROR: login failed\n");
         RemoveClient(client);
-        Network_FreeSocketSlot(client);
+        if (client->m_debugger)
+            client->Shutdown();  // freed when the poll is done with it
+        else
+            Network_FreeSocketSlot(client);
         return;
     }
     uint8_t reply[kServerReplySize];
@@ -193,6 +232,11 @@ void qxServer::Login(qxSocket* client, const uint8_t* bytes, int32_t length) {
     Net_WriteWord(reply + 8, kServerReplySize);
     OS_SocketSend(client->m_handle, reply, sizeof reply);
     client->m_state = 2;
+    if (client->m_debugger) {
+        DebuggerDestroyIPSocket();
+        Debug_SetConnected(true);
+        return;
+    }
     Network_PostConnectEvent(m_id, client->m_id, client->m_port, client->m_address.c_str(), true);
 }
 
@@ -200,7 +244,21 @@ void qxServer::HandlePacket(qxSocket* socket, const uint8_t* bytes, int32_t leng
     if (m_kind == NET_TCP && socket->m_state == 1)
         Login(socket, bytes, length);
     else if (m_kind == NET_UDP || socket->m_state == 2)
+        Dispatch(socket, bytes, length);
+}
+
+void qxServer::Dispatch(qxSocket* socket, const uint8_t* bytes, int32_t length) {
+    if (!socket->m_debugger || !IsDebugRequest(bytes, length)) {
         socket->DeliverPacket(length, bytes);
+        return;
+    }
+    // The link reads the request's length and command: a shorter one is no request.
+    if (length < kDebugPacketMinimum) {
+        dbg_printf("Network: a debugger packet of %d bytes from %s dropped\n", length, socket->m_address.c_str());
+        return;
+    }
+    socket->m_reply->Seek(0, 0);
+    ProcessDebugPacket(socket, socket->m_reply.get(), bytes, length);
 }
 
 void qxServer::PollUdp() {

@@ -1,6 +1,11 @@
 // A listening endpoint: a TCP server that accepts clients up to a limit and greets each with the
-// handshake (a raw server skips it), or a UDP server that receives datagrams on a port. Its
-// clients' sockets belong to their socket-table entries; the server only watches them.
+// handshake (a raw server skips it), or a UDP server that receives datagrams on a port. A game
+// server's clients belong to their socket-table entries; the server only watches them.
+//
+// A server started in debugger mode serves the remote debugger: its connections carry debugger
+// requests, take no table entry and belong to the server, and they tell the debugger link, not
+// the game, when they log in and leave. Their debugger packets go to ProcessDebugPacket; any
+// other packet still reaches the game as a data event.
 //
 // Main thread only.
 #pragma once
@@ -32,7 +37,7 @@ public:
     qxServer(const qxServer&) = delete;
     qxServer& operator=(const qxServer&) = delete;
 
-    int32_t Start(int32_t kind, int32_t port, int32_t clientLimit);
+    int32_t Start(int32_t kind, int32_t port, int32_t clientLimit, bool debugger = false);
     void SetId(int32_t index);
     void Poll();
     void HandlePacket(qxSocket* socket, const uint8_t* bytes, int32_t length);
@@ -51,9 +56,17 @@ private:
     void Refuse(std::unique_ptr<qxSocket> client);
     void Disconnect(qxSocket* client);
     void Login(qxSocket* client, const uint8_t* bytes, int32_t length);
+    // A connected client's packet: a debugger request to the debugger link, the rest to the game.
+    void Dispatch(qxSocket* socket, const uint8_t* bytes, int32_t length);
+    // Gives an accepted connection its table entry, or keeps it here on a debugger server; null
+    // when the table is full.
+    qxSocket* Adopt(std::unique_ptr<qxSocket> client);
+    // Frees the debugger connections that have left the list.
+    void FreeGoneDebuggers();
 
     std::unique_ptr<qxSocket> m_listen;
     ServerClientList m_clients;
+    std::vector<std::unique_ptr<qxSocket>> m_debuggers;
     std::vector<uint8_t> m_datagram;
     int32_t m_id = -1;
     bool m_raw;

@@ -6,9 +6,34 @@
 #pragma once
 #include <cstdint>
 
+class IBuffer;
+class qxSocket;
+
 void BuiltinImages_Register();
 void Debug_InitRemoteInterface();
 void Debug_Tick();
+
+// The debugger link's entry points that a debugger server calls. STAND-IN: no request is acted
+// on and nothing is answered. A debugger's handshake marks the link connected and its leaving
+// marks it disconnected and running (Debug_IsConnected, Debug_IsPaused); the stand-in keeps a
+// record of the requests handed to it so that the server's routing can be seen.
+void ProcessDebugPacket(qxSocket* client, IBuffer* reply, const uint8_t* packet, int32_t length);
+void DebuggerDestroyIPSocket();
+void Debug_ClearAllBreakpoints();
+void Debug_SetPaused(bool paused);
+bool Debug_IsPaused();
+struct DebugLinkRecord {
+    int32_t packets = 0;         // requests handed to ProcessDebugPacket
+    qxSocket* client = nullptr;  // ... the last one's client,
+    int32_t length = 0;          // its length
+    int32_t replyPosition = -1;  // and its reply buffer's cursor at the call
+    int32_t breakpointClears = 0;
+    int32_t announcementStops = 0;  // DebuggerDestroyIPSocket calls
+};
+const DebugLinkRecord& Debug_LinkRecord();
+// Not paused, nothing recorded.
+void Debug_ResetLink();
+
 // The frame's network stage, the shut-down of every socket (Net_Table) and the registration of
 // the network builtins (Function_Network).
 void Network_Poll();

@@ -7,6 +7,7 @@
 #include "core/Console.h"
 #include "core/Options_Runner.h"
 #include "core/Timing_Clock.h"
+#include "data/Buffer_Core.h"
 #include "data/Buffer_Table.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Server.h"
@@ -119,6 +120,11 @@ qxSocket::qxSocket(int32_t kind) : m_kind(kind) {}
 qxSocket::~qxSocket() { Close(); }
 
 void qxSocket::AllocReceive(int32_t capacity) { m_receive.assign(size_t(capacity), 0); }
+
+void qxSocket::MakeDebugger() {
+    m_debugger = true;
+    m_reply = std::make_unique<IBuffer>(kDebugReplySize, buffer_grow, 1);
+}
 
 void qxSocket::CreateHandle() {
     if (m_handle == OS_SOCKET_NONE) m_handle = OS_SocketCreate(m_kind != NET_UDP);

@@ -15,11 +15,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "os/OS_Sockets.h"
 
+class IBuffer;
 class qxServer;
 class tagIConsole;
 
@@ -47,6 +49,8 @@ constexpr int32_t kServerReplySize = 12;
 // Receive buffers: a socket made by a builtin, and a client accepted by a server.
 constexpr int32_t kBuiltinReceiveSize = 64 * 1024;
 constexpr int32_t kAcceptedReceiveSize = 4 * 1024;
+// The buffer in which a debugger connection's replies are built.
+constexpr int32_t kDebugReplySize = 131072;
 
 // The module's settings and the clock its time-outs read.
 struct NetworkSettings {
@@ -82,6 +86,9 @@ public:
     qxSocket& operator=(const qxSocket&) = delete;
 
     void AllocReceive(int32_t capacity);
+    // Marks the connection as one that carries the remote debugger's requests, with a growing
+    // buffer for its replies.
+    void MakeDebugger();
     int32_t Open();
     void CreateHandle();
     int32_t Bind(int32_t port);
@@ -121,9 +128,11 @@ public:
     bool m_handshakePending = false;
     bool m_reliable = false;
     bool m_retired = false;
+    bool m_debugger = false;
     int32_t m_handshakeStep = 0;
     int64_t m_handshakeStart = 0;
     int64_t m_connectStart = 0;
+    std::unique_ptr<IBuffer> m_reply;  // a debugger connection's replies; null for others
     std::vector<uint8_t> m_receive;
     std::vector<uint8_t> m_send;
     std::vector<uint8_t> m_packet;

@@ -1,15 +1,16 @@
-// A byte stream cut at arbitrary points, into a client socket of the table and into a server's
-// client (its handshake included), over loopback. Besides not crashing, every data event must
-// carry a buffer of the size it names, never larger than a packet may be, and the server must
-// count its clients right.
+// A byte stream cut at arbitrary points, into a client socket of the table, into a server's
+// client and into a debugger server's client (their handshakes included), over loopback. Besides
+// not crashing, every data event must carry a buffer of the size it names, never larger than a
+// packet may be, and the servers must count their clients right.
 //
-// Input: the first byte picks the side (even: a server's client, odd: a client); then pieces of
-// [length byte][bytes], each written and followed by a network poll.
+// Input: the first byte picks the side (modulo 3: 0 a server's client, 1 a client, 2 a debugger
+// server's client); then pieces of [length byte][bytes], each written and followed by a poll.
 #include <arpa/inet.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,8 @@ uint32_t Loopback() { return htonl(INADDR_LOOPBACK); }
 
 int32_t g_server = -1;
 int32_t g_serverPort = 0;
+std::unique_ptr<qxServer> g_debugServer;
+int32_t g_debugPort = 0;
 OS_Socket g_listener = OS_SOCKET_NONE;
 int32_t g_listenerPort = 0;
 
@@ -54,7 +57,18 @@ void CheckEvent(int32_t, int32_t mapIndex) {
 }
 
 void PollFor(int times) {
-    for (int i = 0; i < times; ++i) Network_Poll();
+    for (int i = 0; i < times; ++i) {
+        Network_Poll();
+        g_debugServer->Poll();
+    }
+}
+
+int32_t FreePort() {
+    const OS_Socket probe = OS_SocketCreate(true);
+    OS_SocketBind(probe, Loopback(), 0);
+    const int32_t port = OS_SocketLocalPort(probe);
+    OS_SocketClose(probe);
+    return port;
 }
 
 std::string Pieces(uint8_t side, const std::vector<std::string>& pieces) {
@@ -63,12 +77,12 @@ std::string Pieces(uint8_t side, const std::vector<std::string>& pieces) {
     return input;
 }
 
-// The far end of one connection: a plain socket connected to our server, or accepted from a
-// connect of a table socket.
-OS_Socket Open(bool intoServer, int32_t* tableSocket) {
-    if (intoServer) {
+// The far end of one connection: a plain socket connected to one of our servers, or accepted
+// from a connect of a table socket.
+OS_Socket Open(int side, int32_t* tableSocket) {
+    if (side != 1) {
         const OS_Socket s = OS_SocketCreate(true);
-        OS_SocketConnect(s, Loopback(), g_serverPort);
+        OS_SocketConnect(s, Loopback(), side == 0 ? g_serverPort : g_debugPort);
         PollFor(2);
         return s;
     }
@@ -86,10 +100,10 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     OS_SocketBind(g_listener, Loopback(), 0);
     OS_SocketListen(g_listener, 8);
     g_listenerPort = OS_SocketLocalPort(g_listener);
-    const OS_Socket probe = OS_SocketCreate(true);
-    OS_SocketBind(probe, Loopback(), 0);
-    g_serverPort = OS_SocketLocalPort(probe);
-    OS_SocketClose(probe);
+    g_serverPort = FreePort();
+    g_debugPort = FreePort();
+    g_debugServer = std::make_unique<qxServer>(false);
+    if (g_debugServer->Start(NET_TCP, g_debugPort, 4, true) != 0) std::abort();
     g_server = Network_CreateServer(NET_TCP, g_serverPort, kServerClientCeiling, false);
     if (g_server < 0) std::abort();
     const std::string reply = Words({kClientWord1, kClientWord2, 16, 0});
@@ -97,6 +111,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzsupport::Plant(argc, argv,
                        {{"server-login", Pieces(0, {reply, framed.substr(0, 14), framed.substr(14)})},
                         {"server-bad-login", Pieces(0, {Words({1, 2, 16, 0}), framed})},
+                        {"debugger-requests", Pieces(2, {reply, Words({0xBE11C0DE, 44, 20, 3}) + "abcd", framed,
+                                                         Words({0xBE11C0DE, 44})})},
                         {"client-two", Pieces(1, {framed + framed})},
                         {"client-debug", Pieces(1, {Words({0xBE11C0DE, 44, 20}) + "12345678"})},
                         {"client-huge", Pieces(1, {Words({kPacketMagic, 12, 0xFFFFFFF0u}) + "x"})}});
@@ -105,9 +121,8 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
-    const bool intoServer = data[0] % 2 == 0;
     int32_t tableSocket = -1;
-    const OS_Socket far = Open(intoServer, &tableSocket);
+    const OS_Socket far = Open(data[0] % 3, &tableSocket);
     if (far == OS_SOCKET_NONE) std::abort();
     for (size_t at = 1; at < size;) {
         const size_t length = std::min<size_t>(data[at], size - at - 1);
@@ -121,5 +136,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Every client has gone: the server holds none.
     const SocketTableEntry* server = Network_Entry(g_server);
     if (!server || !server->server || server->server->ClientCount() != 0) std::abort();
+    if (g_debugServer->ClientCount() != 0) std::abort();
     return 0;
 }
