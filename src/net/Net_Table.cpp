@@ -259,4 +259,5 @@ void Network_Reset() {
     s.performer = nullptr;
     Network_ResetSettings();
     Rely_Reset();
+    Debug_ResetLink();
 }
