@@ -118,6 +118,7 @@ void Runner_ResetForRelaunch() {
     Sound_ResetState();
     IO_ResetState();
     Dialog_Reset();
+    DialogRequest_Reset();
     GR_ResetState();
     Timing_Reset();
 }
