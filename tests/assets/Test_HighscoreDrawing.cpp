@@ -4,12 +4,9 @@
 
 #include <vector>
 
-#include "Test_AssetImage.h"
+#include "Test_RecordedFont.h"
 #include "input/IO_Highscore.h"
-#include "os/OS_Gfx.h"
-#include "os/OS_GfxRecord.h"
 #include "render/GR_Text.h"
-#include "render/Test_DrawnVertices.h"
 
 namespace {
 
@@ -17,42 +14,27 @@ using assettest::Glyph;
 using rendertest::DrawnVertex;
 
 // Font 0: "A", "5" and "0", each 10 wide and advancing 10.
-class HighscoreDrawing : public assettest::AssetImageTest {
+class HighscoreDrawing : public assettest::RecordedFontTest {
 protected:
     void SetUp() override {
-        AssetImageTest::SetUp();
-        OS_Gfx_UseBackend(OS_GfxBackend::Record);
-        OS_GfxRecord_Reset();
-        GR_ResetState();
-        g_GRWindow.baseWidth = 640;
-        g_GRWindow.baseHeight = 480;
-        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
-        ASSERT_TRUE(Load([](qxwriter::ImageWriter& w, qxwriter::TexturePacker& packer) {
-            qxwriter::FontInfo f;
-            f.name = "digits";
-            f.page = packer.Add(assettest::Solid(32, 12, 0xFFFFFFFF));
-            f.glyphs = {Glyph('A', 0, 10, 10, 12), Glyph('5', 10, 10, 10, 12), Glyph('0', 20, 10, 10, 12)};
-            qxwriter::AddFontChunk(w, {f});
-        }));
+        RecordedFontTest::SetUp();
+        ASSERT_TRUE(LoadFont("digits", 32,
+                             {Glyph('A', 0, 10, 10, 12), Glyph('5', 10, 10, 10, 12), Glyph('0', 20, 10, 10, 12)}));
         GR_Text_SetFont(0);
         Score_ResetAll();
         Score_Settings().emptyName = "";
         Score_Clear();
-        rendertest::TakeDrawn();
     }
     void TearDown() override {
         Score_ResetAll();
-        GR_ResetState();
-        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
-        AssetImageTest::TearDown();
+        RecordedFontTest::TearDown();
     }
 };
 
 TEST_F(HighscoreDrawing, RowsStepByATenthOfTheHeightAndValuesEndAtTheRightEdge) {
     Score_Insert("A", 50);
     Score_Draw(10, 20, 200, 125);
-    std::vector<DrawnVertex> v;
-    for (const rendertest::Drawn& d : rendertest::TakeDrawn()) v.insert(v.end(), d.vertices.begin(), d.vertices.end());
+    const std::vector<DrawnVertex> v = Vertices();
     // Row 1: "A", "5", "0"; rows 2 to 10: "0". Six vertices a glyph, vertex 0 its top-left.
     ASSERT_EQ(v.size(), (3u + 9u) * 6u);
     EXPECT_FLOAT_EQ(v[0].x, 10);
