@@ -8,6 +8,7 @@
 #include "core/MemoryManager.h"
 #include "core/Text_Support.h"
 #include "data/LoadSave_Files.h"
+#include "data/LoadSave_Paths.h"
 #include "render/GR_Text.h"
 
 namespace {
@@ -141,7 +142,8 @@ void Score_WriteFile(const char* name) {
 
 void Score_ReadFile(const char* name) {
     int32_t size = 0;
-    uint8_t* data = LoadSave_ReadSaveFile(name, &size);
+    // Without a save area there is no file to read, and asking for one would only log a refusal.
+    uint8_t* data = LoadSave_GetSavePrePend().empty() ? nullptr : LoadSave_ReadSaveFile(name, &size);
     if (!data) {
         g_score.changed = false;
         return;

@@ -119,6 +119,7 @@ void Runner_ResetForRelaunch() {
     IO_ResetState();
     Dialog_Reset();
     DialogRequest_Reset();
+    Splash_Reset();
     GR_ResetState();
     Timing_Reset();
 }
