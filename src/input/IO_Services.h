@@ -3,8 +3,8 @@
 // (IO_Main.h with IO_Record.h, IO_Joystick.h, IO_GamepadDevice.h, IO_VirtualButtons.h,
 // Function_Interaction.h, Function_Gamepad.h, IO_Highscore.h, IO_DialogRequest.h; included here for the runner).
 //
-// STAND-IN for the rest: the splash and show display hooks come with their own work, which replaces
-// these and keeps the names.
+// STAND-IN for the rest: the splash and show display hooks and the debugger's modal hooks come with
+// their own work, which replaces these and keeps the names.
 #pragma once
 #include <cstdint>
 #include <optional>
