@@ -1,26 +1,24 @@
-// STAND-IN for dialogs and the highscore table; see the header.
+// STAND-IN for the splash and show display routines and the debugger's modal hooks; see the header.
 #include "input/IO_Services.h"
 
 #include <string>
 
-void Score_Load() {}
-void Score_Save() {}
-void Score_Reset() {}
-
 namespace {
-struct SplashSettings {
-    bool fullscreen = false;
-    bool main = true;
-} g_splash;
+SplashSettings g_splash;
 std::string g_dialogCaption;
 }  // namespace
 
 void Dialog_SetCaption(const char* text) { g_dialogCaption = text ? text : ""; }
 const char* Dialog_Caption() { return g_dialogCaption.c_str(); }
 
-void Score_Clear() {}
-void Score_Draw(float, float, float, float) {}
+SplashSettings& Splash_Settings() { return g_splash; }
 void Splash_SetFullscreen(bool full) { g_splash.fullscreen = full; }
 void Splash_SetMain(bool main) { g_splash.main = main; }
+void Splash_Reset() { g_splash = SplashSettings{}; }
 
 bool Show_ReportSuccess() { return true; }
+bool Show_ReportSuccessImage() { return true; }
+bool Show_ReportSuccessText() { return true; }
+
+void Debug_BeginModal() {}
+void Debug_EndModal() {}

@@ -1,36 +1,54 @@
 // What the runner uses of input: the keyboard and mouse state, recording and playback, the
 // legacy joysticks, the gamepads, the virtual buttons and the interaction builtins are real
 // (IO_Main.h with IO_Record.h, IO_Joystick.h, IO_GamepadDevice.h, IO_VirtualButtons.h,
-// Function_Interaction.h, Function_Gamepad.h; included here for the runner).
+// Function_Interaction.h, Function_Gamepad.h, IO_Highscore.h, IO_DialogRequest.h; included here for the runner).
 //
-// STAND-IN for the rest: dialogs and "hiscore.dat" come with their own work, which replaces these
-// and keeps the names.
+// STAND-IN for the rest: the splash and show display hooks and the debugger's modal hooks come with
+// their own work, which replaces these and keeps the names.
 #pragma once
 #include <cstdint>
+#include <optional>
+#include <string>
 
 #include "input/Function_Gamepad.h"
 #include "input/Function_Interaction.h"
 #include "input/IO_Dialog.h"
+#include "input/IO_DialogRequest.h"
 #include "input/IO_GamepadDevice.h"
+#include "input/IO_Highscore.h"
 #include "input/IO_Joystick.h"
 #include "input/IO_Main.h"
 #include "input/IO_VirtualButtons.h"
 
-void Score_Load();
-void Score_Save();
-void Score_Reset();
-
-// ---- what the drag-and-drop actions ask of dialogs, the highscore table and the splash ----
-// STAND-IN: the highscore table is neither drawn nor kept; the splash settings are only stored.
-// The question box is IO_Dialog.h's Dialog_ShowQuestion.
+// ---- what the drag-and-drop actions and the interaction builtins ask of dialogs and the splash ----
+// The question box is IO_Dialog.h's Dialog_ShowQuestion; the highscore table is IO_Highscore.h's.
 // The caption the dialogs show, kept apart from the game window's: the interaction builtins'
 // registration sets it to a copy of the runner's default caption.
 void Dialog_SetCaption(const char* text);
 const char* Dialog_Caption();
-void Score_Clear();
-void Score_Draw(float x1, float y1, float x2, float y2);
-// The settings of splash_set_fullscreen and splash_set_main.
+
+// The splash and show settings; stored by their builtins, read by nothing else.
+struct SplashSettings {
+    std::optional<std::string> caption;
+    bool fullscreen = false;
+    int32_t width = 640;
+    int32_t height = 480;
+    bool adapt = true, border = true, top = true, main = true, cursor = true;
+    bool interrupt = true, stopKey = true, stopMouse = true;
+    int32_t colour = 0;
+    double scale = -1;
+};
+SplashSettings& Splash_Settings();
 void Splash_SetFullscreen(bool full);
 void Splash_SetMain(bool main);
-// The display routine behind the splash and show builtins: it shows nothing.
+void Splash_Reset();
+// STAND-IN: the display routines behind the splash and show builtins (video, image, text): they
+// show nothing and answer true.
 bool Show_ReportSuccess();
+bool Show_ReportSuccessImage();
+bool Show_ReportSuccessText();
+
+// STAND-IN until the remote debugger is built: no debugger is ever connected, so nothing is
+// served while a modal dialog waits.
+void Debug_BeginModal();
+void Debug_EndModal();

@@ -8,6 +8,7 @@
 #include "core/Thread_Lock.h"
 #include "data/Buffer_Async.h"
 #include "data/DS_Map.h"
+#include "input/IO_DialogRequest.h"
 #include "input/IO_GamepadDevice.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
@@ -114,6 +115,24 @@ int32_t SubmitBufferRequest(std::unique_ptr<BufferAsyncRequest> work) {
 // The buffer module reaches the list through its hook from the program's start, before any game
 // code can queue a save or load.
 [[maybe_unused]] const bool g_bufferHooked = (BufferAsync_SetSubmitter(&SubmitBufferRequest), true);
+
+// ---- asynchronous dialogs: their answers wait in the input layer until delivered ----
+
+class AsyncDialogRequest : public HTTP_REQ_CONTEXT {
+public:
+    AsyncDialogRequest() : HTTP_REQ_CONTEXT(nullptr, 0, &Result, nullptr, nullptr) {}
+
+private:
+    static int32_t Result(HTTP_REQ_CONTEXT* request, void*, int32_t* mapIndex) {
+        return DialogRequest_Result(request->m_id, mapIndex);
+    }
+};
+
+int32_t SubmitDialogRequest() { return Async_AddRequest(std::make_unique<AsyncDialogRequest>(), false)->m_id; }
+void DialogAnswered(int32_t id) {
+    if (HTTP_REQ_CONTEXT* request = Async_FindRequest(id)) request->m_status = ASYNC_STATUS_COMPLETE;
+}
+[[maybe_unused]] const bool g_dialogHooked = (DialogRequest_SetHooks({&SubmitDialogRequest, &DialogAnswered}), true);
 
 // The audio engine posts played queue buffers, captured samples and finished group loads.
 void PostAudioEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind) {

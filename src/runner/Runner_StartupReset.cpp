@@ -118,6 +118,8 @@ void Runner_ResetForRelaunch() {
     Sound_ResetState();
     IO_ResetState();
     Dialog_Reset();
+    DialogRequest_Reset();
+    Splash_Reset();
     GR_ResetState();
     Timing_Reset();
 }

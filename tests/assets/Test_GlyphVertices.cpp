@@ -5,10 +5,7 @@
 
 #include <vector>
 
-#include "Test_AssetImage.h"
-#include "os/OS_Gfx.h"
-#include "os/OS_GfxRecord.h"
-#include "render/Test_DrawnVertices.h"
+#include "Test_RecordedFont.h"
 
 namespace {
 
@@ -18,38 +15,14 @@ using rendertest::DrawnVertex;
 constexpr int32_t kRed = 0x0000FF, kBlue = 0xFF0000, kGreen = 0x00FF00, kWhite = 0xFFFFFF;
 
 // Font 0: A and B 10 wide and advancing 10, Z 5 wide advancing nothing; 12 high.
-class GlyphVertices : public assettest::AssetImageTest {
+class GlyphVertices : public assettest::RecordedFontTest {
 protected:
     void SetUp() override {
-        AssetImageTest::SetUp();
-        OS_Gfx_UseBackend(OS_GfxBackend::Record);
-        OS_GfxRecord_Reset();
-        GR_ResetState();
-        g_GRWindow.baseWidth = 640;
-        g_GRWindow.baseHeight = 480;
-        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
-        ASSERT_TRUE(Load([](qxwriter::ImageWriter& w, qxwriter::TexturePacker& packer) {
-            qxwriter::FontInfo f;
-            f.name = "tens";
-            f.page = packer.Add(assettest::Solid(32, 12, 0xFFFFFFFF));
-            f.glyphs = {Glyph('A', 0, 10, 10, 12), Glyph('B', 10, 10, 10, 12), Glyph('Z', 20, 5, 0, 12)};
-            qxwriter::AddFontChunk(w, {f});
-        }));
+        RecordedFontTest::SetUp();
+        ASSERT_TRUE(LoadFont("tens", 32,
+                             {Glyph('A', 0, 10, 10, 12), Glyph('B', 10, 10, 10, 12), Glyph('Z', 20, 5, 0, 12)}));
         font_ = Font_Get(0);
         ASSERT_NE(font_, nullptr);
-        rendertest::TakeDrawn();
-    }
-    void TearDown() override {
-        GR_ResetState();
-        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
-        AssetImageTest::TearDown();
-    }
-    // Every vertex drawn since the last call.
-    static std::vector<DrawnVertex> Vertices() {
-        std::vector<DrawnVertex> all;
-        for (const rendertest::Drawn& d : rendertest::TakeDrawn())
-            all.insert(all.end(), d.vertices.begin(), d.vertices.end());
-        return all;
     }
     static const uint16_t* Wide(const char16_t* text) { return reinterpret_cast<const uint16_t*>(text); }
     CFontVn* font_ = nullptr;

@@ -1,4 +1,5 @@
-// The interaction family: its names in order, and the keyboard, mouse, joystick and io builtins.
+// The interaction family: its names in order; the keyboard, mouse, joystick and io builtins; the
+// dialog, stub and highscore builtins.
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -8,11 +9,14 @@
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_DataImageSupport.h"
 #include "core/Code_Builtins.h"
+#include "core/Game_Globals.h"
 #include "core/Options_Runner.h"
 #include "core/Run_State.h"
+#include "core/Value_Script.h"
 #include "input/Function_Interaction.h"
 #include "input/IO_Main.h"
 #include "input/IO_Services.h"
+#include "os/OS_Dialogs.h"
 #include "os/OS_Window.h"
 #include "render/GR_Window.h"
 #include "writer/Writer_Chunks.h"
@@ -250,3 +254,126 @@ TEST_F(NewerFormat, HasNoLegacyJoysticksAndKeepsTheOrderOfTheRest) {
 }
 
 }  // namespace
+
+// ---- dialogs, stubs and the highscore builtins ----
+
+namespace {
+
+using calltest::ConsoleText;
+using calltest::Str;
+
+OS_DialogAnswer Answer(bool accepted, std::string text = "") {
+    return {accepted ? OS_DialogResult::Accepted : OS_DialogResult::Refused, std::move(text), ""};
+}
+
+class InteractionDialogs : public Interaction {
+protected:
+    void SetUp() override {
+        Interaction::SetUp();
+        OS_Dialogs_Reset();
+        Dialog_Reset();
+        DialogRequest_Reset();
+        Score_ResetAll();
+    }
+    void TearDown() override {
+        DialogRequest_Reset();
+        Dialog_Reset();
+        OS_Dialogs_Reset();
+        Score_ResetAll();
+        Interaction::TearDown();
+    }
+    static void HoldA() {
+        Input_OnKeyDown(65, false);
+        IO_Update();
+    }
+};
+
+}  // namespace
+
+TEST_F(InteractionDialogs, MessagesTurnHashesIntoLineBreaksUnlessEscaped) {
+    for (const auto& [text, shown] : {std::pair{"a#b", "a\rb"}, std::pair{"a\\#b", "a#b"}}) {
+        testing::internal::CaptureStderr();
+        Call call("show_message", {Str(text)});
+        EXPECT_NE(testing::internal::GetCapturedStderr().find(shown), std::string::npos) << text;
+    }
+}
+
+TEST_F(InteractionDialogs, ModalDialogsAnswerAndClearTheInputState) {
+    OS_Dialogs_SetScript({Answer(true), Answer(false), Answer(false), Answer(false), Answer(true, "12abc")});
+    HoldA();
+    EXPECT_EQ(Real("show_question", {Str("sure?")}), 1);
+    EXPECT_EQ(Real("keyboard_check", {Num(65)}), 0) << "the key held before the dialog is forgotten";
+    EXPECT_EQ(Real("show_question", {Str("sure?")}), 0);
+    {
+        Call cancelled("get_integer", {Str("how many?"), Num(5)});
+        EXPECT_EQ(cancelled.Kind(), uint32_t(VALUE_UNDEFINED));
+    }
+    {
+        Call cancelled("get_string", {Str("name?"), Str("x")});
+        EXPECT_EQ(cancelled.Kind(), uint32_t(VALUE_STRING));
+        EXPECT_EQ(cancelled.Text(), "");
+    }
+    EXPECT_EQ(Real("get_integer", {Str("how many?"), Num(5)}), 12);
+}
+
+TEST_F(InteractionDialogs, AsynchronousPromptsReturnAnIdAndKeepTheInputState) {
+    OS_Dialogs_SetScript({Answer(true, "x")});
+    HoldA();
+    const double id = Real("get_string_async", {Str("name?"), Num(0.5)});
+    EXPECT_GE(id, 0);
+    EXPECT_EQ(Real("keyboard_check", {Num(65)}), 1);
+    EXPECT_EQ(Real("get_login_async", {Str("me"), Str("pw")}), id + 1);
+    EXPECT_EQ(DialogRequest_Count(), 2);
+}
+
+TEST_F(InteractionDialogs, StubsWriteTheirExactLinesAndAnswer) {
+    const struct {
+        const char* name;
+        int32_t args;
+        const char* line;
+        uint32_t kind;
+        double real;
+    } cases[] = {
+        {"show_message_ext", 4, "show_message_ext(str,but1,but2,but3) not impleneted", VALUE_REAL, 1},
+        {"message_background", 1, "message_background(back) not impleneted", VALUE_UNDEFINED, 0},
+        {"message_size", 2, "message_size(w,h)not impleneted", VALUE_UNDEFINED, 0},
+        {"message_text_font", 4, "message_text_font(name,size,color,style) not impleneted", VALUE_UNDEFINED, 0},
+        {"show_menu", 2, "show_menu(str,default) not implemented.", VALUE_REAL, 0},
+        {"show_menu_pos", 4, "show_menu_pos(X,Y,str,default) not implemented.", VALUE_REAL, 0},
+        {"get_color", 1, "get_color(def) is not implemented", VALUE_REAL, 0},
+        {"get_directory", 1, "get_directory(dname) not implemented.", VALUE_STRING, 0},
+        {"get_directory_alt", 2, "get_directory_alt(capt,root) not implemented.", VALUE_STRING, 0},
+        {"show_info", 0, "show_info(str) not supported", VALUE_UNDEFINED, 0},
+        {"load_info", 1, "load_info(str) not supported", VALUE_REAL, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ConsoleText console;
+        Call call(c.name, std::vector<ScriptValue>(size_t(c.args), Num(0)));
+        EXPECT_EQ(console.Text(), std::string(c.line) + "\n");
+        EXPECT_EQ(call.Kind(), c.kind);
+        if (c.kind == VALUE_REAL) EXPECT_EQ(call.Real(), c.real);
+    }
+}
+
+TEST_F(InteractionDialogs, HighscoreBuiltinsReadAndFillTheTable) {
+    g_RunnerGlobals.score = 1e12;  // beyond int32: kept at the largest value, never wrapped
+    Real("highscore_add", {Str("ann"), Num(30)});
+    HoldA();
+    Real("highscore_add_current");
+    EXPECT_EQ(Real("keyboard_check", {Num(65)}), 0);
+    EXPECT_EQ(Real("highscore_value", {Num(1)}), INT32_MAX);
+    {
+        Call name("highscore_name", {Num(1)});
+        EXPECT_EQ(name.Text(), "DEFAULT");
+        Call outside("highscore_name", {Num(11)});
+        EXPECT_EQ(outside.Kind(), uint32_t(VALUE_STRING));
+        EXPECT_EQ(outside.Result().GetText(), nullptr);
+    }
+    EXPECT_EQ(Real("highscore_value", {Num(0)}), 0);
+    Real("highscore_set_strings", {Str("T"), Str("-"), Str("esc")});
+    Real("highscore_clear");
+    Call cleared("highscore_name", {Num(2)});
+    EXPECT_EQ(cleared.Text(), "-");
+    g_RunnerGlobals.score = 0;
+}
