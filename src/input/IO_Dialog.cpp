@@ -6,6 +6,7 @@
 #include "core/Run_State.h"
 #include "core/Text_Support.h"
 #include "os/OS_Dialogs.h"
+#include "os/OS_Memory.h"
 #include "render/GR_Device.h"
 
 namespace {
@@ -62,9 +63,11 @@ void CompleteLogin(int32_t id, const OS_DialogAnswer& answer) {
         g_dialog.completion.completeLogin(id, 0, "");
         return;
     }
-    const std::string name = CutAnswer(answer.text, kDialogAnswerBytes - 1);
-    const std::string text = name + "#" + CutAnswer(answer.password, kDialogAnswerBytes - 1 - name.size());
+    std::string name = CutAnswer(answer.text, kDialogAnswerBytes - 1);
+    std::string password = CutAnswer(answer.password, kDialogAnswerBytes - 1 - name.size());
+    std::string text = name + "#" + password;
     g_dialog.completion.completeLogin(id, static_cast<int32_t>(name.size()), text.c_str());
+    for (std::string* copy : {&name, &password, &text}) OS_WipeText(*copy);
 }
 
 void CompleteAsync(const AsyncDialog& dialog, const OS_DialogAnswer& answer) {
@@ -138,6 +141,7 @@ void Dialog_PollAsync() {
         const AsyncDialog ended = g_dialog.open[i];
         g_dialog.open.erase(g_dialog.open.begin() + static_cast<std::ptrdiff_t>(i));
         CompleteAsync(ended, answer);
+        OS_WipeText(answer.password);
     }
 }
 

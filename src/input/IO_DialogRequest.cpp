@@ -11,16 +11,13 @@
 #include "core/Async_EventKind.h"
 #include "data/DS_Map.h"
 #include "input/IO_Dialog.h"
+#include "os/OS_Memory.h"
 #include "render/GR_Device.h"
 
 namespace {
 
-// Zeroes a text before it is dropped: login answers and default passwords must not linger in
-// freed memory.
-void Wipe(std::string& text) {
-    if (!text.empty()) explicit_bzero(text.data(), text.size());
-    text.clear();
-}
+// Login answers and default passwords must not linger in freed memory.
+void Wipe(std::string& text) { OS_WipeText(text); }
 void Wipe(std::optional<std::string>& text) {
     if (text) Wipe(*text);
     text.reset();

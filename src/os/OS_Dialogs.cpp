@@ -17,6 +17,7 @@
 
 #include "os/OS_Clock.h"
 #include "os/OS_DialogPrograms.h"
+#include "os/OS_Memory.h"
 #include "os/OS_MessageBox.h"
 #include "os/OS_Process.h"
 
@@ -162,6 +163,13 @@ std::optional<OS_DialogAnswer> ParseScriptLine(const std::string& line) {
     }
     return answer;
 }
+
+// A login's password passed through the program's outputs and maybe a kept answer.
+void Forget(std::map<int32_t, OpenDialog>::iterator it) {
+    for (std::string& output : it->second.outputs) OS_WipeText(output);
+    if (it->second.answer) OS_WipeText(it->second.answer->password);
+    g_dialogs.open.erase(it);
+}
 }  // namespace
 
 int OS_ShowButtonBox(bool error, const char* title, const char* text, const std::vector<OS_BoxButton>& buttons) {
@@ -208,11 +216,13 @@ bool OS_Dialog_Poll(int32_t handle, OS_DialogAnswer& answer) {
     if (!dialog.answer) AdvanceProgram(dialog);
     if (!dialog.answer) return false;
     answer = std::move(*dialog.answer);
-    g_dialogs.open.erase(it);
+    Forget(it);
     return true;
 }
 
-void OS_Dialog_Close(int32_t handle) { g_dialogs.open.erase(handle); }
+void OS_Dialog_Close(int32_t handle) {
+    if (auto it = g_dialogs.open.find(handle); it != g_dialogs.open.end()) Forget(it);
+}
 
 OS_DialogBackEnd OS_Dialogs_BackEnd() {
     if (g_dialogs.named != OS_DialogBackEnd::Auto) return g_dialogs.named;

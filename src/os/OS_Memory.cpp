@@ -1,6 +1,7 @@
 #include "os/OS_Memory.h"
 
 #include <malloc.h>
+#include <string.h>
 
 namespace {
 // Blocks up to this size come from the heap rather than from mappings of their own (32 MiB is the
@@ -16,4 +17,9 @@ void OS_Memory_Configure() {
     // Each call fails only on an out-of-range value; the allocator then keeps its own setting.
     mallopt(M_MMAP_THRESHOLD, kMapThreshold);
     mallopt(M_TRIM_THRESHOLD, kTrimThreshold);
+}
+
+void OS_WipeText(std::string& text) {
+    if (!text.empty()) explicit_bzero(text.data(), text.size());
+    text.clear();
 }

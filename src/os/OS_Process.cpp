@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "os/OS_Clock.h"
+#include "os/OS_Memory.h"
 
 extern char** environ;
 
@@ -148,6 +149,7 @@ OS_ChildProcess::~OS_ChildProcess() {
         while (waitpid(pid_, &status, 0) == -1 && errno == EINTR) {}
     }
     if (outputFd_ >= 0) close(outputFd_);
+    OS_WipeText(output_);
 }
 
 void OS_ChildProcess::ReadAvailable() {

@@ -7,6 +7,7 @@
 #include "common/Test_Support.h"
 #include "os/OS_Clock.h"
 #include "os/OS_Dialogs.h"
+#include "os/OS_Memory.h"
 #include "os/OS_Process.h"
 #include "os/Test_OSEnv.h"
 
@@ -250,4 +251,14 @@ TEST(OSProcessOutput, OutputArrivesWholeAndAChildDroppedEarlyEnds) {
     const auto start = std::chrono::steady_clock::now();
     sleeper.reset();
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+}
+
+// A password is zeroed where it stood, not only let go: the memory stays the string's own after the wipe.
+TEST(OSWipeText, ZeroesTheTextWhereItStood) {
+    std::string secret(64, 's');
+    const char* bytes = secret.data();
+    OS_WipeText(secret);
+    EXPECT_TRUE(secret.empty());
+    EXPECT_EQ(secret.data(), bytes);
+    EXPECT_EQ(std::string(bytes, 64), std::string(64, '\0'));
 }
