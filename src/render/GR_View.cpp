@@ -97,7 +97,7 @@ void GR_View_SetFullWindow(int32_t width, int32_t height) {
     GR_View_Set(0, 0, float(width), float(height), 0);
 }
 
-void GR_View_Set(float x, float y, float width, float height, float angle) {
+void GR_View_SetRectangle(float x, float y, float width, float height, float angle) {
     GR_ViewState& v = g_GRView;
     v.viewX = x;
     v.viewY = y;
@@ -106,6 +106,10 @@ void GR_View_Set(float x, float y, float width, float height, float angle) {
     v.viewAngle = angle;
     GR_View_ComputeVisibleArea(x, y, width, height, angle);
     GR_View_MarkDirty();
+}
+
+void GR_View_Set(float x, float y, float width, float height, float angle) {
+    GR_View_SetRectangle(x, y, width, height, angle);
     const float cx = x + width / 2, cy = y + height / 2;
     const float radians = angle * GR_DEGREES_TO_RADIANS;
     const GR_Vec3 up{std::sin(-radians), std::cos(-radians), 0.0f};

@@ -46,6 +46,9 @@ void GR_View_SetFullWindow(int32_t width, int32_t height);
 // downwards, or, in 3D mode with the perspective flag, a perspective whose plane z = 0 shows
 // exactly the rectangle.
 void GR_View_Set(float x, float y, float width, float height, float angle);
+// The current view's rectangle and angle, with the visible area computed from them; the matrices
+// are left as they are.
+void GR_View_SetRectangle(float x, float y, float width, float height, float angle);
 void GR_View_ComputeVisibleArea(float x, float y, float width, float height, float angle);
 void GR_View_MarkDirty();
 void GR_View_UpdateVisibleArea();

@@ -70,18 +70,6 @@ float Distance(const GR_Vec3& a, const GR_Vec3& b) {
 // one the visible area can hold in whole pixels, and the previous one stays.
 bool Usable(float value) { return std::fabs(value) < kLargestCoordinate; }
 
-// Makes the rectangle and angle the current view's and computes the visible area from them.
-void SetCurrentView(float x, float y, float width, float height, float angle) {
-    GR_ViewState& v = g_GRView;
-    v.viewX = x;
-    v.viewY = y;
-    v.viewWidth = width;
-    v.viewHeight = height;
-    v.viewAngle = angle;
-    GR_View_ComputeVisibleArea(x, y, width, height, angle);
-    GR_View_MarkDirty();
-}
-
 CCamera* Append(std::unique_ptr<CCamera> camera) {
     camera->id = g_cameras.nextId++;
     g_cameras.cameras.push_back(std::move(camera));
@@ -158,7 +146,7 @@ void CCamera::Apply() {
             const float ux = (up.x - down.x) / height, uy = std::clamp((up.y - down.y) / height, -1.0f, 1.0f);
             float degrees = float(std::acos(double(uy)) * kDegreesPerRadian);
             if (ux < 0) degrees = 360.0f - degrees;
-            SetCurrentView(cx - width * 0.5f, cy - height * 0.5f, width, height, degrees);
+            GR_View_SetRectangle(cx - width * 0.5f, cy - height * 0.5f, width, height, degrees);
         }
     }
     // The camera's y grows upwards in clip space; rooms grow downwards on the screen.
@@ -321,7 +309,7 @@ void Camera_ApplyViewRect(float x, float y, float width, float height, float ang
         camera->SetViewMat(LookAt(x + width * 0.5f, y + height * 0.5f, -width, angle));
         camera->SetProjMat(Perspective(width, height));
         camera->Apply();
-        SetCurrentView(x, y, width, height, angle);
+        GR_View_SetRectangle(x, y, width, height, angle);
     }
     CCameraManager::SetActiveCamera(camera->id);
     camera->Apply();
