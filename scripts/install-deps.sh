@@ -9,7 +9,9 @@ packages=(
   libclang-rt-14-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libvorbisidec-dev libogg-dev libmpg123-dev libzip-dev libjson-c-dev
-  libsdl2-dev libepoxy-dev libcurl4-openssl-dev libbox2d-dev libffi-dev
+  libsdl2-dev libepoxy-dev libcurl4-openssl-dev libssl-dev libbox2d-dev libffi-dev
+  # TrueType tests draw text in a font every machine has.
+  fonts-dejavu-core
   googletest libgtest-dev libgmock-dev libbenchmark-dev lua5.4 liblua5.4-dev
   # The benchmarks set the engine beside Lua 5.4 (linked) and LuaJIT (run as `luajit` where present).
   luajit
