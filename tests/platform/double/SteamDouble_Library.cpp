@@ -11,6 +11,8 @@
 // library delivers by handle.
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -115,7 +117,17 @@ DOUBLE_EXPORT void SteamAPI_RunCallbacks() {
 }
 #endif
 
-DOUBLE_EXPORT void SteamAPI_Shutdown() { Record("SteamAPI_Shutdown"); }
+// A whole program's calls are seen by a test in another process: with STEAMDOUBLE_LOG set, the
+// log so far is written to that file at shut-down.
+DOUBLE_EXPORT void SteamAPI_Shutdown() {
+    Record("SteamAPI_Shutdown");
+    const char* path = std::getenv("STEAMDOUBLE_LOG");
+    if (!path) return;
+    if (FILE* file = std::fopen(path, "w")) {
+        std::fputs(g_double.log.c_str(), file);
+        std::fclose(file);
+    }
+}
 
 DOUBLE_EXPORT int32_t SteamAPI_GetHSteamUser() {
     Record("SteamAPI_GetHSteamUser");
