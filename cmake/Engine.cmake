@@ -97,6 +97,8 @@ if(QX_TESTS)
       continue()
     endif()
     file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+    # Test doubles of shared libraries are built on their own, below.
+    list(FILTER srcs EXCLUDE REGEX "/double/")
     if(NOT srcs)
       continue()
     endif()
@@ -127,6 +129,18 @@ if(QX_TESTS)
       # One variable per property: a list here would be split into separate property arguments.
       ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
   endforeach()
+
+  # The store's client library as the Steam layer's tests see it: a scripted double, whole and
+  # lacking two entry points. The tests place it beside a stand-in program folder.
+  foreach(variant steamdouble steamdouble_partial)
+    add_library(${variant} SHARED ${PROJECT_SOURCE_DIR}/tests/platform/double/SteamDouble_Library.cpp)
+    target_include_directories(${variant} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    set_target_properties(${variant} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+    add_dependencies(test_platform ${variant})
+  endforeach()
+  target_compile_definitions(steamdouble_partial PRIVATE STEAMDOUBLE_PARTIAL)
+  target_compile_definitions(test_platform PRIVATE
+    QX_STEAM_DOUBLE="$<TARGET_FILE:steamdouble>" QX_STEAM_DOUBLE_PARTIAL="$<TARGET_FILE:steamdouble_partial>")
 
   # The layering test reads with nm what each object of the programs and libraries defines and
   # uses, so that a call pointing up fails as an include does; the objects are listed for it here.

@@ -7,4 +7,5 @@ void Platform_Reset() {
     Extension_Free();
     AchievementCache_Reset();
     Achievements_SetAvailable(false);
+    Steam_Reset();
 }

@@ -1,0 +1,182 @@
+// The steam_* builtins. Each row names the interfaces its work calls through, so that no builtin
+// ever calls through one the library did not give: it answers as if the layer were not started.
+// Rows whose answer without an interface is their own (the overlay and persona-name rows) name
+// none and test it in their work.
+//
+// STAND-IN: the work of the statistics, workshop, cloud, overlay, friends and screenshot rows
+// comes with that work; until then those rows give their idle answer while the layer is started.
+#include "platform/Function_Steam.h"
+
+#include <utility>
+
+#include "core/Code_Args.h"
+#include "core/Code_Builtins.h"
+#include "platform/Steam_Interface.h"
+#include "platform/Steam_Services.h"
+
+namespace {
+
+constexpr uint32_t Uses(std::initializer_list<SteamInterface> interfaces) {
+    uint32_t bits = 0;
+    for (SteamInterface which : interfaces) bits |= 1u << which;
+    return bits;
+}
+
+constexpr uint32_t kNone = 0;
+constexpr uint32_t kUser = Uses({eSteamUser});
+constexpr uint32_t kFriends = Uses({eSteamFriends});
+constexpr uint32_t kUtils = Uses({eSteamUtils});
+constexpr uint32_t kApps = Uses({eSteamApps});
+constexpr uint32_t kStats = Uses({eSteamUserStats});
+constexpr uint32_t kCloud = Uses({eSteamRemoteStorage});
+constexpr uint32_t kShots = Uses({eSteamScreenshots});
+constexpr uint32_t kUGC = Uses({eSteamUGC});
+// Leaderboards test the log-on and name their entries' users.
+constexpr uint32_t kBoards = Uses({eSteamUser, eSteamUserStats, eSteamFriends});
+// Shares and publishes test the log-on; a publish names the app.
+constexpr uint32_t kShare = Uses({eSteamUser, eSteamRemoteStorage});
+constexpr uint32_t kPublish = Uses({eSteamUser, eSteamRemoteStorage, eSteamUtils});
+// User queries of the workshop ask for the user's account and the app.
+constexpr uint32_t kUserQuery = Uses({eSteamUGC, eSteamUser, eSteamUtils});
+constexpr uint32_t kAllQuery = Uses({eSteamUGC, eSteamUtils});
+
+constexpr SteamIdleAnswer kMinus = eSteamIdle_MinusOne;
+constexpr SteamIdleAnswer kZero = eSteamIdle_Zero;
+constexpr SteamIdleAnswer kText = eSteamIdle_NoText;
+constexpr SteamIdleAnswer kMinus64 = eSteamIdle_Int64MinusOne;
+constexpr SteamIdleAnswer kUndefined = eSteamIdle_Undefined;
+
+void W_Initialised(ScriptValue& result, int32_t, ScriptValue*) { Result_SetReal(result, 1); }
+
+constexpr SteamBuiltin kRows[] = {
+    // Overlay, persona name and start state.
+    {"steam_activate_overlay", 1, kMinus, kNone, nullptr},
+    {"steam_is_overlay_enabled", 0, kMinus, kNone, nullptr},
+    {"steam_is_overlay_activated", 0, kMinus, kNone, nullptr},
+    {"steam_get_persona_name", 0, kText, kNone, nullptr},
+    {"steam_initialised", 0, kZero, kNone, W_Initialised},
+    // Cloud files, workshop publish and screenshots.
+    {"steam_is_cloud_enabled_for_app", 0, kMinus, kCloud, nullptr},
+    {"steam_is_cloud_enabled_for_account", 0, kMinus, kCloud, nullptr},
+    {"steam_file_persisted", 1, kMinus, kCloud, nullptr},
+    {"steam_get_quota_total", 0, kMinus, kCloud, nullptr},
+    {"steam_get_quota_free", 0, kMinus, kCloud, nullptr},
+    {"steam_file_write", 3, kMinus, kCloud, nullptr},
+    {"steam_file_write_file", 2, kMinus, kCloud, nullptr},
+    {"steam_file_read", 1, kText, kCloud, nullptr},
+    {"steam_file_delete", 1, kMinus, kCloud, nullptr},
+    {"steam_file_exists", 1, kMinus, kCloud, nullptr},
+    {"steam_file_size", 1, kMinus, kCloud, nullptr},
+    {"steam_file_share", 1, kMinus, kShare, nullptr},
+    {"steam_publish_workshop_file", 4, kMinus, kPublish, nullptr},
+    {"steam_is_screenshot_requested", 0, kMinus, kNone, nullptr},
+    {"steam_send_screenshot", 3, kMinus, kShots, nullptr},
+    // User, languages, overlay targets and persona names.
+    {"steam_is_user_logged_on", 0, kMinus, kUser, nullptr},
+    {"steam_get_user_steam_id", 0, kMinus64, kUser, nullptr},
+    {"steam_current_game_language", 1, kText, kApps, nullptr},
+    {"steam_available_languages", 1, kText, kApps, nullptr},
+    {"steam_activate_overlay_browser", 1, kZero, kFriends, nullptr},
+    {"steam_activate_overlay_user", 2, kZero, kFriends, nullptr},
+    {"steam_activate_overlay_store", 1, kZero, kFriends, nullptr},
+    {"steam_get_user_persona_name", 1, kZero, kFriends, nullptr},
+    // Statistics, achievements and leaderboards; the last two rows are the user's and the app's.
+    {"steam_set_achievement", 1, kMinus, kStats, nullptr},
+    {"steam_get_achievement", 1, kMinus, kStats, nullptr},
+    {"steam_clear_achievement", 1, kMinus, kStats, nullptr},
+    {"steam_set_stat_int", 2, kMinus, kStats, nullptr},
+    {"steam_set_stat_float", 2, kMinus, kStats, nullptr},
+    {"steam_set_stat_avg_rate", 3, kMinus, kStats, nullptr},
+    {"steam_get_stat_int", 1, kMinus, kStats, nullptr},
+    {"steam_get_stat_float", 1, kMinus, kStats, nullptr},
+    {"steam_get_stat_avg_rate", 1, kMinus, kStats, nullptr},
+    {"steam_reset_all_stats", 0, kUndefined, kStats, nullptr},
+    {"steam_reset_all_stats_achievements", 0, kUndefined, kStats, nullptr},
+    {"steam_stats_ready", 0, kMinus, kNone, nullptr},
+    {"steam_create_leaderboard", 3, kMinus, kBoards, nullptr},
+    {"steam_upload_score", 2, kMinus, kBoards, nullptr},
+    {"steam_download_scores_around_user", 3, kMinus, kBoards, nullptr},
+    {"steam_download_scores", 3, kMinus, kBoards, nullptr},
+    {"steam_download_friends_scores", 1, kMinus, kBoards, nullptr},
+    {"steam_upload_score_buffer", 3, kMinus, kBoards, nullptr},
+    {"steam_upload_score_ext", 3, kMinus, kBoards, nullptr},
+    {"steam_upload_score_buffer_ext", 4, kMinus, kBoards, nullptr},
+    {"steam_get_app_id", 0, kMinus, kUtils, nullptr},
+    {"steam_get_user_account_id", 0, kMinus, kUser, nullptr},
+    // Workshop items.
+    {"steam_ugc_download", 2, kMinus, kCloud, nullptr},
+    {"steam_ugc_create_item", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_start_item_update", 2, kUndefined, kUGC, nullptr},
+    {"steam_ugc_set_item_title", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_set_item_description", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_set_item_visibility", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_set_item_tags", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_set_item_content", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_set_item_preview", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_submit_item_update", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_get_item_update_progress", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_subscribe_item", 1, kMinus, kUGC, nullptr},
+    {"steam_ugc_unsubscribe_item", 1, kMinus, kUGC, nullptr},
+    {"steam_ugc_num_subscribed_items", 0, kMinus, kUGC, nullptr},
+    {"steam_ugc_get_subscribed_items", 1, kMinus, kUGC, nullptr},
+    {"steam_ugc_get_item_install_info", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_get_item_update_info", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_request_item_details", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_create_query_user", 4, kMinus64, kUserQuery, nullptr},
+    {"steam_ugc_create_query_user_ex", 7, kMinus64, kUGC, nullptr},
+    {"steam_ugc_create_query_all", 3, kMinus64, kAllQuery, nullptr},
+    {"steam_ugc_create_query_all_ex", 5, kMinus64, kUGC, nullptr},
+    {"steam_ugc_query_set_cloud_filename_filter", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_set_match_any_tag", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_set_search_text", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_set_ranked_by_trend_days", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_add_required_tag", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_add_excluded_tag", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_set_return_long_description", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_set_return_total_only", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_query_set_allow_cached_response", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_send_query", 1, kMinus, kUGC, nullptr},
+};
+
+void SetIdleAnswer(SteamIdleAnswer idle, ScriptValue& result) {
+    switch (idle) {
+        case eSteamIdle_MinusOne: Result_SetReal(result, -1); break;
+        case eSteamIdle_Zero: Result_SetReal(result, 0); break;
+        case eSteamIdle_NoText: Result_SetText(result, ""); break;
+        case eSteamIdle_Int64MinusOne: result = ScriptValue::FromInt64(-1); break;
+        case eSteamIdle_Undefined: break;
+    }
+}
+
+bool InterfacesPresent(uint32_t uses) {
+    for (int32_t i = 0; i < eSteamInterfaceCount; ++i) {
+        if ((uses & (1u << i)) && !Steam_GetInterface(SteamInterface(i))) return false;
+    }
+    return true;
+}
+
+// One routine per row: the call gate gives a routine no context, so the row is its template
+// argument.
+template <size_t Row>
+void F_Steam(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    Steam_RunBuiltin(kRows[Row], result, argc, args);
+}
+
+template <size_t... Row>
+void RegisterRows(std::index_sequence<Row...>) {
+    (Code_Function_Add(kRows[Row].name, F_Steam<Row>, kRows[Row].argCount, 0), ...);
+}
+
+}  // namespace
+
+std::span<const SteamBuiltin> Steam_Builtins() { return kRows; }
+
+void Steam_RegisterFunctions() { RegisterRows(std::make_index_sequence<std::size(kRows)>{}); }
+
+void Steam_RunBuiltin(const SteamBuiltin& row, ScriptValue& result, int32_t argc, ScriptValue* args) {
+    if (!Steam_IsInitialised() || !InterfacesPresent(row.uses) || !row.work) {
+        SetIdleAnswer(row.idle, result);
+        return;
+    }
+    row.work(result, argc, args);
+}

@@ -1,0 +1,118 @@
+// The store's client library, reached only through its flat C entry points: the life-cycle calls
+// and, for each interface method, a function that takes the interface pointer first. Nothing of
+// the library is linked; it is loaded at start from the program's folder by full path, and every
+// name the layer calls is looked up by name here. No class layout of the library is assumed:
+// interfaces are opaque pointers handed back to the entry points that made them.
+//
+// State: the open library, the addresses of the entry points and the fetched interfaces; all
+// dropped together by Steam_FreeLibrary. Main thread only.
+#pragma once
+#include <cstdint>
+#include <string>
+
+class Steam_CallbackBase;
+
+// The library's file, looked for beside the program and nowhere else.
+inline constexpr const char* kSteamLibraryName = "libsteam_api.so";
+
+// Every entry point the layer calls, in the order they are looked up.
+enum SteamEntryPoint : int32_t {
+    eSteamAPI_Init,  // looked up, never called
+    eSteamAPI_InitSafe,
+    eSteamAPI_Client,
+    eSteamAPI_RunCallbacks,
+    eSteamAPI_Shutdown,
+    eSteamAPI_GetHSteamUser,
+    eSteamAPI_GetHSteamPipe,
+    eSteamAPI_RegisterCallback,
+    eSteamAPI_UnregisterCallback,
+    eSteamAPI_RegisterCallResult,
+    eSteamAPI_UnregisterCallResult,
+    eSteamClient_SetWarningMessageHook,
+    eSteamClient_GetISteamUser,
+    eSteamClient_GetISteamFriends,
+    eSteamClient_GetISteamUtils,
+    eSteamClient_GetISteamMatchmaking,
+    eSteamClient_GetISteamMatchmakingServers,
+    eSteamClient_GetISteamUserStats,
+    eSteamClient_GetISteamApps,
+    eSteamClient_GetISteamNetworking,
+    eSteamClient_GetISteamRemoteStorage,
+    eSteamClient_GetISteamScreenshots,
+    eSteamClient_GetISteamHTTP,
+    eSteamClient_GetISteamUnifiedMessages,
+    eSteamClient_GetISteamController,
+    eSteamClient_GetISteamUGC,
+    eSteamClient_GetISteamAppList,
+    eSteamClient_GetISteamMusic,
+    eSteamClient_GetISteamMusicRemote,
+    eSteamClient_GetISteamHTMLSurface,
+    eSteamClient_GetISteamInventory,
+    eSteamClient_GetISteamVideo,
+    eSteamEntryPointCount
+};
+
+// The exported name of an entry point.
+const char* Steam_EntryPointName(SteamEntryPoint entry);
+
+// The interfaces asked of the client, in the order they are asked for.
+enum SteamInterface : int32_t {
+    eSteamUser,
+    eSteamFriends,
+    eSteamUtils,
+    eSteamMatchmaking,
+    eSteamMatchmakingServers,
+    eSteamUserStats,
+    eSteamApps,
+    eSteamNetworking,
+    eSteamRemoteStorage,
+    eSteamScreenshots,
+    eSteamHTTP,
+    eSteamUnifiedMessages,
+    eSteamController,
+    eSteamUGC,
+    eSteamAppList,
+    eSteamMusic,
+    eSteamMusicRemote,
+    eSteamHTMLSurface,
+    eSteamInventory,
+    eSteamVideo,
+    eSteamInterfaceCount
+};
+
+// The version string an interface is asked for by.
+const char* Steam_InterfaceVersion(SteamInterface which);
+
+// Opens the library at `path`. False, with errno holding the system's code, when it cannot be.
+bool Steam_OpenLibrary(const std::string& path);
+// Looks up every entry point, all of them even after a miss; each miss prints
+// "ERROR: Failed to find function %s error %d\n". False when any is missing.
+bool Steam_ResolveFunctions();
+// Closes the library; its entry points and interfaces are forgotten. Nothing when none is open.
+void Steam_FreeLibrary();
+bool Steam_LibraryIsOpen();
+
+// The address of a resolved entry point as its C type; null while the library is not open.
+void* Steam_EntryPointAddress(SteamEntryPoint entry);
+template <class Fn>
+Fn Steam_Entry(SteamEntryPoint entry) {
+    return reinterpret_cast<Fn>(Steam_EntryPointAddress(entry));
+}
+
+// Every interface back to null.
+void Steam_ResetInterfaces();
+// Asks the client for each interface in order and keeps it. The first that comes back null ends
+// the fetch with false, leaving it and every later one null; false too without a client.
+bool Steam_GetInterfaces();
+// A fetched interface, or null when it was not given (or the library is not open).
+void* Steam_GetInterface(SteamInterface which);
+
+// The client, for its own methods; null when the library gives none.
+void* Steam_Client();
+
+// Registration of callback objects. Each does nothing while the library is not open, so an object
+// that outlives the library (a handler still waiting at shut-down) is destroyed safely.
+void Steam_RegisterCallback(Steam_CallbackBase* object, int32_t id);
+void Steam_UnregisterCallback(Steam_CallbackBase* object);
+void Steam_RegisterCallResult(Steam_CallbackBase* object, uint64_t call);
+void Steam_UnregisterCallResult(Steam_CallbackBase* object, uint64_t call);

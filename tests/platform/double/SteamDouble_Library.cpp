@@ -1,0 +1,233 @@
+// The test double of the store's client library: a shared library exporting the flat entry points
+// the Steam layer looks up, whose answers, callbacks and call results the tests script through
+// the SteamDouble_* functions, and which records every call made to it, one line each.
+//
+// Built twice: whole, and with STEAMDOUBLE_PARTIAL lacking two entry points
+// (SteamAPI_RunCallbacks and SteamAPI_UnregisterCallResult).
+//
+// Callbacks posted by a test are delivered inside SteamAPI_RunCallbacks to every object
+// registered for their id. Call results are delivered to every call-result object of their id,
+// whatever handle it is bound to, so that the objects' own test of the handle is seen; a real
+// library delivers by handle.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/Steam_Callbacks.h"
+
+#define DOUBLE_EXPORT extern "C" __attribute__((visibility("default")))
+
+namespace {
+
+struct Posted {
+    int32_t id;
+    uint64_t call;  // 0 for a callback
+    bool ioFailure;
+    std::vector<uint8_t> bytes;
+};
+
+struct Bound {
+    Steam_CallbackBase* object;
+    uint64_t call;
+};
+
+using WarningHook = void (*)(int32_t, const char*);
+
+struct DoubleState {
+    bool initSafe = true;
+    bool noClient = false;
+    std::string nullVersion;  // the interface version answered with null
+    std::string log;
+    std::vector<Steam_CallbackBase*> callbacks;
+    std::vector<Bound> callResults;
+    std::vector<Posted> posted;
+    WarningHook hook = nullptr;
+};
+DoubleState g_double;
+
+// Something distinct to hand out as the client and each interface.
+char g_client;
+char g_interfaces[32];
+
+void Record(const std::string& line) { g_double.log += line + "\n"; }
+
+void* Interface(const char* accessor, int32_t slot, const std::string& asked, const char* version) {
+    Record(std::string(accessor) + " " + asked + version);
+    return g_double.nullVersion == version ? nullptr : &g_interfaces[slot];
+}
+
+bool StillRegistered(Steam_CallbackBase* object) {
+    return std::find(g_double.callbacks.begin(), g_double.callbacks.end(), object) != g_double.callbacks.end();
+}
+
+bool StillBound(Steam_CallbackBase* object) {
+    return std::any_of(g_double.callResults.begin(), g_double.callResults.end(),
+                       [&](const Bound& bound) { return bound.object == object; });
+}
+
+// Handlers may register, unregister or destroy objects while they run: each delivery works on a
+// copy of the lists and skips objects that left them meanwhile.
+[[maybe_unused]] void Deliver(Posted& posted) {  // unused by the partial double
+    if (posted.call == 0) {
+        const std::vector<Steam_CallbackBase*> objects = g_double.callbacks;
+        for (Steam_CallbackBase* object : objects) {
+            if (object->m_callbackId == posted.id && StillRegistered(object)) object->Run(posted.bytes.data());
+        }
+        return;
+    }
+    const std::vector<Bound> bound = g_double.callResults;
+    for (const Bound& entry : bound) {
+        if (entry.object->m_callbackId != posted.id || !StillBound(entry.object)) continue;
+        if (entry.call == posted.call) {
+            g_double.callResults.erase(std::find_if(g_double.callResults.begin(), g_double.callResults.end(),
+                                                    [&](const Bound& b) { return b.object == entry.object; }));
+        }
+        entry.object->Run(posted.bytes.data(), posted.ioFailure, posted.call);
+    }
+}
+
+}  // namespace
+
+// ---- the library's entry points ----
+
+DOUBLE_EXPORT bool SteamAPI_Init() {
+    Record("SteamAPI_Init");
+    return true;
+}
+
+DOUBLE_EXPORT bool SteamAPI_InitSafe() {
+    Record("SteamAPI_InitSafe");
+    return g_double.initSafe;
+}
+
+DOUBLE_EXPORT void* SteamClient() {
+    Record("SteamClient");
+    return g_double.noClient ? nullptr : &g_client;
+}
+
+#ifndef STEAMDOUBLE_PARTIAL
+DOUBLE_EXPORT void SteamAPI_RunCallbacks() {
+    Record("SteamAPI_RunCallbacks");
+    std::vector<Posted> posted;
+    posted.swap(g_double.posted);
+    for (Posted& one : posted) Deliver(one);
+}
+#endif
+
+// A whole program's calls are seen by a test in another process: with STEAMDOUBLE_LOG set, the
+// log so far is written to that file at shut-down.
+DOUBLE_EXPORT void SteamAPI_Shutdown() {
+    Record("SteamAPI_Shutdown");
+    const char* path = std::getenv("STEAMDOUBLE_LOG");
+    if (!path) return;
+    if (FILE* file = std::fopen(path, "w")) {
+        std::fputs(g_double.log.c_str(), file);
+        std::fclose(file);
+    }
+}
+
+DOUBLE_EXPORT int32_t SteamAPI_GetHSteamUser() {
+    Record("SteamAPI_GetHSteamUser");
+    return 7;
+}
+
+DOUBLE_EXPORT int32_t SteamAPI_GetHSteamPipe() {
+    Record("SteamAPI_GetHSteamPipe");
+    return 9;
+}
+
+DOUBLE_EXPORT void SteamAPI_RegisterCallback(Steam_CallbackBase* object, int32_t id) {
+    Record("SteamAPI_RegisterCallback " + std::to_string(id));
+    object->m_callbackId = id;
+    object->m_callbackFlags |= 1;
+    g_double.callbacks.push_back(object);
+}
+
+DOUBLE_EXPORT void SteamAPI_UnregisterCallback(Steam_CallbackBase* object) {
+    Record("SteamAPI_UnregisterCallback " + std::to_string(object->m_callbackId));
+    object->m_callbackFlags &= uint8_t(~1);
+    std::erase(g_double.callbacks, object);
+}
+
+DOUBLE_EXPORT void SteamAPI_RegisterCallResult(Steam_CallbackBase* object, uint64_t call) {
+    Record("SteamAPI_RegisterCallResult " + std::to_string(object->m_callbackId) + " " + std::to_string(call));
+    g_double.callResults.push_back({object, call});
+}
+
+#ifndef STEAMDOUBLE_PARTIAL
+DOUBLE_EXPORT void SteamAPI_UnregisterCallResult(Steam_CallbackBase* object, uint64_t call) {
+    Record("SteamAPI_UnregisterCallResult " + std::to_string(object->m_callbackId) + " " + std::to_string(call));
+    std::erase_if(g_double.callResults, [&](const Bound& b) { return b.object == object && b.call == call; });
+}
+#endif
+
+DOUBLE_EXPORT void SteamAPI_ISteamClient_SetWarningMessageHook(void* client, WarningHook hook) {
+    Record(client == &g_client ? "SetWarningMessageHook" : "SetWarningMessageHook on a stranger");
+    g_double.hook = hook;
+}
+
+// The accessors asked with the user and the pipe; the utilities' with the pipe alone.
+#define DOUBLE_ACCESSOR(Name, Slot)                                                                           \
+    DOUBLE_EXPORT void* SteamAPI_ISteamClient_GetISteam##Name(void* client, int32_t user, int32_t pipe,       \
+                                                              const char* version) {                         \
+        const bool ours = client == &g_client;                                                                \
+        return Interface("GetISteam" #Name, Slot,                                                             \
+                         (ours ? "" : "stranger ") + std::to_string(user) + " " + std::to_string(pipe) + " ", \
+                         version);                                                                            \
+    }
+DOUBLE_ACCESSOR(User, 0)
+DOUBLE_ACCESSOR(Friends, 1)
+DOUBLE_ACCESSOR(Matchmaking, 3)
+DOUBLE_ACCESSOR(MatchmakingServers, 4)
+DOUBLE_ACCESSOR(UserStats, 5)
+DOUBLE_ACCESSOR(Apps, 6)
+DOUBLE_ACCESSOR(Networking, 7)
+DOUBLE_ACCESSOR(RemoteStorage, 8)
+DOUBLE_ACCESSOR(Screenshots, 9)
+DOUBLE_ACCESSOR(HTTP, 10)
+DOUBLE_ACCESSOR(UnifiedMessages, 11)
+DOUBLE_ACCESSOR(Controller, 12)
+DOUBLE_ACCESSOR(UGC, 13)
+DOUBLE_ACCESSOR(AppList, 14)
+DOUBLE_ACCESSOR(Music, 15)
+DOUBLE_ACCESSOR(MusicRemote, 16)
+DOUBLE_ACCESSOR(HTMLSurface, 17)
+DOUBLE_ACCESSOR(Inventory, 18)
+DOUBLE_ACCESSOR(Video, 19)
+
+DOUBLE_EXPORT void* SteamAPI_ISteamClient_GetISteamUtils(void* client, int32_t pipe, const char* version) {
+    return Interface("GetISteamUtils", 2, (client == &g_client ? "" : "stranger ") + std::to_string(pipe) + " ",
+                     version);
+}
+
+// ---- the tests' controls ----
+
+// Everything back to its first state: InitSafe succeeds, every interface is given.
+DOUBLE_EXPORT void SteamDouble_Reset() { g_double = DoubleState{}; }
+
+DOUBLE_EXPORT void SteamDouble_SetInitSafe(bool succeeds) { g_double.initSafe = succeeds; }
+DOUBLE_EXPORT void SteamDouble_SetNoClient(bool none) { g_double.noClient = none; }
+// The interface of this version is answered with null; "" for none.
+DOUBLE_EXPORT void SteamDouble_SetNullInterface(const char* version) { g_double.nullVersion = version; }
+
+// The calls recorded since the last reset or take, one per line; taking clears them.
+DOUBLE_EXPORT const char* SteamDouble_TakeLog() {
+    static std::string taken;
+    taken.swap(g_double.log);
+    g_double.log.clear();
+    return taken.c_str();
+}
+
+// Queued for the next SteamAPI_RunCallbacks; a call of 0 is a callback, else a call result.
+DOUBLE_EXPORT void SteamDouble_Post(int32_t id, uint64_t call, const void* bytes, int32_t size, bool ioFailure) {
+    const auto* first = static_cast<const uint8_t*>(bytes);
+    g_double.posted.push_back({id, call, ioFailure, std::vector<uint8_t>(first, first + size)});
+}
+
+// Calls the warning hook the layer installed, as the library does.
+DOUBLE_EXPORT void SteamDouble_Warn(int32_t severity, const char* text) {
+    if (g_double.hook) g_double.hook(severity, text);
+}
