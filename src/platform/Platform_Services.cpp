@@ -1,10 +1,12 @@
 #include "platform/Platform_Services.h"
 
 #include "platform/Achievement_Cache.h"
+#include "platform/Platform_OnlineServices.h"
 
 void Platform_Reset() {
     Platform_ResetHooks();
     Extension_Free();
     AchievementCache_Reset();
     Achievements_SetAvailable(false);
+    Platform_ResetServiceCalls();
 }
