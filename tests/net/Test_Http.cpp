@@ -209,6 +209,18 @@ TEST_F(Http, HeaderMapsAreCheckedLineByLine) {
     EXPECT_EQ(seen.Header("X-Number"), "") << "values that are not texts are skipped";
 }
 
+TEST_F(Http, LineBreaksInTheUrlOrMethodNeverReachTheServer) {
+    Server server(Echo);
+    const std::string url = server.Url("/a") + "\r\nX-Evil: 1";
+    const Delivered viaUrl = Finish(int32_t(Call("http_get", {Str(url.c_str())})));
+    EXPECT_EQ(viaUrl.map.Real("status"), -1);
+    const Delivered viaMethod =
+        Finish(int32_t(Call("http_request", {Str(server.Url("/b").c_str()), Str("GET\r\nX-Evil: 1"), Num(-1), Str("")})));
+    EXPECT_EQ(viaMethod.map.Real("status"), -1);
+    EXPECT_NE(Console().find("HttpError:refused request method"), std::string::npos);
+    EXPECT_EQ(server.RequestCount(), 0u);
+}
+
 TEST_F(Http, GetFileWritesIntoTheSaveAreaOnly) {
     const std::string saves = ::testing::TempDir() + "http_saves/";
     LoadSave_SetSavePrePend(saves);
