@@ -14,6 +14,9 @@ namespace {
 
 constexpr size_t kSlots = 8;
 constexpr long kMaxRedirects = 10;
+// A peer that takes longer to connect, or sends nothing for this long, ends its transfer, so that
+// a stalled server cannot keep a slot for ever.
+constexpr long kStallSeconds = 60;
 
 // One transfer as the worker drives it.
 struct Job {
@@ -122,6 +125,9 @@ bool Configure(Job& job) {
     curl_easy_setopt(easy, CURLOPT_MAXREDIRS, kMaxRedirects);
     curl_easy_setopt(easy, CURLOPT_USERAGENT, OS_HTTP_USER_AGENT);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kStallSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!job.authority.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, job.authority.c_str());

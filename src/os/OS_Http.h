@@ -4,7 +4,8 @@
 // Provides: GET, form POST and requests with any method, header lines and body; redirects (at
 // most 10, http and https only); the proxy the environment names; the user agent "Vintor HTTP".
 // TLS certificates and host names are always verified (the system's store, or a test's own
-// authority through OS_Http_TrustForTests). An http URL naming port 443 is fetched over TLS.
+// authority through OS_Http_TrustForTests). An http URL naming port 443 is fetched over TLS. A
+// peer that takes over a minute to connect, or then sends nothing for a minute, fails the transfer.
 //
 // Slots: at most 8 transfers hold a slot at a time; the rest wait and start oldest first. A slot
 // is held from the start until the main thread releases the finished transfer, so a waiting
