@@ -86,6 +86,9 @@ if(QX_TESTS)
   set_target_properties(testsupport PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(testsupport PUBLIC engine qxwriter GTest::gtest GTest::gmock)
+  # The HTTP tests' loopback server speaks TLS through OpenSSL.
+  find_package(OpenSSL REQUIRED)
+  target_link_libraries(testsupport PUBLIC OpenSSL::SSL OpenSSL::Crypto)
   target_compile_definitions(testsupport PUBLIC
     QX_SOURCE_DIR="${PROJECT_SOURCE_DIR}" QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
 

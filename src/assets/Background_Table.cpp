@@ -5,9 +5,12 @@
 #include <cstring>
 
 #include "assets/Asset_List.h"
+#include "assets/Asset_UrlFetch.h"
+#include "core/Async_EventKind.h"
 #include "core/Console.h"
 #include "core/Format_Number.h"
 #include "core/MemoryManager.h"
+#include "data/DS_Map.h"
 #include "data/File_Manage.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
@@ -262,8 +265,48 @@ int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int3
     return CreateFromCapture(GR_Surface_ToBitmap(surface, x, y, width, height), removeBack, smooth, true, !removeBack);
 }
 
+namespace {
+
+// A background fetched from a URL: its slot and flags (bit 0 transparent, bit 1 smooth, bit 2
+// preload), carried as the request's user data.
+struct UrlLoad {
+    int32_t index;
+    uint32_t flags;
+};
+
+void FreeUrlLoad(void* userData) { delete static_cast<UrlLoad*>(userData); }
+
+// The request finished: the image-loaded event's map in every case, and the picture decoded into
+// the slot when a whole response arrived and the slot still holds a background.
+int32_t UrlLoaded(const UrlFetchResult& result, void* userData, int32_t* mapIndex) {
+    const UrlLoad& load = *static_cast<const UrlLoad*>(userData);
+    *mapIndex = DS_CreateMapFromPairs({{"filename", 0, result.url},
+                                       {"id", double(load.index), nullptr},
+                                       {"http_status", double(result.httpStatus), nullptr},
+                                       {"status", result.size > 0 ? 0.0 : -1.0, nullptr}});
+    CBackground* record = Background_Get(load.index);
+    if (result.httpStatus == 200 && result.size > 0 && record) {
+        const bool transparent = load.flags & 1;
+        if (!record->Decode(result.data, uint32_t(result.size), transparent, load.flags & 2, load.flags & 4,
+                            !transparent))
+            dbg_printf("Failed to decode background data in %s\n", result.url);
+    }
+    return ASYNC_IMAGE_LOADED;
+}
+
+void StartUrlLoad(const char* url, int32_t index, bool transparent, bool smooth, bool preload) {
+    const uint32_t flags = (transparent ? 1u : 0u) | (smooth ? 2u : 0u) | (preload ? 4u : 0u);
+    Asset_FetchUrl(url, &UrlLoaded, &FreeUrlLoad, new UrlLoad{index, flags});
+}
+
+}  // namespace
+
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload) {
-    if (IsUrl(name)) return Background_CreateNew();
+    if (IsUrl(name)) {
+        const int32_t index = Background_CreateNew();
+        StartUrlLoad(name, index, transparent, smooth, preload);
+        return index;
+    }
     if (!name || !File_NameExists(name)) return -1;
     const int32_t index = Background_CreateNew();
     Background_Get(index)->LoadFile(name, transparent, smooth, preload, !transparent);
@@ -273,7 +316,8 @@ int32_t Background_Add(const char* name, bool transparent, bool smooth, bool pre
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload) {
     if (!g_backgrounds.InRange(index)) return false;
     if (IsUrl(name)) {
-        g_backgrounds.Refill(index);
+        if (!Background_Get(index)) g_backgrounds.Refill(index);
+        StartUrlLoad(name, index, transparent, smooth, preload);
         return false;
     }
     if (!name || !File_NameExists(name)) return false;

@@ -121,11 +121,12 @@ int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t
 // The same from a surface's rectangle, preloaded.
 int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height,
                                      bool removeBack, bool smooth);
-// From a file, or (http:// or https://) a URL; the new index, -1 for a missing file.
-// STAND-IN for URLs until the HTTP layer lands: the background is made, empty, and no request is
-// started, so no image-loaded event follows.
+// From a file, or (http:// or https://) a URL; the new index, -1 for a missing file. A URL's
+// background is empty until its request finishes and delivers the image-loaded event (60) with
+// {"filename", "id", "http_status", "status"}; the picture is decoded in only for status 200.
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload);
-// False out of range, for a missing file, and for a URL (whose image comes later).
+// False out of range, for a missing file, and for a URL (whose image comes later; the slot keeps
+// its background, or gets an empty one, until then).
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload);
 bool Background_Delete(int32_t index);
 // A copy that owns its pixels; its index, -1 when the source is absent.

@@ -267,7 +267,11 @@ constexpr BuiltinRegistration kDataFormats[] = {
     {"zip_unzip", F_ZipUnzip, 2},
     {"load_csv", F_LoadCsv, 1, 1},
 };
+
+void (*g_httpRegistrar)() = nullptr;
 }  // namespace
+
+void File_SetHttpRegistrar(void (*registrar)()) { g_httpRegistrar = registrar; }
 
 void File_ResetState() {
     File_BinReset();
@@ -281,5 +285,6 @@ void File_RegisterFunctions() {
     File_ResetState();
     Code_Function_AddAll(kFiles);
     Ini_RegisterFunctions();
+    if (g_httpRegistrar) g_httpRegistrar();
     Code_Function_AddAll(kDataFormats);
 }

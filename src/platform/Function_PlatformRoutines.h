@@ -21,8 +21,17 @@ PlatformRoutine F_UrlOpen, F_UrlOpenExt, F_UrlGetDomain, F_OsGetInfo, F_OsGetLan
 // The pause state and the screen's density.
 PlatformRoutine F_OsIsPaused, F_DisplayGetDpiX, F_DisplayGetDpiY;
 
-// STAND-INS (Function_PlatformStandIns.cpp): the achievement, display and pointer, and cloud,
-// social, advertising and device-service groups come with their own work. Until then their
+// Cloud, the social network, advertising and rating, analytics and device services, and phone
+// tiles (Function_PlatformOnline.cpp). F_Nothing reads nothing and leaves no result.
+PlatformRoutine F_CloudFileSave, F_CloudStringSave, F_CloudSynchronise, F_FacebookInit, F_FacebookLogin,
+    F_FacebookStatus, F_FacebookGraphRequest, F_FacebookDialog, F_FacebookLogout, F_FacebookUserId,
+    F_FacebookAccessToken, F_FacebookPostMessage, F_FacebookSendInvite, F_Nothing, F_AdsEnable, F_TarrowEnableAds,
+    F_AdsDisable, F_AdsMove, F_AdsGetDisplayWidth, F_AdsGetDisplayHeight, F_AdsEvent, F_AdsEventPreload, F_AdsSetup,
+    F_LeaveRating, F_AnalyticsEvent, F_AnalyticsEventExt, F_OsPowersaveEnable, F_OsLockOrientation,
+    F_ImmersionPlayEffect, F_ImmersionStop, F_TileText, F_TileNotSupported, F_TileWideContent, F_TileCycleImages;
+
+// STAND-INS (Function_PlatformStandIns.cpp): the achievement, display and pointer groups come
+// with their own work. Until then their
 // builtins read nothing and answer the real 0 (F_RealZero), a string without text where a text
 // is the answer (F_NoText), or nothing where they have no result; achievement_available reads
 // the achievements flag, window_has_focus the window's activity, and the GUI size is the

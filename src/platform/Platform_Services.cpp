@@ -1,6 +1,7 @@
 #include "platform/Platform_Services.h"
 
 #include "platform/Achievement_Cache.h"
+#include "platform/Platform_OnlineServices.h"
 
 void Platform_Reset() {
     Platform_ResetHooks();
@@ -8,4 +9,5 @@ void Platform_Reset() {
     AchievementCache_Reset();
     Achievements_SetAvailable(false);
     Steam_Reset();
+    Platform_ResetServiceCalls();
 }

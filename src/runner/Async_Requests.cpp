@@ -13,7 +13,10 @@
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
+#include "net/Http_Engine.h"
 #include "platform/Platform_Hooks.h"
+#include "platform/Platform_OnlineServices.h"
+#include "runner/Async_Http.h"
 #include "runner/Runner_LoopStages.h"
 
 namespace {
@@ -143,6 +146,11 @@ void PostAudioEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind) {
 // Gamepads post their comings and goings.
 void PostGamepadEvent(int32_t mapIndex, int32_t kind) { Async_PostEvent(mapIndex, kind); }
 [[maybe_unused]] const bool g_gamepadHooked = (Gamepad_SetEventPoster(&PostGamepadEvent), true);
+
+// HTTP requests (the builtins', and sprites and backgrounds from URLs) ride on the list.
+[[maybe_unused]] const bool g_httpHooked = (HTTP_SetListAdder(&Async_AddHttpRequest), true);
+// Cloud builtins answer the id the next request will take.
+[[maybe_unused]] const bool g_cloudHooked = (Platform_SetNextRequestId(&Async_NextId), true);
 
 }  // namespace
 
