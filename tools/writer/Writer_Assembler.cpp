@@ -213,6 +213,7 @@ private:
                 t1 = types.size() > 0 ? types[0] : 0;
                 t2 = types.size() > 1 ? types[1] : 0;
                 if (opcode == 0xD9 && t1 == kTypeVariable) opcode = 0x99;  // call through a function value
+                if (opcode == 0xFF) t1 = kTypeExtra;  // break words carry no operand
                 return;
             }
         }
