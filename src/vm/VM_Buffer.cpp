@@ -45,7 +45,8 @@ VMExecutor ChooseHandler(const uint8_t* at) {
 VMVerifyLimits CurrentLimits() {
     VMVerifyLimits limits;
     limits.stringCount = int32_t(Runner_Image().stringCount);
-    limits.builtinCount = Code_Function_Table().count;
+    const BuiltinTable& builtins = Code_Function_Table();
+    for (int32_t k = 0; k < builtins.count; ++k) limits.builtinArgCounts.push_back(builtins.entries[k].argCount);
     limits.builtinVariableCount = Variable_BuiltIn_Count();
     return limits;
 }

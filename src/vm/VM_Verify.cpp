@@ -406,7 +406,12 @@ private:
         const int32_t id = int32_t(Operand(at));
         const int32_t count = int32_t(word & 0xFFFF);
         if (id < 0) Refuse(Format_Printf("function id %d is unknown", id));
-        if (id < VM_FUNCTION_SCRIPT && id >= limits_.builtinCount) Refuse(Format_Printf("builtin %d is unknown", id));
+        if (id < VM_FUNCTION_SCRIPT) {
+            if (size_t(id) >= limits_.builtinArgCounts.size()) Refuse(Format_Printf("builtin %d is unknown", id));
+            const int32_t wanted = limits_.builtinArgCounts[size_t(id)];
+            if (wanted >= 0 && wanted != count)
+                Refuse(Format_Printf("builtin %d takes %d arguments, the call gives %d", id, wanted, count));
+        }
         if (id == VM_FUNCTION_SCRIPT_EXECUTE && count < 1) Refuse("script_execute needs the script's index");
         for (int32_t i = 0; i < count; ++i) Pop(VM_TYPE_VARIABLE, "a call's argument");
         Push(VM_TYPE_VARIABLE);

@@ -19,7 +19,9 @@
 // What the running game knows that the checks need.
 struct VMVerifyLimits {
     int32_t stringCount = 0;
-    int32_t builtinCount = 0;
+    // Per builtin id, the arguments it takes (-1: any number); a call must give exactly those,
+    // since a builtin reads its arguments by position.
+    std::vector<int32_t> builtinArgCounts;
     int32_t builtinVariableCount = 0;
 };
 
