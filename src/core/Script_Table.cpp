@@ -143,6 +143,7 @@ bool Script_Prepare() {
 // ---- calling ----
 
 const ScriptArguments& Script_CurrentArguments() { return g_scripts.arguments; }
+void Script_SetCurrentArguments(const ScriptArguments& arguments) { g_scripts.arguments = arguments; }
 
 ScriptValue* Script_ArgumentSlotForWrite(int32_t slot) {
     const ScriptArguments& arguments = g_scripts.arguments;

@@ -79,6 +79,9 @@ struct ScriptArguments {
 
 // The arguments of the script now running; none outside scripts.
 const ScriptArguments& Script_CurrentArguments();
+// Makes `arguments` the running script's: the interpreter's calls between bytecode scripts keep
+// their arguments on its own stack.
+void Script_SetCurrentArguments(const ScriptArguments& arguments);
 // Argument slot `slot` of the running script for writing; a slot the caller did not provide (or
 // no running script) is refused with the fatal "illegal access of argument, argument is not
 // provided to script", and the result is null.

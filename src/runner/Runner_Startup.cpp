@@ -53,6 +53,7 @@
 #include "os/OS_MessageBox.h"
 #include "os/OS_Window.h"
 #include "physics/Physics_Services.h"
+#include "platform/Extension_Main.h"
 #include "platform/Platform_Layer.h"
 #include "platform/Platform_Services.h"
 #include "render/Function_Shader.h"
@@ -293,6 +294,7 @@ bool Runner_InitTables() {
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     GR_Device_SetFrameRateSource(Run_TargetSpeed);
     Platform_InstallRunnerServices({Runner_SetReleaseMode, Runner_Restarted, RequestLaunch});
+    VM_SetExtensionCall(Extension_Call);
     DS_SetMachineIdSource(Platform_GetMachineId);
     ObjectServices objects{};
     objects.findGlobalSlot = Code_Variable_FindGlobalSlot;

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "Mkimage_Json.h"
+#include "writer/Writer_Assembler.h"
 #include "writer/Writer_File.h"
 
 using qxwriter::ChunkBody;
@@ -50,6 +51,7 @@ private:
     };
 
     void AddChunk(json_object* chunk, const std::string& where);
+    void AddCode(json_object* code);
     void AddField(ChunkBody& body, json_object* field, const std::string& where);
     void AddFile(ChunkBody& body, json_object* field);
     NamedLabel& Named(json_object* value, const char* key);
@@ -75,6 +77,10 @@ void DescriptionBuilder::AddChunk(json_object* chunk, const std::string& where) 
     json_object* fields = nullptr;
     try {
         if (!json_object_is_type(chunk, json_type_object)) throw DescriptionError("a chunk is an object with a \"tag\"");
+        if (json_object* code = Member(chunk, "code")) {
+            CheckKeys(chunk, {"code"});
+            return AddCode(code);
+        }
         CheckKeys(chunk, {"tag", "fields", "pool"});
         json_object* tag = Member(chunk, "tag");
         if (!tag) throw DescriptionError("\"tag\" is missing");
@@ -93,6 +99,32 @@ void DescriptionBuilder::AddChunk(json_object* chunk, const std::string& where) 
     }
     for (size_t j = 0; fields && j < json_object_array_length(fields); ++j)
         AddField(*body, json_object_array_get_idx(fields, j), where + ".fields[" + std::to_string(j) + "]");
+}
+
+// {"code": {"version": 15, "entries": [{"name": ..., "listing": text or a list of lines}]}} gives
+// the "CODE", "VARI" and "FUNC" chunks of the assembled listings.
+void DescriptionBuilder::AddCode(json_object* code) {
+    CheckKeys(code, {"version", "entries"});
+    json_object* version = Member(code, "version");
+    json_object* entries = Member(code, "entries");
+    if (!version || !entries || !json_object_is_type(entries, json_type_array))
+        throw DescriptionError("\"code\" needs a \"version\" and a list of \"entries\"");
+    std::vector<qxwriter::AssemblyUnit> units;
+    for (size_t i = 0; i < json_object_array_length(entries); ++i) {
+        json_object* entry = json_object_array_get_idx(entries, i);
+        CheckKeys(entry, {"name", "listing"});
+        json_object* listing = Member(entry, "listing");
+        if (!Member(entry, "name") || !listing) throw DescriptionError("a code entry has a \"name\" and a \"listing\"");
+        std::string text;
+        if (json_object_is_type(listing, json_type_array)) {
+            for (size_t j = 0; j < json_object_array_length(listing); ++j)
+                text.append(Text(json_object_array_get_idx(listing, j), "listing")).append("\n");
+        } else {
+            text = Text(listing, "listing");
+        }
+        units.push_back({std::string(Text(Member(entry, "name"), "name")), text});
+    }
+    qxwriter::AddAssembledCode(image_, units, uint32_t(Integer(version, "version", 0, UINT32_MAX)));
 }
 
 void DescriptionBuilder::AddField(ChunkBody& body, json_object* field, const std::string& where) {

@@ -1,0 +1,383 @@
+#include "vm/VM_Stack.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/Code_Memory.h"
+#include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
+#include "core/Variable_BuiltIn.h"
+#include "core/Variable_Globals.h"
+#include "core/Variable_Names.h"
+#include "instance/Instance_Core.h"
+#include "instance/Object_Resource.h"
+#include "instance/Variable_Access.h"
+#include "vm/VM_Buffer.h"
+#include "vm/VM_Cells.h"
+#include "vm/VM_Instruction.h"
+#include "vm/VM_State.h"
+
+namespace {
+
+// ---- the cells of a variable access ----
+
+struct Access {
+    int32_t scope;
+    int32_t id;
+    int32_t index;  // ARRAY_INDEX_NONE without one
+    uint32_t ref;
+};
+
+// Pops the array index and the instance the reference asks for.
+uint8_t* PopAccess(uint32_t word, uint32_t ref, uint8_t* sp, Access& access) {
+    access.ref = ref;
+    access.id = int32_t(ref & VM_REF_ID_MASK);
+    access.index = ARRAY_INDEX_NONE;
+    if (!(ref & VM_REF_NO_INDEX)) {
+        access.index = VM_IntCell(sp);
+        sp += VM_SLOT;
+    }
+    if (ref & VM_REF_INSTANCE_IN_WORD) {
+        access.scope = VM_Low16(word);
+    } else {
+        access.scope = VM_IntCell(sp);
+        sp += VM_SLOT;
+    }
+    if (ref & VM_REF_INSTANCE_ID) access.scope += VARIABLE_ID_USER;
+    return sp;
+}
+
+// Scopes that need the object model (or its cells on the stack) are refused when they come from
+// the stack, which the verifier cannot see.
+bool ScopeRefused(VMExec* frame, int32_t scope) {
+    if (scope > VM_SCOPE_MEMBER || scope < VM_SCOPE_ARGUMENT) return false;
+    VM_Fail(frame, "Variable scope %d needs the script object model", scope);
+    return true;
+}
+
+const char* VariableName(VMExec* frame, const Access& access) {
+    return Code_Variable_GetName(frame->name, access.scope, access.id);
+}
+
+// The instance a selector names; null for none.
+CInstance* SelectorInstance(VMExec* frame, int32_t scope) {
+    return scope == VM_SCOPE_OTHER ? frame->other : frame->self;
+}
+
+// Builtin variables read and write fields of their instance: without one there is nothing to read.
+bool InstanceGet(CInstance* instance, const Access& a, ScriptValue& out) {
+    return instance && Variable_Get(instance, a.id, a.index, out);
+}
+bool InstanceSet(CInstance* instance, const Access& a, ScriptValue& value) {
+    return instance && Variable_Set(instance, a.id, a.index, value);
+}
+
+bool LocalGet(VMExec* frame, const Access& a, ScriptValue& out) {
+    if (!frame->locals || a.id < VARIABLE_ID_USER) return false;
+    return ScriptValue_GetElement(out, *frame->locals->GetSlot(a.id - VARIABLE_ID_USER), a.index);
+}
+
+bool ReadVariable(VMExec* frame, const Access& a, ScriptValue& out) {
+    switch (a.scope) {
+    case VM_SCOPE_NOTHING: return true;
+    case VM_SCOPE_LOCAL_OR_SELF:
+        if (LocalGet(frame, a, out) && out.Kind() != VALUE_UNSET) return true;
+        return InstanceGet(frame->self, a, out);
+    case VM_SCOPE_LOCAL: return LocalGet(frame, a, out);
+    case VM_SCOPE_BUILTIN:
+        if (Variable_GetGlobalFlag(a.id) == 1) return Variable_GlobalGet(a.id, a.index, out);
+        return InstanceGet(frame->self, a, out);
+    case VM_SCOPE_GLOBAL: return Variable_GlobalGet(a.id, a.index, out);
+    case VM_SCOPE_SELF:
+    case VM_SCOPE_OTHER: return InstanceGet(SelectorInstance(frame, a.scope), a, out);
+    case VM_SCOPE_NOONE: g_VariableNotFound = 1; return false;
+    default: return Variable_GetOnTarget(a.scope, a.id, a.index, out);
+    }
+}
+
+// The object a scope names, for messages: self's and other's instance ids, else the scope.
+int32_t MessageTarget(VMExec* frame, int32_t scope) {
+    if (scope != VM_SCOPE_SELF && scope != VM_SCOPE_OTHER) return scope;
+    CInstance* instance = SelectorInstance(frame, scope);
+    return instance ? instance->id : scope;
+}
+
+void ReportBounds(VMExec* frame, const char* what, const Access& a) {
+    const ArrayBoundsRecord& b = g_ArrayBoundsRecord;
+    VM_Fail(frame, "%s :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)", what, b.i, b.j,
+            b.rowCount, b.rowLength, a.scope, VariableName(frame, a), a.id, a.index);
+}
+
+void CheckRead(VMExec* frame, const Access& a, bool found, const ScriptValue& out) {
+    if (out.Kind() == VALUE_UNSET && !ObjectModel_IsOn()) {
+        VM_Fail(frame, "Variable %s.%s(%d, %d) not set before reading it.",
+                Variable_TargetObjectName(MessageTarget(frame, a.scope)), VariableName(frame, a), a.id, a.index);
+        return;
+    }
+    if (found) return;
+    if (g_ArrayBoundsRecord.outOfRange) {
+        ReportBounds(frame, "Push", a);
+    } else if (g_VariableNotFound) {
+        VM_Fail(frame, "Unable to find any instance for object index '%d' name '%s'", a.scope, Object_GetName(a.scope));
+    } else {
+        VM_Fail(frame, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", MessageTarget(frame, a.scope),
+                VariableName(frame, a), a.id, a.index);
+    }
+}
+
+uint8_t* PushVariable(uint32_t word, uint32_t ref, uint8_t* sp, VMExec* frame) {
+    Access a{};
+    sp = PopAccess(word, ref, sp, a);
+    sp -= VM_VALUE_SLOT;
+    ScriptValue& cell = VM_ValueCell(sp);
+    cell = ScriptValue::OfKind(VALUE_UNSET);
+    if (ScopeRefused(frame, a.scope)) return sp;
+    g_ArrayBoundsRecord.outOfRange = 0;
+    g_VariableNotFound = 0;
+    const bool found = ReadVariable(frame, a, cell);
+    CheckRead(frame, a, found, cell);
+    return sp;
+}
+
+// ---- assignment ----
+
+bool WriteVariable(VMExec* frame, const Access& a, ScriptValue& value) {
+    switch (a.scope) {
+    case VM_SCOPE_LOCAL_OR_SELF:
+    case VM_SCOPE_BUILTIN:
+        if (Variable_GetGlobalFlag(a.id) == 1) return Variable_GlobalSet(a.id, a.index, value);
+        return InstanceSet(frame->self, a, value);
+    case VM_SCOPE_SELF:
+    case VM_SCOPE_OTHER: return InstanceSet(SelectorInstance(frame, a.scope), a, value);
+    case VM_SCOPE_LOCAL:
+        if (frame->locals && a.id >= VARIABLE_ID_USER)
+            ScriptValue_SetElement(*frame->locals->GetSlot(a.id - VARIABLE_ID_USER), value, a.index);
+        return true;
+    case VM_SCOPE_GLOBAL: return Variable_GlobalSet(a.id, a.index, value);
+    default: return Variable_SetOnTarget(a.scope, a.id, a.index, value);
+    }
+}
+
+void Assign(VMExec* frame, const Access& a, ScriptValue& value) {
+    if (a.ref & VM_REF_NOT_CONFIGURABLE) value.flags &= ~VALUE_FLAG_CONFIGURABLE;
+    const bool valid = a.scope >= 0 || a.scope == VM_SCOPE_SELF || a.scope == VM_SCOPE_OTHER ||
+                       (a.scope <= VM_SCOPE_GLOBAL && a.scope >= VM_SCOPE_LOCAL_OR_SELF);
+    if (!valid) {
+        VM_Fail(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", a.scope, VariableName(frame, a));
+        return;
+    }
+    g_ArrayBoundsRecord.outOfRange = 0;
+    const bool written = WriteVariable(frame, a, value);
+    if (written && !g_ArrayBoundsRecord.outOfRange) return;
+    if (g_ArrayBoundsRecord.outOfRange) ReportBounds(frame, "Pop", a);
+    else VM_Fail(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?", VariableName(frame, a));
+}
+
+// The value of a pop, taken off the stack: the temporary owns what the cell held.
+uint8_t* TakeValue(int32_t dataType, bool int64Kind, uint8_t* sp, ScriptValue& value) {
+    if (dataType == VM_TYPE_LONG && int64Kind) {
+        value = ScriptValue::FromInt64(VM_LongCell(sp));
+        return sp + VM_SLOT;
+    }
+    return const_cast<uint8_t*>(VM_ReadCell(value, dataType, sp));
+}
+
+// pop.e: the top cell goes beneath the next bytes, then raw bytes are dropped.
+uint8_t* Shuffle(uint32_t word, uint8_t* sp, VMExec* frame) {
+    const int32_t aux = frame->block->verified.aux[size_t(frame->next - 1)];
+    const int32_t top = VM_SlotSize(VM_Type2(word));
+    std::rotate(sp, sp + top, sp + top + VM_ShuffleMoved(aux));
+    return sp + VM_ShuffleDropped(aux);
+}
+
+}  // namespace
+
+const uint8_t* VM_ReadCell(ScriptValue& out, int32_t dataType, const uint8_t* cell) {
+    switch (dataType) {
+    case VM_TYPE_DOUBLE: out = ScriptValue::FromReal(VM_DoubleCell(cell)); break;
+    case VM_TYPE_FLOAT: out = ScriptValue::FromReal(double(VM_FloatCell(cell))); break;
+    case VM_TYPE_INT: out = ScriptValue::FromReal(double(VM_IntCell(cell))); break;
+    case VM_TYPE_LONG: out = ScriptValue::FromReal(double(VM_LongCell(cell))); break;
+    case VM_TYPE_BOOL: out = ScriptValue::FromBool(VM_IntCell(cell) != 0); break;
+    case VM_TYPE_VARIABLE: std::memcpy(static_cast<void*>(&out), cell, sizeof(ScriptValue)); return cell + VM_VALUE_SLOT;
+    case VM_TYPE_STRING:
+        out = ScriptValue::OfKind(VALUE_STRING);
+        out.str = VM_StringCell(cell);
+        break;
+    case VM_TYPE_DECLARE: out = ScriptValue::OfKind(VALUE_UNDEFINED); return cell;
+    default: return cell;
+    }
+    return cell + VM_SLOT;
+}
+
+uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    const int32_t type = VM_Type1(word);
+    switch (type) {
+    case VM_TYPE_VARIABLE: return PushVariable(word, VM_OperandWord(operand), sp, frame);
+    case VM_TYPE_STRING: {
+        sp -= VM_SLOT;
+        const uint32_t index = VM_OperandWord(operand);
+        const std::vector<const char*>& strings = VM_State().strings;
+        VM_PutStringCell(sp, ScriptString::Create(index < strings.size() ? strings[index] : ""));
+        return sp;
+    }
+    case VM_TYPE_EXTRA:
+        sp -= VM_SLOT;
+        VM_PutIntCell(sp, VM_Low16(word));
+        return sp;
+    default:
+        sp -= VM_SLOT;
+        std::memset(sp, 0, VM_SLOT);
+        std::memcpy(sp, operand, size_t(VM_OperandSize(type)));
+        return sp;
+    }
+}
+
+uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    const int32_t id = int32_t(VM_OperandWord(operand) & VM_REF_ID_MASK);
+    sp -= VM_VALUE_SLOT;
+    ScriptValue& cell = VM_ValueCell(sp);
+    cell = ScriptValue::OfKind(VALUE_UNSET);
+    if (frame->locals) cell.Assign(*frame->locals->GetSlot(id - VARIABLE_ID_USER));
+    if (cell.Kind() == VALUE_UNSET)
+        VM_Fail(frame, "local variable %s(%d, %d) not set before reading it.",
+                Code_Variable_GetName(frame->name, VM_SCOPE_LOCAL, id), id, ARRAY_INDEX_NONE);
+    return sp;
+}
+
+uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    const int32_t id = int32_t(VM_OperandWord(operand) & VM_REF_ID_MASK);
+    sp -= VM_VALUE_SLOT;
+    ScriptValue& cell = VM_ValueCell(sp);
+    cell = ScriptValue::OfKind(VALUE_UNSET);
+    if (GlobalVariableObject) cell.Assign(*GlobalVariableObject->GetSlot(id - VARIABLE_ID_USER));
+    if (cell.Kind() == VALUE_UNSET)
+        VM_Fail(frame, "global variable %s(%d, %d) not set before reading it.",
+                Code_Variable_GetName(frame->name, VM_SCOPE_GLOBAL, id), id, ARRAY_INDEX_NONE);
+    return sp;
+}
+
+// Builtin variables read fields of an instance; the running self stands in for "no instance",
+// and without one nothing is read.
+uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    const int32_t index = int32_t(VM_OperandWord(operand) & VM_REF_ID_MASK);
+    sp -= VM_VALUE_SLOT;
+    ScriptValue& cell = VM_ValueCell(sp);
+    cell = ScriptValue{};
+    const BuiltinVariable* entry = Variable_BuiltIn_Entry(index);
+    if (!entry) {
+        VM_Fail(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", index, Variable_BuiltIn_Count());
+    } else if (!frame->self) {
+        VM_Fail(frame, "DoPushBuiltin :: variable %s read without an instance", entry->name);
+    } else {
+        entry->getter(frame->self, ARRAY_INDEX_NONE, &cell);
+    }
+    return sp;
+}
+
+uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    sp -= VM_SLOT;
+    VM_PutIntCell(sp, VM_Low16(word));
+    return sp;
+}
+
+uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+    if (t1 == VM_TYPE_EXTRA) return Shuffle(word, sp, frame);
+    ScriptValue value;
+    Access a{};
+    if (t1 == VM_TYPE_INT) {
+        sp = TakeValue(t2, false, sp, value);
+        sp = PopAccess(word, VM_OperandWord(operand), sp, a);
+    } else {
+        sp = PopAccess(word, VM_OperandWord(operand), sp, a);
+        sp = TakeValue(t2, true, sp, value);
+    }
+    if (!ScopeRefused(frame, a.scope)) Assign(frame, a, value);
+    VM_ReleaseValue(value);
+    return sp;
+}
+
+uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    if ((word >> 8) & 0xFF) {
+        const int32_t top = int32_t((word >> 4) & 0xF), below = int32_t(word & 0xF);
+        std::rotate(sp, sp + VM_VALUE_SLOT * top, sp + VM_VALUE_SLOT * (top + below));
+        return sp;
+    }
+    const VMBlock& block = *frame->block;
+    const int32_t cells = block.verified.aux[size_t(frame->next - 1)];
+    int32_t node = block.verified.state[size_t(frame->next - 1)];
+    int32_t bytes = 0;
+    for (int32_t i = 0; i < cells; ++i) {
+        bytes += VM_SlotSize(block.verified.nodes[size_t(node)].type);
+        node = block.verified.nodes[size_t(node)].parent;
+    }
+    uint8_t* copy = sp - bytes;
+    std::memcpy(copy, sp, size_t(bytes));
+    // The copies hold references of their own.
+    node = block.verified.state[size_t(frame->next - 1)];
+    for (uint8_t* at = copy; at < sp; node = block.verified.nodes[size_t(node)].parent) {
+        const int32_t type = block.verified.nodes[size_t(node)].type;
+        if (type == VM_TYPE_VARIABLE) {
+            ScriptValue& value = VM_ValueCell(at);
+            const ScriptValue original = value;
+            value = ScriptValue{};
+            value.AssignAny(original);
+        } else if (type == VM_TYPE_STRING && VM_StringCell(at)) {
+            ++VM_StringCell(at)->refCount;
+        }
+        at += VM_SlotSize(type);
+    }
+    return copy;
+}
+
+uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    if (word >= VM_BREAK_WORDS) {
+        if ((word & 0xFFFF) != VM_BREAK_INDEX_CHECK) return sp;
+        const int32_t index = VM_IntCell(sp);
+        if (index < 0) VM_Fail(frame, "Array index must be +'ve");
+        else if (index >= VM_ARRAY_INDEX_LIMIT) VM_Fail(frame, "Array index must be < %d", VM_ARRAY_INDEX_LIMIT);
+        return sp;
+    }
+    switch (VM_Type1(word)) {
+    case VM_TYPE_STRING: ScriptString_Release(VM_StringCell(sp)); return sp + VM_SLOT;
+    case VM_TYPE_VARIABLE: {
+        ScriptValue& value = VM_ValueCell(sp);
+        if (value.Kind() == VALUE_UNSET) {
+            VM_Fail(frame, "DoPopNull : Could not find variable");
+            return sp;
+        }
+        VM_ReleaseValue(value);
+        return sp + VM_VALUE_SLOT;
+    }
+    case VM_TYPE_DOUBLE:
+    case VM_TYPE_FLOAT:
+    case VM_TYPE_INT:
+    case VM_TYPE_LONG:
+    case VM_TYPE_BOOL: return sp + VM_SLOT;
+    default: return sp;
+    }
+}
+
+uint8_t* DoPopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    const uint32_t ref = VM_OperandWord(operand);
+    int32_t index = ARRAY_INDEX_NONE;
+    if (!(ref & VM_REF_NO_INDEX)) {
+        index = VM_IntCell(sp);
+        sp += VM_SLOT;
+    }
+    if (!(ref & VM_REF_INSTANCE_IN_WORD)) sp += VM_SLOT;
+    ScriptValue& value = VM_ValueCell(sp);
+    const int32_t id = int32_t(ref & VM_REF_ID_MASK);
+    if (frame->locals && id >= VARIABLE_ID_USER)
+        ScriptValue_SetElement(*frame->locals->GetSlot(id - VARIABLE_ID_USER), value, index);
+    VM_ReleaseValue(value);
+    return sp + VM_VALUE_SLOT;
+}
+
+uint8_t* DoConvIntToReal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    const int32_t n = VM_IntCell(sp);
+    sp -= VM_VALUE_SLOT - VM_SLOT;
+    VM_ValueCell(sp) = ScriptValue::FromReal(double(n));
+    return sp;
+}

@@ -1,0 +1,41 @@
+// The interpreter's module state (main thread only) and its reset.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "core/Value_Script.h"
+
+struct VMBlock;
+struct VMExec;
+
+// Calls of extension ids leave the interpreter through this hook, which the runner installs.
+using VMExtensionCall = bool (*)(int32_t index, int32_t argc, ScriptValue* args, ScriptValue& result);
+
+struct VMState {
+    VMExec* current = nullptr;  // the innermost running frame
+    // The running unit's arguments: a run of values on a frame's stack, or the caller's array.
+    ScriptValue* args = nullptr;
+    int32_t argCount = 0;
+    bool trace = false;
+    uint32_t branches = 0;  // branch counter: messages are pumped every 4096 branches
+    VMExtensionCall extensionCall = nullptr;
+    std::vector<const char*> strings;  // the image's string table, checked once
+    int32_t localCount = 0;            // locals of each unit, as the image declares them
+    // Instructions an outermost frame may run before it is ended; negative: no limit (the fuzz
+    // target sets one).
+    int64_t budget = -1;
+    int64_t budgetLeft = -1;
+    // Blocks by code index, made when a code object of that index is first bound.
+    std::vector<std::unique_ptr<VMBlock>> blocks;
+    bool installed = false;
+    // How often the game's code entered the interpreter: code objects bound and units run.
+    int64_t binds = 0;
+    int64_t runs = 0;
+};
+
+VMState& VM_State();
+// Sets the running unit's arguments, for the argument builtin variables too.
+void VM_SetArguments(ScriptValue* args, int32_t count);
+// Frees the blocks and forgets everything: the module's reset.
+void VM_ResetState();

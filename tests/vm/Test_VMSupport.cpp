@@ -1,0 +1,151 @@
+#include "vm/Test_VMSupport.h"
+
+#include <gtest/gtest.h>
+
+#include "core/Code_Builtins.h"
+#include "core/Code_Support.h"
+#include "core/Error_Runtime.h"
+#include "core/Format_Number.h"
+#include "core/Object_Base.h"
+#include "core/Script_Table.h"
+#include "core/Variable_Names.h"
+#include "image/Image_Data.h"
+#include "runner/Runner_StartupChunks.h"
+#include "vm/VM_Services.h"
+#include "writer/Writer_ChunksCode.h"
+
+namespace vmtest {
+
+namespace {
+
+Seen g_seen;
+CCode* g_main = nullptr;
+
+std::string DescribeArgs(int32_t argc, ScriptValue* args) {
+    std::string text;
+    for (int32_t k = 0; k < argc; ++k) text += (k ? ", " : "") + Describe(args[k]);
+    return text;
+}
+
+void Sum(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    double sum = 0;
+    for (int32_t k = 0; k < argc; ++k) sum += args[k].AsReal();
+    result = ScriptValue::FromReal(sum);
+}
+
+void Arg(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    const ScriptArguments& current = Script_CurrentArguments();
+    const int32_t k = argc > 0 ? args[0].AsInt32() : 0;
+    if (k >= 0 && k < current.count) result.Assign(current.values[k]);
+}
+
+void Log(ScriptValue&, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    g_seen.log.push_back("log: " + DescribeArgs(argc, args));
+}
+
+void Next(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    const int32_t n = argc > 0 ? args[0].AsInt32() : 0;
+    g_seen.depths.push_back(n);
+    result = ScriptValue::FromReal(n + 1);
+}
+
+void Reenter(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
+    Code_Main_Execute(self, other, g_main, result, 0);
+}
+
+void RegisterBuiltins() {
+    Code_Function_Add("vmtest_sum", Sum, -1, 0);
+    Code_Function_Add("vmtest_arg", Arg, 1, 0);
+    Code_Function_Add("vmtest_log", Log, -1, 0);
+    Code_Function_Add("vmtest_next", Next, 1, 0);
+    Code_Function_Add("vmtest_reenter", Reenter, 0, 0);
+}
+
+void CreateGlobals(int32_t globals, int32_t instances) {
+    if (!GlobalVariableObject) GlobalVariableObject = QxObjectBase_Create(std::max(globals, instances), VALUE_UNSET, true);
+}
+
+bool Extension(int32_t index, int32_t argc, ScriptValue* args, ScriptValue& result) {
+    g_seen.log.push_back(Format_Printf("extension %d: ", index) + DescribeArgs(argc, args));
+    result = ScriptValue::FromReal(index * 10);
+    return true;
+}
+
+}  // namespace
+
+Seen& Record() { return g_seen; }
+
+std::string Describe(const ScriptValue& value) {
+    switch (value.Kind()) {
+    case VALUE_REAL: return Format_Printf("real %g", value.real);
+    case VALUE_BOOL: return Format_Printf("bool %g", value.real);
+    case VALUE_INT32: return Format_Printf("int32 %d", value.i32);
+    case VALUE_INT64: return Format_Printf("int64 %lld", (long long)value.i64);
+    case VALUE_STRING: return std::string("string ") + (value.GetText() ? value.GetText() : "");
+    case VALUE_UNDEFINED: return "undefined";
+    case VALUE_UNSET: return "unset";
+    default: return Format_Printf("kind %u", value.Kind());
+    }
+}
+
+std::vector<uint8_t> Game(const std::vector<qxwriter::AssemblyUnit>& units, uint32_t version) {
+    qxwriter::ImageWriter w;
+    qxwriter::HeaderInfo h = qxtest::GameLikeHeader();
+    h.version = uint8_t(version);
+    qxwriter::AddHeaderChunk(w, h);
+    // Scripts come before the code, whose calls name them.
+    std::vector<std::optional<qxwriter::ScriptInfo>> scripts;
+    for (size_t k = 1; k < units.size(); ++k) scripts.push_back(qxwriter::ScriptInfo{units[k].name, uint32_t(k), {}});
+    qxwriter::AddScriptChunk(w, scripts);
+    qxwriter::AddAssembledCode(w, units, version);
+    w.AddStringChunk();
+    return w.Build();
+}
+
+void VMTest::SetUp() {
+    DataImageTest::SetUp();
+    g_seen = Seen{};
+    VM_SetExtensionCall(Extension);
+}
+
+void VMTest::TearDown() {
+    delete g_main;
+    g_main = nullptr;
+    Script_Free();
+    Code_ResetState();
+    VM_SetExtensionCall(nullptr);
+    VM_ResetState();
+    Code_Function_Free();
+    Code_Variable_FreeTables();
+    if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
+    GlobalVariableObject = nullptr;
+    DataImageTest::TearDown();
+}
+
+bool VMTest::Load(const std::vector<uint8_t>& image) {
+    Runner_RegisterChunkOwners();
+    RunnerImageServices services;
+    services.initVslFunctions = RegisterBuiltins;
+    services.createGlobals = CreateGlobals;
+    Runner_SetImageServices(services);
+    if (!LoadEmbedded(image) || !Runner_ScanGameHeader()) return false;
+    VM_Init();
+    if (!Runner_ProcessChunks()) return false;
+    Runtime_Error_SetCapture(true);
+    return Script_Prepare();
+}
+
+std::string VMTest::RunMain() {
+    Runtime_Error_SetCapture(true);
+    Runtime_Error_ClearFlag();
+    if (!g_main) g_main = new CCode(0, 0);
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    Code_Main_Execute(nullptr, nullptr, g_main, result, 0);
+    std::string text = Describe(result);
+    result.FreePayload();
+    return text;
+}
+
+std::string VMTest::Error() const { return Runtime_Error_Flag() ? Runtime_Error_Text() : ""; }
+
+}  // namespace vmtest

@@ -1,0 +1,40 @@
+// Bytecode games for the interpreter's tests: listings assembled by the writer into an image with
+// scripts, loaded by the runner's own loader and run through the code objects, as the runner runs
+// them. A few builtins of the tests' own record what bytecode hands them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "common/Test_DataImageSupport.h"
+#include "writer/Writer_Assembler.h"
+
+namespace vmtest {
+
+// What the test builtins and the extension hook saw.
+struct Seen {
+    std::vector<std::string> log;   // "name: arguments" per call
+    std::vector<int32_t> depths;     // vmtest_next's arguments, in order
+};
+Seen& Record();
+
+// A game whose code units are `units` (unit 0 is the one run), and whose scripts are the units
+// after it, script k being unit k + 1.
+std::vector<uint8_t> Game(const std::vector<qxwriter::AssemblyUnit>& units, uint32_t version = 15);
+
+class VMTest : public qxtest::DataImageTest {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Loads the game and prepares its scripts; false when loading failed.
+    bool Load(const std::vector<uint8_t>& image);
+    // Runs unit 0; the result's text ("real 5", "string hi", "undefined", ...).
+    std::string RunMain();
+    // The first error the run captured; empty when none.
+    std::string Error() const;
+};
+
+// "kind value" of a value, for comparisons.
+std::string Describe(const ScriptValue& value);
+
+}  // namespace vmtest

@@ -1,0 +1,75 @@
+#include <gtest/gtest.h>
+
+#include "vm/VM_Verify.h"
+#include "writer/Writer_Assembler.h"
+
+namespace {
+
+struct Malformed {
+    const char* what;
+    const char* listing;
+    const char* reason;  // a part of the refusal
+};
+
+// Blocks the verifier refuses, each for one reason.
+const Malformed kMalformed[] = {
+    {"operand past the end", ".word 0xC0000000", "runs past the end"},
+    {"branch outside", "b away\nexit.i\naway:\n.word 0xB6000010", "outside the code"},
+    {"branch into an operand", ".word 0xB6000002\npush.d 1\nexit.i", "into the operand"},
+    {"pop below the frame", "popz.v", "below the unit's frame"},
+    {"paths disagree", "push.i 0\nbt two\npush.i 1\ntwo: exit.i", "different cells"},
+    {"conditional on a value", "push.i 1\nconv.i.v\nbt end\nend: exit.i", "expects a i cell"},
+    {"string index outside the table", "push.s #7\npopz.s", "not in the string table"},
+    {"unknown builtin", "call.i #3 0\npopz.v", "builtin 3 is unknown"},
+    {"builtin with the wrong argument count", "call.i #0 2\npopz.v", "argument"},
+    {"variable id between the ranges", "push.v self.50000\npopz.v", "variable id 50000 is unknown"},
+    {"unknown builtin variable", "push.b.v 9\npopz.v", "builtin variable 9 is unknown"},
+    {"object-model scope", "push.v -9.100001\npopz.v", "needs the script object model"},
+    {"breakpoint word", ".word 0xFFFF0000", "breakpoint"},
+    {"call through a value", "call.v 0", "object model"},
+    {"with-statements", "pushenv end\nend: popenv end", "with-statements"},
+    {"dup splits a cell", "push.d 1\ndup.i 0", "splits a cell"},
+    {"dup of values over raw cells", "push.d 1\npush.d 1\ndup.v 0", "cannot move"},
+    {"ret of a type it cannot return", "push.i 1\n.word 0x9C070000", "ret cannot return"},
+    {"push of debugger strings", ".word 0xC0070000\n.word 0", "push cannot take"},
+    {"operator on mismatched strings", "push.s #0\npush.i 1\nadd.i.s", "cannot combine"},
+    {"script_execute without the script", "call.i #499999 0", "script_execute"},
+    {"negative function id", "call.i #-5 0", "function id -5"},
+    {"shuffle beneath the frame", "push.i 1\npop.e.i 4 0", "below the unit's frame"},
+    {"the stack without end", "loop: push.i 1\nb loop", "different cells"},
+};
+
+class VMVerifyRefuses : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(VMVerifyRefuses, WithItsReason) {
+    const Malformed& c = GetParam();
+    const std::vector<uint8_t> code = qxwriter::AssembleListing(c.listing);
+    VMVerifyLimits limits;
+    limits.stringCount = 1;
+    limits.builtinArgCounts = {1};
+    limits.builtinVariableCount = 2;
+    const VMVerified v = VM_Verify(code.data(), int32_t(code.size()), 0, limits);
+    EXPECT_FALSE(v.ok);
+    EXPECT_NE(v.error.find(c.reason), std::string::npos) << v.error;
+}
+INSTANTIATE_TEST_SUITE_P(Table, VMVerifyRefuses, ::testing::ValuesIn(kMalformed));
+
+TEST(VMVerify, EmptyCodeAndOddSizes) {
+    const VMVerifyLimits limits;
+    const VMVerified empty = VM_Verify(nullptr, 0, 0, limits);
+    EXPECT_TRUE(empty.ok);
+    EXPECT_EQ(empty.endState, VM_NODE_EMPTY);
+    const uint8_t bytes[6] = {0, 0, 0x0F, 0x9D, 0, 0};
+    EXPECT_FALSE(VM_Verify(bytes, 6, 0, limits).ok);
+    EXPECT_FALSE(VM_Verify(bytes, 4, 8, limits).ok);
+}
+
+// A word without the operand flag is followed at once by the next instruction, whatever its type.
+TEST(VMVerify, WordsWithoutTheOperandFlagTakeNone) {
+    const std::vector<uint8_t> code = qxwriter::AssembleListing("push.i.d 3\npopz.i\nexit.i");
+    const VMVerified v = VM_Verify(code.data(), int32_t(code.size()), 0, VMVerifyLimits{});
+    ASSERT_TRUE(v.ok) << v.error;
+    EXPECT_EQ(v.offsets, (std::vector<int32_t>{0, 4, 8}));
+}
+
+}  // namespace
