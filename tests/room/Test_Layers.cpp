@@ -1,53 +1,10 @@
 // Layers and elements: the depth order on insertion and re-ordering, merging dynamic layers,
 // ids, lookups by name, destroying elements and their layers, what an element owns, and binding
 // instance elements.
-#include "instance/Instance_IdMap.h"
-#include "render/GR_Transform.h"
-#include "room/Layer_Core.h"
-#include "room/Layer_Pool.h"
-#include "room/Layer_Room.h"
-#include "room/Room_Services.h"
-#include "room/Test_RoomSupport.h"
-#include "room/Tilemap_Data.h"
+#include "room/Test_LayerSupport.h"
 
 namespace roomtest {
 namespace {
-
-// The room's layers, first to last, as (id, depth).
-std::vector<std::pair<int32_t, int32_t>> Order(const CRoom& room) {
-    std::vector<std::pair<int32_t, int32_t>> order;
-    for (const CLayer* l = room.layers.list.first; l; l = l->next) order.emplace_back(l->id, l->depth);
-    return order;
-}
-
-std::vector<int32_t> ElementIds(const CLayer* layer) {
-    std::vector<int32_t> ids;
-    for (const CLayerElement* e = layer->elements.first; e; e = e->next) ids.push_back(e->id);
-    return ids;
-}
-
-class LayerTest : public RoomTest {
-protected:
-    LayerTest() { Layers_InUse = true; }
-    ~LayerTest() override { Layers_InUse = false; }
-
-    // An instance in the room's lists and the id map, on no layer.
-    CInstance* Unplaced(float depth) {
-        auto* instance = new CInstance(0, 0, Room_TakeNextInstanceId(), 0, true);
-        instance->depth = depth;
-        room_.active.InsertByDepth(instance);
-        InstanceIdMap_Insert(instance);
-        return instance;
-    }
-    // An instance element of the instance on the layer, added unbound.
-    int32_t ElementFor(CLayer* layer, int32_t instanceId) {
-        CLayerInstanceElement* element = Layer_InstancePool().Take();
-        element->instanceId = instanceId;
-        return Layer_AddElement(&room_, layer, element, false);
-    }
-
-    CRoom room_;
-};
 
 TEST_F(LayerTest, InsertingAtADepthInUseGoesAfterTheLayersOfThatDepth) {
     CLayer* a = Layer_Create(&room_, 10, "a");
