@@ -18,14 +18,16 @@ void ReportMissing(const char* message, int32_t number) {
     Error_ReportRuntime(Command_ErrorText(message, number), false);
 }
 
-// The room makes the instance without running any event; null for a missing object (reported)
-// or without a room.
-CInstance* MakeInstance(int32_t object, float x, float y) {
+// The room makes the instance without running any event, on the layer when one is given; null
+// for a missing object (reported) or without a room.
+CInstance* MakeInstance(int32_t object, float x, float y, const InstanceLayer* layer = nullptr) {
     if (!Object_Exists(object)) {
         ReportMissing("Creating instance for non-existing object: ", object);
         return nullptr;
     }
-    return Room_Current() ? Room_Current()->CreateInstance(x, y, object) : nullptr;
+    CRoom* room = Room_Current();
+    if (!room) return nullptr;
+    return layer ? room->CreateInstanceOnLayer(x, y, object, layer->id, layer->depth) : room->CreateInstance(x, y, object);
 }
 
 // Gives a just-made instance its own depth, sorted as if it had had it from the start.
@@ -101,13 +103,7 @@ CInstance* Command_InstanceCreateOnLayer(int32_t object, float x, float y, const
         dbg_printf("Specified layer does not exist\n");
         return nullptr;
     }
-    CInstance* instance = MakeInstance(object, x, y);
-    if (instance) {
-        TakeDepth(instance, layer->depth);
-        instance->layer = layer->id;
-        instance->on_layer = true;
-    }
-    return PerformCreate(instance);
+    return PerformCreate(MakeInstance(object, x, y, layer));
 }
 
 CInstance* Command_InstanceCreateLayerId(int32_t object, float x, float y, int32_t layerId) {

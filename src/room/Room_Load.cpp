@@ -8,12 +8,13 @@
 
 #include "core/Code_Colours.h"
 #include "core/Code_Support.h"
-#include "core/Format_Number.h"
 #include "core/Value_Convert.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
 #include "physics/Physics_Services.h"
+#include "room/Layer_Room.h"
 #include "room/Room_Camera.h"
+#include "room/Room_ReadList.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
 
@@ -25,6 +26,7 @@ constexpr uint32_t kRecordBaseSize = 56;
 constexpr uint32_t kRecordPhysicsSize = 88;
 constexpr uint32_t kRecordLayersSize = 92;
 constexpr uint32_t kInstanceListAt = 48;
+constexpr uint32_t kLayerListAt = 88;
 constexpr uint32_t kPhysicsAt = 56;
 constexpr uint32_t kGravityAt = 76;
 constexpr uint8_t kPhysicsVersion = 6;
@@ -38,23 +40,6 @@ constexpr uint32_t kTileRecordSize = 48;
 constexpr uint16_t kFlagViewsEnabled = 0x1;
 constexpr uint16_t kFlagClearViewBackground = 0x2;
 constexpr uint16_t kFlagKeepDisplay = 0x4;
-
-// The entries of a list at `listOffset` (0: none): a u32 count, then count u32 offsets of
-// entries of `entrySize` bytes, all inside the chunk. At most `maxCount` entries.
-std::vector<ImageReader> ReadList(const ImageReader& body, uint32_t listOffset, uint32_t entrySize, uint32_t maxCount,
-                                  const char* what) {
-    std::vector<ImageReader> entries;
-    if (listOffset == 0) return entries;
-    ImageReader list = body.View(listOffset, body.End() - listOffset, what);
-    const uint32_t count = list.U32();
-    if (!list.Fits(count, 4, what)) return entries;
-    if (count > maxCount) {
-        list.Fail(Format_Printf("%s: %u entries, at most %u", what, count, maxCount));
-        return entries;
-    }
-    for (uint32_t i = 0; i < count && list.Ok(); ++i) entries.push_back(body.View(list.U32(), entrySize, what));
-    return entries;
-}
 
 bool Flag(ImageReader& entry) { return entry.U32() != 0; }
 
@@ -149,19 +134,19 @@ void ReadLists(const ImageReader& body, ImageReader record, uint32_t offset, boo
     const uint32_t instanceList = record.U32();
     const uint32_t tileList = record.U32();
     if (!record.Ok()) return;
-    const auto backgrounds = ReadList(body, backgroundList, kBackgroundRecordSize, ROOM_SLOT_COUNT, "room backgrounds");
+    const auto backgrounds = Room_ReadList(body, backgroundList, kBackgroundRecordSize, ROOM_SLOT_COUNT, "room backgrounds");
     for (size_t k = 0; k < backgrounds.size(); ++k) ReadBackground(backgrounds[k], room, room.backgrounds[k]);
-    const auto views = ReadList(body, viewList, kViewRecordSize, ROOM_SLOT_COUNT, "room views");
+    const auto views = Room_ReadList(body, viewList, kViewRecordSize, ROOM_SLOT_COUNT, "room views");
     for (size_t k = 0; k < views.size(); ++k) {
         ReadView(views[k], room.views[k]);
         if (layers) room.views[k].camera = CCameraManager::CreateFromView(room.views[k])->id;
     }
-    for (const ImageReader& entry : ReadList(body, instanceList, kInstanceRecordSize, UINT32_MAX, "room instances"))
+    for (const ImageReader& entry : Room_ReadList(body, instanceList, kInstanceRecordSize, UINT32_MAX, "room instances"))
         room.instanceRecords.push_back(ReadInstanceRecord(entry));
     // An empty instance list is dropped, in the record as well.
     if (instanceList != 0 && room.instanceRecords.empty()) record.PutU32At(offset + kInstanceListAt, 0);
     room.hasTileList = tileList != 0;
-    for (const ImageReader& entry : ReadList(body, tileList, kTileRecordSize, UINT32_MAX, "room tiles"))
+    for (const ImageReader& entry : Room_ReadList(body, tileList, kTileRecordSize, UINT32_MAX, "room tiles"))
         room.tileRecords.push_back(ReadTileRecord(entry));
 }
 
@@ -199,6 +184,7 @@ std::unique_ptr<CRoom> ReadRoom(const ImageReader& body, uint32_t offset, const 
     room->clearDisplay = (flags & kFlagKeepDisplay) == 0;
     if (format.version >= kPhysicsVersion) ReadPhysics(record, offset, *room);
     ReadLists(body, record, offset, format.layers, *room);
+    if (layers) Layer_BuildRoomLayers(room.get(), body, record.U32At(offset + kLayerListAt));
     return room;
 }
 

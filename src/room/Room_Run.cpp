@@ -12,9 +12,12 @@
 #include "instance/Object_Resource.h"
 #include "physics/Physics_Services.h"
 #include "render/GR_Transform.h"
+#include "room/Layer_Core.h"
+#include "room/Layer_Room.h"
 #include "room/Room_Camera.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
+#include "room/Tilemap_Data.h"
 
 int32_t Room_CurrentIndex = 0;
 
@@ -112,6 +115,9 @@ void CRoom::Clear() {
     creationIds.clear();
     std::vector<RoomTile>().swap(tiles);
     lastTileIndex = -1;
+    Layer_DestroyAll(this);
+    layers.elementMap.Init(layers.elementMap.Capacity());
+    layers.lastFound = nullptr;
 }
 
 void CRoom::MakeEmptyRecord() {
@@ -168,6 +174,7 @@ void CRoom::CreateFromTemplate(const CRoom* source, bool create) {
         tiles = source->tiles;
     }
     CopyTemplateInstances(*source);
+    Layer_CloneRoomLayers(this, source);
 }
 
 // The template's instance records become live instances with the records' own ids.
@@ -226,6 +233,21 @@ CInstance* CRoom::CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t
     return PlaceNewInstance(instance);
 }
 
+CInstance* CRoom::CreateInstanceOnLayer(float x, float y, int32_t object, int32_t layerId, float depth) {
+    auto* instance = new CInstance(x, y, Room_TakeNextInstanceId(), object, true);
+    instance->depth = depth;
+    instance->layer = layerId;
+    CLayer* layer = Layer_FindById(this, layerId);
+    // Marked first, so that placing it does not choose a layer by depth.
+    instance->on_layer = true;
+    PlaceNewInstance(instance);
+    if (layer) {
+        instance->on_layer = false;
+        Layer_AddInstanceToLayer(this, layer, instance);
+    }
+    return instance;
+}
+
 void CRoom::RemoveInstance(CInstance* instance) {
     Layer_RemoveInstance(this, instance);
     InstanceIdMap_Remove(instance);
@@ -272,7 +294,25 @@ void CRoom::UpdateActiveLists() {
     }
 }
 
-void CRoom::UpdateLayers() {}
+void CRoom::UpdateLayers() {
+    for (CLayer* layer = layers.list.first; layer; layer = layer->next) {
+        layer->timer.Update();
+        layer->x += layer->hspeed;
+        layer->y += layer->vspeed;
+        const double rate = layer->timer.GetRate();
+        for (CLayerElement* e = layer->elements.first; e; e = e->next) {
+            if (e->kind == LAYERELEMENT_BACKGROUND) {
+                LayerBackgroundData* data = static_cast<CLayerBackgroundElement*>(e)->data;
+                if (data) data->imageIndex = float(data->imageIndex + data->imageSpeed / rate);
+            } else if (e->kind == LAYERELEMENT_SPRITE) {
+                auto* sprite = static_cast<CLayerSpriteElement*>(e);
+                sprite->imageIndex = float(sprite->imageIndex + sprite->imageSpeed / rate);
+            } else if (e->kind == LAYERELEMENT_TILEMAP) {
+                Tilemap_UpdateFrame(*static_cast<CLayerTilemapElement*>(e));
+            }
+        }
+    }
+}
 
 void CRoom::ScrollBackgrounds() {
     for (RoomBackground& background : backgrounds) {

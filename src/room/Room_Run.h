@@ -14,6 +14,7 @@
 
 #include "core/Code_Colours.h"
 #include "instance/Instance_List.h"
+#include "room/Layer_Types.h"
 
 class CCode;
 class CInstance;
@@ -123,6 +124,10 @@ public:
     // layer and in the collision tree. No event runs; the caller performs the create event.
     CInstance* CreateInstance(float x, float y, int32_t object);
     CInstance* CreateInstanceAtDepth(float x, float y, int32_t depth, int32_t object);
+    // The same at the layer's depth, put on the room's layer of that id instead of one chosen by
+    // depth. A room without that layer (one of an image without layers) leaves the instance
+    // marked with the layer id it was made for.
+    CInstance* CreateInstanceOnLayer(float x, float y, int32_t object, int32_t layerId, float depth);
     // Takes one instance out of the room (its layer, the id map, its list) and deletes it.
     void RemoveInstance(CInstance* instance);
     // Deletes the destroyed instances of the active list; the collision tree is dropped and
@@ -131,7 +136,8 @@ public:
     // Moves instances between the lists by their deactivated flag, keeping their object lists
     // in step. Layers, the collision tree and the id map are left alone.
     void UpdateActiveLists();
-    // Layer animation: rooms have no layers yet.
+    // Once a frame: each layer's clock, scrolling, the image index of its background and sprite
+    // elements and the frame of its tilemaps.
     void UpdateLayers();
     void ScrollBackgrounds();
     void ClearActive();
@@ -197,6 +203,8 @@ public:
     bool hasTileList = false;  // the record names a tile list (possibly empty)
     std::vector<RoomInstanceRecord> instanceRecords;
     std::vector<RoomTileRecord> tileRecords;
+
+    RoomLayers layers;
 
 private:
     CInstance* PlaceNewInstance(CInstance* instance);

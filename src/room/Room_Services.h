@@ -1,9 +1,10 @@
 // What the runner uses of layers, and of room drawing, cameras, paths, time lines and
 // motion-planning grids (their own headers, included here for the runner).
 //
-// STAND-IN: the rooms work builds layers in their own modules and replaces this file,
-// keeping the names. Until then the game has no layers; the
-// operations below do the least the runner relies on, which is nothing except where noted.
+// The layer hooks are built in Layer_Room.cpp; they cost nothing while the image is not in the
+// layer format.
+//
+// STAND-IN: Layer_InitFunctions registers no layer builtins yet.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -17,12 +18,19 @@
 
 class CInstance;
 class CRoom;
+struct CLayerInstanceElement;
 
 // ---- layers ----
-void Layer_AddInstance(CRoom* room, CInstance* instance);
-// The instance's layer id becomes -1 and it is marked off any layer.
+// In the layer format, puts an instance that is on no layer onto the layer of its layer id, or
+// when it names none onto the first dynamic layer of its depth (truncated), made when missing.
+// Null when the instance stays off every layer.
+CLayerInstanceElement* Layer_AddInstance(CRoom* room, CInstance* instance);
+// Takes the instance off its layer (a dynamic layer left empty goes); its layer id becomes -1.
 void Layer_RemoveInstance(CRoom* room, CInstance* instance);
+// Binds the room's elements (instance elements to their instances), puts every other instance
+// on a layer and makes the instance that runs layer scripts.
 void Layer_RoomStart(CRoom* room);
+// Unbinds every element, so instances leave their layers, and deletes the script instance.
 void Layer_RoomEnd(CRoom* room);
 void Layer_InitFunctions();
 

@@ -48,6 +48,7 @@
 #include "render/GR_Services.h"
 #include "room/Command_Instance.h"
 #include "room/Command_Room.h"
+#include "room/Layer_Room.h"
 #include "room/Room_Services.h"
 #include "room/Room_Table.h"
 #include "runner/Async_Requests.h"
@@ -69,6 +70,7 @@ void Runner_ResetForRelaunch() {
     TimeLine_FreeAll();
     Runner_ReturnGame = returnGame;
     Room_FreeAll();
+    Layer_ResetState();
     Camera_ResetState();
     Instance_FreeAll();
     InstanceLists_Reset();

@@ -5,6 +5,8 @@
 #include "assets/Asset_Services.h"
 #include "instance/Instance_Core.h"
 #include "render/GR_Services.h"
+#include "room/Layer_Core.h"
+#include "room/Layer_Room.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
 #include "runner/Async_Requests.h"
@@ -88,7 +90,9 @@ bool SV_Alarm(CInstance* self, int32_t index, ScriptValue* value) {
 // An equal depth leaves the instance where it is in the room's order.
 bool SV_Depth(CInstance* self, int32_t, ScriptValue* value) {
     const float depth = Single(value);
-    if (depth != self->depth) self->SetDepth(depth);
+    if (depth == self->depth) return true;
+    self->SetDepth(depth);
+    Layer_InstanceDepthChanged(Room_Current(), self);
     return true;
 }
 
@@ -146,19 +150,22 @@ bool GV_WebglEnabled(CInstance*, int32_t, ScriptValue* out) { return Variable_Pu
 
 // ---- layer ----
 
-// STAND-IN: the rooms work brings layers and Layer_FindById; until then no room has a layer, so an
-// instance put on a layer id by a script ends on no layer.
-bool RoomHasLayer(const CRoom*, int32_t) { return false; }
+// Scripts see only the layers they could name: a dynamic layer reads as none.
+bool RoomHasLayer(CRoom* room, int32_t id) {
+    const CLayer* layer = Layer_FindById(room, id);
+    return layer && !layer->dynamic;
+}
 
 bool GV_Layer(CInstance* self, int32_t, ScriptValue* out) {
     const bool onLayer = self->on_layer && RoomHasLayer(Room_Current(), self->layer);
     return Variable_PutReal(out, onLayer ? self->layer : -1);
 }
 bool SV_Layer(CInstance* self, int32_t, ScriptValue* value) {
-    if (Room_Current()) Layer_RemoveInstance(Room_Current(), self);
+    CRoom* room = Room_Current();
+    if (room) Layer_RemoveInstance(room, self);
     self->on_layer = false;
     self->layer = Value_RealToInt32(Variable_Real(value));
-    if (RoomHasLayer(Room_Current(), self->layer)) Layer_AddInstance(Room_Current(), self);
+    Layer_AddInstanceToLayer(room, Layer_FindById(room, self->layer), self);
     return true;
 }
 

@@ -117,6 +117,7 @@ struct LoopGame::Impl {
             room.flags = named.flags;
             room.views = named.views;
             room.layerFormat = named.layerFormat;
+            room.layers = named.layers;
             for (const InstanceSpec& instance : named.instances)
                 room.instances.push_back(
                     {instance.x, instance.y, ObjectIndex(spec, instance.object), instance.id, CodeOrNone(instance.code)});

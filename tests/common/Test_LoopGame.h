@@ -64,6 +64,7 @@ struct RoomSpecNamed {
     uint16_t flags = 0;  // bit 0 views enabled
     std::vector<qxwriter::RoomViewInfo> views;
     bool layerFormat = false;
+    std::vector<qxwriter::RoomLayerInfo> layers;
 };
 
 // Adds chunks of a test's own to the image; `code` gives the code index of a code name (made

@@ -29,6 +29,7 @@ struct RoomSpec {
     uint16_t flags = 0;  // bit 0 views enabled
     std::vector<qxwriter::RoomViewInfo> views;
     bool layerFormat = false;
+    std::vector<qxwriter::RoomLayerInfo> layers;
 };
 
 inline void AddRoomChunk(qxwriter::ImageWriter& image, const std::vector<RoomSpec>& rooms,
@@ -45,6 +46,7 @@ inline void AddRoomChunk(qxwriter::ImageWriter& image, const std::vector<RoomSpe
         info.flags = room.flags;
         info.views = room.views;
         info.layerFormat = room.layerFormat;
+        info.layers = room.layers;
         for (const RoomInstanceSpec& instance : room.instances) {
             qxwriter::RoomInstanceInfo record;
             record.x = instance.x;

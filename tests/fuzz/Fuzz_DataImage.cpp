@@ -29,6 +29,7 @@
 #include "instance/Object_Resource.h"
 #include "render/GR_Shader.h"
 #include "render/GR_TPage.h"
+#include "room/Layer_Room.h"
 #include "room/Room_Path.h"
 #include "room/Room_Table.h"
 #include "room/Room_TimeLine.h"
@@ -37,6 +38,7 @@
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_Shaders.h"
 #include "writer/Writer_Paths.h"
+#include "writer/Writer_Room.h"
 #include "writer/Writer_Timelines.h"
 
 namespace {
@@ -161,11 +163,53 @@ std::string PathAndTimelineSeed() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// A layer-format room whose layer list holds a layer of every kind (and one of no kind), with the
+// asset layer's tile and sprite lists and the tilemap's words.
+std::string RoomLayerSeed() {
+    qxwriter::ImageWriter w;
+    qxwriter::HeaderInfo header;
+    header.majorVersion = 2;
+    qxwriter::AddHeaderChunk(w, header);
+    qxwriter::RoomInfo room;
+    room.name = "room_layers";
+    room.layerFormat = true;
+    room.instances = {{0, 0, 0, 100001}};
+    qxwriter::RoomLayerInfo background;
+    background.name = "Background";
+    background.kind = 1;
+    background.stretch = true;
+    qxwriter::RoomLayerInfo instances;
+    instances.id = 1;
+    instances.instances = {100001, 100002};
+    qxwriter::RoomLayerInfo assets;
+    assets.id = 2;
+    assets.kind = 3;
+    assets.tiles = std::vector<qxwriter::RoomTileInfo>(2);
+    assets.sprites = std::vector<qxwriter::RoomLayerSpriteInfo>(1);
+    assets.sprites->front().name = "graphic";
+    qxwriter::RoomLayerInfo tilemap;
+    tilemap.name = "Tiles";
+    tilemap.id = 3;
+    tilemap.kind = 4;
+    tilemap.width = 3;
+    tilemap.height = 2;
+    tilemap.words = {1, 2, 0x10000003};
+    qxwriter::RoomLayerInfo none;
+    none.id = 4;
+    none.kind = 0;
+    room.layers = {background, instances, assets, tilemap, none};
+    qxwriter::AddRoomChunk(w, {room, std::nullopt}, header.version);
+    w.AddStringChunk();
+    const std::vector<uint8_t> bytes = w.Build();
+    return std::string(bytes.begin(), bytes.end());
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
     fuzzsupport::Plant(argc, argv,
-                       {{"sprites", SpriteSeed()}, {"shaders", ShaderSeed()}, {"paths_timelines", PathAndTimelineSeed()}});
+                       {{"sprites", SpriteSeed()}, {"shaders", ShaderSeed()}, {"paths_timelines", PathAndTimelineSeed()},
+                        {"room_layers", RoomLayerSeed()}});
     return 0;
 }
 
@@ -203,6 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (RunnerLoadGame(request) && Runner_ScanGameHeader()) Runner_ProcessChunks();
 
     Room_FreeAll();
+    Layer_ResetState();
     Path_FreeAll();
     TimeLine_FreeAll();
     Object_FreeAll();

@@ -66,18 +66,75 @@ void WriteList(ImageWriter& image, ChunkBody& body, Label at, const std::vector<
     }
 }
 
-// The layer list: no layers yet.
-void WriteLayers(ImageWriter& image, ChunkBody& body, Label at) {
-    body.Mark(at);
-    References(image, body, 0);
+void OptionalString(ChunkBody& body, const std::string& text) {
+    if (text.empty()) body.NoString();
+    else body.StringRef(text);
+}
+
+void WriteLayerSprite(ChunkBody& body, const RoomLayerSpriteInfo& s) {
+    OptionalString(body, s.name);
+    for (int32_t v : {s.sprite, s.x, s.y}) body.I32(v);
+    body.F32(s.xscale);
+    body.F32(s.yscale);
+    body.U32(s.colour);
+    for (float v : {s.imageSpeed, s.imageIndex, s.rotation}) body.F32(v);
+}
+
+void WriteBackgroundLayer(ChunkBody& body, const RoomLayerInfo& l) {
+    Flag(body, l.backgroundVisible);
+    Flag(body, l.foreground);
+    body.I32(l.sprite);
+    for (bool v : {l.htiled, l.vtiled, l.stretch}) Flag(body, v);
+    body.U32(l.colour);
+    body.F32(l.imageIndex);
+    body.F32(l.imageSpeed);
+}
+
+void WriteInstanceLayer(ChunkBody& body, const RoomLayerInfo& l) {
+    body.U32(uint32_t(l.instances.size()));
+    for (int32_t id : l.instances) body.I32(id);
+}
+
+void WriteTilemapLayer(ChunkBody& body, const RoomLayerInfo& l) {
+    for (int32_t v : {l.tileset, l.width, l.height}) body.I32(v);
+    const int64_t cells = l.width > 0 && l.height > 0 ? int64_t(l.width) * l.height : 0;
+    for (int64_t k = 0; k < cells; ++k) body.U32(size_t(k) < l.words.size() ? l.words[size_t(k)] : 0);
+}
+
+// An asset layer's two lists: their offsets in the record, the lists after it.
+template <typename Entry, typename Write>
+void WriteOptionalList(ImageWriter& image, ChunkBody& body, Label at, const std::optional<std::vector<Entry>>& list,
+                       Write write) {
+    if (list) WriteList(image, body, at, *list, write);
+}
+
+void WriteLayer(ImageWriter& image, ChunkBody& body, const RoomLayerInfo& l) {
+    OptionalString(body, l.name);
+    for (int32_t v : {l.id, l.kind, l.depth}) body.I32(v);
+    for (float v : {l.x, l.y, l.hspeed, l.vspeed}) body.F32(v);
+    Flag(body, l.visible);
+    if (l.kind == 1) WriteBackgroundLayer(body, l);
+    else if (l.kind == 2) WriteInstanceLayer(body, l);
+    else if (l.kind == 4) WriteTilemapLayer(body, l);
+    if (l.kind != 3) return;
+    const Label tiles = image.NewLabel(), sprites = image.NewLabel();
+    if (l.tiles) body.Ref(tiles);
+    else body.U32(0);
+    if (l.sprites) body.Ref(sprites);
+    else body.U32(0);
+    WriteOptionalList(image, body, tiles, l.tiles, WriteTile);
+    WriteOptionalList(image, body, sprites, l.sprites, WriteLayerSprite);
+}
+
+void WriteLayers(ImageWriter& image, ChunkBody& body, Label at, const std::vector<RoomLayerInfo>& layers) {
+    WriteList(image, body, at, layers, [&](ChunkBody& out, const RoomLayerInfo& layer) { WriteLayer(image, out, layer); });
 }
 
 void WriteRoom(ImageWriter& image, ChunkBody& body, const RoomInfo& room, uint8_t version) {
     const Label backgrounds = image.NewLabel(), views = image.NewLabel(), instances = image.NewLabel(),
                 tiles = image.NewLabel(), layers = image.NewLabel();
     body.StringRef(room.name);
-    if (room.caption.empty()) body.NoString();
-    else body.StringRef(room.caption);
+    OptionalString(body, room.caption);
     for (int32_t v : {room.width, room.height, room.speed}) body.I32(v);
     Flag(body, room.persistent);
     body.U32(room.colour);
@@ -99,7 +156,7 @@ void WriteRoom(ImageWriter& image, ChunkBody& body, const RoomInfo& room, uint8_
     WriteList(image, body, views, room.views, WriteView);
     WriteList(image, body, instances, room.instances, WriteInstance);
     WriteList(image, body, tiles, room.tiles, WriteTile);
-    if (room.layerFormat) WriteLayers(image, body, layers);
+    if (room.layerFormat) WriteLayers(image, body, layers, room.layers);
 }
 
 }  // namespace
