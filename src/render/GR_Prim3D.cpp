@@ -35,11 +35,16 @@ void ContinueList() {
     VertexList& l = g_list;
     const int32_t last = l.count - 1;
     GR_3D_PrimitiveEnd();
-    int32_t keep[2];
+    int32_t keep[2] = {};
     int32_t kept = 0;
-    if (l.kind == GFX_PT_LINESTRIP) keep[kept++] = last;
-    if (l.kind == GFX_PT_TRIANGLESTRIP) keep[kept++] = last - 1, keep[kept++] = last;
-    if (l.kind == GFX_PT_TRIANGLEFAN) keep[kept++] = 0, keep[kept++] = last;
+    if (l.kind == GFX_PT_LINESTRIP) {
+        keep[0] = last;
+        kept = 1;
+    } else if (l.kind == GFX_PT_TRIANGLESTRIP || l.kind == GFX_PT_TRIANGLEFAN) {
+        keep[0] = l.kind == GFX_PT_TRIANGLESTRIP ? last - 1 : 0;
+        keep[1] = last;
+        kept = 2;
+    }
     for (int32_t i = 0; i < kept; ++i) {
         l.vertices[i] = l.vertices[keep[i]];
         l.drawColour[i] = l.drawColour[keep[i]];

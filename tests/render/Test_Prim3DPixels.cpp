@@ -111,4 +111,28 @@ TEST_F(Prim3DPixels, AModelDrawsTheSameBlockFromItsRecorderAndLeavesTheBatchDraw
     EXPECT_EQ(Screen()[size_t(1 * kSize + 1)], 0xFF00FF00u);
 }
 
+TEST_F(Prim3DPixels, FlatShadingLightsEachFacetOfACylinderEvenly) {
+    GR_State_SetFog(false, 0, 0, 0);
+    // Two points of the side between ring points 5 (300 degrees) and 6 (all the way round) of six,
+    // whose normals catch the light differently.
+    const float x5 = 5.0f, y5 = -8.660254f, x6 = 10.0f, y6 = 0.0f;
+    auto along = [&](const std::vector<uint32_t>& screen, float t) {
+        return At(screen, x5 + (x6 - x5) * t, y5 + (y6 - y5) * t, 0);
+    };
+    for (bool flat : {false, true}) {
+        GR_Draw_Clear(0x000000);
+        GR_State_SetShading(!flat);
+        GR_3D_DrawCylinder(kBlock, texture_, 1, 1, true, 6);
+        GR_Batch_Flush();
+        const std::vector<uint32_t> screen = Screen();
+        const uint32_t a = along(screen, 0.25f), b = along(screen, 0.75f);
+        if (flat) {
+            qxtest::KeepScreenshot("prim3d_flat_cylinder", screen, kSize, kSize);
+            EXPECT_EQ(a, b) << std::hex << a << " " << b;
+        } else {
+            EXPECT_GT(Channel(a, 16), Channel(b, 16) + 20) << std::hex << a << " " << b;
+        }
+    }
+}
+
 }  // namespace
