@@ -469,6 +469,11 @@ void GR_VertexBuffer_DrawFrozen(int32_t kind, uint32_t count, DeviceTexture* tex
     DrawBuffer(device, kind, primitives, buffer, buffer->format, buffer->script.get(), buffer->vertexSize);
 }
 
+void GR_Batch_ForgetBindings() {
+    if (g_batch.kind != -1) GR_Batch_Flush();
+    Empty();
+}
+
 DeviceVertexBuffer* GR_Batch_CreateStaticBuffer(const VertexFormatRef& format, uint32_t count) {
     return ListedBuffer(uint32_t(format->id), format, count, GR_VB_SILENT);
 }

@@ -106,6 +106,9 @@ void GR_Batch_EndFrame();
 void GR_Batch_FreeBuffers();
 // Draws a frozen script vertex buffer outside the batch.
 void GR_VertexBuffer_DrawFrozen(int32_t kind, uint32_t count, DeviceTexture* texture, DeviceVertexBuffer* buffer);
+// Someone else drew with the device's stream and format bindings (a graphics recorder): the batch
+// is left empty and sets them again at its next draw.
+void GR_Batch_ForgetBindings();
 // A static device buffer of a script format for `count` vertices, on the list; null when the
 // device gives none.
 DeviceVertexBuffer* GR_Batch_CreateStaticBuffer(const VertexFormatRef& format, uint32_t count);

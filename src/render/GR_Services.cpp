@@ -1,6 +1,8 @@
 // STAND-IN for the drawing; see the header.
 #include "render/GR_Services.h"
 
+#include "render/GR_Model.h"
+#include "render/GR_Prim3D.h"
 #include "render/GR_Transform.h"
 
 void VertexFormat_FreeAll() { GR_VertexFormat_Shutdown(); }
@@ -8,6 +10,8 @@ void VertexFormat_FreeTable() { GR_VertexFormat_ResetState(); }
 void VertexBuffer_FreeAll() { GR_VertexBuffer_FreeAll(); }
 
 void GR_ResetState() {
+    Model3D_ResetState();  // its recorders' buffers go while the device is there
+    GR_3D_ResetState();
     GR_Shader_ResetState();
     GR_VertexBuffer_ResetState();
     GR_VertexFormat_ResetState();
