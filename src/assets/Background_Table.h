@@ -66,6 +66,7 @@ public:
     bool IsPreload() const { return m_preload; }
     // The page entry the image lies in (null without one).
     TexturePageEntry* GetPageEntry() const;
+    int32_t GetPageHandle() const { return m_page; }
     int32_t GetTextureSlot() const { return m_texture; }
     const CBitmap32* GetBitmap() const { return m_bitmap.get(); }
     const BackgroundTileset& GetTileset() const { return m_tileset; }

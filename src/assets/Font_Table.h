@@ -74,6 +74,7 @@ public:
     int32_t GetSprite() const { return m_sprite; }
     // The page entry the glyphs are cut from (null without one).
     TexturePageEntry* GetPageEntry() const;
+    int32_t GetPageHandle() const { return m_page; }
     int32_t GetTexture() const { return m_texture; }
     const std::vector<FontGlyph>& Glyphs() const { return m_glyphs; }
     float GetScaleX() const { return m_scaleX; }

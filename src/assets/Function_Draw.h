@@ -3,6 +3,9 @@
 // installs these at start-up; until then a builtin sees no instance and a room of size 0 x 0.
 #pragma once
 #include <cstdint>
+#include <vector>
+
+#include "core/Value_Script.h"
 
 class CInstance;
 
@@ -20,8 +23,14 @@ struct DrawHooks {
     // False when there is no instance.
     bool (*instancePose)(CInstance* self, DrawInstancePose& pose) = nullptr;
     void (*roomSize)(float& width, float& height) = nullptr;
+    // The view being drawn (view_current).
+    int32_t (*currentView)() = nullptr;
 };
 void Draw_InstallHooks(const DrawHooks& hooks);
+const DrawHooks& Draw_Hooks();
+
+// Makes the result a new array of one row holding the values as reals.
+void Graphics_ReturnRealArray(ScriptValue& result, const std::vector<double>& values);
 
 // Registers the 290 builtins of the family in their order.
 void Graphics_RegisterBuiltins();

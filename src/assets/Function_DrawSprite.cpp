@@ -72,6 +72,7 @@ void DrawBackground(const DrawArgs& a, BySprite bySprite, ByBackground byBackgro
 }  // namespace
 
 void Draw_InstallHooks(const DrawHooks& hooks) { g_hooks = hooks; }
+const DrawHooks& Draw_Hooks() { return g_hooks; }
 
 DRAW_ROUTINE(F_DrawSelf) {
     DrawInstancePose pose;

@@ -79,6 +79,12 @@ void Buffer_SetVertexBufferFinder(bool (*findVertexBuffer)(int32_t index, Buffer
     Services().findVertexBuffer = findVertexBuffer;
 }
 
+void Buffer_SetSurfaceServices(const BufferGraphicsServices& surfaces) {
+    Services().surfaceSize = surfaces.surfaceSize;
+    Services().readSurface = surfaces.readSurface;
+    Services().writeSurface = surfaces.writeSurface;
+}
+
 void Buffer_ResetGraphicsServices() { Services() = BufferGraphicsServices(); }
 
 int32_t Buffer_CreateFromVertexBuffer(int32_t vertexBuffer, int32_t type, int32_t alignment) {

@@ -30,6 +30,8 @@ struct BufferGraphicsServices {
 void Buffer_SetGraphicsServices(const BufferGraphicsServices& services);
 // Installs the vertex-buffer look-up alone; the surface services stay as they are.
 void Buffer_SetVertexBufferFinder(bool (*findVertexBuffer)(int32_t index, BufferVertexSource& out));
+// Installs the three surface services alone; the vertex-buffer look-up stays as it is.
+void Buffer_SetSurfaceServices(const BufferGraphicsServices& surfaces);
 
 // buffer_create_from_vertex_buffer: a new buffer holding every vertex; its index, or -1 after a
 // report naming the builtin.

@@ -72,6 +72,21 @@ bool OS_Display_GetMode(int32_t display, int32_t index, OS_DisplayMode& mode) {
     return true;
 }
 
+namespace {
+bool SameMode(const OS_DisplayMode& a, const OS_DisplayMode& b) {
+    return a.width == b.width && a.height == b.height && a.bitsPerPixel == b.bitsPerPixel &&
+           a.refreshRate == b.refreshRate;
+}
+
+// The listed mode equal to `want`; the desktop's own mode counts as listed, since some drivers
+// leave it out of their list.
+bool FindMode(const OS_DisplayMode& want, SDL_DisplayMode& found) {
+    for (int32_t i = 0; i < OS_Display_ModeCount(0); ++i)
+        if (SDL_GetDisplayMode(0, i, &found) == 0 && SameMode(FromSdl(found), want)) return true;
+    return SDL_GetDesktopDisplayMode(0, &found) == 0 && SameMode(FromSdl(found), want);
+}
+}  // namespace
+
 bool OS_Display_SetMode(int32_t width, int32_t height, int32_t refreshRate, int32_t bitsPerPixel, bool apply) {
     OS_DisplayMode want;
     if (!OS_Display_GetDesktopMode(0, want)) return false;
@@ -79,18 +94,12 @@ bool OS_Display_SetMode(int32_t width, int32_t height, int32_t refreshRate, int3
     if (height > 0) want.height = height;
     if (refreshRate > 0) want.refreshRate = refreshRate;
     if (bitsPerPixel > 0) want.bitsPerPixel = bitsPerPixel;
-    for (int32_t i = 0; i < OS_Display_ModeCount(0); ++i) {
-        SDL_DisplayMode sdl;
-        if (SDL_GetDisplayMode(0, i, &sdl) != 0) continue;
-        const OS_DisplayMode mode = FromSdl(sdl);
-        if (mode.width != want.width || mode.height != want.height || mode.bitsPerPixel != want.bitsPerPixel ||
-            mode.refreshRate != want.refreshRate)
-            continue;
-        if (!apply) return true;
-        SDL_Window* window = OS_Window_Sdl();
-        return window && SDL_SetWindowDisplayMode(window, &sdl) == 0;
-    }
-    return false;
+    SDL_DisplayMode sdl;
+    if (!FindMode(want, sdl)) return false;
+    // The window keeps the mode for whenever it is full screen; without a window there is nothing
+    // to give it to.
+    SDL_Window* window = apply ? OS_Window_Sdl() : nullptr;
+    return !window || SDL_SetWindowDisplayMode(window, &sdl) == 0;
 }
 
 bool OS_Display_GetCursor(int32_t& x, int32_t& y) {

@@ -25,8 +25,9 @@ int32_t OS_Display_ModeCount(int32_t display);
 bool OS_Display_GetMode(int32_t display, int32_t index, OS_DisplayMode& mode);
 
 // Finds the mode of display 0 with the given size, refresh rate and depth (a value of 0 or less
-// keeps the desktop's); with `apply` it becomes the game window's full-screen mode. True when
-// such a mode exists (and, with `apply`, was taken).
+// keeps the desktop's); with `apply` it becomes the game window's full-screen mode, applied at
+// once while the window is full screen. True when such a mode exists (and, with `apply` and a
+// window, was taken).
 bool OS_Display_SetMode(int32_t width, int32_t height, int32_t refreshRate, int32_t bitsPerPixel, bool apply);
 
 // The mouse in desktop coordinates.

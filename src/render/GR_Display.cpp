@@ -208,6 +208,25 @@ void GR_Display_SetAA(int32_t level) {
 
 void GR_Display_SetVSync(bool on) { g_GRDevice.vsync = on; }
 
+int32_t GR_Display_GetVertexBufferMethod() {
+    if (g_Options.noVertexBuffers) return 0;
+    return g_Options.singleVertexBuffer ? 1 : 2;
+}
+
+void GR_Display_SetVertexBufferMethod(int32_t method) {
+    GR_Batch_Flush();
+    if (method < 0 || method > 2) return;
+    g_Options.noVertexBuffers = method == 0;
+    g_Options.singleVertexBuffer = method == 1;
+}
+
+bool GR_Display_GetAlternateSync() { return g_Options.manualSync; }
+
+void GR_Display_SetAlternateSync(bool on) {
+    g_Options.manualSync = on;
+    GR_DeviceResetCountdown = 1;
+}
+
 int32_t GR_Display_ShaderSupport() {
     const uint32_t vertex = g_GRDevice.caps.vertexShaderVersion, pixel = g_GRDevice.caps.pixelShaderVersion;
     const int32_t major = int32_t((vertex >> 8) & 0xFF);

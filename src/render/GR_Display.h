@@ -67,6 +67,14 @@ void GR_Display_SetMouse(int32_t x, int32_t y);
 // Both take effect at the next device reset.
 void GR_Display_SetAA(int32_t level);
 void GR_Display_SetVSync(bool on);
+// The vertex-buffer method as scripts number it (0 plain memory, 1 one dynamic buffer, 2 a pool
+// of buffers) and the alternate sync: both are kept in the options, which the next device start
+// reads; setting them changes nothing on the running device. Other methods are ignored.
+int32_t GR_Display_GetVertexBufferMethod();
+void GR_Display_SetVertexBufferMethod(int32_t method);
+bool GR_Display_GetAlternateSync();
+// Schedules a display reset for the start of the next frame.
+void GR_Display_SetAlternateSync(bool on);
 // The vertex-shader major version in bits 8-15; bit 0 when both shader versions are 2.0 or more.
 int32_t GR_Display_ShaderSupport();
 // An information box titled with the game's caption.

@@ -1,4 +1,4 @@
-// STAND-IN for the drawing; see the header.
+// The runner's shut-down and reset of the drawing modules.
 #include "render/GR_Services.h"
 
 #include "render/GR_Model.h"
@@ -27,5 +27,3 @@ void GR_ResetState() {
     GR_Draw_ResetState();
     GR_Quad_ResetState();
 }
-
-bool GR_Screen_SavePNG(const char*) { return false; }

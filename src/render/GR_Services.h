@@ -5,9 +5,8 @@
 // GR_Texture.h, GR_Primitive.h, GR_Quad.h, GR_Surface.h, GR_AppSurface.h, GR_Window.h,
 // GR_ViewMapping.h, GR_Text.h, included here for the runner).
 //
-// Shaders (GR_Shader.h) and vertex formats and buffers are real too.
-//
-// STAND-IN for the rest: no screen is saved. The screen work replaces this and keeps its name.
+// Shaders (GR_Shader.h) and vertex formats and buffers are real too, and so are screen saves
+// (GR_ScreenRead.h).
 #pragma once
 #include <cstdint>
 
@@ -39,6 +38,6 @@ void VertexBuffer_FreeAll();
 void GR_ResetState();
 
 // ---- what the drag-and-drop actions write ----
-// STAND-IN: no file is written until the screen work lands.
-// The back buffer as a PNG at a real path; false when nothing was written.
-bool GR_Screen_SavePNG(const char* path);
+// The whole back buffer as a PNG (alpha as read) under a script-level name in the save area;
+// false when nothing was written (GR_ScreenRead.cpp).
+bool GR_Screen_SavePNG(const char* name);

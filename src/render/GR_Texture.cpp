@@ -4,7 +4,10 @@
 #include <memory>
 
 #include "render/GR_Bitmap32.h"
+#include "render/GR_TPage.h"
 #include "render/GR_TextureTargets.h"
+
+static_assert(GR_TEXTURE_MAX_SLOTS < GR_TPE_HANDLE_MIN, "slots and page-entry handles must not meet");
 
 namespace {
 
@@ -27,6 +30,10 @@ float Reciprocal(int32_t size) { return size > 0 ? 1.0f / float(size) : 1.0f; }
 // texture and with reciprocals of 1.
 int32_t FillSlot(DeviceTexture* texture, int32_t width, int32_t height, const GR_TextureInfo& info) {
     const int32_t slot = GR_Texture_AllocSlot();
+    if (slot < 0) {
+        GR_D3D_FreeTexture(texture);
+        return -1;
+    }
     TextureEntry& entry = *g_table.table[size_t(slot)];
     entry.texture = texture;
     entry.width = int16_t(width);
@@ -45,6 +52,7 @@ int32_t GR_Texture_AllocSlot() {
             g_table.table[i]->inUse = 1;
             return int32_t(i);
         }
+    if (g_table.table.size() >= size_t(GR_TEXTURE_MAX_SLOTS)) return -1;
     g_table.table.push_back(std::make_unique<TextureEntry>());
     g_table.table.back()->inUse = 1;
     return int32_t(g_table.table.size() - 1);

@@ -65,7 +65,11 @@ struct TextureEntry {
 };
 
 // ---- the texture table ----
-// A slot: the first unused one, else a new one at the end.
+// Slots stay below the first texture-page entry handle (GR_TPage.h), so that a script's texture
+// value is a slot or a handle by its range, whatever the table holds.
+inline constexpr int32_t GR_TEXTURE_MAX_SLOTS = 16384;
+// A slot: the first unused one, else a new one at the end; -1 when all GR_TEXTURE_MAX_SLOTS are
+// in use (then every creator below answers -1 and makes nothing).
 int32_t GR_Texture_AllocSlot();
 // size = width x height x 4: raw 32-bit pixels (0xAARRGGBB); anything else a compressed image or
 // a raw block. A slot whose texture could not be made has none and reciprocals of 1.

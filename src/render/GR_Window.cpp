@@ -360,20 +360,28 @@ int32_t GR_Window_GetMouseY() {
     return y;
 }
 
-std::vector<double> GR_Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& monitors, int32_t x1, int32_t y1,
+                                             int32_t x2, int32_t y2) {
     std::vector<double> rects;
+    for (const GR_MonitorRect& m : monitors) {
+        if (x2 > m.left && x1 < m.right && y2 > m.top && y1 < m.bottom)
+            rects.insert(rects.end(), {double(std::max(x1, m.left)), double(std::max(y1, m.top)),
+                                       double(std::min(x2, m.right)), double(std::min(y2, m.bottom))});
+        else
+            rects.insert(rects.end(), {0.0, 0.0, 0.0, 0.0});
+        rects.insert(rects.end(), {double(m.left), double(m.top), double(m.right), double(m.bottom)});
+    }
+    return rects;
+}
+
+std::vector<double> GR_Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+    std::vector<GR_MonitorRect> monitors;
     for (int32_t display = 0; display < OS_Display_Count(); ++display) {
         int32_t left = 0, top = 0, width = 0, height = 0;
         OS_Display_GetBounds(display, left, top, width, height);
-        const int32_t right = left + width, bottom = top + height;
-        if (x2 > left && x1 < right && y2 > top && y1 < bottom)
-            rects.insert(rects.end(), {double(std::max(x1, left)), double(std::max(y1, top)),
-                                       double(std::min(x2, right)), double(std::min(y2, bottom))});
-        else
-            rects.insert(rects.end(), {0.0, 0.0, 0.0, 0.0});
-        rects.insert(rects.end(), {double(left), double(top), double(right), double(bottom)});
+        monitors.push_back({left, top, left + width, top + height});
     }
-    return rects;
+    return GR_Window_VisibleRectsOn(monitors, x1, y1, x2, y2);
 }
 
 bool GR_Window_IsActive() { return g_GRWindow.focus; }

@@ -5,7 +5,6 @@
 #include "core/Code_Args.h"
 #include "core/Error_Runtime.h"
 #include "core/Run_State.h"
-#include "data/LoadSave_Paths.h"
 #include "render/GR_Services.h"
 #include "room/Room_Run.h"
 #include "room/Room_Table.h"
@@ -88,7 +87,6 @@ void F_GameRestart(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) 
 
 void Command_ScreenSave(const char* name) {
     if (!name || !*name) return Error_ReportRuntime("Trying to save screen to empty image file name.", false);
-    // A name from the game cannot reach outside the save area.
-    const std::string path = LoadSave_MakeSavePath(name);
-    if (!path.empty()) GR_Screen_SavePNG(path.c_str());
+    // The file layer keeps a name from the game inside the save area.
+    GR_Screen_SavePNG(name);
 }

@@ -262,6 +262,8 @@ void RoomSize(float& width, float& height) {
     height = room ? float(room->height) : 0;
 }
 
+int32_t CurrentView() { return g_view.currentView; }
+
 bool InGUIPass() { return g_gui.inGUIPass; }
 
 }  // namespace
@@ -277,7 +279,7 @@ void RoomDraw_Install(const RoomDrawServices& services) {
     hooks.inGUIPass = InGUIPass;
     hooks.restoreGUIProjection = GUI_Begin;
     GR_InstallRoomHooks(hooks);
-    Draw_InstallHooks({InstancePose, RoomSize});
+    Draw_InstallHooks({InstancePose, RoomSize, CurrentView});
 }
 
 void Draw_Instance(CInstance* instance) {

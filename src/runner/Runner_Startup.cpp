@@ -374,6 +374,7 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
 bool PrepareGame() {
     CRT_SRand(kCrtSeed);
     if (!LoadGameData()) return PassFailed();
+    GR_Window_SetColour(Options().windowColour);
     Variable_ResetFlags();
     dbg_printf("PrepareGame()\n");
     if (!Runner_PrepareResources()) return LoadFailed();
