@@ -6,6 +6,7 @@
 
 #include "assets/Asset_List.h"
 #include "assets/Asset_Services.h"
+#include "assets/Font_TrueType.h"
 #include "core/Format_Number.h"
 #include "core/UTF8_Text.h"
 #include "image/Image_Data.h"
@@ -67,6 +68,8 @@ GR_TextFont* TextBuiltin() { return Font_CreateDefault(); }
 
 // ---- CFontVn ----
 
+CFontVn::CFontVn() { Clear(); }
+
 CFontVn::CFontVn(const std::vector<FontGlyph>& glyphs, int32_t first, int32_t last, int32_t slot) {
     Clear();
     m_fontName = "debug";
@@ -90,6 +93,7 @@ CFontVn::CFontVn(const char* fileName, int32_t size, bool bold, bool italic, int
     m_italic = italic;
     m_first = ClampFirst(first);
     m_last = ClampLast(last);
+    LoadTrueType();
 }
 
 CFontVn::~CFontVn() { Clear(); }
@@ -110,10 +114,12 @@ void CFontVn::Clear() {
     if (m_ownsPage) GR_TPE_Free(m_page);
     m_page = -1;
     m_ownsPage = false;
+    m_trueType.reset();
     m_glyphs.clear();
 }
 
 void CFontVn::FreeTexture() {
+    if (m_trueType) m_trueType->DropCache();
     if (m_texture != -1) GR_Texture_Free(m_texture);
     m_texture = -1;
 }
@@ -170,7 +176,10 @@ void CFontVn::LoadFromChunk(ImageReader& entry) {
 const FontGlyph* CFontVn::FindGlyph(uint16_t character) const {
     const auto found = std::lower_bound(m_glyphs.begin(), m_glyphs.end(), character,
                                         [](const FontGlyph& g, uint16_t c) { return g.character < c; });
-    if (found != m_glyphs.end() && found->character == character) return &*found;
+    if (found != m_glyphs.end() && found->character == character) {
+        if (m_trueType) m_trueType->Bring(*found, size_t(found - m_glyphs.begin()));
+        return &*found;
+    }
     return character == FONT_MISSING_GLYPH ? nullptr : FindGlyph(FONT_MISSING_GLYPH);
 }
 
@@ -190,7 +199,10 @@ void Font_RegisterServices() {
     GR_Text_SetFontSource(source);
 }
 
-void Font_Init() { g_fonts.list.Clear(); }
+void Font_Init() {
+    FontTrueType_Init();
+    g_fonts.list.Clear();
+}
 
 void Font_LoadChunk(ImageReader& body) {
     // The character table closes the chunk; the entries and their glyphs lie before it.
@@ -276,4 +288,5 @@ void Font_ResetState() {
     Font_DestroyDefault();
     g_fonts.list.Clear();
     g_fonts.characterTable.reset();
+    FontTrueType_ResetState();
 }

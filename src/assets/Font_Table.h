@@ -1,8 +1,8 @@
 // Fonts: the resource that text is measured and drawn with, and the font list that scripts
 // address by index. Data-image fonts come from the "FONT" chunk and cut their glyphs from one
 // texture-page entry; the built-in font (used while no valid font is set) cuts them from a
-// built-in image; sprite fonts draw every glyph as a sprite frame. Fonts added from TrueType
-// files take their slot but have no glyphs yet: rasterising them comes with the glyph cache.
+// built-in image; sprite fonts draw every glyph as a sprite frame; fonts added from TrueType
+// files render their glyphs into a glyph cache as they are looked up (Font_TrueType.h).
 //
 // Text layout reaches a font through GR_TextFont (render/GR_Text.h); Font_RegisterServices
 // installs the list as its source. Main thread only.
@@ -17,7 +17,15 @@
 #include "render/GR_Text.h"
 
 class ImageReader;
+class GlyphCache;
+struct FontTrueType;
 struct TexturePageEntry;
+
+// Frees a TrueType font's face, cache and file (Font_TrueType.cpp), so that every constructor of a
+// font can be compiled without FreeType's headers.
+struct FontTrueTypeDelete {
+    void operator()(FontTrueType* font) const;
+};
 
 inline constexpr uint16_t FONT_MISSING_GLYPH = 0x25AF;  // drawn for a character a font lacks
 
@@ -34,10 +42,11 @@ static_assert(sizeof(FontGlyph) == 16);
 
 class CFontVn : public GR_TextFont {
 public:
-    CFontVn() { Clear(); }
+    CFontVn();
     // The built-in font: its glyphs cut from the image in a texture slot, which it takes over.
     CFontVn(const std::vector<FontGlyph>& glyphs, int32_t first, int32_t last, int32_t slot);
-    // A TrueType font: its properties only; its glyphs come with the glyph cache.
+    // A TrueType font from a file: the records of every character the face maps; a file that
+    // fails leaves the font without glyphs.
     CFontVn(const char* fileName, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
     // A sprite font: character i of the UTF-8 map draws frame i.
     CFontVn(int32_t sprite, const char* map, bool proportional, int32_t separation);
@@ -52,6 +61,7 @@ public:
     void Clear();
 
     // The glyph of a character; for a missing one that of U+25AF when the font has it, else null.
+    // A TrueType glyph is brought into the glyph cache and its cell stamped with this frame.
     const FontGlyph* FindGlyph(uint16_t character) const;
     int32_t GlyphShift(uint16_t character) override;
     int32_t GetHeight() const override { return m_lineHeight; }
@@ -77,6 +87,8 @@ public:
     int32_t GetPageHandle() const { return m_page; }
     int32_t GetTexture() const { return m_texture; }
     const std::vector<FontGlyph>& Glyphs() const { return m_glyphs; }
+    // A TrueType font's glyph cache; null for other fonts and for one without a cache.
+    const GlyphCache* GetGlyphCache() const;
     float GetScaleX() const { return m_scaleX; }
     float GetScaleY() const { return m_scaleY; }
     float GetQuadMargin() const { return m_quadMargin; }
@@ -86,6 +98,8 @@ public:
 private:
     // Sorts the glyphs by character and takes the line height from the tallest.
     void SetGlyphs(std::vector<FontGlyph> glyphs);
+    // The TrueType half of the constructor (Font_TrueType.cpp).
+    void LoadTrueType();
 
     std::string m_fontName;
     int32_t m_size = 12;
@@ -100,7 +114,10 @@ private:
     int32_t m_texture = -1;  // the built-in image's or the glyph cache's texture slot
     int32_t m_page = -1;  // page-entry handle: the data image's, or the built-in font's own
     bool m_ownsPage = false;
-    std::vector<FontGlyph> m_glyphs;  // sorted by character
+    // Sorted by character. A lookup of a TrueType font moves glyphs in and out of its cache, which
+    // changes their x and y: the cache is a cache, so the lookup stays const.
+    mutable std::vector<FontGlyph> m_glyphs;
+    std::unique_ptr<FontTrueType, FontTrueTypeDelete> m_trueType;  // TrueType fonts that opened
     float m_scaleX = 1.0f;
     float m_scaleY = 1.0f;
     float m_quadMargin = 0.0f;

@@ -1,8 +1,8 @@
 // Drawing a sprite's frames: the frame wraps, sprites whose reach misses the visible area are
 // skipped, bitmap frames become textured quads of their page entry or texture, and vector and
-// skeleton sprites go to their own drawing.
+// skeleton sprites go to their own drawing (vector sprites: Sprite_VectorDraw.cpp).
 //
-// STAND-IN: vector and skeleton sprites have no renderer yet; their frames draw nothing.
+// STAND-IN: skeleton sprites have no renderer yet; their frames draw nothing.
 #include <algorithm>
 #include <cmath>
 
@@ -56,6 +56,8 @@ void CSprite::Draw(int32_t frame, float x, float y) {
     if (m_numb <= 0) return;
     const auto radius = float(m_boundingRadius);
     if (!GR_SkipViewCulling && m_kind != SPRITE_KIND_SKELETON && Culled(x, y, radius, radius)) return;
+    if (m_kind == SPRITE_KIND_VECTOR)
+        return DrawVector(frame, float(m_xOrigin), float(m_yOrigin), x, y, 1, 1, 0, 0xFFFFFFFF, 1);
     if (m_kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapFrame(frame, GR_TPE_Draw, GR_Texture_Draw, x - float(m_xOrigin), y - float(m_yOrigin));
 }
@@ -68,6 +70,8 @@ void CSprite::DrawExt(int32_t frame, float x, float y, float xscale, float yscal
         const float reach = std::max(Reach(m_boundingRadius, xscale), Reach(m_boundingRadius, yscale));
         if (Culled(x, y, reach, reach)) return;
     }
+    if (m_kind == SPRITE_KIND_VECTOR)
+        return DrawVector(frame, float(m_xOrigin), float(m_yOrigin), x, y, xscale, yscale, angle, colour, alpha);
     if (m_kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapFrame(frame, GR_TPE_DrawExt, GR_Texture_DrawExt, float(m_xOrigin), float(m_yOrigin), x, y, xscale,
                     yscale, Math_DegToRadFloat(angle), colour, alpha);
@@ -93,9 +97,10 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
 
 void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour,
                             float alpha) {
-    if (m_numb <= 0 || m_kind != SPRITE_KIND_BITMAP) return;
+    if (m_numb <= 0 || m_kind == SPRITE_KIND_SKELETON) return;
     if (width <= 0 || height <= 0 || m_width <= 0 || m_height <= 0) return;
     const auto xscale = float(double(width) / m_width), yscale = float(double(height) / m_height);
+    if (m_kind == SPRITE_KIND_VECTOR) return DrawVector(frame, 0, 0, x, y, xscale, yscale, 0, colour, alpha);
     DrawBitmapFrame(frame, GR_TPE_DrawExt, GR_Texture_DrawExt, 0.0f, 0.0f, x, y, xscale, yscale, 0.0f, colour,
                     alpha);
 }
@@ -103,7 +108,10 @@ void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float 
 void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
                         float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour,
                         float alpha) {
-    if (m_numb <= 0 || m_kind != SPRITE_KIND_BITMAP) return;
+    if (m_numb <= 0 || m_kind == SPRITE_KIND_SKELETON) return;
+    if (m_kind == SPRITE_KIND_VECTOR)
+        return DrawVectorTiled(frame, x, y, xscale, yscale, htiled, vtiled, areaLeft, areaTop, areaWidth, areaHeight,
+                               colour, alpha);
     const auto xOrigin = float(m_xOrigin), yOrigin = float(m_yOrigin);
     // A page entry tiles over what the view shows; a texture over the area given.
     DrawBitmapFrame(

@@ -19,6 +19,7 @@ CSprite::CSprite() { Clear(); }
 CSprite::~CSprite() { Clear(); }
 
 void CSprite::Clear() {
+    FreeVectorData();
     m_vectorData = m_vectorDataLength = 0;
     m_skeletonText = m_skeletonTextLength = m_atlasText = m_atlasTextLength = 0;
     m_atlasImage = m_atlasImageLength = m_atlasWidth = m_atlasHeight = 0;
@@ -91,6 +92,8 @@ void CSprite::LoadFromChunk(ImageReader& entry, bool newerFormat) {
             m_vectorFromImage = true;
             m_vectorData = entry.Position();
             m_vectorDataLength = entry.Remaining();
+            ImageReader data = entry.Rest();
+            LoadVectorData(data, m_xOrigin, m_yOrigin);
         } else if (m_kind == SPRITE_KIND_SKELETON) {
             entry.Skip(4);
             m_skeletonTextLength = entry.U32();

@@ -5,12 +5,19 @@
 // Sprite_Draw.cpp. Main thread only.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "render/GR_Bitmap32.h"
 
 class ImageReader;
 struct TexturePageEntry;
+struct VectorSprite;
+
+// Frees a vector sprite's items and timeline (Sprite_VectorLoad.cpp).
+struct VectorSpriteDelete {
+    void operator()(VectorSprite* vector) const;
+};
 
 inline constexpr int32_t SPRITE_KIND_BITMAP = 0, SPRITE_KIND_VECTOR = 1, SPRITE_KIND_SKELETON = 2;
 inline constexpr int32_t SPRITE_BBOX_AUTOMATIC = 0, SPRITE_BBOX_FULL = 1, SPRITE_BBOX_MANUAL = 2;
@@ -121,6 +128,19 @@ public:
     void DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                  uint32_t colour, float alpha);
 
+    // ---- vector sprites (Sprite_Vector*.cpp) ----
+    // Reads vector data at the reader's cursor (Sprite_Vector.h) and makes this a vector sprite
+    // with that origin; false, with a fault on the reader, when the data is damaged.
+    bool LoadVectorData(ImageReader& data, int32_t xOrigin, int32_t yOrigin);
+    void FreeVectorData();
+    const VectorSprite* GetVectorData() const { return m_vector.get(); }
+    // A frame (wrapped) placed at (x, y) with its origin, scales, angle (degrees) and colour.
+    void DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, float y, float xscale, float yscale,
+                    float angle, uint32_t colour, float alpha);
+    void DrawVectorTiled(int32_t frame, float x, float y, float xscale, float yscale, bool htiled, bool vtiled,
+                         float areaLeft, float areaTop, float areaWidth, float areaHeight, uint32_t colour,
+                         float alpha);
+
     int32_t m_bboxMode = SPRITE_BBOX_AUTOMATIC;
     int32_t m_bboxLeft = 0, m_bboxTop = 0, m_bboxRight = 0, m_bboxBottom = 0;
     int32_t m_numb = 0;  // frames
@@ -160,7 +180,11 @@ private:
     int32_t m_packedMaskCount = 0;
     std::vector<uint8_t> m_packedMasks;
 
+    std::unique_ptr<VectorSprite, VectorSpriteDelete> m_vector;
+
     bool ReadPackedMasks(ImageReader& entry);
+    // The largest distance from the origin to a corner of the box, truncated.
+    void ComputeVectorRadius();
     // The live page entry of frame `frame` (0..count-1); null when it has none.
     TexturePageEntry* FramePageEntry(int32_t frame) const;
     // Draws a bitmap frame (wrapped) through the page-entry routine when the sprite has page

@@ -2,11 +2,14 @@
 // names, the frame wrap of the lookups, and damaged chunks failing the load.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "Test_AssetsSupport.h"
+#include "assets/Sprite_Vector.h"
 #include "core/Hash_Functions.h"
 #include "render/GR_TPage.h"
+#include "writer/Writer_Vector.h"
 
 namespace {
 
@@ -143,7 +146,10 @@ TEST_F(SpriteTable, ExtendedEntriesKeepTheirKindsAndTheNewerWords) {
         qxwriter::SpriteInfo vector = Bitmap("spr_vector", 8, 0);
         vector.extended = true;
         vector.kind = 1;
-        vector.vectorData = {1, 2, 3, 4, 5, 6};
+        qxwriter::VectorDataInfo shapes;
+        shapes.version = 4;
+        shapes.items.resize(1);
+        vector.vectorData = qxwriter::BuildVectorData(shapes);
         qxwriter::SpriteInfo skeleton = Bitmap("spr_skeleton", 8, 0);
         skeleton.extended = true;
         skeleton.kind = 2;
@@ -170,8 +176,10 @@ TEST_F(SpriteTable, ExtendedEntriesKeepTheirKindsAndTheNewerWords) {
         EXPECT_TRUE(v->m_vectorFromImage);
         EXPECT_EQ(v->m_numb, 0);
         EXPECT_EQ(v->GetTexture(0).kind, SpriteFrameRef::NONE);
-        ASSERT_GE(v->m_vectorDataLength, 6u);
-        EXPECT_EQ(bytes[v->m_vectorData], 1);
+        ASSERT_GE(v->m_vectorDataLength, vector.vectorData.size());
+        EXPECT_TRUE(std::equal(vector.vectorData.begin(), vector.vectorData.end(), bytes.begin() + v->m_vectorData));
+        ASSERT_NE(v->GetVectorData(), nullptr);
+        EXPECT_EQ(v->GetVectorData()->items.size(), 1u);
 
         const CSprite* k = Sprite_Get(2);
         EXPECT_EQ(k->m_kind, SPRITE_KIND_SKELETON);
