@@ -106,6 +106,8 @@ public:
     void RelinkObjectLists();
     void CreatePhysicsBody(InstanceWorld* room);
     void RecreatePhysicsBody(InstanceWorld* room);
+    // The body's place written back: pixels and the image angle, the box marked stale.
+    void SetPhysicsPlace(float newX, float newY, float angle);
     // Takes over the whole state of `source` (id included); `link` joins its object's lists.
     void CopyFrom(CInstance& source, bool link);
 

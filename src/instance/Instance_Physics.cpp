@@ -1,10 +1,15 @@
-// The physics body of an instance whose object uses physics, in the room's physics world.
+// The physics body of an instance whose object uses physics, in the room's physics world, and
+// the hooks through which the world reaches instances and objects.
+#include "instance/Instance_Physics.h"
+
 #include <cmath>
 
 #include "assets/Asset_Services.h"
 #include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
+#include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
 #include "instance/Instance_List.h"
 #include "instance/Object_Resource.h"
 #include "physics/Physics_Services.h"
@@ -71,26 +76,91 @@ void CInstance::CreatePhysicsBody(InstanceWorld* room) {
     }
     fixture->m_linearDamping = object->m_linearDamping;
     fixture->m_angularDamping = object->m_angularDamping;
-    fixture->m_sensor = object->m_sensor;
-    fixture->m_collisionGroup = int16_t(object->m_collisionGroup);
-    fixture->m_density = object->m_density;
-    fixture->m_restitution = object->m_restitution;
-    fixture->m_friction = object->m_friction;
+    fixture->m_definition.isSensor = object->m_sensor;
+    fixture->m_definition.filter.groupIndex = int16_t(object->m_collisionGroup);
+    fixture->m_definition.density = object->m_density;
+    fixture->m_definition.restitution = object->m_restitution;
+    fixture->m_definition.friction = object->m_friction;
     fixture->m_awake = object->m_awake;
     fixture->m_kinematic = object->m_kinematic;
-    world.BindFixture(fixture, this, offset.x, offset.y);
+    Instance_BindFixture(world, fixture, this, offset.x, offset.y);
     PhysicsFixture_Delete(fixture->m_id);
 }
 
-void CInstance::DestroyPhysicsBody(InstanceWorld* room) {
-    if (!m_pPhysicsObject) return;
-    if (room && room->physicsWorld) room->physicsWorld->DestroyBody(m_pPhysicsObject);
-    else m_pPhysicsObject->Destroy();
+// The body goes with its own world, whichever room is current.
+void CInstance::DestroyPhysicsBody(InstanceWorld*) {
     delete m_pPhysicsObject;
     m_pPhysicsObject = nullptr;
+}
+
+void CInstance::SetPhysicsPlace(float newX, float newY, float angle) {
+    x = newX;
+    y = newY;
+    SetImageAngle(angle);
+    MarkMoved();
 }
 
 void CInstance::RecreatePhysicsBody(InstanceWorld* room) {
     DestroyPhysicsBody(room);
     CreatePhysicsBody(room);
+}
+
+int32_t Instance_BindFixture(CPhysicsWorld& world, CPhysicsFixture* fixture, CInstance* instance, float offsetX,
+                             float offsetY) {
+    PhysicsBindTarget target;
+    target.instance = instance;
+    target.objectIndex = instance->object_index;
+    target.objectName = Object_GetName(instance->object_index);
+    target.x = instance->x;
+    target.y = instance->y;
+    target.imageAngle = instance->image_angle;
+    target.body = &instance->m_pPhysicsObject;
+    return world.BindFixture(fixture, target, offsetX, offsetY);
+}
+
+namespace {
+
+void ObjectPartners(int32_t object, std::vector<int32_t>& partners) {
+    for (const ObjectCollisionPair& pair : Object_CollisionPairs()) {
+        if (pair.first == object && pair.second != -1) partners.push_back(pair.second);
+        else if (pair.second == object && pair.first != -1) partners.push_back(pair.first);
+    }
+}
+
+int32_t ObjectParent(int32_t object) {
+    const CObject* found = Object_FindByIndex(object);
+    return found && Object_Exists(found->m_parentIndex) ? found->m_parentIndex : -1;
+}
+
+std::string ObjectName(int32_t object) { return Object_GetName(object); }
+
+void WriteBack(CInstance* instance, float x, float y, float imageAngle) { instance->SetPhysicsPlace(x, y, imageAngle); }
+
+// An event may destroy either instance at once (not only mark it): the second event runs only
+// while both are still there.
+void Collide(CInstance* a, CInstance* b) {
+    const int32_t idA = a->id, idB = b->id;
+    const int32_t objectA = a->object_index, objectB = b->object_index;
+    Event_Perform(a, b, ev_collision, objectB);
+    if (Instance_FindById(idA) != a || Instance_FindById(idB) != b) return;
+    Event_Perform(b, a, ev_collision, objectA);
+}
+
+void DropBody(CInstance* instance) {
+    delete instance->m_pPhysicsObject;
+    instance->m_pPhysicsObject = nullptr;
+}
+
+}  // namespace
+
+void Instance_InstallPhysicsHooks(void (*stepPaths)(CPhysicsWorld& world)) {
+    PhysicsHooks hooks;
+    hooks.objectPartners = ObjectPartners;
+    hooks.objectParent = ObjectParent;
+    hooks.objectName = ObjectName;
+    hooks.writeBack = WriteBack;
+    hooks.collide = Collide;
+    hooks.stepPaths = stepPaths;
+    hooks.dropBody = DropBody;
+    Physics_InstallHooks(hooks);
 }

@@ -112,17 +112,21 @@ RoomTileRecord ReadTileRecord(ImageReader entry) {
     return record;
 }
 
-// The stand-in world keeps only its scale; its gravity and step rate come with the physics work.
-void ReadPhysics(ImageReader record, uint32_t offset, CRoom& room) {
+// The physics words: the flag, gravity and scale. A room with physics gets its world here, stepping
+// at the header's game speed in the newer format, else at the room's speed.
+void ReadPhysics(ImageReader record, uint32_t offset, const RoomImageFormat& format, CRoom& room) {
     record.Seek(offset + kPhysicsAt);
     room.physics = record.U32() != 0;
     record.Seek(offset + kGravityAt);
-    room.gravityX = Value_RealToInt32(record.F32());
-    room.gravityY = Value_RealToInt32(record.F32());
+    const float gravityX = record.F32();
+    const float gravityY = record.F32();
+    room.gravityX = Value_RealToInt32(gravityX);
+    room.gravityY = Value_RealToInt32(gravityY);
     room.pixelsToMetres = record.F32();
     if (!room.physics || !record.Ok()) return;
-    room.physicsWorld = new CPhysicsWorld();
-    room.physicsWorld->m_pixelToMetre = room.pixelsToMetres;
+    const int32_t updateSpeed = format.layers ? Value_RealToInt32(format.gameSpeed) : room.speed;
+    room.physicsWorld = new CPhysicsWorld(room.pixelsToMetres, updateSpeed);
+    room.physicsWorld->SetGravity(gravityX, gravityY);
 }
 
 // The lists of a record: backgrounds, views (each with its camera in the layer format),
@@ -182,7 +186,7 @@ std::unique_ptr<CRoom> ReadRoom(const ImageReader& body, uint32_t offset, const 
     room->viewsEnabled = (flags & kFlagViewsEnabled) != 0;
     room->clearViewBackground = (flags & kFlagClearViewBackground) != 0;
     room->clearDisplay = (flags & kFlagKeepDisplay) == 0;
-    if (format.version >= kPhysicsVersion) ReadPhysics(record, offset, *room);
+    if (format.version >= kPhysicsVersion) ReadPhysics(record, offset, format, *room);
     ReadLists(body, record, offset, format.layers, *room);
     if (layers) Layer_BuildRoomLayers(room.get(), body, record.U32At(offset + kLayerListAt));
     return room;

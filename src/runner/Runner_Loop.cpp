@@ -250,6 +250,17 @@ void Run_ProcessDeferred() {
     }
 }
 
+void Run_PhysicsPathPass(CPhysicsWorld& world) {
+    if (!Room_Current()) return;
+    Instance_ForEach(Room_Current()->active, [&world](CInstance* instance) {
+        if (instance->path_index < 0) return;
+        if (instance->StepPath()) Event_Perform(instance, instance, ev_other, ev_end_of_path);
+        CPhysicsObject* object = instance->m_pPhysicsObject;
+        if (!object || !object->Body() || object->Body()->GetType() == b2_dynamicBody) return;
+        object->SetPosition(instance->x * world.m_pixelToMetre, instance->y * world.m_pixelToMetre);
+    });
+}
+
 bool Run_MotionStage(bool hasPaths) {
     ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_HandleInstanceMovement);
     if (Room_Current() && Room_Current()->physicsWorld) {

@@ -9,6 +9,7 @@
 #include "room/Room_Run.h"
 
 class CInstance;
+class CPhysicsWorld;
 class CRoom;
 
 
@@ -22,6 +23,9 @@ void Run_FrameBody();
 // Relinks instances whose object changed, re-sorts those whose depth changed and moves those
 // whose activation changed.
 void Run_ProcessDeferred();
+// The physics world's pre-pass in a frame where instances follow paths: each path steps (its end
+// performs the end-of-path event) and static and kinematic bodies follow their instances.
+void Run_PhysicsPathPass(CPhysicsWorld& world);
 // Physics world or friction, gravity, paths and positions. True when a physics world stepped.
 bool Run_MotionStage(bool hasPaths);
 

@@ -46,6 +46,7 @@
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "instance/Instance_List.h"
+#include "instance/Instance_Physics.h"
 #include "instance/Object_Resource.h"
 #include "net/Net_Services.h"
 #include "net/Net_Table.h"
@@ -290,6 +291,7 @@ bool Runner_InitTables() {
         return instance->CollisionRectangle(x1, y1, x2, y2, true);
     });
     Runner_InstallWindowHooks();
+    Instance_InstallPhysicsHooks(Run_PhysicsPathPass);
     Network_InstallLoadMapHooks({Async_LoadMap, Async_SetLoadMap});
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});
     GR_Device_SetFrameRateSource(Run_TargetSpeed);
@@ -364,6 +366,8 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
     Debug_InitRemoteInterface();
     dbg_printf("VM Init\n");
     VM_Init();
+    if (g_Options.installPhysicsAssertHandler) Physics_InstallAssertHandler();
+    Physics_StartHook();
     dbg_printf("Create Score Form\n");
     dbg_printf("Create Load Form\n");
     dbg_printf("Create Error Form\n");

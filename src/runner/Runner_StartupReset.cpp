@@ -44,6 +44,7 @@
 #include "instance/Object_Resource.h"
 #include "instance/Variable_Access.h"
 #include "net/Net_Table.h"
+#include "physics/Physics_Services.h"
 #include "platform/Platform_Services.h"
 #include "render/GR_Services.h"
 #include "room/Command_Instance.h"
@@ -79,6 +80,7 @@ void Runner_ResetForRelaunch() {
     Event_ResetStages();
     Platform_Reset();
     Network_Reset();
+    Physics_Reset();
     Script_Free();
     Code_ResetState();
     Code_Constant_Free();

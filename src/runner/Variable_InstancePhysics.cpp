@@ -25,7 +25,7 @@ struct Body {
 // The instance's body; with `world`, also the world's scale and the frame rate.
 bool FindBody(CInstance* self, bool world, Body& body) {
     body.object = self->m_pPhysicsObject;
-    if (!body.object) return false;
+    if (!body.object || !body.object->Body()) return false;
     if (!world) return true;
     if (!Room_Current() || !Room_Current()->physicsWorld) return false;
     body.scale = Room_Current()->physicsWorld->m_pixelToMetre;
@@ -52,24 +52,30 @@ bool SV_Body(CInstance* self, int32_t, ScriptValue* value) {
 
 // ---- the values ----
 
-double Rotation(const Body& b) { return Degrees(b.object->m_angle); }
+const b2Body& B(const Body& b) { return *b.object->Body(); }
+
+double Rotation(const Body& b) { return Degrees(B(b).GetAngle()); }
 void SetRotation(const Body& b, double v) { b.object->SetRotation(Value_RealToFloat(v)); }
 
-double PositionX(const Body& b) { return b.object->m_x / b.scale; }
-double PositionY(const Body& b) { return b.object->m_y / b.scale; }
-void SetPositionX(const Body& b, double v) { b.object->SetPosition(Value_RealToFloat(v * b.scale), b.object->m_y); }
-void SetPositionY(const Body& b, double v) { b.object->SetPosition(b.object->m_x, Value_RealToFloat(v * b.scale)); }
+double PositionX(const Body& b) { return B(b).GetPosition().x / b.scale; }
+double PositionY(const Body& b) { return B(b).GetPosition().y / b.scale; }
+void SetPositionX(const Body& b, double v) {
+    b.object->SetPosition(Value_RealToFloat(v * b.scale), B(b).GetPosition().y);
+}
+void SetPositionY(const Body& b, double v) {
+    b.object->SetPosition(B(b).GetPosition().x, Value_RealToFloat(v * b.scale));
+}
 
-double AngularVelocity(const Body& b) { return Degrees(b.object->m_angularVelocity); }
+double AngularVelocity(const Body& b) { return Degrees(B(b).GetAngularVelocity()); }
 void SetAngularVelocity(const Body& b, double v) { b.object->SetAngularVelocity(Value_RealToFloat(v)); }
 
-double VelocityX(const Body& b) { return b.object->m_vx / b.scale; }
-double VelocityY(const Body& b) { return b.object->m_vy / b.scale; }
+double VelocityX(const Body& b) { return B(b).GetLinearVelocity().x / b.scale; }
+double VelocityY(const Body& b) { return B(b).GetLinearVelocity().y / b.scale; }
 void SetVelocityX(const Body& b, double v) {
-    b.object->SetLinearVelocity(Value_RealToFloat(v * b.scale), b.object->m_vy);
+    b.object->SetLinearVelocity(Value_RealToFloat(v * b.scale), B(b).GetLinearVelocity().y);
 }
 void SetVelocityY(const Body& b, double v) {
-    b.object->SetLinearVelocity(b.object->m_vx, Value_RealToFloat(v * b.scale));
+    b.object->SetLinearVelocity(B(b).GetLinearVelocity().x, Value_RealToFloat(v * b.scale));
 }
 
 double SpeedX(const Body& b) { return VelocityX(b) / b.rate; }
@@ -77,37 +83,33 @@ double SpeedY(const Body& b) { return VelocityY(b) / b.rate; }
 void SetSpeedX(const Body& b, double v) { SetVelocityX(b, v * b.rate); }
 void SetSpeedY(const Body& b, double v) { SetVelocityY(b, v * b.rate); }
 
-double AngularDamping(const Body& b) { return b.object->m_angularDamping; }
-double LinearDamping(const Body& b) { return b.object->m_linearDamping; }
-void SetAngularDamping(const Body& b, double v) { b.object->m_angularDamping = Value_RealToFloat(v); }
-void SetLinearDamping(const Body& b, double v) { b.object->m_linearDamping = Value_RealToFloat(v); }
+double AngularDamping(const Body& b) { return B(b).GetAngularDamping(); }
+double LinearDamping(const Body& b) { return B(b).GetLinearDamping(); }
+void SetAngularDamping(const Body& b, double v) { b.object->SetAngularDamping(Value_RealToFloat(v)); }
+void SetLinearDamping(const Body& b, double v) { b.object->SetLinearDamping(Value_RealToFloat(v)); }
 
 // Switches take the value itself, not rounded: anything above one half is on.
-template <bool CPhysicsObject::*Flag>
-double Switch(const Body& b) {
-    return b.object->*Flag ? 1.0 : 0.0;
-}
-template <bool CPhysicsObject::*Flag>
-void SetSwitch(const Body& b, double v) {
-    b.object->*Flag = v > 0.5;
-}
+double Bullet(const Body& b) { return B(b).IsBullet(); }
+double FixedRotation(const Body& b) { return B(b).IsFixedRotation(); }
+double Active(const Body& b) { return PhysicsAdapter_IsActive(&B(b)); }
+void SetBullet(const Body& b, double v) { b.object->Body()->SetBullet(v > 0.5); }
+void SetFixedRotation(const Body& b, double v) { b.object->Body()->SetFixedRotation(v > 0.5); }
+void SetActive(const Body& b, double v) { PhysicsAdapter_SetActive(b.object->Body(), v > 0.5); }
 
-double Mass(const Body& b) { return b.object->m_mass; }
-double Inertia(const Body& b) {
-    const CPhysicsObject& o = *b.object;
-    return o.m_inertia + o.m_mass * (o.m_localComX * o.m_localComX + o.m_localComY * o.m_localComY);
-}
-double CentreX(const Body& b) { return b.object->m_worldComX / b.scale; }
-double CentreY(const Body& b) { return b.object->m_worldComY / b.scale; }
+double Mass(const Body& b) { return B(b).GetMass(); }
+// About the body's origin: the library's own answer already moves it there from the centre.
+double Inertia(const Body& b) { return B(b).GetInertia(); }
+double CentreX(const Body& b) { return B(b).GetWorldCenter().x / b.scale; }
+double CentreY(const Body& b) { return B(b).GetWorldCenter().y / b.scale; }
 double Speed(const Body& b) {
     const float x = float(SpeedX(b));
     const float y = float(SpeedY(b));
     const float squares = x * x + y * y;
     return double(float(std::sqrt(double(squares))));
 }
-double Dynamic(const Body& b) { return b.object->m_type == CPhysicsObject::kDynamic; }
-double Kinematic(const Body& b) { return b.object->m_type == CPhysicsObject::kKinematic; }
-double Sleeping(const Body& b) { return !b.object->m_awake; }
+double Dynamic(const Body& b) { return B(b).GetType() == b2_dynamicBody; }
+double Kinematic(const Body& b) { return B(b).GetType() == b2_kinematicBody; }
+double Sleeping(const Body& b) { return !B(b).IsAwake(); }
 double PreviousX(const Body& b) { return b.object->m_previousX / b.scale; }
 double PreviousY(const Body& b) { return b.object->m_previousY / b.scale; }
 
@@ -146,10 +148,9 @@ const VariableRow kPhysics[] = {
     Settable<true, SpeedY, SetSpeedY>("phy_speed_y"),
     Settable<false, AngularDamping, SetAngularDamping>("phy_angular_damping"),
     Settable<false, LinearDamping, SetLinearDamping>("phy_linear_damping"),
-    Settable<false, Switch<&CPhysicsObject::m_bullet>, SetSwitch<&CPhysicsObject::m_bullet>>("phy_bullet"),
-    Settable<false, Switch<&CPhysicsObject::m_fixedRotation>, SetSwitch<&CPhysicsObject::m_fixedRotation>>(
-        "phy_fixed_rotation"),
-    Settable<false, Switch<&CPhysicsObject::m_active>, SetSwitch<&CPhysicsObject::m_active>>("phy_active"),
+    Settable<false, Bullet, SetBullet>("phy_bullet"),
+    Settable<false, FixedRotation, SetFixedRotation>("phy_fixed_rotation"),
+    Settable<false, Active, SetActive>("phy_active"),
     Fixed<false, Mass>("phy_mass"),
     Fixed<false, Inertia>("phy_inertia"),
     Fixed<true, CentreX>("phy_com_x"),

@@ -101,6 +101,10 @@ TEST_F(RoomTest, PhysicsWordsAreReadFromVersionSixOn) {
     EXPECT_EQ(read.gravityY, 9);
     ASSERT_NE(read.physicsWorld, nullptr);
     EXPECT_EQ(read.physicsWorld->m_pixelToMetre, 0.25f);
+    // The world steps at the room's speed in the older format and keeps the gravity's fractions.
+    EXPECT_EQ(read.physicsWorld->m_updateSpeed, read.speed);
+    EXPECT_EQ(read.physicsWorld->World().GetGravity().x, -2.7f);
+    EXPECT_EQ(read.physicsWorld->World().GetGravity().y, 9.8f);
 }
 
 TEST_F(RoomTest, AnEmptyInstanceListIsDroppedFromTheRecordToo) {

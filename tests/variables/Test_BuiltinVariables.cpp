@@ -21,6 +21,7 @@
 #include "input/IO_Services.h"
 #include "instance/Instance_Core.h"
 #include "instance/Instance_List.h"
+#include "instance/Instance_Physics.h"
 #include "instance/Variable_Access.h"
 #include "physics/Physics_Services.h"
 #include "room/Command_Room.h"
@@ -397,34 +398,40 @@ TEST_F(BuiltinVariables, PhysicsValuesNeedABodyAndAWorld) {
     EXPECT_FALSE(read);  // no body
     EXPECT_FALSE(Set("phy_rotation", 90));
 
-    self_->m_pPhysicsObject = new CPhysicsObject();
+    Instance_InstallPhysicsHooks(Run_PhysicsPathPass);
+    auto* world = new CPhysicsWorld(0.5f, 20);
+    CPhysicsFixture* fixture = PhysicsFixture_Create();
+    fixture->SetCircleShape(1);
+    fixture->m_definition.density = 1;
+    ASSERT_EQ(Instance_BindFixture(*world, fixture, self_, 0, 0), 0);
+    PhysicsFixture_Delete(fixture->m_id);
     EXPECT_TRUE(Set("phy_rotation", 90));
     EXPECT_NEAR(Real("phy_rotation"), 90, 1e-4);
     Get("phy_position_x", NONE, &read);
     EXPECT_FALSE(read);  // no world for the scale
 
-    Room_Current()->physicsWorld = new CPhysicsWorld();
-    Room_Current()->physicsWorld->m_pixelToMetre = 0.5f;
+    Room_Current()->physicsWorld = world;
     Room_Current()->speed = 20;
-    CPhysicsObject& body = *self_->m_pPhysicsObject;
-    body.m_awake = false;
+    b2Body& body = *self_->m_pPhysicsObject->Body();
+    body.SetAwake(false);
     EXPECT_TRUE(Set("phy_position_x", 40));
-    EXPECT_EQ(body.m_x, 20);  // metres
-    EXPECT_TRUE(body.m_awake);
+    EXPECT_EQ(body.GetPosition().x, 20);  // metres
+    EXPECT_TRUE(body.IsAwake());
     EXPECT_EQ(Real("phy_position_x"), 40);
-    EXPECT_TRUE(Set("phy_speed_y", 2));  // pixels per frame
-    EXPECT_EQ(body.m_vy, 20);            // 2 x 0.5 x 20 metres per second
+    EXPECT_TRUE(Set("phy_speed_y", 2));         // pixels per frame
+    EXPECT_EQ(body.GetLinearVelocity().y, 20);  // 2 x 0.5 x 20 metres per second
     EXPECT_EQ(Real("phy_linear_velocity_y"), 40);
     EXPECT_EQ(Real("phy_speed"), 2);
     Set("phy_bullet", 0.6);
-    EXPECT_TRUE(body.m_bullet);
+    EXPECT_TRUE(body.IsBullet());
     Set("phy_bullet", 0.5);
-    EXPECT_FALSE(body.m_bullet);
+    EXPECT_FALSE(body.IsBullet());
     EXPECT_EQ(Real("phy_collision_points"), 0);
     Get("phy_collision_x", 0, &read);
     EXPECT_FALSE(read);
     delete Room_Current()->physicsWorld;
     Room_Current()->physicsWorld = nullptr;
+    EXPECT_EQ(self_->m_pPhysicsObject, nullptr);  // the world took the body with it
 }
 
 }  // namespace

@@ -1,0 +1,305 @@
+#include "physics/Physics_World.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/Error_Runtime.h"
+#include "core/Format_Number.h"
+#include "core/Math_Trig.h"
+#include "core/Profiler_Core.h"
+#include "physics/Physics_Checks.h"
+
+namespace {
+
+PhysicsHooks g_hooks;
+
+const b2Vec2 kDefaultGravity(0.0f, 10.0f);
+
+CPhysicsObject* ObjectOf(const b2Body* body) {
+    return reinterpret_cast<CPhysicsObject*>(const_cast<b2Body*>(body)->GetUserData().pointer);
+}
+
+std::vector<int32_t> Partners(int32_t object) {
+    std::vector<int32_t> partners;
+    if (g_hooks.objectPartners) g_hooks.objectPartners(object, partners);
+    return partners;
+}
+
+std::string ObjectName(int32_t object) { return g_hooks.objectName ? g_hooks.objectName(object) : "<undefined>"; }
+
+b2BodyType BodyTypeFor(const CPhysicsFixture& fixture) {
+    if (fixture.m_definition.density > 0) return b2_dynamicBody;
+    return fixture.m_kinematic ? b2_kinematicBody : b2_staticBody;
+}
+
+bool FixtureValuesFinite(const CPhysicsFixture& fixture) {
+    const b2FixtureDef& d = fixture.m_definition;
+    return Physics_CheckFinite({d.density, d.friction, d.restitution, fixture.m_linearDamping, fixture.m_angularDamping},
+                               "a fixture's density, friction, restitution and damping");
+}
+
+void ReportAssertion(bool condition, const wchar_t* expression) {
+    if (condition) return;
+    char text[1024];
+    std::snprintf(text, sizeof text, "%ls %s", expression, "");
+    Error_ReportRuntime(text, false);
+}
+
+}  // namespace
+
+void Physics_InstallHooks(const PhysicsHooks& hooks) { g_hooks = hooks; }
+const PhysicsHooks& Physics_Hooks() { return g_hooks; }
+
+b2Vec2 Physics_RotateOffset(float x, float y, float angle) {
+    if (x == 0 && y == 0) return b2Vec2(0, 0);
+    const float c = std::cos(angle), s = std::sin(angle);
+    return b2Vec2(x * c - y * s, x * s + y * c);
+}
+
+// ---- life ----
+
+void CPhysicsWorld::Build(float scale, int32_t updateSpeed, const b2Vec2& gravity) {
+    m_updateSpeed = updateSpeed;
+    m_pixelToMetre = scale;
+    m_world = std::make_unique<b2World>(gravity);
+    m_listener = std::make_unique<CRunnerContactListener>(this);
+    m_destructionListener = std::make_unique<CRunnerDestructionListener>(this);
+    m_world->SetContactListener(m_listener.get());
+    m_world->SetDestructionListener(m_destructionListener.get());
+    m_world->SetContactFilter(&m_filter);
+}
+
+CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed) { Build(scale, updateSpeed, kDefaultGravity); }
+
+CPhysicsWorld::CPhysicsWorld(const CPhysicsWorld& from) {
+    Build(from.m_pixelToMetre, from.m_updateSpeed, from.m_world->GetGravity());
+    m_iterations = from.m_iterations;
+}
+
+CPhysicsWorld::~CPhysicsWorld() {
+    m_world->SetContactListener(nullptr);
+    m_world->SetDestructionListener(nullptr);
+    // The bodies go with the library world; their instances drop their physics objects.
+    for (b2Body* body = m_world->GetBodyList(); body;) {
+        b2Body* next = body->GetNext();
+        if (CPhysicsObject* object = ObjectOf(body)) {
+            CInstance* instance = object->Instance();
+            object->Orphan();
+            if (instance && g_hooks.dropBody) g_hooks.dropBody(instance);
+        }
+        body = next;
+    }
+    m_world.reset();
+}
+
+// ---- the frame ----
+
+void CPhysicsWorld::Update(int32_t rate, bool anyOnPath) {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_PhysicsWorldUpdate);
+    if (rate <= 0) return;
+    if (anyOnPath && g_hooks.stepPaths) g_hooks.stepPaths(*this);
+    if (m_paused) return;
+    RecordPreviousPositions();
+    // Update speed per frame rate in whole steps of 1 / update speed, and the rest as a part of one.
+    float e = float(m_updateSpeed) / float(rate);
+    if (e > 0) {
+        const float dt = 1.0f / float(m_updateSpeed);
+        for (; e > 0; e -= 1.0f) m_world->Step(e > 1.0f ? dt : e * dt, m_iterations, m_iterations);
+    }
+    m_world->ClearForces();
+    SyncInstances();
+    DispatchCollisionEvents();
+}
+
+void CPhysicsWorld::RecordPreviousPositions() {
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        CPhysicsObject* object = ObjectOf(body);
+        if (!object || !object->Instance()) continue;
+        object->m_previousX = body->GetPosition().x;
+        object->m_previousY = body->GetPosition().y;
+    }
+}
+
+void CPhysicsWorld::SyncInstances() {
+    if (!g_hooks.writeBack) return;
+    const float toPixels = float(1.0 / double(m_pixelToMetre));
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        CPhysicsObject* object = ObjectOf(body);
+        if (!object || !object->Instance()) continue;
+        const float angle = body->GetAngle();
+        const b2Vec2 offset = Physics_RotateOffset(object->m_offsetX, object->m_offsetY, angle);
+        g_hooks.writeBack(object->Instance(), body->GetPosition().x * toPixels + offset.x,
+                          body->GetPosition().y * toPixels + offset.y, -Math_RadToDegStepwise(angle));
+    }
+}
+
+void CPhysicsWorld::SetGravity(float x, float y) {
+    if (!Physics_CheckFinite({x, y}, "gravity")) return;
+    m_world->SetGravity(b2Vec2(x, y));
+    if (x == 0 && y == 0) return;
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody && !body->IsAwake()) body->SetAwake(true);
+}
+
+void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
+    if (object && object->World() == this) object->Destroy();
+}
+
+// ---- binding ----
+
+CPhysicsObject* CPhysicsWorld::MakeBody(CPhysicsFixture* fixture, const PhysicsBindTarget& target, int32_t category,
+                                        float ox, float oy) {
+    const float angle = Math_DegToRadStepwise(-target.imageAngle);
+    const b2Vec2 offset = Physics_RotateOffset(ox, oy, angle);
+    b2BodyDef definition;
+    definition.type = BodyTypeFor(*fixture);
+    definition.angle = angle;
+    definition.position.Set((target.x - offset.x) * m_pixelToMetre, (target.y - offset.y) * m_pixelToMetre);
+    definition.linearDamping = fixture->m_linearDamping;
+    definition.angularDamping = fixture->m_angularDamping;
+    definition.awake = fixture->m_awake;
+    if (!Physics_CheckFinite({definition.angle, definition.position.x, definition.position.y}, "a body's place"))
+        return nullptr;
+    auto object = std::make_unique<CPhysicsObject>(this, target.instance, category, ox, oy);
+    definition.userData.pointer = reinterpret_cast<uintptr_t>(object.get());
+    b2Body* body = PhysicsAdapter_CreateBody(m_world.get(), definition);
+    if (!body) return nullptr;
+    object->AttachBody(body);
+    return object.release();
+}
+
+int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, const PhysicsBindTarget& target, float offsetX,
+                                   float offsetY) {
+    if (!fixture->FinishShape(target.objectName)) return -1;
+    if (fixture->Kind() == PhysicsShapeKind::None) {
+        Error_Show(Format_Printf("No fixture shape data present for %s\n", target.objectName).c_str(), true);
+        return -1;
+    }
+    if (!FixtureValuesFinite(*fixture) || !Physics_CheckFinite({offsetX, offsetY}, "a fixture's offset")) return -1;
+    const int32_t category = GetObjectCategory(target.objectIndex);
+    const PhysicsCategory none;
+    const PhysicsCategory& bits = category >= 0 ? m_categories[category] : none;
+    CPhysicsObject* object = *target.body;
+    const bool made = !object || object->World() != this || !object->Body();
+    if (made) {
+        // A body left from another world (or none left at all) gives way to one in this world.
+        delete object;
+        *target.body = nullptr;
+        object = MakeBody(fixture, target, category, offsetX, offsetY);
+        if (!object) return -1;
+        *target.body = object;
+    }
+    PhysicsFixtureGroup& group = object->AddFixtureGroup();
+    group.categoryBits = bits.categoryBits;
+    group.maskBits = bits.maskBits;
+    PhysicsAdapter_CreateFixtures(object->Body(), fixture->m_definition, fixture->ShapeSource(), group);
+    if (made) RefreshFilters();
+    return group.index;
+}
+
+// ---- categories ----
+
+int32_t CPhysicsWorld::FindCategoryOwner(int32_t object, size_t partnerCount) {
+    int32_t owner = object;
+    for (int32_t guard = 0; g_hooks.objectParent && guard < 1000000; ++guard) {
+        const int32_t parent = g_hooks.objectParent(owner);
+        if (parent < 0 || Partners(parent).size() != partnerCount) break;
+        owner = parent;
+    }
+    return owner;
+}
+
+int32_t CPhysicsWorld::GetObjectCategory(int32_t object) {
+    const std::vector<int32_t> partners = Partners(object);
+    if (partners.empty()) return -1;
+    const int32_t index = AssignCategory(FindCategoryOwner(object, partners.size()));
+    if (index < 0) return -1;
+    PhysicsCategory& own = m_categories[index];
+    for (int32_t partner : partners) {
+        for (PhysicsCategory& entry : m_categories) {
+            if (entry.object != partner) continue;
+            own.maskBits |= entry.categoryBits;
+            entry.maskBits |= own.categoryBits;
+        }
+    }
+    return index;
+}
+
+int32_t CPhysicsWorld::AssignCategory(int32_t object) {
+    for (int32_t i = 0; i < PHYSICS_CATEGORY_COUNT; ++i)
+        if (m_categories[i].object == object) return i;
+    for (int32_t i = 0; i < PHYSICS_CATEGORY_COUNT; ++i) {
+        if (m_categories[i].object != -1) continue;
+        m_categories[i] = {object, 1u << i, 0};
+        return i;
+    }
+    char text[1024];
+    std::snprintf(text, sizeof text,
+                  "Unable to assign a collision category for object %s.\nConsider using parenting to reduce collision "
+                  "overheads where possible.",
+                  ObjectName(object).c_str());
+    Error_ReportRuntime(text, false);
+    return -1;
+}
+
+void CPhysicsWorld::RefreshFilters() {
+    for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext()) {
+        CPhysicsObject* object = ObjectOf(body);
+        if (object && object->Category() >= 0) object->SetFilter(m_categories[object->Category()].categoryBits, m_categories[object->Category()].maskBits);
+    }
+}
+
+// ---- contacts ----
+
+void CPhysicsWorld::DispatchCollisionEvents() {
+    PhysicsContactRecord record;
+    while (m_contacts.Pop(record)) {
+        if (!record.fixtureA || !record.fixtureB || record.fixtureA->parts.empty() || record.fixtureB->parts.empty())
+            continue;
+        CurrentContact current{record, record.fixtureA->owner->Instance(), record.fixtureB->owner->Instance()};
+        m_current = &current;
+        if (current.a && current.b && g_hooks.collide) g_hooks.collide(current.a, current.b);
+        m_current = nullptr;
+    }
+}
+
+void CPhysicsWorld::ForgetFixture(const PhysicsFixtureGroup* fixture) { m_contacts.ForgetFixture(fixture); }
+
+bool CPhysicsWorld::IsCurrentFor(const CInstance* instance) const {
+    return m_current && (instance == m_current->a || instance == m_current->b);
+}
+
+int32_t CPhysicsWorld::GetContactPointCount(const CInstance* instance) const {
+    return IsCurrentFor(instance) ? PhysicsContact_PointCount(m_current->record) : 0;
+}
+
+bool CPhysicsWorld::GetContactPoint(const CInstance* instance, int32_t n, float& x, float& y) const {
+    int32_t manifold = 0, point = 0;
+    if (!IsCurrentFor(instance) || !PhysicsContact_FindPoint(m_current->record, n, manifold, point)) return false;
+    const PhysicsWorldManifold& world = m_current->record.worldManifolds[manifold];
+    const float toPixels = float(1.0 / double(m_pixelToMetre));
+    x = (point == 0 ? world.point1X : world.point2X) * toPixels;
+    y = (point == 0 ? world.point1Y : world.point2Y) * toPixels;
+    return true;
+}
+
+bool CPhysicsWorld::GetContactNormal(const CInstance* instance, int32_t n, float& x, float& y) const {
+    int32_t manifold = 0, point = 0;
+    if (!IsCurrentFor(instance) || !PhysicsContact_FindPoint(m_current->record, n, manifold, point)) return false;
+    x = m_current->record.worldManifolds[manifold].normalX;
+    y = m_current->record.worldManifolds[manifold].normalY;
+    return true;
+}
+
+// ---- module ----
+
+void Physics_InstallAssertHandler() { PhysicsAdapter_SetAssertHook(ReportAssertion); }
+
+void Physics_StartHook() {}
+
+void Physics_RegisterFunctions() {}
+
+void Physics_Reset() {
+    PhysicsFixture_DeleteAll();
+    PhysicsAdapter_SetAssertHook(nullptr);
+}

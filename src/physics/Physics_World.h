@@ -1,0 +1,144 @@
+// A room's physics world: the library world plus the runner's state beside it (the frame's
+// contact records, the step settings, the 32 collision categories, the particle-group template).
+// The world works in metres, scripts in room pixels (metres = pixels x scale); angles are radians
+// in the world, degrees for scripts.
+//
+// The world sits below the instances: what it needs of them (the collision pairs and parents of
+// objects, writing a body's place back to its instance, performing collision events, stepping
+// paths) comes through the hooks the instance layer installs.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "physics/Physics_Contacts.h"
+#include "physics/Physics_Fixture.h"
+#include "physics/Physics_Object.h"
+
+class CInstance;
+
+struct PhysicsHooks {
+    // The objects that share a collision pair with `object` (itself for a pair with itself), in
+    // the pair table's order.
+    void (*objectPartners)(int32_t object, std::vector<int32_t>& partners) = nullptr;
+    // The object's parent when it has one that exists, else -1.
+    int32_t (*objectParent)(int32_t object) = nullptr;
+    std::string (*objectName)(int32_t object) = nullptr;
+    // The body's place for its instance: pixels and the image angle in degrees.
+    void (*writeBack)(CInstance* instance, float x, float y, float imageAngle) = nullptr;
+    // The collision events of a pair of instances, both ways.
+    void (*collide)(CInstance* a, CInstance* b) = nullptr;
+    // The pre-pass of a frame in which instances follow paths.
+    void (*stepPaths)(CPhysicsWorld& world) = nullptr;
+    // The world is going away: the instance's physics object (already without body) is deleted.
+    void (*dropBody)(CInstance* instance) = nullptr;
+};
+void Physics_InstallHooks(const PhysicsHooks& hooks);
+const PhysicsHooks& Physics_Hooks();
+
+// What binding needs to know of the instance a fixture is bound to.
+struct PhysicsBindTarget {
+    CInstance* instance = nullptr;
+    int32_t objectIndex = -1;
+    const char* objectName = "";
+    float x = 0, y = 0;      // pixels
+    float imageAngle = 0;    // degrees
+    CPhysicsObject** body = nullptr;  // the instance's physics object, made here when null
+};
+
+// What a particle group is made from; filled by the particle builtins.
+struct PhysicsParticleGroupTemplate {
+    uint32_t particleFlags = 0;
+    uint32_t groupFlags = 0;
+    float x = 0, y = 0, angle = 0;
+    float linearVelocityX = 0, linearVelocityY = 0, angularVelocity = 0;
+    uint8_t colour[4] = {0, 0, 0, 0};
+    float strength = 1.0f;
+    bool hasShape = false;
+    bool destroyAutomatically = true;
+    uintptr_t userData = 0;
+};
+
+struct PhysicsCategory {
+    int32_t object = -1;  // -1: free
+    uint32_t categoryBits = 0;
+    uint32_t maskBits = 0;
+};
+constexpr int32_t PHYSICS_CATEGORY_COUNT = 32;
+
+class CPhysicsWorld {
+public:
+    CPhysicsWorld(float scale, int32_t updateSpeed);
+    // Settings and gravity of the template; no bodies, categories or pause.
+    explicit CPhysicsWorld(const CPhysicsWorld& from);
+    ~CPhysicsWorld();
+    CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
+
+    // One frame: the path pre-pass, the sub-steps, write-back and collision events.
+    void Update(int32_t rate, bool anyOnPath);
+    // A non-zero gravity wakes every sleeping dynamic body.
+    void SetGravity(float x, float y);
+    void DestroyBody(CPhysicsObject* object);
+
+    // The fixture index on the target's body (made first when it has none), or -1.
+    int32_t BindFixture(CPhysicsFixture* fixture, const PhysicsBindTarget& target, float offsetX, float offsetY);
+
+    int32_t GetObjectCategory(int32_t object);
+    int32_t AssignCategory(int32_t object);
+    void RefreshFilters();
+    const PhysicsCategory& Category(int32_t index) const { return m_categories[index]; }
+
+    // ---- contacts ----
+    void AddContact(b2Contact* contact) { m_contacts.Push(contact); }
+    void DispatchCollisionEvents();
+    void ForgetFixture(const PhysicsFixtureGroup* fixture);
+    int32_t GetContactPointCount(const CInstance* instance) const;
+    bool GetContactPoint(const CInstance* instance, int32_t n, float& x, float& y) const;
+    bool GetContactNormal(const CInstance* instance, int32_t n, float& x, float& y) const;
+
+    b2World& World() { return *m_world; }
+    const PhysicsContactStack& Contacts() const { return m_contacts; }
+
+    int32_t m_updateSpeed = 0;
+    int32_t m_iterations = 10;
+    float m_pixelToMetre = 0.1f;  // the scale: metres per pixel
+    bool m_paused = false;
+    PhysicsParticleGroupTemplate m_particleGroupTemplate;
+
+private:
+    struct CurrentContact {
+        PhysicsContactRecord record;
+        CInstance* a = nullptr;
+        CInstance* b = nullptr;
+    };
+
+    void Build(float scale, int32_t updateSpeed, const b2Vec2& gravity);
+    int32_t FindCategoryOwner(int32_t object, size_t partnerCount);
+    void RecordPreviousPositions();
+    void SyncInstances();
+    // Whether the instance is one of the current contact's two.
+    bool IsCurrentFor(const CInstance* instance) const;
+    CPhysicsObject* MakeBody(CPhysicsFixture* fixture, const PhysicsBindTarget& target, int32_t category, float ox,
+                             float oy);
+
+    PhysicsContactStack m_contacts;
+    const CurrentContact* m_current = nullptr;
+    std::unique_ptr<b2World> m_world;
+    std::unique_ptr<CRunnerContactListener> m_listener;
+    std::unique_ptr<CRunnerDestructionListener> m_destructionListener;
+    PhysicsContactFilter m_filter;
+    PhysicsCategory m_categories[PHYSICS_CATEGORY_COUNT];
+};
+
+// The offset (pixels) turned by `angle` radians.
+b2Vec2 Physics_RotateOffset(float x, float y, float angle);
+
+// The "-debug" hook: a failed check of the library's becomes a non-fatal runtime error.
+void Physics_InstallAssertHandler();
+// Start-up calls it once; nothing to do.
+void Physics_StartHook();
+void Physics_RegisterFunctions();
+// Back to the start: no hooks' state to keep, fixture definitions deleted, the assertion hook
+// removed.
+void Physics_Reset();
