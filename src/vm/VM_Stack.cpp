@@ -350,8 +350,9 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f
     case VM_TYPE_VARIABLE: {
         ScriptValue& value = VM_ValueCell(sp);
         if (value.Kind() == VALUE_UNSET) {
+            // An unset value holds nothing to release; the cell goes, as on success.
             VM_Fail(frame, "DoPopNull : Could not find variable");
-            return sp;
+            return sp + VM_VALUE_SLOT;
         }
         VM_ReleaseValue(value);
         return sp + VM_VALUE_SLOT;
