@@ -191,8 +191,12 @@ void VM_Abandon(VMExec* frame) {
 
 uint8_t* VM_GrowStack(uint8_t* sp, VMExec* frame, int32_t need) {
     if (sp - frame->stack >= need + kStackMargin) return sp;
-    const int32_t growth = StackSizeFor(need);
-    if (int64_t(frame->stackSize) + growth > kStackCap) {
+    // Half the block at least: growth in fixed steps would copy the whole stack again and again
+    // as deep recursion goes on.
+    const int32_t least = StackSizeFor(need);
+    const int32_t growth = int32_t(std::min<int64_t>(std::max(least, frame->stackSize / 2 / kStackStep * kStackStep),
+                                                     kStackCap - frame->stackSize));
+    if (growth < least) {
         StackOverflow(frame);
         return sp;
     }

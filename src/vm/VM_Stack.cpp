@@ -64,12 +64,18 @@ CInstance* SelectorInstance(VMExec* frame, int32_t scope) {
     return scope == VM_SCOPE_OTHER ? frame->other : frame->self;
 }
 
-// Builtin variables read and write fields of their instance: without one there is nothing to read.
+// Builtin variables read and write fields of their instance: without one only those that need
+// none are reached.
+bool Reachable(const CInstance* instance, int32_t id) {
+    if (instance) return true;
+    const std::vector<bool>& free = VM_State().withoutInstance;
+    return id >= 0 && size_t(id) < free.size() && free[size_t(id)];
+}
 bool InstanceGet(CInstance* instance, const Access& a, ScriptValue& out) {
-    return instance && Variable_Get(instance, a.id, a.index, out);
+    return Reachable(instance, a.id) && Variable_Get(instance, a.id, a.index, out);
 }
 bool InstanceSet(CInstance* instance, const Access& a, ScriptValue& value) {
-    return instance && Variable_Set(instance, a.id, a.index, value);
+    return Reachable(instance, a.id) && Variable_Set(instance, a.id, a.index, value);
 }
 
 bool LocalGet(VMExec* frame, const Access& a, ScriptValue& out) {
@@ -258,7 +264,7 @@ uint8_t* DoPushGlobal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec
 }
 
 // Builtin variables read fields of an instance; the running self stands in for "no instance",
-// and without one nothing is read.
+// and without one only the variables that need none are read.
 uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     const int32_t index = int32_t(VM_OperandWord(operand) & VM_REF_ID_MASK);
     sp -= VM_VALUE_SLOT;
@@ -267,7 +273,7 @@ uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExe
     const BuiltinVariable* entry = Variable_BuiltIn_Entry(index);
     if (!entry) {
         VM_Fail(frame, "DoPushBuiltin :: variable index is out of range %d max is %d", index, Variable_BuiltIn_Count());
-    } else if (!frame->self) {
+    } else if (!Reachable(frame->self, index)) {
         VM_Fail(frame, "DoPushBuiltin :: variable %s read without an instance", entry->name);
     } else {
         entry->getter(frame->self, ARRAY_INDEX_NONE, &cell);
@@ -344,8 +350,9 @@ uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f
     case VM_TYPE_VARIABLE: {
         ScriptValue& value = VM_ValueCell(sp);
         if (value.Kind() == VALUE_UNSET) {
+            // An unset value holds nothing to release; the cell goes, as on success.
             VM_Fail(frame, "DoPopNull : Could not find variable");
-            return sp;
+            return sp + VM_VALUE_SLOT;
         }
         VM_ReleaseValue(value);
         return sp + VM_VALUE_SLOT;

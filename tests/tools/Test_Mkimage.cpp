@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Test_Support.h"
+#include "writer/Writer_Assembler.h"
 #include "tools/Tools_Sample.h"
 
 extern char** environ;
@@ -147,4 +148,24 @@ TEST(Mkimage, UsageAndUnwritableOutput) {
     ProgramRun unwritable = RunMkimage(dir, {dir.File("ok.json"), dir.File("no/such/folder/out.win")});
     EXPECT_EQ(unwritable.exitCode, 1);
     EXPECT_NE(unwritable.errors.find("cannot write"), std::string::npos) << unwritable.errors;
+}
+
+// Code entries are listings, assembled as the library assembles them; lines may come as a list.
+TEST(Mkimage, CodeEntriesAreAssembledListings) {
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.File("code.json"), R"({"chunks": [
+      {"code": {"version": 15, "entries": [{"name": "main", "listing": ["push.i 5", "pop.v.i global.a", "call.i f 0"]},
+                                           {"name": "f", "listing": "exit.i\n"}]}},
+      {"tag": "STRG", "pool": true}]})");
+    ProgramRun run = RunMkimage(dir, {dir.File("code.json"), dir.File("out.win")});
+    ASSERT_EQ(run.exitCode, 0) << run.errors;
+    qxwriter::ImageWriter expected;
+    qxwriter::AddAssembledCode(expected, {{"main", "push.i 5\npop.v.i global.a\ncall.i f 0\n"}, {"f", "exit.i\n"}}, 15);
+    expected.AddStringChunk();
+    EXPECT_EQ(Bytes(qxtest::ReadFile(dir.File("out.win"))), expected.Build());
+
+    qxtest::WriteFile(dir.File("bad.json"), R"({"chunks": [{"code": {"version": 15, "entries": [{"name": "m", "listing": "jump x"}]}}]})");
+    run = RunMkimage(dir, {dir.File("bad.json"), dir.File("bad.win")});
+    EXPECT_NE(run.exitCode, 0);
+    EXPECT_NE(run.errors.find("line 1: unknown instruction jump"), std::string::npos) << run.errors;
 }

@@ -2,6 +2,10 @@
 
 #include "common/Test_Support.h"
 #include "vm/Test_VMSupport.h"
+#include "core/Code_Support.h"
+#include "core/Error_Runtime.h"
+#include "vm/VM_Buffer.h"
+#include "vm/VM_Exec.h"
 #include "vm/VM_Services.h"
 #include "vm/VM_State.h"
 
@@ -154,6 +158,53 @@ TEST_F(VMTest, ARefusedBlockNeverRuns) {
     EXPECT_EQ(RunMain(), "undefined");
     EXPECT_NE(Error().find("Bytecode of main refused at offset 12"), std::string::npos) << Error();
     EXPECT_TRUE(Record().log.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// Blocks of random words, most of them built from real opcodes and small operands, go through the
+// verifier and, when they pass, run under an instruction budget: nothing may crash or leak.
+TEST_F(VMTest, RandomBlocksAreRefusedOrRunSafely) {
+    ASSERT_TRUE(Load(Game({{"main", "exit.i"}})));
+    VM_State().budget = 2000;
+    static const uint8_t kOpcodes[] = {0xC0, 0xC1, 0xC2, 0x84, 0x45, 0x86, 0x07, 0x0C, 0x15, 0xB6,
+                                       0xB7, 0xB8, 0xD9, 0x9C, 0x9D, 0x9E, 0xFF, 0x05, 0x80, 0x11};
+    uint64_t seed = 0x9E3779B97F4A7C15ull;
+    auto next = [&seed] {
+        seed ^= seed << 13;
+        seed ^= seed >> 7;
+        seed ^= seed << 17;
+        return uint32_t(seed);
+    };
+    int32_t ran = 0;
+    for (int round = 0; round < 20000; ++round) {
+        std::vector<uint8_t> bytes;
+        const uint32_t words = 1 + next() % 24;
+        for (uint32_t k = 0; k < words; ++k) {
+            uint32_t word = next();
+            if (next() % 4 != 0) {
+                const uint32_t low = next() % 3 == 0 ? (next() % 8) : uint32_t(int16_t(-int32_t(next() % 8)));
+                word = uint32_t(kOpcodes[next() % sizeof kOpcodes]) << 24 | (next() % 16) << 20 | (next() % 16) << 16 |
+                       (low & 0xFFFF);
+            }
+            for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(word >> (8 * i)));
+        }
+        VMBlock block;
+        block.size = int32_t(bytes.size());
+        block.instructions = bytes.data();
+        block.name = "random";
+        CCode code(-1, 0);
+        code.m_pBytecode = &block;
+        ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+        Runtime_Error_SetCapture(true);
+        VM_ExecCode(&code, nullptr, nullptr, &result, nullptr, 0, nullptr);
+        result.FreePayload();
+        code.m_pBytecode = nullptr;
+        if (!block.refused) ++ran;
+    }
+    EXPECT_GT(ran, 100);  // enough blocks pass to exercise the executors
 }
 
 }  // namespace
