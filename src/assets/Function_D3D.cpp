@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "assets/Function_DrawArgs.h"
+#include "assets/Function_Gpu.h"
 #include "assets/Function_Matrix.h"
 #include "assets/Light_Table.h"
 #include "assets/Matrix_Stack.h"
@@ -260,6 +261,7 @@ void D3D_RegisterBuiltins() {
     Code_Function_AddAll(kFlushes);
     if (Layers_InUse) {
         Code_Function_AddAll(MatrixStack_Builtins());
+        Code_Function_AddAll(Gpu_Builtins());
         Code_Function_AddAll(Light_Builtins());
     }
     MatrixStack_Clear();

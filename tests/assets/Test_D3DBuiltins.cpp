@@ -14,6 +14,8 @@
 #include "core/Code_Args.h"
 #include "core/Error_Runtime.h"
 #include "core/Stream_Memory.h"
+#include "data/DS_Map.h"
+#include "data/DS_Pool.h"
 #include "data/File_Manage.h"
 #include "data/Test_FileFixture.h"
 #include "render/GR_Model.h"
@@ -91,6 +93,7 @@ protected:
         Runtime_Error_Reset();
         Code_Function_Free();
         D3D_ResetState();
+        DS_ResetState();
         Layers_InUse = false;
         RecordingTest::TearDown();
     }
@@ -143,7 +146,11 @@ TEST(D3DRegistration, EachKindOfImageRegistersItsGroupsInOrderWithTheirFlags) {
 
     const std::vector<std::string> newer = RegisteredNames(true);
     EXPECT_EQ(std::vector<std::string>(newer.begin(), newer.begin() + 14), kEveryImage);
+    ASSERT_EQ(newer.size(), 14u + 56u);
     EXPECT_EQ(newer[14], "matrix_stack_push");
+    EXPECT_EQ(newer[20], "gpu_set_blendenable");
+    EXPECT_EQ(newer[61], "gpu_get_state");
+    EXPECT_EQ(newer[62], "draw_light_define_ambient");
     EXPECT_EQ(newer.back(), "draw_get_lighting");
     EXPECT_FALSE(Code_Function_Find("d3d_start", id));
     EXPECT_FALSE(Code_Function_Find("d3d_light_enable", id));
@@ -349,9 +356,13 @@ class D3DPixels : public rendertest::OpenGLTest {
 protected:
     void SetUp() override {
         OpenGLTest::SetUp();
+        // Both kinds of names: the older d3d_* ones and the gpu_* ones of the layer format.
         Code_Function_Free();
         Layers_InUse = false;
         D3D_RegisterBuiltins();
+        Layers_InUse = true;
+        D3D_RegisterBuiltins();
+        Layers_InUse = false;
     }
     void TearDown() override {
         Code_Function_Free();
@@ -383,9 +394,152 @@ TEST_F(D3DPixels, FogTakesWholeNumbersAndALitBlockIsDrawnThroughTheBuiltins) {
     EXPECT_EQ(Real("draw_flush"), 0);
     const std::vector<uint32_t> screen = Screen();
     qxtest::KeepScreenshot("d3d_builtins_block", screen, kSize, kSize);
-    const uint32_t centre = screen[size_t(kSize / 2 * kSize + kSize / 2)];
+    const size_t middle = size_t(kSize / 2 * kSize + kSize / 2);
+    const uint32_t centre = screen[middle];
     EXPECT_GT(centre >> 16 & 0xFF, 0x40u) << std::hex << centre;  // white lit block: red shows
     EXPECT_EQ(screen[0] & 0xFFFFFF, 0u);                            // the background stays clear
+
+    // Inside a pushed state red is not written; after the pop it is again.
+    GR_Draw_Clear(0x000000);
+    Real("gpu_push_state");
+    Real("gpu_set_colorwriteenable", {0, 1, 1, 1});
+    Real("d3d_draw_block", {-10, -10, -10, 10, 10, 10, -1, 1, 1});
+    Real("draw_flush");
+    const uint32_t masked = Screen()[middle];
+    EXPECT_EQ(masked >> 16 & 0xFF, 0u) << std::hex << masked;
+    EXPECT_EQ(masked & 0xFFFF, centre & 0xFFFF) << std::hex << masked;
+    Real("gpu_pop_state");
+    EXPECT_EQ(Row(Call("gpu_get_colorwriteenable", {})), (std::vector<double>{1, 1, 1, 1}));
+    Real("d3d_draw_block", {-10, -10, -10, 10, 10, 10, -1, 1, 1});
+    Real("draw_flush");
+    EXPECT_EQ(Screen()[middle], centre);
+}
+
+TEST_F(D3DBuiltins, BlendModesAreKeptAsPairsAndNamedBackWhileTheAlphaPairMatches) {
+    EXPECT_EQ(Real("gpu_set_blendmode", {1}), -1);
+    EXPECT_EQ(Real("gpu_get_blendmode"), 1);
+    EXPECT_EQ(Row(Call("gpu_get_blendmode_ext", {})), (std::vector<double>{5, 2}));
+    Real("gpu_set_blendmode", {3});
+    EXPECT_EQ(Real("gpu_get_blendmode"), 3);
+    Real("gpu_set_blendmode", {17});
+    EXPECT_EQ(Real("gpu_get_blendmode"), 0);
+    Real("gpu_set_blendmode_ext_sepalpha", {5, 2, 1, 1});
+    EXPECT_EQ(Real("gpu_get_blendmode"), -1);
+    EXPECT_EQ(Row(Call("gpu_get_blendmode_ext_sepalpha", {})), (std::vector<double>{5, 2, 1, 1}));
+    EXPECT_EQ(g_GPUState.GetRenderState(33), 1);
+
+    Call("gpu_set_blendmode_ext", {Array({5, 6})});
+    EXPECT_FALSE(Runtime_Error_Flag());
+    EXPECT_EQ(Real("gpu_get_blendmode"), 0);
+    EXPECT_EQ(g_GPUState.GetRenderState(33), 0);
+    Call("gpu_set_blendmode_ext", {Array({1, 2, 3})});
+    EXPECT_EQ(Report(), "gpu_set_blendmode_ext() - invalid array (must be 2 values)");
+    EXPECT_EQ(Row(Call("gpu_get_blendmode_ext", {})), (std::vector<double>{5, 6}));
+}
+
+TEST_F(D3DBuiltins, GpuFogColourWriteAndSamplersKeepWhatTheyAreGiven) {
+    Real("gpu_set_fog", {1, 0x0000FF, 5.5, 50});
+    EXPECT_EQ(Row(Call("gpu_get_fog", {})), (std::vector<double>{1, 0xFFFF0000u, 5.5, 50}));
+    Real("gpu_set_fog", {0, 0x00FF00, 0, 100});
+    EXPECT_EQ(Row(Call("gpu_get_fog", {})), (std::vector<double>{0, 0xFFFF0000u, 5.5, 50}));
+    Call("gpu_set_fog", {Array({1, 0, 1, 2})});
+    EXPECT_EQ(Row(Call("gpu_get_fog", {})), (std::vector<double>{1, 0xFF000000u, 1, 2}));
+
+    Real("gpu_set_colorwriteenable", {1, 0, 1, 0});
+    EXPECT_EQ(g_GPUState.GetRenderState(GPU_RS_COLORWRITEENABLE), 5);
+    EXPECT_EQ(Row(Call("gpu_get_colorwriteenable", {})), (std::vector<double>{1, 0, 1, 0}));
+
+    Real("gpu_set_texfilter", {0});
+    EXPECT_EQ(Real("gpu_get_texfilter"), 0);
+    Real("gpu_set_texfilter_ext", {9, 1});
+    EXPECT_FALSE(Runtime_Error_Flag());
+    for (int s = 0; s < 8; ++s) EXPECT_EQ(Real("gpu_get_texfilter_ext", {double(s)}), 0) << s;
+    Real("gpu_set_texfilter_ext", {3, 1});
+    EXPECT_EQ(Real("gpu_get_texfilter_ext", {3}), 1);
+    EXPECT_EQ(g_GPUState.GetSamplerState(3, GPU_SAMPLER_MINFILTER), 0);
+    Real("gpu_set_texrepeat_ext", {-1, 1});
+    Real("gpu_set_texrepeat", {1});
+    EXPECT_EQ(Real("gpu_get_texrepeat"), 1);
+    EXPECT_EQ(g_GPUState.GetSamplerState(7, GPU_SAMPLER_ADDRESSV), 0);
+    EXPECT_EQ(Real("gpu_get_texrepeat_ext", {8}), 0);
+
+    Real("gpu_set_zwriteenable", {0});
+    EXPECT_EQ(Real("gpu_get_zwriteenable"), 0);
+    Real("gpu_set_alphatestref", {200});
+    EXPECT_EQ(Real("gpu_get_alphatestref"), 200);
+    Real("gpu_set_zfunc", {-1});
+    EXPECT_EQ(Real("gpu_get_zfunc"), 4294967295.0);
+}
+
+TEST_F(D3DBuiltins, GpuCountsAndArraysAreReportedWithTheirTexts) {
+    struct Case {
+        const char* name;
+        std::vector<ScriptValue> args;
+        const char* text;
+        double answer;
+    };
+    Case cases[] = {
+        {"gpu_set_blendenable", {},
+         "gpu_set_blendenable() - wrong number of parameters (takes a single true\x0C" "alse parameter)", -1},
+        {"gpu_set_zwriteenable", Nums({1, 1}),
+         "gpu_set_zwriteenable() - wrong number of parameters (takes a single true\x0C" "alse parameter)", -1},
+        {"gpu_set_cullmode", {}, "gpu_set_cullmode() - should be passed a single parameter", -1},
+        {"gpu_set_texrepeat", {}, "gpu_set_texrepeat() - should be passed a single parameter", -1},
+        {"gpu_set_fog", Nums({1, 2}),
+         "gpu_set_fog() - wrong number of parameters (parameters are (enable, color, start, end))", -1},
+        {"gpu_set_fog", Nums({1}), "gpu_set_fog() - invalid array (must be 4 values)", -1},
+        {"gpu_set_colorwriteenable", {Array({1, 1})},
+         "gpu_set_colourwriteenable() - invalid array (must be 4 values)", -1},
+        {"gpu_set_blendmode_ext_sepalpha", Nums({1, 2, 3}),
+         "gpu_set_blendmode_ext_sepalpha() - should be passed four parameters", -1},
+        {"gpu_set_texfilter_ext", Nums({1}),
+         "gpu_set_texfilter_ext() - incorrect number of parameters, should be (stage,linear)", -1},
+        {"gpu_get_colorwriteenable", Nums({1}), "gpu_get_colorwriteenable_r() - shouldn't take any arguments", 0},
+        {"gpu_get_blendmode_ext", Nums({1}), "gpu_get_blendmode_ext() - shouldn't take any arguments", -1},
+        {"gpu_get_zfunc", Nums({1}), "gpu_get_zfunc() - shouldn't take any arguments", 0},
+        {"gpu_get_texrepeat_ext", {}, "gpu_get_texrepeat_ext() - wrong number of arguments - should take stage index",
+         0},
+        {"gpu_set_state", {}, "gpu_set_state() - wrong number of arguments - should take ds_map", -1},
+        {"gpu_set_state", Nums({9999}), "gpu_set_state() - ds_map index is invalid", -1},
+    };
+    const int32_t before = g_GPUState.GetRenderState(GPU_RS_ALPHABLENDENABLE);
+    for (Case& c : cases) {
+        Runtime_Error_ClearFlag();
+        Call call(c.name, std::move(c.args));
+        EXPECT_EQ(Report(), c.text) << c.name;
+        EXPECT_FALSE(Runtime_Error_CapturedFatal()) << c.name;
+        EXPECT_EQ(call.Real(), c.answer) << c.name;
+    }
+    EXPECT_EQ(g_GPUState.GetRenderState(GPU_RS_ALPHABLENDENABLE), before);
+}
+
+TEST_F(D3DBuiltins, AStateMapHoldsFiftyKeysAndRestoresEveryValue) {
+    Real("gpu_set_fog", {1, 0x123456, 2.5, 75});
+    Real("gpu_set_blendmode_ext_sepalpha", {2, 3, 4, 5});
+    Real("gpu_set_texrepeat_ext", {6, 1});
+    Real("gpu_set_alphatestfunc", {7});
+    int32_t render[GPU_RENDER_STATES], sampler[GPU_SAMPLER_STAGES][GPU_SAMPLER_KINDS];
+    for (int32_t id = 0; id < GPU_RENDER_STATES; ++id) render[id] = g_GPUState.GetRenderState(id);
+    for (int32_t s = 0; s < GPU_SAMPLER_STAGES; ++s)
+        for (int32_t k = 0; k < GPU_SAMPLER_KINDS; ++k) sampler[s][k] = g_GPUState.GetSamplerState(s, k);
+
+    const double map = Real("gpu_get_state");
+    CDS_Map* state = DS_GetMap(int32_t(map));
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->Size(), 50);
+
+    Real("gpu_set_fog", {0, 0xFFFFFF, 9, 10});
+    Real("gpu_set_blendmode", {1});
+    Real("gpu_set_texrepeat", {0});
+    Real("gpu_set_texfilter", {0});
+    Real("gpu_set_alphatestfunc", {1});
+    Real("gpu_set_colorwriteenable", {0, 0, 0, 0});
+    Real("gpu_set_zfunc", {8});
+    EXPECT_EQ(Real("gpu_set_state", {map}), -1);
+    for (int32_t id = 0; id < GPU_RENDER_STATES; ++id) EXPECT_EQ(g_GPUState.GetRenderState(id), render[id]) << id;
+    for (int32_t s = 0; s < GPU_SAMPLER_STAGES; ++s)
+        for (int32_t k = 0; k < GPU_SAMPLER_KINDS; ++k)
+            EXPECT_EQ(g_GPUState.GetSamplerState(s, k), sampler[s][k]) << s << " " << k;
 }
 
 }  // namespace
