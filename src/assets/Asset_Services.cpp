@@ -21,7 +21,6 @@ void ParticleSystem_AttachLayers() {}
 void ParticleSystem_DetachLayers() {}
 void Effect_Clear() {}
 
-void D3D_RegisterBuiltins() {}
 void Particle_RegisterBuiltins() {}
 
 namespace {

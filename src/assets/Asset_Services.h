@@ -10,6 +10,7 @@
 
 #include "assets/Background_Table.h"
 #include "assets/Font_Table.h"
+#include "assets/Function_D3D.h"
 #include "assets/Function_Draw.h"
 #include "assets/Sprite_Table.h"
 
@@ -49,7 +50,6 @@ void ParticleSystem_AttachLayers();
 void ParticleSystem_DetachLayers();
 void Effect_Clear();
 
-void D3D_RegisterBuiltins();
 void Particle_RegisterBuiltins();
 
 // ---- what the drag-and-drop actions draw, replace and emit ----

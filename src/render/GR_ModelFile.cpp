@@ -1,5 +1,6 @@
 // Model files: a text of lines, "100" (the format version), the command count, then one line per
 // command: its kind and ten values. Read and written in the "C" locale the process keeps.
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -88,6 +89,7 @@ std::string Model3D_SaveToText(int32_t index) {
 bool Model3D_Save(int32_t index, const char* path) {
     if (!Model3D_Get(index)) return false;
     const std::string text = Model3D_SaveToText(index);
+    if (text.size() > size_t(INT32_MAX)) return false;  // more than the file layer writes at once
     return LoadSave_WriteFile(path, text.data(), int32_t(text.size()));
 }
 

@@ -124,6 +124,7 @@ void Runner_ResetForRelaunch() {
     Dialog_Reset();
     DialogRequest_Reset();
     Splash_Reset();
+    D3D_ResetState();
     GR_ResetState();
     Timing_Reset();
 }

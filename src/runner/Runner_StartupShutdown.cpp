@@ -115,6 +115,7 @@ void Runner_ShutdownAll() {
     VertexFormat_FreeAll();
     Object_FreeAll();
     Particle_Shutdown();
+    D3D_ResetState();
     Sprite_FreeAll();
     File_DeleteTempDirectory();
     VertexBuffer_FreeAll();

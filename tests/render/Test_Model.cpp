@@ -223,4 +223,24 @@ TEST_F(ModelDrawing, AModelWithoutDrawColourVerticesRecordsColourZero) {
     EXPECT_TRUE(OS_GfxRecord_TakeDraws().size() == 1);
 }
 
+TEST_F(ModelDrawing, ATextureFreedAfterCompilingDrawsUntexturedFromThenOn) {
+    Model3D_AddCommand(model_, Command(MODEL_WALL, {0, 0, 0, 1, 1, 1, 1, 1}));
+    const int32_t slot = Texture();
+    TexturePageEntry entry;
+    entry.cropWidth = 4, entry.cropHeight = 4, entry.page = int16_t(slot);
+    const int32_t handle = GR_TPE_Add(entry);
+    OS_GfxRecord_TakeLog();
+    Model3D_Draw(model_, 0, 0, 0, handle);
+    Model3D_Draw(model_, 0, 0, 0, slot);
+    EXPECT_FALSE(rendertest::Lines(OS_GfxRecord_TakeLog(), "SetTexture 0 tex").empty());
+    GR_TPE_Free(handle);
+    GR_Texture_Free(slot);
+    OS_GfxRecord_TakeDraws();
+    Model3D_Draw(model_, 0, 0, 0, handle);
+    Model3D_Draw(model_, 0, 0, 0, slot);
+    EXPECT_EQ(Model3D_RecorderCount(model_), 2);
+    EXPECT_TRUE(rendertest::Lines(OS_GfxRecord_TakeLog(), "SetTexture 0 tex").empty());
+    EXPECT_EQ(OS_GfxRecord_TakeDraws().size(), 2u);
+}
+
 }  // namespace
