@@ -19,10 +19,11 @@ CInstance* Layer_ScriptInstance = nullptr;
 
 namespace {
 
-// A copy of what the source owns; a copy without data when it has none.
+// With a copy of the data it owns; one without data is not copied.
 CLayerElement* CloneBackground(const CLayerBackgroundElement& from) {
+    if (!from.data) return nullptr;
     CLayerBackgroundElement* to = Layer_BackgroundPool().Take();
-    if (from.data) to->data = new LayerBackgroundData(*from.data);
+    to->data = new LayerBackgroundData(*from.data);
     return to;
 }
 

@@ -291,6 +291,7 @@ void CRoom::UpdateActiveLists() {
 }
 
 void CRoom::UpdateLayers() {
+    if (!Layers_InUse) return;
     for (CLayer* layer = layers.list.first; layer; layer = layer->next) {
         layer->timer.Update();
         layer->x += layer->hspeed;
