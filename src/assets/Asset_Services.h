@@ -12,6 +12,7 @@
 #include "assets/Font_Table.h"
 #include "assets/Function_D3D.h"
 #include "assets/Function_Draw.h"
+#include "assets/Particle_Main.h"
 #include "assets/Sprite_Table.h"
 
 class CInstance;
@@ -42,10 +43,7 @@ public:
     double AnimationDuration() const { return 0; }
 };
 
-void Particle_FreeAll();
 void Particle_InitShapes();
-void Particle_UpdateAll();
-void Particle_Shutdown();
 void ParticleSystem_AttachLayers();
 void ParticleSystem_DetachLayers();
 void Effect_Clear();
@@ -53,8 +51,7 @@ void Effect_Clear();
 void Particle_RegisterBuiltins();
 
 // ---- what the drag-and-drop actions draw, replace and emit ----
-// STAND-IN: nothing is drawn or replaced; particle systems, types and emitters are handed out as
-// fresh indices (so the actions' slots fill as they will) and every setter does nothing.
+// STAND-IN: nothing is drawn or replaced (particle types, systems and emitters: Particle_Main.h).
 // Colours are 0xBBGGRR.
 // New frames or a new image from a script-level file name, keeping the resource's mask,
 // transparency, smoothing and preload flags (and a sprite's origin).
@@ -62,27 +59,3 @@ bool Sprite_ReplaceKeepingFlags(int32_t sprite, const char* fileName, int32_t im
 // One of the built-in effects, drawn above or below the instances.
 void Effect_Create(bool above, int32_t kind, float x, float y, int32_t size, int32_t colour);
 
-int32_t Particle_SystemCreate();
-void ParticleSystem_Reset(int32_t system);
-void ParticleSystem_SetDepth(int32_t system, float depth);
-void ParticleSystem_Destroy(int32_t system);
-void ParticleSystem_ClearParticles(int32_t system);
-int32_t Particle_TypeCreate();
-void ParticleType_SetShape(int32_t type, int32_t shape);
-void ParticleType_SetSprite(int32_t type, int32_t sprite, bool animate, bool stretch, bool random);
-void ParticleType_SetSize(int32_t type, float min, float max, float increment, float wiggle);
-void ParticleType_SetColour2(int32_t type, int32_t colour1, int32_t colour2);
-void ParticleType_SetColourMix(int32_t type, int32_t colour1, int32_t colour2);
-void ParticleType_SetAlpha2(int32_t type, float alpha1, float alpha2);
-void ParticleType_SetLife(int32_t type, int32_t min, int32_t max);
-void ParticleType_SetSpeed(int32_t type, float min, float max, float increment, float wiggle);
-void ParticleType_SetDirection(int32_t type, float min, float max, float increment, float wiggle);
-void ParticleType_SetGravity(int32_t type, float amount, float direction);
-void ParticleType_SetStep(int32_t type, int32_t number, int32_t stepType);
-void ParticleType_SetDeath(int32_t type, int32_t number, int32_t deathType);
-int32_t ParticleEmitter_Create(int32_t system);
-void ParticleEmitter_SetRegion(int32_t system, int32_t emitter, float xmin, float xmax, float ymin, float ymax,
-                               int32_t shape, int32_t distribution);
-void ParticleEmitter_Destroy(int32_t system, int32_t emitter);
-void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_t number);
-void ParticleEmitter_SetStream(int32_t system, int32_t emitter, int32_t type, int32_t number);

@@ -14,13 +14,6 @@ int32_t LayerElement_NextId = 0;
 
 namespace {
 
-char* CopyName(const char* name) {
-    const size_t length = std::strlen(name);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, name, length + 1);
-    return copy;
-}
-
 CLayer* NewLayer(CRoom* room, int32_t depth, const char* name, bool dynamic) {
     if (!room) return nullptr;
     CLayer* layer = Layer_LayerPool().Take();
@@ -29,7 +22,7 @@ CLayer* NewLayer(CRoom* room, int32_t depth, const char* name, bool dynamic) {
     layer->depth = depth;
     layer->dynamic = dynamic;
     if (name) {
-        layer->name = CopyName(name);
+        layer->name = Layer_CopyName(name);
         layer->ownsName = true;
     }
     Layer_Insert(room, layer);
@@ -125,6 +118,13 @@ CLayerInstanceElement* InstanceElementOn(CLayer* layer, int32_t instanceId, cons
 }
 
 }  // namespace
+
+char* Layer_CopyName(const char* name) {
+    const size_t length = std::strlen(name);
+    char* copy = new char[length + 1];
+    std::memcpy(copy, name, length + 1);
+    return copy;
+}
 
 bool Layer_NamesMatch(const char* a, const char* b) {
     if (!a || !b) return false;

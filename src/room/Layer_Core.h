@@ -69,5 +69,7 @@ void Layer_MoveElement(CRoom* room, CLayerElement* element, CLayer* target);
 // A particle-system element from its pool, for the caller to fill and add at a depth.
 CLayerParticleElement* Layer_NewParticleSystemElement();
 
+// An owned copy of a layer's name, freed with delete[] when the layer goes back to its pool.
+char* Layer_CopyName(const char* name);
 // Whether two names match without regard to the case of the ASCII letters.
 bool Layer_NamesMatch(const char* a, const char* b);

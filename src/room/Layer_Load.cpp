@@ -26,8 +26,6 @@ constexpr uint32_t kSpriteRecordSize = 40;
 enum LayerKind : int32_t { kKindBackground = 1, kKindInstances = 2, kKindAssets = 3, kKindTilemap = 4 };
 
 bool Flag(ImageReader& entry) { return entry.U32() != 0; }
-uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFF; }
-float AlphaOf(uint32_t colour) { return float(colour >> 24) / 255.0f; }
 
 // The stretched scales of a background over the room, when its sprite exists.
 void Stretch(const CRoom& room, LayerBackgroundData& data) {
@@ -48,8 +46,8 @@ void ReadBackground(CRoom* room, CLayer* layer, const ImageReader& body, uint32_
     data->vtiled = Flag(record);
     const bool stretch = Flag(record);
     const uint32_t colour = record.U32();
-    data->blend = BlendOf(colour);
-    data->alpha = AlphaOf(colour);
+    data->blend = Room_BlendOf(colour);
+    data->alpha = Room_AlphaOf(colour);
     data->imageIndex = record.F32();
     data->imageSpeed = record.F32();
     if (stretch) Stretch(*room, *data);
@@ -85,8 +83,8 @@ void ReadTile(CRoom* room, CLayer* layer, ImageReader record) {
     tile->xscale = record.F32();
     tile->yscale = record.F32();
     const uint32_t colour = record.U32();
-    tile->blend = BlendOf(colour);
-    tile->alpha = AlphaOf(colour);
+    tile->blend = Room_BlendOf(colour);
+    tile->alpha = Room_AlphaOf(colour);
     tile->visible = true;
     Layer_AddElement(room, layer, tile, false);
 }
@@ -100,8 +98,8 @@ void ReadSprite(CRoom* room, CLayer* layer, ImageReader record) {
     sprite->xscale = record.F32();
     sprite->yscale = record.F32();
     const uint32_t colour = record.U32();
-    sprite->blend = BlendOf(colour);
-    sprite->alpha = AlphaOf(colour);
+    sprite->blend = Room_BlendOf(colour);
+    sprite->alpha = Room_AlphaOf(colour);
     sprite->imageSpeed = record.F32();
     sprite->imageIndex = record.F32();
     sprite->angle = record.F32();

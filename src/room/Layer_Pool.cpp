@@ -14,8 +14,8 @@ struct Pools {
 };
 
 Pools& ThePools() {
-    static Pools pools;
-    return pools;
+    static Pools* pools = new Pools();
+    return *pools;
 }
 
 }  // namespace

@@ -1,6 +1,8 @@
 // Ready-made layers and elements. Each sort has a free list that grows by a count that doubles
 // at every growth, so that making and destroying elements during play allocates nothing once a
-// pool has reached its working size. Pooled objects live until the pools are reset.
+// pool has reached its working size. Pooled objects live until the pools are freed (a new game).
+// The pools themselves are never destroyed: rooms that a program leaves behind at exit return
+// their layers into them while the statics are torn down.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -11,7 +13,6 @@ template <typename T>
 class LayerPool {
 public:
     explicit LayerPool(int32_t initialCount) : initial_(initialCount) {}
-    ~LayerPool() { Free(); }
     LayerPool(const LayerPool&) = delete;
     LayerPool& operator=(const LayerPool&) = delete;
 

@@ -19,10 +19,11 @@ CInstance* Layer_ScriptInstance = nullptr;
 
 namespace {
 
-// A copy of what the source owns; a copy without data when it has none.
+// With a copy of the data it owns; one without data is not copied.
 CLayerElement* CloneBackground(const CLayerBackgroundElement& from) {
+    if (!from.data) return nullptr;
     CLayerBackgroundElement* to = Layer_BackgroundPool().Take();
-    if (from.data) to->data = new LayerBackgroundData(*from.data);
+    to->data = new LayerBackgroundData(*from.data);
     return to;
 }
 
@@ -64,13 +65,6 @@ CLayerElement* CloneElement(const CLayerElement& from) {
     }
 }
 
-char* CopyText(const char* text) {
-    const size_t length = std::strlen(text);
-    char* copy = new char[length + 1];
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
 CLayer* CloneLayer(CRoom* room, const CLayer& from) {
     CLayer* to = Layer_LayerPool().Take();
     to->id = from.id;
@@ -83,7 +77,7 @@ CLayer* CloneLayer(CRoom* room, const CLayer& from) {
     to->beginScript = from.beginScript;
     to->endScript = from.endScript;
     to->shader = from.shader;
-    to->name = from.ownsName ? CopyText(from.name) : from.name;
+    to->name = from.ownsName ? Layer_CopyName(from.name) : from.name;
     to->ownsName = from.ownsName;
     for (const CLayerElement* e = from.elements.first; e; e = e->next) {
         CLayerElement* copy = CloneElement(*e);

@@ -39,10 +39,6 @@ void DeleteList(CRoom* room, InstanceList& list) {
     list = InstanceList{};
 }
 
-// Blend and alpha of a record colour: low 24 bits and the top byte.
-uint32_t BlendOf(uint32_t colour) { return colour & 0xFFFFFF; }
-float AlphaOf(uint32_t colour) { return float(colour >> 24) / 255.0f; }
-
 RoomTile TileFromRecord(const RoomTileRecord& record) {
     RoomTile tile;
     tile.x = float(record.x);
@@ -56,8 +52,8 @@ RoomTile TileFromRecord(const RoomTileRecord& record) {
     tile.id = record.id;
     tile.xscale = record.xscale;
     tile.yscale = record.yscale;
-    tile.blend = BlendOf(record.colour);
-    tile.alpha = AlphaOf(record.colour);
+    tile.blend = Room_BlendOf(record.colour);
+    tile.alpha = Room_AlphaOf(record.colour);
     tile.visible = true;
     return tile;
 }
@@ -186,8 +182,8 @@ void CRoom::CreateRecordInstances(const CRoom& source) {
         instance->creation_code = Code_Main_GetCode(record.creationCode);
         instance->SetImageXScale(record.xscale);
         instance->SetImageYScale(record.yscale);
-        instance->image_blend = BlendOf(record.colour);
-        instance->image_alpha = AlphaOf(record.colour);
+        instance->image_blend = Room_BlendOf(record.colour);
+        instance->image_alpha = Room_AlphaOf(record.colour);
         instance->SetImageAngle(record.rotation);
         g_EventContext.objectIndex = record.object;
         instance->CreatePhysicsBody(this);
@@ -295,6 +291,7 @@ void CRoom::UpdateActiveLists() {
 }
 
 void CRoom::UpdateLayers() {
+    if (!Layers_InUse) return;
     for (CLayer* layer = layers.list.first; layer; layer = layer->next) {
         layer->timer.Update();
         layer->x += layer->hspeed;

@@ -87,6 +87,10 @@ struct RoomInstanceRecord {
     float rotation = 0;
 };
 
+// Blend and alpha of a record colour: its low 24 bits and its top byte.
+inline uint32_t Room_BlendOf(uint32_t colour) { return colour & 0xFFFFFF; }
+inline float Room_AlphaOf(uint32_t colour) { return float(colour >> 24) / 255.0f; }
+
 // One tile the room builds on entry.
 struct RoomTileRecord {
     int32_t x = 0, y = 0;

@@ -201,6 +201,8 @@ TEST_F(LayerRoomTest, ARunTimeRoomCopiesTheLayersWithTheirIdsAndOwnsItsTileWords
     CRoom* resource = Room_Data(0);
     auto* source = ElementOf<CLayerTilemapElement>(Layer_FindById(resource, 7));
     source->mask = 0x0F;
+    // A background element without its data block is not copied.
+    Layer_AddElement(resource, Layer_FindById(resource, 3), Layer_BackgroundPool().Take(), false);
     CRoom copy;
     copy.CreateFromTemplate(resource, true);
     EXPECT_EQ(Order(copy), Order(*resource));
@@ -212,6 +214,7 @@ TEST_F(LayerRoomTest, ARunTimeRoomCopiesTheLayersWithTheirIdsAndOwnsItsTileWords
     *Tilemap_Cell(*tilemap, 0, 0) = 99;
     EXPECT_EQ(*Tilemap_Cell(*source, 0, 0), 1u);
     EXPECT_EQ(*Tilemap_Cell(*tilemap, 2, 1), 6u);
+    EXPECT_EQ(Layer_FindById(&copy, 3)->elements.count, 1);
     auto* back = ElementOf<CLayerBackgroundElement>(Layer_FindByName(&copy, "Background"));
     ASSERT_NE(back->data, nullptr);
     EXPECT_NE(back->data, ElementOf<CLayerBackgroundElement>(Layer_FindById(resource, 3))->data);
