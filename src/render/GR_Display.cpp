@@ -164,7 +164,8 @@ int32_t GR_Display_GetHeight() { return DesktopSize(false); }
 
 int32_t GR_Display_GetFrequency() {
     OS_DisplayMode mode;
-    return DesktopMode(mode) ? mode.refreshRate : -1;
+    // Drivers that do not know the rate say 0.
+    return DesktopMode(mode) && mode.refreshRate > 0 ? mode.refreshRate : -1;
 }
 
 int32_t GR_Display_GetColourDepth() {

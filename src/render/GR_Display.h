@@ -50,7 +50,7 @@ void GR_Display_CheckManualClears();
 // ---- helpers of the display builtins ----
 int32_t GR_Display_GetWidth();
 int32_t GR_Display_GetHeight();
-// -1 when unreadable.
+// -1 when unreadable or unknown.
 int32_t GR_Display_GetFrequency();
 int32_t GR_Display_GetColourDepth();
 // Each value is applied only when above 0; true when the system says the mode exists (test) or

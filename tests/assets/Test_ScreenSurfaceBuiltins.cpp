@@ -22,6 +22,7 @@
 #include "data/Buffer_Types.h"
 #include "data/File_Manage.h"
 #include "data/LoadSave_Paths.h"
+#include "os/OS_Display.h"
 #include "os/OS_Window.h"
 #include "render/GR_AppSurface.h"
 #include "render/GR_Bitmap.h"
@@ -389,6 +390,9 @@ TEST_F(ScreenBuiltins, DisplayQueriesAndModesComeFromTheDesktop) {
     const double depth = Real("display_get_colordepth", {});
     EXPECT_TRUE(depth == 32 || depth == 16) << depth;
     EXPECT_EQ(Real("display_get_orientation", {}), 0);
+    OS_DisplayMode desktop;
+    ASSERT_TRUE(OS_Display_GetDesktopMode(0, desktop));
+    EXPECT_EQ(Real("display_get_frequency", {}), desktop.refreshRate > 0 ? desktop.refreshRate : -1);
     // The desktop's own mode exists whatever the mode list holds; a size no mode has does not.
     EXPECT_EQ(Real("display_test_all", {width, height, -1, -1}), 1);
     EXPECT_EQ(Real("display_test_all", {width + 1, height, -1, -1}), 0);
