@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "assets/Asset_Files.h"
 #include "core/Console.h"
-#include "core/MemoryManager.h"
-#include "data/LoadSave_Files.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Texture.h"
 
@@ -20,17 +19,6 @@ constexpr uint16_t kSpace = 32;
 constexpr int32_t kLargestRecord = 8192;
 
 int64_t Pixels(int64_t value) { return (value + 63) >> 6; }
-
-// The file's bytes, from the save area when it is there, else from the program's folder.
-bool ReadFontFile(const char* fileName, std::vector<uint8_t>& bytes) {
-    int32_t size = 0;
-    uint8_t* data = LoadSave_ReadSaveFile(fileName, &size);
-    if (!data) data = LoadSave_ReadBundleFile(fileName, &size);
-    if (!data) return false;
-    bytes.assign(data, data + size);
-    MemoryManager_Free(data);
-    return true;
-}
 
 bool Report(FT_Error error, const char* what) {
     if (error != 0) dbg_printf("FreeType :: error = %08x(%d) :: %s\n", uint32_t(error), int32_t(error), what);
@@ -113,7 +101,7 @@ void FontTrueType_ResetState() {
 
 FontTrueTypeLoad FontTrueType_Open(const char* fileName, int32_t size) {
     std::vector<uint8_t> bytes;
-    if (!fileName || !ReadFontFile(fileName, bytes)) {
+    if (!Asset_ReadFile(fileName, bytes)) {
         dbg_printf("FreeType :: unable to find font file %s\n", fileName ? fileName : "");
         return {};
     }

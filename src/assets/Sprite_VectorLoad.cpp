@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/Asset_Files.h"
 #include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Vector.h"
 #include "core/Value_Convert.h"
@@ -345,6 +346,14 @@ bool CSprite::LoadVectorData(ImageReader& data, int32_t xOrigin, int32_t yOrigin
     m_transparent = true;
     ComputeVectorRadius();
     return true;
+}
+
+bool CSprite::LoadVectorFile(const char* name, int32_t xOrigin, int32_t yOrigin) {
+    std::vector<uint8_t> bytes;
+    if (!Asset_ReadFile(name, bytes)) return false;
+    ImageFault fault;
+    ImageReader data(bytes.data(), uint32_t(bytes.size()), fault);
+    return LoadVectorData(data, xOrigin, yOrigin);
 }
 
 void CSprite::ComputeVectorRadius() {

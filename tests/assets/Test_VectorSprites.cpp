@@ -19,7 +19,9 @@
 #include "assets/Sprite_Vector.h"
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_Screenshot.h"
+#include "common/Test_Support.h"
 #include "core/Code_Builtins.h"
+#include "data/LoadSave_Paths.h"
 #include "image/Image_Reader.h"
 #include "render/GR_Texture.h"
 #include "render/Test_DrawnVertices.h"
@@ -216,6 +218,25 @@ TEST_F(VectorRecorded, BitmapsNeedTheirPixelsAndPaletteIndicesInThePalette) {
     EXPECT_EQ(texel(0, 0), 0xFF0A141Eu);
     EXPECT_EQ(texel(1, 0), 0x8028323Cu);
     EXPECT_EQ(texel(0, 1), 0u);
+}
+
+TEST_F(VectorRecorded, AQxsFileLoadsAsVectorData) {
+    qxtest::TempDir dir;
+    LoadSave_SetBundleDirectory(dir.Path());
+    qxwriter::WriteVectorFile(dir.File("shape.qxs"), Frames(2));
+    const std::vector<uint8_t> whole = qxwriter::BuildVectorData(Frames(2));
+    qxtest::WriteFile(dir.File("cut.qxs"), std::string(whole.begin(), whole.end() - 8));
+    CSprite sprite;
+    EXPECT_TRUE(sprite.LoadVectorFile("shape.qxs", 5, 6));
+    EXPECT_EQ(sprite.m_kind, SPRITE_KIND_VECTOR);
+    EXPECT_EQ(sprite.m_numb, 2);
+    EXPECT_EQ(sprite.m_yOrigin, 6);
+    EXPECT_FALSE(sprite.m_preciseCollision);
+    CSprite other;
+    EXPECT_FALSE(other.LoadVectorFile("cut.qxs", 0, 0));
+    EXPECT_FALSE(other.LoadVectorFile("missing.qxs", 0, 0));
+    EXPECT_EQ(other.GetVectorData(), nullptr);
+    LoadSave_SetBundleDirectory("");
 }
 
 TEST(VectorGradient, RatiosMixInEightPointEightFixedPoint) {
