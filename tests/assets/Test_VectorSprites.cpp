@@ -78,6 +78,7 @@ VectorDataInfo Frames(int32_t count) {
         info.frames.push_back({{}, {Object(i, 1)}});
     }
     info.bounds = {0, 800, 0, 800};
+    for (qxwriter::VectorFrameInfo& frame : info.frames) frame.bounds = info.bounds;
     return info;
 }
 
@@ -146,6 +147,9 @@ TEST_F(VectorRecorded, BothHeadersAndEveryVersionReadBack) {
         EXPECT_EQ(s.m_xOrigin, 20);
         EXPECT_FALSE(s.m_preciseCollision);  // no masks
         EXPECT_EQ(s.m_boundingRadius, 36);   // sqrt(20^2 + 30^2) = 36.06, truncated
+        const SpriteBox frame = s.GetFrameBounds(1);
+        EXPECT_EQ(frame.right, 40);
+        EXPECT_EQ(frame.bottom, 40);
     }
 }
 
