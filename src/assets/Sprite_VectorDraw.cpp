@@ -33,23 +33,24 @@ VectorColour Split(uint32_t argb) {
     return {{int32_t(argb & 0xFF), int32_t(argb >> 8 & 0xFF), int32_t(argb >> 16 & 0xFF), int32_t(argb >> 24)}};
 }
 
-uint32_t Join(const int32_t (&c)[4]) {
+// Channels worked out in 64 bits, since the data's multipliers and adds may be any int32.
+uint32_t Join(const int64_t (&c)[4]) {
     uint32_t argb = 0;
-    for (int i = 0; i < 4; ++i) argb |= uint32_t(std::clamp(c[i], 0, 255)) << (8 * i);
+    for (int i = 0; i < 4; ++i) argb |= uint32_t(std::clamp<int64_t>(c[i], 0, 255)) << (8 * i);
     return argb;
 }
 
 // A solid colour through the object's colour transform: f the fill's channels, d the draw colour.
 uint32_t SolidColour(const VectorColour& f, const VectorColour& d, const int32_t (&m)[4], const int32_t (&a)[4]) {
-    int32_t c[4];
-    for (int i = 0; i < 4; ++i) c[i] = ((m[i] * ((f.c[i] * d.c[i]) / 256)) >> 8) + a[i];
+    int64_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = ((m[i] * int64_t((f.c[i] * d.c[i]) / 256)) >> 8) + a[i];
     return Join(c);
 }
 
 // The vertex colour of a textured fill: the draw colour through the colour transform.
 uint32_t TintColour(const VectorColour& d, const int32_t (&m)[4], const int32_t (&a)[4]) {
-    int32_t c[4];
-    for (int i = 0; i < 4; ++i) c[i] = (d.c[i] * m[i]) / 256 + a[i];
+    int64_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = (d.c[i] * int64_t(m[i])) / 256 + a[i];
     return Join(c);
 }
 

@@ -270,6 +270,20 @@ TEST_F(VectorRecorded, FrameFiveOfThreeDrawsFrameTwo) {
     EXPECT_FLOAT_EQ(vertices[2].y, 140);
 }
 
+TEST_F(VectorRecorded, ColourTransformsOfAnySizeHoldTheirChannels) {
+    VectorDataInfo info = Frames(1);
+    VectorObjectInfo& o = info.frames[0].objects[0];
+    o.multiply = {INT32_MAX, INT32_MIN, 256, 256};  // red, green, blue, alpha
+    o.add = {INT32_MAX, 0, INT32_MIN, 0};
+    const Loaded loaded = LoadVector(qxwriter::BuildVectorData(info));
+    ASSERT_TRUE(loaded.ok);
+    Drawn();
+    loaded.sprite->DrawExt(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    const std::vector<rendertest::DrawnVertex> vertices = Drawn();
+    ASSERT_FALSE(vertices.empty());
+    EXPECT_EQ(vertices[0].colour, 0xFEFF0000u);
+}
+
 TEST_F(VectorRecorded, AnAntialiasingLevelOfZeroGivesAFringeOfNoWidth) {
     const Loaded loaded = LoadVector(qxwriter::BuildVectorData(Frames(1)));
     ASSERT_TRUE(loaded.ok);
