@@ -65,6 +65,33 @@ std::vector<FontGlyph> ReadGlyphs(FT_Face face) {
     return glyphs;
 }
 
+// The face of a file's bytes; `fileName` only names the file in messages.
+FontTrueTypeLoad OpenFace(std::vector<uint8_t> bytes, const char* fileName, int32_t size) {
+    FontTrueType_Init();
+    if (!g_trueType.library) return {};
+    std::unique_ptr<FontTrueType, FontTrueTypeDelete> state(new FontTrueType);
+    state->file = std::move(bytes);
+    const FT_Error opened = FT_New_Memory_Face(g_trueType.library, state->file.data(), FT_Long(state->file.size()),
+                                               0, &state->face);
+    if (opened != 0) {
+        state->face = nullptr;
+        dbg_printf("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", uint32_t(opened),
+                   int32_t(opened), fileName ? fileName : "");
+        return {};
+    }
+    // The font size becomes the pixel size.
+    if (!Report(FT_Set_Char_Size(state->face, 0, FT_F26Dot6(int64_t(size) * 64), 0, 0),
+                "Unable to set font pixel size"))
+        return {};
+    if (!Report(FT_Select_Charmap(state->face, FT_ENCODING_UNICODE), "Unable to select unicode font character map"))
+        return {};
+    FontTrueTypeLoad load;
+    load.glyphs = ReadGlyphs(state->face);
+    load.lineHeight = int32_t(std::clamp<int64_t>(Pixels(state->face->size->metrics.height), INT32_MIN, INT32_MAX));
+    load.state = std::move(state);
+    return load;
+}
+
 }  // namespace
 
 void FontTrueTypeDelete::operator()(FontTrueType* font) const { delete font; }
@@ -105,33 +132,7 @@ FontTrueTypeLoad FontTrueType_Open(const char* fileName, int32_t size) {
         dbg_printf("FreeType :: unable to find font file %s\n", fileName ? fileName : "");
         return {};
     }
-    return FontTrueType_OpenBytes(std::move(bytes), fileName, size);
-}
-
-FontTrueTypeLoad FontTrueType_OpenBytes(std::vector<uint8_t> bytes, const char* fileName, int32_t size) {
-    FontTrueType_Init();
-    if (!g_trueType.library) return {};
-    std::unique_ptr<FontTrueType, FontTrueTypeDelete> state(new FontTrueType);
-    state->file = std::move(bytes);
-    const FT_Error opened = FT_New_Memory_Face(g_trueType.library, state->file.data(), FT_Long(state->file.size()),
-                                               0, &state->face);
-    if (opened != 0) {
-        state->face = nullptr;
-        dbg_printf("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", uint32_t(opened),
-                   int32_t(opened), fileName ? fileName : "");
-        return {};
-    }
-    // The font size becomes the pixel size.
-    if (!Report(FT_Set_Char_Size(state->face, 0, FT_F26Dot6(int64_t(size) * 64), 0, 0),
-                "Unable to set font pixel size"))
-        return {};
-    if (!Report(FT_Select_Charmap(state->face, FT_ENCODING_UNICODE), "Unable to select unicode font character map"))
-        return {};
-    FontTrueTypeLoad load;
-    load.glyphs = ReadGlyphs(state->face);
-    load.lineHeight = int32_t(std::clamp<int64_t>(Pixels(state->face->size->metrics.height), INT32_MIN, INT32_MAX));
-    load.state = std::move(state);
-    return load;
+    return OpenFace(std::move(bytes), fileName, size);
 }
 
 void FontTrueType_StartCache(FontTrueType& font, size_t glyphCount) {
