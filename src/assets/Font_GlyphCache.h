@@ -54,8 +54,6 @@ public:
     // The slot belongs to the font, which frees it; the cache only writes into it.
     int32_t TextureSlot() const { return m_slot; }
     int32_t CellCount() const { return int32_t(m_cells.size()); }
-    int32_t CellWidth() const { return m_cellWidth; }
-    int32_t CellHeight() const { return m_cellHeight; }
     const GlyphCacheCell* Head() const { return m_head; }
     const GlyphCacheCell* Tail() const { return m_tail; }
 

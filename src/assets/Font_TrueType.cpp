@@ -2,9 +2,8 @@
 
 #include <algorithm>
 
+#include "assets/Asset_Files.h"
 #include "core/Console.h"
-#include "core/MemoryManager.h"
-#include "data/LoadSave_Files.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Texture.h"
 
@@ -20,17 +19,6 @@ constexpr uint16_t kSpace = 32;
 constexpr int32_t kLargestRecord = 8192;
 
 int64_t Pixels(int64_t value) { return (value + 63) >> 6; }
-
-// The file's bytes, from the save area when it is there, else from the program's folder.
-bool ReadFontFile(const char* fileName, std::vector<uint8_t>& bytes) {
-    int32_t size = 0;
-    uint8_t* data = LoadSave_ReadSaveFile(fileName, &size);
-    if (!data) data = LoadSave_ReadBundleFile(fileName, &size);
-    if (!data) return false;
-    bytes.assign(data, data + size);
-    MemoryManager_Free(data);
-    return true;
-}
 
 bool Report(FT_Error error, const char* what) {
     if (error != 0) dbg_printf("FreeType :: error = %08x(%d) :: %s\n", uint32_t(error), int32_t(error), what);
@@ -77,6 +65,33 @@ std::vector<FontGlyph> ReadGlyphs(FT_Face face) {
     return glyphs;
 }
 
+// The face of a file's bytes; `fileName` only names the file in messages.
+FontTrueTypeLoad OpenFace(std::vector<uint8_t> bytes, const char* fileName, int32_t size) {
+    FontTrueType_Init();
+    if (!g_trueType.library) return {};
+    std::unique_ptr<FontTrueType, FontTrueTypeDelete> state(new FontTrueType);
+    state->file = std::move(bytes);
+    const FT_Error opened = FT_New_Memory_Face(g_trueType.library, state->file.data(), FT_Long(state->file.size()),
+                                               0, &state->face);
+    if (opened != 0) {
+        state->face = nullptr;
+        dbg_printf("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", uint32_t(opened),
+                   int32_t(opened), fileName ? fileName : "");
+        return {};
+    }
+    // The font size becomes the pixel size.
+    if (!Report(FT_Set_Char_Size(state->face, 0, FT_F26Dot6(int64_t(size) * 64), 0, 0),
+                "Unable to set font pixel size"))
+        return {};
+    if (!Report(FT_Select_Charmap(state->face, FT_ENCODING_UNICODE), "Unable to select unicode font character map"))
+        return {};
+    FontTrueTypeLoad load;
+    load.glyphs = ReadGlyphs(state->face);
+    load.lineHeight = int32_t(std::clamp<int64_t>(Pixels(state->face->size->metrics.height), INT32_MIN, INT32_MAX));
+    load.state = std::move(state);
+    return load;
+}
+
 }  // namespace
 
 void FontTrueTypeDelete::operator()(FontTrueType* font) const { delete font; }
@@ -113,37 +128,11 @@ void FontTrueType_ResetState() {
 
 FontTrueTypeLoad FontTrueType_Open(const char* fileName, int32_t size) {
     std::vector<uint8_t> bytes;
-    if (!fileName || !ReadFontFile(fileName, bytes)) {
+    if (!Asset_ReadFile(fileName, bytes)) {
         dbg_printf("FreeType :: unable to find font file %s\n", fileName ? fileName : "");
         return {};
     }
-    return FontTrueType_OpenBytes(std::move(bytes), fileName, size);
-}
-
-FontTrueTypeLoad FontTrueType_OpenBytes(std::vector<uint8_t> bytes, const char* fileName, int32_t size) {
-    FontTrueType_Init();
-    if (!g_trueType.library) return {};
-    std::unique_ptr<FontTrueType, FontTrueTypeDelete> state(new FontTrueType);
-    state->file = std::move(bytes);
-    const FT_Error opened = FT_New_Memory_Face(g_trueType.library, state->file.data(), FT_Long(state->file.size()),
-                                               0, &state->face);
-    if (opened != 0) {
-        state->face = nullptr;
-        dbg_printf("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", uint32_t(opened),
-                   int32_t(opened), fileName ? fileName : "");
-        return {};
-    }
-    // The font size becomes the pixel size.
-    if (!Report(FT_Set_Char_Size(state->face, 0, FT_F26Dot6(int64_t(size) * 64), 0, 0),
-                "Unable to set font pixel size"))
-        return {};
-    if (!Report(FT_Select_Charmap(state->face, FT_ENCODING_UNICODE), "Unable to select unicode font character map"))
-        return {};
-    FontTrueTypeLoad load;
-    load.glyphs = ReadGlyphs(state->face);
-    load.lineHeight = int32_t(std::clamp<int64_t>(Pixels(state->face->size->metrics.height), INT32_MIN, INT32_MAX));
-    load.state = std::move(state);
-    return load;
+    return OpenFace(std::move(bytes), fileName, size);
 }
 
 void FontTrueType_StartCache(FontTrueType& font, size_t glyphCount) {

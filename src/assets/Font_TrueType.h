@@ -45,8 +45,6 @@ struct FontTrueTypeLoad {
     int32_t lineHeight = 0;
 };
 FontTrueTypeLoad FontTrueType_Open(const char* fileName, int32_t size);
-// The same from bytes already read; `fileName` only names the file in messages.
-FontTrueTypeLoad FontTrueType_OpenBytes(std::vector<uint8_t> bytes, const char* fileName, int32_t size);
 // Makes the glyph cache of a font whose records are in place (sorted, final addresses).
 void FontTrueType_StartCache(FontTrueType& font, size_t glyphCount);
 

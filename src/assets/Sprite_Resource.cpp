@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/Sprite_Vector.h"
 #include "image/Image_Reader.h"
 #include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
@@ -171,6 +172,8 @@ void CSprite::ComputeBoundingBox() {
     if (m_transparent && m_bboxMode != SPRITE_BBOX_FULL) {
         if (m_numb <= 0) {
             box = {};
+        } else if (m_kind == SPRITE_KIND_VECTOR && m_vector) {
+            box = Vector_Box(m_vector->left, m_vector->top, m_vector->right, m_vector->bottom);
         } else if (m_bitmaps.empty()) {
             return;  // data-image and skeleton sprites keep the box they came with
         } else {
@@ -200,6 +203,10 @@ SpriteBox CSprite::GetFrameBounds(int32_t frame) const {
         const TexturePageEntry* entry = FramePageEntry(frame);
         if (!entry) return {};
         return {entry->xOffset, entry->yOffset, entry->xOffset + entry->width, entry->yOffset + entry->height};
+    }
+    if (m_kind == SPRITE_KIND_VECTOR && m_vector && size_t(frame) < m_vector->frames.size()) {
+        const VectorFrame& f = m_vector->frames[size_t(frame)];
+        return Vector_Box(f.left, f.top, f.right, f.bottom);
     }
     if (m_kind == SPRITE_KIND_BITMAP && size_t(frame) < m_bitmaps.size()) {
         const auto [left, top, right, bottom] = m_bitmaps[size_t(frame)].GetOpaqueBounds();

@@ -132,6 +132,9 @@ public:
     // Reads vector data at the reader's cursor (Sprite_Vector.h) and makes this a vector sprite
     // with that origin; false, with a fault on the reader, when the data is damaged.
     bool LoadVectorData(ImageReader& data, int32_t xOrigin, int32_t yOrigin);
+    // A ".qxs" file read whole (save area first, then the program's folder) as vector data; false
+    // when it cannot be read or its data is damaged.
+    bool LoadVectorFile(const char* name, int32_t xOrigin, int32_t yOrigin);
     void FreeVectorData();
     const VectorSprite* GetVectorData() const { return m_vector.get(); }
     // A frame (wrapped) placed at (x, y) with its origin, scales, angle (degrees) and colour.

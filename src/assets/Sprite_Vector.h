@@ -9,6 +9,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "assets/Sprite_Resource.h"
+
 class ImageReader;
 
 inline constexpr int32_t VECTOR_ITEM_SHAPE = 1, VECTOR_ITEM_BITMAP = 2;
@@ -139,6 +141,9 @@ struct VectorBitmapData {
 // Fills the item's texture, width and height; a failed decode leaves it without texture.
 void VectorBitmapFill_Decode(VectorItem& item, const VectorBitmapData& bitmap,
                              const std::vector<uint8_t>& jpegTables);
+
+// Bounds in pixels as a sprite box, each truncated toward zero.
+SpriteBox Vector_Box(float left, float top, float right, float bottom);
 
 // a - floor(a / b) x b in float; a when b <= 0.
 float Sprite_FMod(float a, float b);

@@ -33,23 +33,24 @@ VectorColour Split(uint32_t argb) {
     return {{int32_t(argb & 0xFF), int32_t(argb >> 8 & 0xFF), int32_t(argb >> 16 & 0xFF), int32_t(argb >> 24)}};
 }
 
-uint32_t Join(const int32_t (&c)[4]) {
+// Channels worked out in 64 bits, since the data's multipliers and adds may be any int32.
+uint32_t Join(const int64_t (&c)[4]) {
     uint32_t argb = 0;
-    for (int i = 0; i < 4; ++i) argb |= uint32_t(std::clamp(c[i], 0, 255)) << (8 * i);
+    for (int i = 0; i < 4; ++i) argb |= uint32_t(std::clamp<int64_t>(c[i], 0, 255)) << (8 * i);
     return argb;
 }
 
 // A solid colour through the object's colour transform: f the fill's channels, d the draw colour.
 uint32_t SolidColour(const VectorColour& f, const VectorColour& d, const int32_t (&m)[4], const int32_t (&a)[4]) {
-    int32_t c[4];
-    for (int i = 0; i < 4; ++i) c[i] = ((m[i] * ((f.c[i] * d.c[i]) / 256)) >> 8) + a[i];
+    int64_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = ((m[i] * int64_t((f.c[i] * d.c[i]) / 256)) >> 8) + a[i];
     return Join(c);
 }
 
 // The vertex colour of a textured fill: the draw colour through the colour transform.
 uint32_t TintColour(const VectorColour& d, const int32_t (&m)[4], const int32_t (&a)[4]) {
-    int32_t c[4];
-    for (int i = 0; i < 4; ++i) c[i] = (d.c[i] * m[i]) / 256 + a[i];
+    int64_t c[4];
+    for (int i = 0; i < 4; ++i) c[i] = (d.c[i] * int64_t(m[i])) / 256 + a[i];
     return Join(c);
 }
 
@@ -172,8 +173,8 @@ int32_t EmitPass(const MeshPass& pass, const VectorMatrix& t, float width, bool 
 }
 
 void SetAddressMode(uint32_t mode) {
-    GR_D3D_SetSamplerState(0, GPU_SAMPLER_ADDRESSU, int32_t(mode));
-    GR_D3D_SetSamplerState(0, GPU_SAMPLER_ADDRESSV, int32_t(mode));
+    g_GPUState.SetSamplerState(0, GPU_SAMPLER_ADDRESSU, int32_t(mode));
+    g_GPUState.SetSamplerState(0, GPU_SAMPLER_ADDRESSV, int32_t(mode));
 }
 
 DeviceTexture* WhiteTexture() { return GR_Texture_GetDevice(g_GRDevice.defaultTextureSlot); }
@@ -257,9 +258,9 @@ public:
         m_addressV = g_GPUState.GetSamplerState(0, GPU_SAMPLER_ADDRESSV);
     }
     ~SavedStencilStates() {
-        for (size_t i = 0; i < std::size(kStates); ++i) GR_D3D_SetRenderState(kStates[i], m_render[i]);
-        GR_D3D_SetSamplerState(0, GPU_SAMPLER_ADDRESSU, m_addressU);
-        GR_D3D_SetSamplerState(0, GPU_SAMPLER_ADDRESSV, m_addressV);
+        for (size_t i = 0; i < std::size(kStates); ++i) g_GPUState.SetRenderState(kStates[i], m_render[i]);
+        g_GPUState.SetSamplerState(0, GPU_SAMPLER_ADDRESSU, m_addressU);
+        g_GPUState.SetSamplerState(0, GPU_SAMPLER_ADDRESSV, m_addressV);
     }
     SavedStencilStates(const SavedStencilStates&) = delete;
     SavedStencilStates& operator=(const SavedStencilStates&) = delete;
@@ -267,17 +268,17 @@ public:
     // Masks count into the stencil with colour and depth writes off; the objects they clip are
     // drawn where the count equals the masks in force, with the writes as they were.
     void CountMask(int32_t operation) const {
-        GR_D3D_SetRenderState(GPU_RS_STENCILFUNC, GFX_CMP_ALWAYS);
-        GR_D3D_SetRenderState(GPU_RS_STENCILPASS, operation);
-        GR_D3D_SetRenderState(GPU_RS_COLORWRITEENABLE, 0);
-        GR_D3D_SetRenderState(GPU_RS_ZWRITEENABLE, 0);
+        g_GPUState.SetRenderState(GPU_RS_STENCILFUNC, GFX_CMP_ALWAYS);
+        g_GPUState.SetRenderState(GPU_RS_STENCILPASS, operation);
+        g_GPUState.SetRenderState(GPU_RS_COLORWRITEENABLE, 0);
+        g_GPUState.SetRenderState(GPU_RS_ZWRITEENABLE, 0);
     }
     void ClipTo(size_t masks) const {
-        GR_D3D_SetRenderState(GPU_RS_STENCILREF, int32_t(masks));
-        GR_D3D_SetRenderState(GPU_RS_STENCILFUNC, GFX_CMP_EQUAL);
-        GR_D3D_SetRenderState(GPU_RS_STENCILPASS, GFX_STENCILOP_KEEP);
-        GR_D3D_SetRenderState(GPU_RS_COLORWRITEENABLE, m_render[4]);
-        GR_D3D_SetRenderState(GPU_RS_ZWRITEENABLE, m_render[5]);
+        g_GPUState.SetRenderState(GPU_RS_STENCILREF, int32_t(masks));
+        g_GPUState.SetRenderState(GPU_RS_STENCILFUNC, GFX_CMP_EQUAL);
+        g_GPUState.SetRenderState(GPU_RS_STENCILPASS, GFX_STENCILOP_KEEP);
+        g_GPUState.SetRenderState(GPU_RS_COLORWRITEENABLE, m_render[4]);
+        g_GPUState.SetRenderState(GPU_RS_ZWRITEENABLE, m_render[5]);
     }
 
 private:
@@ -305,10 +306,10 @@ void DrawFrame(const VectorDrawContext& context, const VectorFrame& frame) {
         const bool mask = object.clipDepth >= 1;
         if (mask) {
             masks.push_back(&object);
-            GR_D3D_SetRenderState(GPU_RS_STENCILENABLE, 1);
+            g_GPUState.SetRenderState(GPU_RS_STENCILENABLE, 1);
             states.CountMask(GFX_STENCILOP_INCR);
         }
-        if (masks.empty()) GR_D3D_SetRenderState(GPU_RS_STENCILENABLE, 0);
+        if (masks.empty()) g_GPUState.SetRenderState(GPU_RS_STENCILENABLE, 0);
         RenderVectorObject(context, object, context.antialias && !mask);
         if (mask) states.ClipTo(masks.size());
     }

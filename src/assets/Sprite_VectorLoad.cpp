@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "assets/Asset_Files.h"
 #include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Vector.h"
 #include "core/Value_Convert.h"
@@ -334,10 +335,11 @@ bool CSprite::LoadVectorData(ImageReader& data, int32_t xOrigin, int32_t yOrigin
         m_preload = true;
     }
     if (!m_vectorFromImage || m_preciseCollision) {
-        m_bboxLeft = Value_RealToInt32(v.left);
-        m_bboxRight = Value_RealToInt32(v.right);
-        m_bboxTop = Value_RealToInt32(v.top);
-        m_bboxBottom = Value_RealToInt32(v.bottom);
+        const SpriteBox box = Vector_Box(v.left, v.top, v.right, v.bottom);
+        m_bboxLeft = box.left;
+        m_bboxRight = box.right;
+        m_bboxTop = box.top;
+        m_bboxBottom = box.bottom;
         m_xOrigin = xOrigin;
         m_yOrigin = yOrigin;
     }
@@ -345,6 +347,18 @@ bool CSprite::LoadVectorData(ImageReader& data, int32_t xOrigin, int32_t yOrigin
     m_transparent = true;
     ComputeVectorRadius();
     return true;
+}
+
+bool CSprite::LoadVectorFile(const char* name, int32_t xOrigin, int32_t yOrigin) {
+    std::vector<uint8_t> bytes;
+    if (!Asset_ReadFile(name, bytes)) return false;
+    ImageFault fault;
+    ImageReader data(bytes.data(), uint32_t(bytes.size()), fault);
+    return LoadVectorData(data, xOrigin, yOrigin);
+}
+
+SpriteBox Vector_Box(float left, float top, float right, float bottom) {
+    return {Value_RealToInt32(left), Value_RealToInt32(top), Value_RealToInt32(right), Value_RealToInt32(bottom)};
 }
 
 void CSprite::ComputeVectorRadius() {

@@ -4,7 +4,9 @@
 // on the screen, culled by the reach its bounds give it.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,13 +15,17 @@
 #include "Test_RecordedFont.h"
 #include "assets/Function_Draw.h"
 #include "assets/Sprite_Resource.h"
+#include "assets/Sprite_Table.h"
 #include "assets/Sprite_Vector.h"
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_Screenshot.h"
+#include "common/Test_Support.h"
 #include "core/Code_Builtins.h"
+#include "data/LoadSave_Paths.h"
 #include "image/Image_Reader.h"
 #include "render/GR_Texture.h"
 #include "render/Test_DrawnVertices.h"
+#include "writer/Writer_Assets.h"
 #include "writer/Writer_Vector.h"
 
 namespace {
@@ -72,6 +78,7 @@ VectorDataInfo Frames(int32_t count) {
         info.frames.push_back({{}, {Object(i, 1)}});
     }
     info.bounds = {0, 800, 0, 800};
+    for (qxwriter::VectorFrameInfo& frame : info.frames) frame.bounds = info.bounds;
     return info;
 }
 
@@ -140,6 +147,9 @@ TEST_F(VectorRecorded, BothHeadersAndEveryVersionReadBack) {
         EXPECT_EQ(s.m_xOrigin, 20);
         EXPECT_FALSE(s.m_preciseCollision);  // no masks
         EXPECT_EQ(s.m_boundingRadius, 36);   // sqrt(20^2 + 30^2) = 36.06, truncated
+        const SpriteBox frame = s.GetFrameBounds(1);
+        EXPECT_EQ(frame.right, 40);
+        EXPECT_EQ(frame.bottom, 40);
     }
 }
 
@@ -214,6 +224,25 @@ TEST_F(VectorRecorded, BitmapsNeedTheirPixelsAndPaletteIndicesInThePalette) {
     EXPECT_EQ(texel(0, 1), 0u);
 }
 
+TEST_F(VectorRecorded, AQxsFileLoadsAsVectorData) {
+    qxtest::TempDir dir;
+    LoadSave_SetBundleDirectory(dir.Path());
+    qxwriter::WriteVectorFile(dir.File("shape.qxs"), Frames(2));
+    const std::vector<uint8_t> whole = qxwriter::BuildVectorData(Frames(2));
+    qxtest::WriteFile(dir.File("cut.qxs"), std::string(whole.begin(), whole.end() - 8));
+    CSprite sprite;
+    EXPECT_TRUE(sprite.LoadVectorFile("shape.qxs", 5, 6));
+    EXPECT_EQ(sprite.m_kind, SPRITE_KIND_VECTOR);
+    EXPECT_EQ(sprite.m_numb, 2);
+    EXPECT_EQ(sprite.m_yOrigin, 6);
+    EXPECT_FALSE(sprite.m_preciseCollision);
+    CSprite other;
+    EXPECT_FALSE(other.LoadVectorFile("cut.qxs", 0, 0));
+    EXPECT_FALSE(other.LoadVectorFile("missing.qxs", 0, 0));
+    EXPECT_EQ(other.GetVectorData(), nullptr);
+    LoadSave_SetBundleDirectory("");
+}
+
 TEST(VectorGradient, RatiosMixInEightPointEightFixedPoint) {
     VectorFill fill;
     fill.records = {{0, 0xFFFF0000}, {255, 0xFF0000FF}};  // opaque red, opaque blue
@@ -241,6 +270,20 @@ TEST_F(VectorRecorded, FrameFiveOfThreeDrawsFrameTwo) {
     EXPECT_FLOAT_EQ(vertices[2].y, 140);
 }
 
+TEST_F(VectorRecorded, ColourTransformsOfAnySizeHoldTheirChannels) {
+    VectorDataInfo info = Frames(1);
+    VectorObjectInfo& o = info.frames[0].objects[0];
+    o.multiply = {INT32_MAX, INT32_MIN, 256, 256};  // red, green, blue, alpha
+    o.add = {INT32_MAX, 0, INT32_MIN, 0};
+    const Loaded loaded = LoadVector(qxwriter::BuildVectorData(info));
+    ASSERT_TRUE(loaded.ok);
+    Drawn();
+    loaded.sprite->DrawExt(0, 100, 100, 1, 1, 0, 0xFFFFFF, 1);
+    const std::vector<rendertest::DrawnVertex> vertices = Drawn();
+    ASSERT_FALSE(vertices.empty());
+    EXPECT_EQ(vertices[0].colour, 0xFEFF0000u);
+}
+
 TEST_F(VectorRecorded, AnAntialiasingLevelOfZeroGivesAFringeOfNoWidth) {
     const Loaded loaded = LoadVector(qxwriter::BuildVectorData(Frames(1)));
     ASSERT_TRUE(loaded.ok);
@@ -262,6 +305,106 @@ TEST_F(VectorRecorded, AnAntialiasingLevelOfZeroGivesAFringeOfNoWidth) {
         EXPECT_EQ(vertices[2].colour >> 24, 0u);
     }
     Code_Function_Free();
+}
+
+// ---- a sprite of the data image on the screen ----
+
+// Drawn at (100, 50): a 40-pixel mask (clip depth 10) over a red 80-pixel square (depth 5); a
+// red-to-blue gradient 80 pixels wide at x 200 (depth 11, after the mask ends); and a 2 x 2
+// bitmap (red, green / blue, white) stretched over 40 pixels at x 300 (depth 12). Bounds 240 x 80.
+VectorDataInfo MaskedScene() {
+    VectorDataInfo info;
+    VectorItemInfo bitmap;
+    bitmap.kind = 2;
+    bitmap.id = 7;
+    bitmap.width = bitmap.height = 2;
+    bitmap.data = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    VectorFillInfo gradient;
+    gradient.kind = 2;
+    gradient.records = {{0, kRed}, {255, kBlue}};
+    gradient.matrix = {20.48f, 0, -57344, 0, 0, 0};  // x 2000..3600 to the gradient's -16384..16384
+    VectorFillInfo picture;
+    picture.kind = 3;
+    picture.bitmapKind = 1;
+    picture.bitmapId = 7;
+    picture.matrix = {1 / 400.0f, 0, -10, 0, 1 / 400.0f, 0};  // 400 twentieths a texel
+    info.items = {bitmap,
+                  Shape(1, Solid(kGreen), Rectangle(0, 0, 800, 800)),
+                  Shape(2, Solid(kRed), Rectangle(0, 0, 1600, 1600)),
+                  Shape(3, gradient, Rectangle(2000, 0, 1600, 800)),
+                  Shape(4, picture, Rectangle(4000, 0, 800, 800))};
+    info.frames = {{{}, {Object(1, 1, 10), Object(2, 5), Object(3, 11), Object(4, 12)}}};
+    info.bounds = {0, 4800, 0, 1600};
+    return info;
+}
+
+// Loads an image holding the scene as sprite 0 through the test's own loader.
+bool LoadScene(const std::function<bool(const assettest::AssetFill&)>& load) {
+    Sprite_RegisterChunkReader();
+    return load([](qxwriter::ImageWriter& w, qxwriter::TexturePacker&) {
+        qxwriter::SpriteInfo sprite;
+        sprite.name = "spr_scene";
+        sprite.extended = true;
+        sprite.kind = 1;
+        sprite.precise = true;  // so that the box and reach come from the vector bounds
+        sprite.vectorData = qxwriter::BuildVectorData(MaskedScene());
+        qxwriter::AddSpriteChunk(w, {sprite});
+    });
+}
+
+class VectorGL : public assettest::AssetDrawGL {
+protected:
+    bool LoadSceneImage() {
+        return LoadScene([this](const assettest::AssetFill& fill) { return Load(fill); });
+    }
+    static bool Near(uint32_t pixel, uint32_t expected) {
+        for (int shift : {0, 8, 16})
+            if (std::abs(int32_t(pixel >> shift & 0xFF) - int32_t(expected >> shift & 0xFF)) > 16) return false;
+        return true;
+    }
+};
+
+TEST_F(VectorGL, FillsShowInsideTheMaskAndNothingOfTheMaskedShapeOutsideIt) {
+    ASSERT_TRUE(LoadSceneImage());
+    CSprite& sprite = *Sprite_Get(0);
+    ASSERT_EQ(sprite.m_kind, SPRITE_KIND_VECTOR);
+    EXPECT_EQ(sprite.m_boundingRadius, 252);  // sqrt(240^2 + 80^2) = 252.98, truncated
+    sprite.Draw(0, 100, 50);
+    const std::vector<uint32_t> screen = Screen();
+    qxtest::KeepScreenshot("vector_sprite_masked", screen, assettest::kWidth, assettest::kHeight);
+    EXPECT_TRUE(Near(At(screen, 120, 70), 0xFFFF0000)) << std::hex << At(screen, 120, 70);
+    EXPECT_TRUE(Near(At(screen, 138, 88), 0xFFFF0000));
+    EXPECT_EQ(At(screen, 160, 110), assettest::kBlack);  // the red square outside the mask
+    EXPECT_EQ(At(screen, 145, 70), assettest::kBlack);
+    // The mask itself never shows: its green is counted into the stencil only.
+    EXPECT_EQ(At(screen, 120, 70) & 0xFF00, At(screen, 138, 88) & 0xFF00);
+    // The gradient runs from red to blue, unclipped.
+    const uint32_t left = At(screen, 203, 70), right = At(screen, 277, 70);
+    EXPECT_GT(left >> 16 & 0xFF, 200u);
+    EXPECT_LT(left & 0xFF, 40u);
+    EXPECT_GT(right & 0xFF, 200u);
+    EXPECT_LT(right >> 16 & 0xFF, 40u);
+    // The bitmap's four texels.
+    EXPECT_TRUE(Near(At(screen, 310, 60), 0xFFFF0000)) << std::hex << At(screen, 310, 60);
+    EXPECT_TRUE(Near(At(screen, 330, 60), 0xFF00FF00));
+    EXPECT_TRUE(Near(At(screen, 310, 80), 0xFF0000FF));
+    EXPECT_TRUE(Near(At(screen, 330, 80), 0xFFFFFFFF));
+    EXPECT_EQ(At(screen, 345, 60), assettest::kBlack);
+    // A second draw finds the stencil as the first left it.
+    Clear();
+    sprite.Draw(0, 100, 50);
+    EXPECT_EQ(Screen(), screen);
+}
+
+TEST_F(VectorRecorded, ASpriteIsCulledByTheReachOfItsBounds) {
+    ASSERT_TRUE(LoadScene([this](const assettest::AssetFill& fill) { return Load(fill); }));
+    GR_View_Set(0, 0, 640, 480, 0);
+    CSprite& sprite = *Sprite_Get(0);
+    Drawn();
+    sprite.Draw(0, -253, 50);  // its reach of 252 ends left of the view
+    EXPECT_TRUE(Drawn().empty());
+    sprite.Draw(0, -251, 50);
+    EXPECT_FALSE(Drawn().empty());
 }
 
 }  // namespace
