@@ -1,6 +1,5 @@
 #include "physics/Physics_Fixture.h"
 
-#include <cmath>
 #include <map>
 
 #include "core/Error_Runtime.h"
