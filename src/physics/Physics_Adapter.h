@@ -6,8 +6,10 @@
 // - its chains collide on one side only; a chain is bound as one two-sided edge per segment, and
 //   one runner fixture index stands for all of them;
 // - a few calls were renamed (a body is "enabled" where we say "active");
-// - its assertions are compiled out, so the checks that matter (a locked world) are made here
-//   and reported through the assertion hook, which "-debug" installs.
+// - its assertions stay in Debian's build and a failed one ends the program: what it would assert
+//   on is checked here first (polygons are filled here rather than by its Set, a body's inertia
+//   is foreseen before its mass is reset), and a locked world is reported through the assertion
+//   hook, which "-debug" installs.
 #pragma once
 #include <box2d/box2d.h>
 
@@ -57,6 +59,28 @@ void PhysicsAdapter_CreateFixtures(b2Body* body, const b2FixtureDef& definition,
 b2Body* PhysicsAdapter_CreateBody(b2World* world, const b2BodyDef& definition);
 void PhysicsAdapter_DestroyBody(b2World* world, b2Body* body);
 void PhysicsAdapter_DestroyFixture(b2Body* body, b2Fixture* fixture);
+
+// Fills the polygon from points that run counter-clockwise in the library's sense (clockwise on
+// screen) without a concave corner. False, leaving the shape alone, when an edge or the area is
+// too small for the library's normal and mass computations.
+bool PhysicsAdapter_SetPolygon(b2PolygonShape& shape, const std::vector<b2Vec2>& points);
+// Whether the library can take the polygon's mass: its area, worked as the library works it,
+// clear of the library's lower bound, and every edge long enough for a normal.
+bool PhysicsAdapter_PolygonUsable(const b2PolygonShape& shape);
+
+// A shape about to join a body, with its density.
+struct PhysicsNewPart {
+    const b2Shape* shape;
+    float density;
+};
+// Whether a body's rotational inertia about its centre stays above 0, as the library asserts when
+// it resets the mass, once `added` parts join it (in order) and `changed` (if any) takes
+// `density`. `body` is null for one about to be made, of `type`. Always true unless dynamic and
+// free to turn.
+bool PhysicsAdapter_InertiaStaysPositive(const b2Body* body, b2BodyType type, const std::vector<PhysicsNewPart>& added,
+                                         const b2Fixture* changed, float density, bool fixedRotation);
+// The same for mass data set directly.
+bool PhysicsAdapter_MassDataUsable(const b2MassData& data, bool fixedRotation);
 
 // The renamed calls.
 inline bool PhysicsAdapter_IsActive(const b2Body* body) { return body->IsEnabled(); }

@@ -1,6 +1,5 @@
 #include "physics/Physics_Fixture.h"
 
-#include <cmath>
 #include <map>
 
 #include "core/Error_Runtime.h"
@@ -33,13 +32,6 @@ void RefuseClosePoints(int32_t id) {
     Physics_Refuse(Format_Printf("Physics: points of fixture %d are too close together", id).c_str());
 }
 
-// Twice the signed area, each product in single precision.
-float TwiceArea(const std::vector<b2Vec2>& points) {
-    float sum = 0;
-    for (size_t i = 0; i < points.size(); ++i) sum += b2Cross(points[i], points[(i + 1) % points.size()]);
-    return sum;
-}
-
 }  // namespace
 
 CPhysicsFixture::CPhysicsFixture() {
@@ -57,7 +49,7 @@ void CPhysicsFixture::ClearShape(PhysicsShapeKind kind) {
 }
 
 void CPhysicsFixture::SetCircleShape(float radius) {
-    if (!Physics_CheckPositive(radius, "a circle's radius")) return;
+    if (!Physics_CheckSize(radius, "a circle's radius")) return;
     ClearShape(PhysicsShapeKind::Circle);
     auto circle = std::make_unique<b2CircleShape>();
     circle->m_radius = radius;
@@ -66,22 +58,22 @@ void CPhysicsFixture::SetCircleShape(float radius) {
 }
 
 void CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight) {
-    if (!Physics_CheckPositive(halfWidth, "a box's half width") ||
-        !Physics_CheckPositive(halfHeight, "a box's half height"))
+    if (!Physics_CheckSize(halfWidth, "a box's half width") ||
+        !Physics_CheckSize(halfHeight, "a box's half height"))
         return;
-    if (4.0f * halfWidth * halfHeight <= b2_epsilon || !std::isfinite(4.0f * halfWidth * halfHeight)) {
-        Physics_Refuse(Format_Printf("Physics: the box of fixture %d is too small or too large", m_id).c_str());
+    auto box = std::make_unique<b2PolygonShape>();
+    box->SetAsBox(halfWidth, halfHeight);
+    if (!PhysicsAdapter_PolygonUsable(*box)) {
+        Physics_Refuse(Format_Printf("Physics: the box of fixture %d is too small", m_id).c_str());
         return;
     }
     ClearShape(PhysicsShapeKind::Box);
-    auto box = std::make_unique<b2PolygonShape>();
-    box->SetAsBox(halfWidth, halfHeight);
     m_shape = std::move(box);
     m_definition.shape = m_shape.get();
 }
 
 void CPhysicsFixture::SetEdgeShape(float x1, float y1, float x2, float y2) {
-    if (!Physics_CheckFinite({x1, y1, x2, y2}, "an edge's end")) return;
+    if (!Physics_CheckReal({x1, y1, x2, y2}, "an edge's end")) return;
     const b2Vec2 from(x1, y1), to(x2, y2);
     if (TooClose(from, to, kChainLink)) return RefuseClosePoints(m_id);
     ClearShape(PhysicsShapeKind::Edge);
@@ -106,7 +98,7 @@ void CPhysicsFixture::SetChainShape(bool closed) {
 
 bool CPhysicsFixture::AddPoint(float x, float y) {
     if (m_kind != PhysicsShapeKind::Polygon && m_kind != PhysicsShapeKind::Chain) return false;
-    if (!Physics_CheckFinite({x, y}, "a fixture's point")) return false;
+    if (!Physics_CheckReal({x, y}, "a fixture's point")) return false;
     const b2Vec2 point(x, y);
     if (m_kind == PhysicsShapeKind::Chain) {
         if (!m_points.empty() && TooClose(point, m_points.back(), kChainLink)) {
@@ -127,6 +119,12 @@ bool CPhysicsFixture::AddPoint(float x, float y) {
 }
 
 bool CPhysicsFixture::CheckConvex() {
+    if (IsConvex()) return true;
+    Runtime_Error("ERROR: The polygon shape for fixture %d is concave or ordered anti-clockwise", m_id);
+    return false;
+}
+
+bool CPhysicsFixture::IsConvex() const {
     const size_t n = m_points.size();
     if (n <= 2) return true;
     for (size_t i = 0; i < n; ++i) {
@@ -136,9 +134,7 @@ bool CPhysicsFixture::CheckConvex() {
             if (j == i || j == (i + 1) % n) continue;
             const b2Vec2& p = m_points[j];
             const float c = (p.y - a.y) * (b.x - a.x) - (p.x - a.x) * (b.y - a.y);
-            if (c > kConvexTolerance) continue;
-            Runtime_Error("ERROR: The polygon shape for fixture %d is concave or ordered anti-clockwise", m_id);
-            return false;
+            if (c <= kConvexTolerance) return false;
         }
     }
     return true;
@@ -149,12 +145,12 @@ bool CPhysicsFixture::FinishPolygon(const char* objectName) {
         Error_ReportRuntime(Format_Printf("Too few vertices in polygon shape fixture for %s", objectName).c_str(), true);
         return false;
     }
-    const float area = std::fabs(TwiceArea(m_points)) * 0.5f;
-    if (!(area > b2_epsilon) || !std::isfinite(area)) {
+    // Points that failed the convexity check stay in the list (it is a fatal error, but the
+    // game may go on when errors are captured): they never reach the library.
+    if (!IsConvex() || !PhysicsAdapter_SetPolygon(static_cast<b2PolygonShape&>(*m_shape), m_points)) {
         Physics_Refuse(Format_Printf("Physics: the polygon of fixture %d has no usable area", m_id).c_str());
         return false;
     }
-    static_cast<b2PolygonShape&>(*m_shape).Set(m_points.data(), int32(m_points.size()));
     return true;
 }
 

@@ -48,6 +48,7 @@ public:
 
 private:
     void ClearShape(PhysicsShapeKind kind);
+    bool IsConvex() const;
     bool FinishPolygon(const char* objectName);
     bool FinishChain();
 

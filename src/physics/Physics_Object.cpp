@@ -28,36 +28,46 @@ PhysicsFixtureGroup& CPhysicsObject::AddFixtureGroup() {
 // ---- place and motion ----
 
 void CPhysicsObject::SetPosition(float x, float y) {
-    if (!m_body || !Physics_CheckFinite({x, y}, "a body's position")) return;
+    if (!m_body || !Physics_CheckReal({x, y}, "a body's position")) return;
     m_body->SetTransform(b2Vec2(x, y), m_body->GetAngle());
     m_body->SetAwake(true);
 }
 
 void CPhysicsObject::SetRotation(float degrees) {
-    if (!m_body || !Physics_CheckFinite({degrees}, "a body's rotation")) return;
+    if (!m_body || !Physics_CheckReal({degrees}, "a body's rotation")) return;
     m_body->SetTransform(m_body->GetPosition(), Math_DegToRadStepwise(degrees));
     m_body->SetAwake(true);
 }
 
 void CPhysicsObject::SetLinearVelocity(float vx, float vy) {
-    if (!m_body || !Physics_CheckFinite({vx, vy}, "a body's velocity")) return;
+    if (!m_body || !Physics_CheckReal({vx, vy}, "a body's velocity")) return;
     if (vx * vx + vy * vy > 0 && m_body->GetType() == b2_staticBody) m_body->SetType(b2_kinematicBody);
     m_body->SetLinearVelocity(b2Vec2(vx, vy));
     m_body->SetAwake(true);
 }
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond) {
-    if (!m_body || !Physics_CheckFinite({degreesPerSecond}, "a body's angular velocity")) return;
+    if (!m_body || !Physics_CheckReal({degreesPerSecond}, "a body's angular velocity")) return;
     m_body->SetAngularVelocity(Math_DegToRadStepwise(degreesPerSecond));
     m_body->SetAwake(true);
 }
 
 void CPhysicsObject::SetLinearDamping(float damping) {
-    if (m_body && Physics_CheckFinite({damping}, "a body's damping")) m_body->SetLinearDamping(damping);
+    if (m_body && Physics_CheckNotNegative(damping, "a body's damping")) m_body->SetLinearDamping(damping);
 }
 
 void CPhysicsObject::SetAngularDamping(float damping) {
-    if (m_body && Physics_CheckFinite({damping}, "a body's damping")) m_body->SetAngularDamping(damping);
+    if (m_body && Physics_CheckNotNegative(damping, "a body's damping")) m_body->SetAngularDamping(damping);
+}
+
+void CPhysicsObject::SetFixedRotation(bool fixed) {
+    if (!m_body) return;
+    // Turning free resets the mass, which must leave the body some inertia.
+    if (!fixed && !PhysicsAdapter_InertiaStaysPositive(m_body, m_body->GetType(), {}, nullptr, 0, false)) {
+        Physics_Refuse("Physics: the body has no rotational inertia to turn with");
+        return;
+    }
+    m_body->SetFixedRotation(fixed);
 }
 
 // ---- forces ----
@@ -69,12 +79,12 @@ b2Body* CPhysicsObject::DynamicBody() {
 }
 
 void CPhysicsObject::ApplyForce(float px, float py, float fx, float fy) {
-    if (!Physics_CheckFinite({px, py, fx, fy}, "a force")) return;
+    if (!Physics_CheckReal({px, py, fx, fy}, "a force")) return;
     if (b2Body* body = DynamicBody()) body->ApplyForce(b2Vec2(fx, fy), b2Vec2(px, py), true);
 }
 
 void CPhysicsObject::ApplyImpulse(float px, float py, float ix, float iy) {
-    if (!Physics_CheckFinite({px, py, ix, iy}, "an impulse")) return;
+    if (!Physics_CheckReal({px, py, ix, iy}, "an impulse")) return;
     if (b2Body* body = DynamicBody()) body->ApplyLinearImpulse(b2Vec2(ix, iy), b2Vec2(px, py), true);
 }
 
@@ -93,21 +103,25 @@ void CPhysicsObject::ApplyLocalImpulse(float px, float py, float ix, float iy) {
 }
 
 void CPhysicsObject::ApplyTorque(float torque) {
-    if (!Physics_CheckFinite({torque}, "a torque")) return;
+    if (!Physics_CheckReal({torque}, "a torque")) return;
     if (b2Body* body = DynamicBody()) body->ApplyTorque(torque, true);
 }
 
 void CPhysicsObject::ApplyAngularImpulse(float impulse) {
-    if (!Physics_CheckFinite({impulse}, "an angular impulse")) return;
+    if (!Physics_CheckReal({impulse}, "an angular impulse")) return;
     if (b2Body* body = DynamicBody()) body->ApplyAngularImpulse(impulse, true);
 }
 
 void CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY, float inertia) {
-    if (!m_body || !Physics_CheckFinite({mass, centreX, centreY, inertia}, "a body's mass properties")) return;
+    if (!m_body || !Physics_CheckReal({mass, centreX, centreY, inertia}, "a body's mass properties")) return;
     b2MassData data;
     data.mass = mass;
     data.center.Set(centreX, centreY);
     data.I = inertia;
+    if (m_body->GetType() == b2_dynamicBody && !PhysicsAdapter_MassDataUsable(data, m_body->IsFixedRotation())) {
+        Physics_Refuse("Physics: the inertia must exceed the mass times the centre's squared distance");
+        return;
+    }
     m_body->SetMassData(&data);
 }
 
@@ -136,20 +150,25 @@ float CPhysicsObject::GetRestitution(int32_t index) const {
 
 void CPhysicsObject::SetFriction(int32_t index, float value) {
     const PhysicsFixtureGroup* group = FindGroup(index);
-    if (!group || !Physics_CheckFinite({value}, "a fixture's friction")) return;
+    if (!group || !Physics_CheckReal({value}, "a fixture's friction")) return;
     for (b2Fixture* part : group->parts) part->SetFriction(value);
 }
 
 void CPhysicsObject::SetDensity(int32_t index, float value) {
     const PhysicsFixtureGroup* group = FindGroup(index);
-    if (!group || !Physics_CheckFinite({value}, "a fixture's density")) return;
+    if (!group || !Physics_CheckDensity(value)) return;
+    for (b2Fixture* part : group->parts) {
+        if (PhysicsAdapter_InertiaStaysPositive(m_body, m_body->GetType(), {}, part, value, m_body->IsFixedRotation())) continue;
+        Physics_Refuse("Physics: the density would leave the body without rotational inertia");
+        return;
+    }
     for (b2Fixture* part : group->parts) part->SetDensity(value);
     m_body->ResetMassData();
 }
 
 void CPhysicsObject::SetRestitution(int32_t index, float value) {
     const PhysicsFixtureGroup* group = FindGroup(index);
-    if (!group || !Physics_CheckFinite({value}, "a fixture's restitution")) return;
+    if (!group || !Physics_CheckReal({value}, "a fixture's restitution")) return;
     for (b2Fixture* part : group->parts) part->SetRestitution(value);
 }
 

@@ -31,6 +31,8 @@ public:
     void SetAngularVelocity(float degreesPerSecond);
     void SetLinearDamping(float damping);
     void SetAngularDamping(float damping);
+    // Refused (reported) when turning free would leave the body without inertia.
+    void SetFixedRotation(bool fixed);
     // Dynamic bodies only; each wakes the body.
     void ApplyForce(float px, float py, float fx, float fy);
     void ApplyImpulse(float px, float py, float ix, float iy);

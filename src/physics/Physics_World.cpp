@@ -32,10 +32,23 @@ b2BodyType BodyTypeFor(const CPhysicsFixture& fixture) {
     return fixture.m_kinematic ? b2_kinematicBody : b2_staticBody;
 }
 
-bool FixtureValuesFinite(const CPhysicsFixture& fixture) {
+bool FixtureValuesUsable(const CPhysicsFixture& fixture) {
     const b2FixtureDef& d = fixture.m_definition;
-    return Physics_CheckFinite({d.density, d.friction, d.restitution, fixture.m_linearDamping, fixture.m_angularDamping},
-                               "a fixture's density, friction, restitution and damping");
+    return Physics_CheckDensity(d.density) && Physics_CheckReal({d.friction, d.restitution}, "a fixture's material") &&
+           Physics_CheckNotNegative(fixture.m_linearDamping, "a fixture's damping") &&
+           Physics_CheckNotNegative(fixture.m_angularDamping, "a fixture's damping");
+}
+
+// The library would stop the program on a body whose inertia about its centre ends at 0 or less
+// (a small shape far from the body's origin loses it to rounding).
+bool KeepsInertia(const CPhysicsFixture& fixture, const CPhysicsObject* object) {
+    const b2Body* body = object ? object->Body() : nullptr;
+    const b2BodyType type = body ? body->GetType() : BodyTypeFor(fixture);
+    std::vector<PhysicsNewPart> parts;
+    if (fixture.Kind() != PhysicsShapeKind::Chain) parts.push_back({fixture.m_definition.shape, fixture.m_definition.density});
+    if (PhysicsAdapter_InertiaStaysPositive(body, type, parts, nullptr, 0, body && body->IsFixedRotation())) return true;
+    Physics_Refuse("Physics: the fixture would leave its body without rotational inertia");
+    return false;
 }
 
 void ReportAssertion(bool condition, const wchar_t* expression) {
@@ -134,7 +147,7 @@ void CPhysicsWorld::SyncInstances() {
 }
 
 void CPhysicsWorld::SetGravity(float x, float y) {
-    if (!Physics_CheckFinite({x, y}, "gravity")) return;
+    if (!Physics_CheckReal({x, y}, "gravity")) return;
     m_world->SetGravity(b2Vec2(x, y));
     if (x == 0 && y == 0) return;
     for (b2Body* body = m_world->GetBodyList(); body; body = body->GetNext())
@@ -143,6 +156,19 @@ void CPhysicsWorld::SetGravity(float x, float y) {
 
 void CPhysicsWorld::DestroyBody(CPhysicsObject* object) {
     if (object && object->World() == this) object->Destroy();
+}
+
+bool CPhysicsWorld::TestOverlap(const CPhysicsObject* object, const CPhysicsObject* other, float x, float y,
+                                float angle) const {
+    if (!object || !other || !object->Body() || !other->Body()) return false;
+    if (!Physics_CheckReal({x, y, angle}, "an overlap test's place")) return false;
+    const b2Transform place(b2Vec2(x, y), b2Rot(angle));
+    for (const b2Fixture* mine = object->Body()->GetFixtureList(); mine; mine = mine->GetNext()) {
+        for (const b2Fixture* theirs = other->Body()->GetFixtureList(); theirs; theirs = theirs->GetNext())
+            if (b2TestOverlap(mine->GetShape(), 0, theirs->GetShape(), 0, place, other->Body()->GetTransform()))
+                return true;
+    }
+    return false;
 }
 
 // ---- binding ----
@@ -158,7 +184,7 @@ CPhysicsObject* CPhysicsWorld::MakeBody(CPhysicsFixture* fixture, const PhysicsB
     definition.linearDamping = fixture->m_linearDamping;
     definition.angularDamping = fixture->m_angularDamping;
     definition.awake = fixture->m_awake;
-    if (!Physics_CheckFinite({definition.angle, definition.position.x, definition.position.y}, "a body's place"))
+    if (!Physics_CheckReal({definition.angle, definition.position.x, definition.position.y}, "a body's place"))
         return nullptr;
     auto object = std::make_unique<CPhysicsObject>(this, target.instance, category, ox, oy);
     definition.userData.pointer = reinterpret_cast<uintptr_t>(object.get());
@@ -175,12 +201,13 @@ int32_t CPhysicsWorld::BindFixture(CPhysicsFixture* fixture, const PhysicsBindTa
         Error_Show(Format_Printf("No fixture shape data present for %s\n", target.objectName).c_str(), true);
         return -1;
     }
-    if (!FixtureValuesFinite(*fixture) || !Physics_CheckFinite({offsetX, offsetY}, "a fixture's offset")) return -1;
+    if (!FixtureValuesUsable(*fixture) || !Physics_CheckReal({offsetX, offsetY}, "a fixture's offset")) return -1;
+    CPhysicsObject* object = *target.body;
+    const bool made = !object || object->World() != this || !object->Body();
+    if (!KeepsInertia(*fixture, made ? nullptr : object)) return -1;
     const int32_t category = GetObjectCategory(target.objectIndex);
     const PhysicsCategory none;
     const PhysicsCategory& bits = category >= 0 ? m_categories[category] : none;
-    CPhysicsObject* object = *target.body;
-    const bool made = !object || object->World() != this || !object->Body();
     if (made) {
         // A body left from another world (or none left at all) gives way to one in this world.
         delete object;

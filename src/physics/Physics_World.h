@@ -81,6 +81,10 @@ public:
     void SetGravity(float x, float y);
     void DestroyBody(CPhysicsObject* object);
 
+    // Whether a fixture of `object`'s body, placed at (x, y) metres turned by `angle` radians,
+    // overlaps a fixture of `other`'s body where that body is now; false when either has none.
+    bool TestOverlap(const CPhysicsObject* object, const CPhysicsObject* other, float x, float y, float angle) const;
+
     // The fixture index on the target's body (made first when it has none), or -1.
     int32_t BindFixture(CPhysicsFixture* fixture, const PhysicsBindTarget& target, float offsetX, float offsetY);
 

@@ -93,7 +93,7 @@ double Bullet(const Body& b) { return B(b).IsBullet(); }
 double FixedRotation(const Body& b) { return B(b).IsFixedRotation(); }
 double Active(const Body& b) { return PhysicsAdapter_IsActive(&B(b)); }
 void SetBullet(const Body& b, double v) { b.object->Body()->SetBullet(v > 0.5); }
-void SetFixedRotation(const Body& b, double v) { b.object->Body()->SetFixedRotation(v > 0.5); }
+void SetFixedRotation(const Body& b, double v) { b.object->SetFixedRotation(v > 0.5); }
 void SetActive(const Body& b, double v) { PhysicsAdapter_SetActive(b.object->Body(), v > 0.5); }
 
 double Mass(const Body& b) { return B(b).GetMass(); }

@@ -91,16 +91,46 @@ TEST_F(PhysicsBodyTest, NonFiniteValuesNeverReachTheBody) {
         [](CPhysicsObject& o) { o.SetMassProperties(NAN, 0, 0, 1); },
         [](CPhysicsObject& o) { o.SetDensity(0, INFINITY); },
         [](CPhysicsObject& o) { o.SetLinearDamping(NAN); },
+        [](CPhysicsObject& o) { o.SetPosition(2e9f, 0); },
     };
     for (const auto& call : calls) {
         Runtime_Error_ClearFlag();
         call(*thing.body);
-        EXPECT_NE(ErrorText().find("must be a finite number"), std::string::npos);
+        EXPECT_NE(ErrorText().find("Physics: "), std::string::npos);
     }
     world_.Update(60, false);
     const b2Body& body = *thing.body->Body();
     EXPECT_TRUE(body.GetPosition().IsValid() && std::isfinite(body.GetAngle()) && body.GetLinearVelocity().IsValid());
     EXPECT_TRUE(std::isfinite(body.GetMass()) && std::isfinite(body.GetLinearDamping()));
+}
+
+// Debian's library keeps its assertions: each of these would stop the program inside it.
+TEST_F(PhysicsBodyTest, WhatTheLibraryWouldAssertOnIsRefused) {
+    // A small box far from its body's origin: its inertia about the centre is lost to rounding.
+    Thing& thing = Make(0, 0, 0);
+    CPhysicsFixture* far = PhysicsFixture_Create();
+    far->SetPolygonShape();
+    for (auto [x, y] : {std::pair{1e5f, 1e5f}, {1e5f + 0.01f, 1e5f}, {1e5f + 0.01f, 1e5f + 0.01f}}) far->AddPoint(x, y);
+    far->m_definition.density = 1;
+    EXPECT_EQ(Bind(world_, far, thing), -1);
+    EXPECT_NE(ErrorText().find("without rotational inertia"), std::string::npos);
+    PhysicsFixture_Delete(far->m_id);
+
+    Thing& ball = Ball(world_, 0, 0, 0, 1, 1);
+    Runtime_Error_ClearFlag();
+    ball.body->SetMassProperties(2, 3, 0, 10);  // 10 < 2 x 3 x 3
+    EXPECT_NE(ErrorText().find("inertia must exceed"), std::string::npos);
+    ball.body->SetMassProperties(2, 1, 0, 10);
+    EXPECT_FLOAT_EQ(ball.body->Body()->GetMass(), 2);
+    Runtime_Error_ClearFlag();
+    ball.body->SetLinearDamping(-1);
+    EXPECT_NE(ErrorText().find("must not be negative"), std::string::npos);
+    Runtime_Error_ClearFlag();
+    ball.body->SetDensity(0, -2);
+    EXPECT_NE(ErrorText().find("must not be negative"), std::string::npos);
+    ball.body->SetFixedRotation(true);
+    ball.body->SetFixedRotation(false);
+    EXPECT_FALSE(ball.body->Body()->IsFixedRotation());
 }
 
 TEST_F(PhysicsBodyTest, DestroyedBodiesLeaveTheWorldAndTheObjectStaysInert) {
@@ -110,6 +140,24 @@ TEST_F(PhysicsBodyTest, DestroyedBodiesLeaveTheWorldAndTheObjectStaysInert) {
     EXPECT_EQ(thing.body->Body(), nullptr);
     thing.body->SetPosition(1, 1);
     EXPECT_FALSE(thing.body->RemoveFixture(0));
+}
+
+}  // namespace
+}  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+TEST_F(PhysicsBodyTest, OverlapIsTestedWithTheFirstBodyMovedAndTheOtherWhereItIs) {
+    Thing& ball = Ball(world_, 0, 0, 0, 1);
+    Thing& crate = Box(world_, 0, 10, 0, 1, 1);
+    EXPECT_TRUE(world_.TestOverlap(ball.body, ball.body, 0.5f, 0, 0));  // itself, nearby
+    EXPECT_FALSE(world_.TestOverlap(ball.body, crate.body, 0, 0, 0));
+    EXPECT_TRUE(world_.TestOverlap(ball.body, crate.body, 8.5f, 0, 0));
+    EXPECT_TRUE(world_.TestOverlap(crate.body, ball.body, 2.2f, 0, 0.7854f));  // turned, a corner reaches in
+    EXPECT_FALSE(world_.TestOverlap(crate.body, ball.body, 2.2f, 0, 0));
+    EXPECT_FALSE(world_.TestOverlap(nullptr, ball.body, 0, 0, 0));
+    EXPECT_FALSE(world_.TestOverlap(ball.body, crate.body, NAN, 0, 0));
 }
 
 }  // namespace

@@ -167,7 +167,11 @@ TEST_F(PhysicsFixtureTest, BadValuesAreRefusedBeforeTheLibrarySeesThem) {
         {"box infinite", [](CPhysicsFixture& f) { f.SetBoxShape(INFINITY, 1); return f.Kind() != PhysicsShapeKind::None; },
          "a box's half width must be a finite number"},
         {"box tiny", [](CPhysicsFixture& f) { f.SetBoxShape(1e-5f, 1e-5f); return f.Kind() != PhysicsShapeKind::None; },
-         "is too small or too large"},
+         "a box's half width is too small"},
+        {"box without area", [](CPhysicsFixture& f) { f.SetBoxShape(1.5e-4f, 1.5e-4f); return f.Kind() != PhysicsShapeKind::None; },
+         "is too small"},
+        {"radius huge", [](CPhysicsFixture& f) { f.SetCircleShape(1e20f); return f.Kind() != PhysicsShapeKind::None; },
+         "a circle's radius is too large"},
         {"edge NaN", [](CPhysicsFixture& f) { f.SetEdgeShape(0, 0, NAN, 1); return f.Kind() != PhysicsShapeKind::None; },
          "an edge's end must be a finite number"},
         {"edge ends together", [](CPhysicsFixture& f) { f.SetEdgeShape(1, 1, 1, 1.001f); return f.Kind() != PhysicsShapeKind::None; },
@@ -196,6 +200,13 @@ TEST_F(PhysicsFixtureTest, BadValuesAreRefusedBeforeTheLibrarySeesThem) {
              return true;
          },
          "needs points further apart"},
+        {"damping negative",
+         [](CPhysicsFixture& f) {
+             f.SetCircleShape(1);
+             f.m_angularDamping = -0.5f;
+             return true;
+         },
+         "must not be negative"},
         {"density NaN",
          [](CPhysicsFixture& f) {
              f.SetCircleShape(1);

@@ -205,3 +205,46 @@ TEST_F(PhysicsWorldTest, CategoriesBeyondTheSixteenthCollideAndTheThirtyThirdOwn
 
 }  // namespace
 }  // namespace physicstest
+
+namespace physicstest {
+namespace {
+
+// Asks for a body while the world steps, as a callback from inside the step could.
+class CreatingListener : public b2ContactListener {
+public:
+    void BeginContact(b2Contact* contact) override {
+        b2BodyDef definition;
+        made = PhysicsAdapter_CreateBody(contact->GetFixtureA()->GetBody()->GetWorld(), definition);
+        asked = true;
+    }
+    b2Body* made = nullptr;
+    bool asked = false;
+};
+
+TEST_F(PhysicsWorldTest, ALockedWorldRefusesAndTheDebugHookReportsTheCheck) {
+    b2World world(b2Vec2(0, 0));
+    CreatingListener listener;
+    world.SetContactListener(&listener);
+    b2CircleShape circle;
+    circle.m_radius = 1;
+    for (int i = 0; i < 2; ++i) {
+        b2BodyDef definition;
+        definition.type = b2_dynamicBody;
+        world.CreateBody(&definition)->CreateFixture(&circle, 1);
+    }
+    world.Step(1.0f / 60, 1, 1);
+    ASSERT_TRUE(listener.asked);
+    EXPECT_EQ(listener.made, nullptr);
+    EXPECT_FALSE(Runtime_Error_Flag());  // no hook: refused quietly
+
+    Physics_InstallAssertHandler();
+    EXPECT_TRUE(PhysicsAdapter_Check(true, L"fine"));
+    EXPECT_FALSE(Runtime_Error_Flag());
+    EXPECT_FALSE(PhysicsAdapter_Check(false, L"IsLocked() == false"));
+    EXPECT_EQ(ErrorText(), "IsLocked() == false ");
+    EXPECT_FALSE(Runtime_Error_CapturedFatal());
+    Physics_Reset();
+}
+
+}  // namespace
+}  // namespace physicstest
