@@ -40,7 +40,7 @@ struct HttpState {
     // Under the lock.
     std::deque<std::unique_ptr<Job>> waiting;
     std::vector<OS_HttpTransfer*> holding;  // transfers that hold a slot
-    std::vector<OS_HttpTransfer*> abandoned;
+    std::vector<std::shared_ptr<OS_HttpTransfer>> abandoned;  // kept alive until the worker drops them
     bool stop = false;
     std::string authority;
     int64_t cap = OS_HTTP_BODY_CAP;
@@ -190,8 +190,8 @@ bool TakeOrders(HttpState& s) {
     {
         std::lock_guard<std::mutex> hold(s.lock);
         if (s.stop) return false;
-        for (OS_HttpTransfer* gone : s.abandoned) {
-            auto it = FindRunning(s, gone, false);
+        for (const std::shared_ptr<OS_HttpTransfer>& gone : s.abandoned) {
+            auto it = FindRunning(s, gone.get(), false);
             if (it != s.running.end()) Remove(s, it);
         }
         s.abandoned.clear();
@@ -292,7 +292,7 @@ void OS_Http_Release(const std::shared_ptr<OS_HttpTransfer>& transfer) {
         auto held = std::find(s.holding.begin(), s.holding.end(), transfer.get());
         if (held == s.holding.end()) return;
         s.holding.erase(held);
-        if (transfer->state.load() != eHttp_Done) s.abandoned.push_back(transfer.get());
+        if (transfer->state.load() != eHttp_Done) s.abandoned.push_back(transfer);
     }
     Wake(s);
 }

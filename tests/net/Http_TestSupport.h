@@ -81,8 +81,7 @@ protected:
     void TearDown() override {
         requests_.clear();
         HTTP_SetListAdder(&Async_AddHttpRequest);
-        OS_Http_TrustForTests("");
-        OS_Http_SetBodyCapForTests(0);
+        OS_Http_Reset();
         Runner_ResetModules();
     }
 

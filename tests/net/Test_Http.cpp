@@ -8,8 +8,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "core/Code_Builtins.h"
 #include "data/Buffer_Core.h"
 #include "data/Buffer_Table.h"
+#include "data/Function_File.h"
 #include "data/LoadSave_Paths.h"
 #include "net/Http_TestSupport.h"
 
@@ -258,6 +260,19 @@ TEST_F(Http, TlsIsAlwaysVerified) {
     const Delivered trusted = Finish(int32_t(Call("http_get", {Str(server.Url("/").c_str())})));
     EXPECT_EQ(trusted.map.Text("result"), "secret");
     EXPECT_EQ(trusted.map.Real("status"), 0);
+}
+
+TEST_F(Http, TheFileFamilyRegistersTheFourNamesBetweenIniAndJson) {
+    Code_Function_Free();
+    File_RegisterFunctions();
+    std::vector<int32_t> ids;
+    for (const char* name :
+         {"ini_section_delete", "http_post_string", "http_get", "http_get_file", "http_request", "json_encode"}) {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, id)) << name;
+        ids.push_back(id);
+    }
+    for (size_t i = 1; i < ids.size(); ++i) EXPECT_EQ(ids[i], ids[i - 1] + 1) << i;
 }
 
 TEST_F(Http, PortFourFourThreeOfHttpMeansTls) {
