@@ -43,6 +43,16 @@ int32_t BuildMap(const UrlFetchResult& result, const DS_MapPair& answer, std::in
 
 bool HasLineBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
 
+// A header's name is one token: a colon, a space or a control byte in it would let a script
+// shape what the server reads as another header.
+bool IsHeaderName(std::string_view name) {
+    constexpr std::string_view kSeparators = "()<>@,;:\\\"/[]?={} \t";
+    if (name.empty()) return false;
+    for (const unsigned char c : name)
+        if (c <= 32 || c >= 127 || kSeparators.find(char(c)) != std::string_view::npos) return false;
+    return true;
+}
+
 // The body a script's buffer gives: from its start, `declared` bytes when the headers named a
 // length, else up to its first zero byte; never past the buffer's end.
 std::vector<uint8_t> BufferBody(const IBuffer& buffer, int64_t declared) {
@@ -89,7 +99,7 @@ void F_HttpRequest(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptV
     const char* method = args[1].GetText();
     if (!HTTP_IsUrl(url) || !method) return ReturnId(result, -1);
     if (!headers) {
-        dbg_printf("http_request: header refused: a key or value holds a line break\n");
+        dbg_printf("http_request: header refused: a key is not a header name or a value holds a line break\n");
         return ReturnId(result, -1);
     }
     std::optional<std::vector<uint8_t>> body;
@@ -133,7 +143,7 @@ std::optional<std::vector<std::string>> HTTP_BuildHeaders(int32_t mapIndex, int6
         const char* value = node->value.value.GetText();
         if (!key || !value || node->value.key.Kind() != VALUE_STRING || node->value.value.Kind() != VALUE_STRING)
             continue;
-        if (HasLineBreak(key) || HasLineBreak(value)) return std::nullopt;
+        if (!IsHeaderName(key) || HasLineBreak(value)) return std::nullopt;
         if (std::strcmp(key, "Content-Length") == 0) {
             *contentLength = std::strtoll(value, nullptr, 10);
             continue;

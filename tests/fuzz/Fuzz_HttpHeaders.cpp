@@ -4,8 +4,11 @@
 //   holding a line break.
 // - odd: the rest is a script's header map (entries separated by zero bytes, alternately key and
 //   value; a piece starting with '#' is a number), turned into request header lines; when lines
-//   come back, none holds CR or LF, each is "key: value" and "Content-Length" is never sent, and
-//   when none come back some text entry held a line break.
+//   come back, none holds CR or LF, each is "key: value" with a token for its key and
+//   "Content-Length" is never sent, and when none come back some text key was no token or some
+//   text value held a line break.
+#include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +26,12 @@ using namespace std::string_literals;
 namespace {
 
 bool HasBreak(std::string_view text) { return text.find_first_of("\r\n") != std::string_view::npos; }
+
+bool IsToken(std::string_view text) {
+    constexpr std::string_view kMarks = "!#$%&'*+-.^_`|~";
+    const auto tokenByte = [&](char c) { return std::isalnum(static_cast<unsigned char>(c)) || kMarks.find(c) != kMarks.npos; };
+    return !text.empty() && std::all_of(text.begin(), text.end(), tokenByte);
+}
 
 void ParseBlock(const std::string& block) {
     HTTP_REQ_CONTEXT request(nullptr, 0, nullptr, nullptr, nullptr);
@@ -56,7 +65,7 @@ void BuildLines(const std::string& entries) {
         ScriptValue key = Piece(pieces[i]);
         ScriptValue value = Piece(pieces[i + 1]);
         if (DS_GetMap(index)->Add(key, value) && key.Kind() == VALUE_STRING && value.Kind() == VALUE_STRING)
-            broken |= HasBreak(pieces[i]) || HasBreak(pieces[i + 1]);
+            broken |= !IsToken(pieces[i]) || HasBreak(pieces[i + 1]);
         key.FreePayload();
         value.FreePayload();
     }
@@ -64,7 +73,10 @@ void BuildLines(const std::string& entries) {
     const auto lines = HTTP_BuildHeaders(index, &contentLength);
     if (!lines && !broken) std::abort();
     for (const std::string& line : lines.value_or(std::vector<std::string>())) {
-        if (HasBreak(line) || line.find(": ") == std::string::npos || line.rfind("Content-Length: ", 0) == 0) std::abort();
+        const size_t colon = line.find(": ");
+        if (HasBreak(line) || colon == std::string::npos || !IsToken(line.substr(0, colon)) ||
+            line.rfind("Content-Length: ", 0) == 0)
+            std::abort();
     }
     DS_MapDestroy(index);
 }

@@ -200,6 +200,9 @@ TEST_F(Http, HeaderMapsAreCheckedLineByLine) {
     EXPECT_EQ(request({{Str("X-A"), Str("1\r\nX-Evil: 1")}}), -1) << "CR LF in a value";
     EXPECT_EQ(request({{Str("X-A\nX-Evil"), Str("1")}}), -1) << "LF in a key";
     EXPECT_EQ(request({{Str("X-B"), Str("bad\r")}}), -1) << "a lone CR";
+    EXPECT_EQ(request({{Str("X-C: 9"), Str("1")}}), -1) << "a colon in a key";
+    EXPECT_EQ(request({{Str(""), Str("1")}}), -1) << "an empty key";
+    EXPECT_EQ(request({{Str("X A"), Str("1")}}), -1) << "a space in a key";
     EXPECT_NE(Console().find("header refused"), std::string::npos);
     EXPECT_EQ(server.RequestCount(), 0u);
 
