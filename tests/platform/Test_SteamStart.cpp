@@ -106,14 +106,19 @@ TEST_F(SteamStart, EachWayTheStartGoesPrintsItsLinesAndAnyLaterStartIsRefused) {
     }
 }
 
-TEST_F(SteamStart, AnUnwritableFolderIsReportedAndTheStartGoesOn) {
-    const std::string missing = folder_.File("gone");
-    Steam_Start(480, missing);
-    EXPECT_EQ(Console(),
-              "steamfile:" + missing + "/steam_appid.txt\n" + "Failed to open " + missing + "/steam_appid.txt\n" +
-                  "Steam_Init\n" + "ERROR: Failed to load libsteam_api.so error N\n" +
-                  "Failed LoadSteamLib() call: Error loading libsteam_api.so\n" +
-                  "SteamInit failed: Error loading libsteam_api.so\n");
+TEST_F(SteamStart, AnUnwritableOrUnknownFolderIsReportedAndTheStartGoesOnToFail) {
+    // An unknown program folder (empty) never puts the file or looks for the library at the root.
+    for (const std::string& folder : {folder_.File("gone"), std::string()}) {
+        SCOPED_TRACE(folder);
+        TearDown();
+        SetUp();
+        Steam_Start(480, folder);
+        EXPECT_EQ(Console(), "steamfile:" + folder + "/steam_appid.txt\n" + "Failed to open " + folder +
+                                 "/steam_appid.txt\n" + "Steam_Init\n" +
+                                 "ERROR: Failed to load libsteam_api.so error N\n" +
+                                 "Failed LoadSteamLib() call: Error loading libsteam_api.so\n" +
+                                 "SteamInit failed: Error loading libsteam_api.so\n");
+    }
 }
 
 TEST_F(SteamStart, InterfacesAreAskedForInOrderAndModulesRegisterTheirCallbacks) {
