@@ -7,6 +7,8 @@
 // comes with that work; until then those rows give their idle answer while the layer is started.
 #include "platform/Function_Steam.h"
 
+#include <initializer_list>
+#include <iterator>
 #include <utility>
 
 #include "core/Code_Args.h"
