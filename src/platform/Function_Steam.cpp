@@ -3,18 +3,23 @@
 // Rows whose answer without an interface is their own (the overlay and persona-name rows) name
 // none and test it in their work.
 //
-// STAND-IN: the work of the statistics, workshop, cloud, overlay, friends and screenshot rows
-// comes with that work; until then those rows give their idle answer while the layer is started.
+// STAND-IN: the statistics, leaderboard and workshop rows (a null work) still give their idle
+// answer while the layer is started; their work comes with those modules.
 #include "platform/Function_Steam.h"
 
+#include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <iterator>
+#include <string_view>
 #include <utility>
 
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
+#include "platform/Steam_Cloud.h"
 #include "platform/Steam_Interface.h"
 #include "platform/Steam_Services.h"
+#include "platform/Steam_Social.h"
 
 namespace {
 
@@ -50,38 +55,132 @@ constexpr SteamIdleAnswer kUndefined = eSteamIdle_Undefined;
 
 void W_Initialised(ScriptValue& result, int32_t, ScriptValue*) { Result_SetReal(result, 1); }
 
+// Texts go on to the library and the modules, which take none as empty.
+const char* ArgText(const ScriptValue* args, int32_t i) {
+    const char* text = Arg_GetString(args, i);
+    return text ? text : "";
+}
+
+// ---- overlay, persona names, user, app and languages ----
+
+template <bool (*Ask)()>
+void W_Flag(ScriptValue& result, int32_t, ScriptValue*) {
+    Result_SetBool(result, Ask());
+}
+
+template <SteamEntryPoint Entry, SteamInterface Which>
+void W_LibraryFlag(ScriptValue& result, int32_t, ScriptValue*) {
+    Result_SetBool(result, Steam_Method<bool>(Entry, Which));
+}
+
+template <SteamEntryPoint Entry>
+void W_AppsText(ScriptValue& result, int32_t, ScriptValue*) {
+    Result_SetText(result, Steam_Text(Steam_Method<const char*>(Entry, eSteamApps)));
+}
+
+uint64_t UserSteamId() { return Steam_Method<uint64_t>(eISteamUser_GetSteamID, eSteamUser); }
+
+void W_ActivateOverlay(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetBool(result, Steam_ActivateOverlay(Arg_GetInt32(args, 0)));
+}
+void W_PersonaName(ScriptValue& result, int32_t, ScriptValue*) { Result_SetText(result, Steam_GetPersonaName()); }
+void W_UserSteamId(ScriptValue& result, int32_t, ScriptValue*) { result = ScriptValue::FromInt64(int64_t(UserSteamId())); }
+void W_UserAccountId(ScriptValue& result, int32_t, ScriptValue*) { Result_SetReal(result, uint32_t(UserSteamId())); }
+void W_AppId(ScriptValue& result, int32_t, ScriptValue*) {
+    Result_SetReal(result, Steam_Method<uint32_t>(eISteamUtils_GetAppID, eSteamUtils));
+}
+void W_OverlayBrowser(ScriptValue& result, int32_t, ScriptValue* args) {
+    Steam_Method<void>(eISteamFriends_ActivateGameOverlayToWebPage, eSteamFriends, ArgText(args, 0));
+    Result_SetReal(result, 1);
+}
+void W_OverlayUser(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* dialog = ArgText(args, 0);
+    Steam_Method<void>(eISteamFriends_ActivateGameOverlayToUser, eSteamFriends, dialog, uint64_t(Arg_GetInt64(args, 1)));
+    Result_SetReal(result, 1);
+}
+void W_OverlayStore(ScriptValue& result, int32_t, ScriptValue* args) {
+    Steam_Method<void>(eISteamFriends_ActivateGameOverlayToStore, eSteamFriends, Arg_GetUInt32(args, 0), int32_t(0));
+    Result_SetReal(result, 1);
+}
+void W_UserPersonaName(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetReal(result, Steam_GetUserPersonaName(uint64_t(Arg_GetInt64(args, 0))));
+}
+
+// ---- cloud files, publishing and screenshots ----
+
+template <SteamEntryPoint Entry>
+void W_CloudNameFlag(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetBool(result, Steam_Method<bool>(Entry, eSteamRemoteStorage, ArgText(args, 0)));
+}
+
+void W_QuotaTotal(ScriptValue& result, int32_t, ScriptValue*) { Result_SetReal(result, double(Steam_GetQuota().total)); }
+void W_QuotaFree(ScriptValue& result, int32_t, ScriptValue*) {
+    Result_SetReal(result, double(Steam_GetQuota().available));
+}
+void W_FileWrite(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* name = ArgText(args, 0);
+    const std::string_view data = ArgText(args, 1);
+    // The count may not reach past the text: the bytes written are the script's own.
+    const int32_t count = std::clamp(Arg_GetInt32(args, 2), 0, int32_t(std::min<size_t>(data.size(), INT32_MAX)));
+    Result_SetBool(result, Steam_FileWrite(name, data.data(), count));
+}
+void W_FileWriteFile(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* cloudName = ArgText(args, 0);
+    Result_SetBool(result, Steam_FileWriteFile(cloudName, ArgText(args, 1)));
+}
+void W_FileRead(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetText(result, Steam_FileRead(ArgText(args, 0)).value_or(""));
+}
+void W_FileSize(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetReal(result, Steam_Method<int32_t>(eISteamRemoteStorage_GetFileSize, eSteamRemoteStorage, ArgText(args, 0)));
+}
+void W_FileShare(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetBool(result, Steam_FileShare(ArgText(args, 0)));
+}
+void W_PublishWorkshopFile(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* file = ArgText(args, 0);
+    const char* preview = ArgText(args, 1);
+    const char* title = ArgText(args, 2);
+    Result_SetBool(result, Steam_PublishWorkshopFile(file, preview, title, ArgText(args, 3)));
+}
+void W_SendScreenshot(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* file = ArgText(args, 0);
+    const int32_t width = Arg_GetInt32(args, 1);
+    Result_SetReal(result, double(Steam_SendScreenshot(file, width, Arg_GetInt32(args, 2))));
+}
+
 constexpr SteamBuiltin kRows[] = {
     // Overlay, persona name and start state.
-    {"steam_activate_overlay", 1, kMinus, kNone, nullptr},
-    {"steam_is_overlay_enabled", 0, kMinus, kNone, nullptr},
-    {"steam_is_overlay_activated", 0, kMinus, kNone, nullptr},
-    {"steam_get_persona_name", 0, kText, kNone, nullptr},
+    {"steam_activate_overlay", 1, kMinus, kNone, W_ActivateOverlay},
+    {"steam_is_overlay_enabled", 0, kMinus, kNone, W_Flag<Steam_IsOverlayEnabled>},
+    {"steam_is_overlay_activated", 0, kMinus, kNone, W_Flag<Steam_IsOverlayActivated>},
+    {"steam_get_persona_name", 0, kText, kNone, W_PersonaName},
     {"steam_initialised", 0, kZero, kNone, W_Initialised},
     // Cloud files, workshop publish and screenshots.
-    {"steam_is_cloud_enabled_for_app", 0, kMinus, kCloud, nullptr},
-    {"steam_is_cloud_enabled_for_account", 0, kMinus, kCloud, nullptr},
-    {"steam_file_persisted", 1, kMinus, kCloud, nullptr},
-    {"steam_get_quota_total", 0, kMinus, kCloud, nullptr},
-    {"steam_get_quota_free", 0, kMinus, kCloud, nullptr},
-    {"steam_file_write", 3, kMinus, kCloud, nullptr},
-    {"steam_file_write_file", 2, kMinus, kCloud, nullptr},
-    {"steam_file_read", 1, kText, kCloud, nullptr},
-    {"steam_file_delete", 1, kMinus, kCloud, nullptr},
-    {"steam_file_exists", 1, kMinus, kCloud, nullptr},
-    {"steam_file_size", 1, kMinus, kCloud, nullptr},
-    {"steam_file_share", 1, kMinus, kShare, nullptr},
-    {"steam_publish_workshop_file", 4, kMinus, kPublish, nullptr},
-    {"steam_is_screenshot_requested", 0, kMinus, kNone, nullptr},
-    {"steam_send_screenshot", 3, kMinus, kShots, nullptr},
+    {"steam_is_cloud_enabled_for_app", 0, kMinus, kCloud, W_LibraryFlag<eISteamRemoteStorage_IsCloudEnabledForApp, eSteamRemoteStorage>},
+    {"steam_is_cloud_enabled_for_account", 0, kMinus, kCloud, W_LibraryFlag<eISteamRemoteStorage_IsCloudEnabledForAccount, eSteamRemoteStorage>},
+    {"steam_file_persisted", 1, kMinus, kCloud, W_CloudNameFlag<eISteamRemoteStorage_FilePersisted>},
+    {"steam_get_quota_total", 0, kMinus, kCloud, W_QuotaTotal},
+    {"steam_get_quota_free", 0, kMinus, kCloud, W_QuotaFree},
+    {"steam_file_write", 3, kMinus, kCloud, W_FileWrite},
+    {"steam_file_write_file", 2, kMinus, kCloud, W_FileWriteFile},
+    {"steam_file_read", 1, kText, kCloud, W_FileRead},
+    {"steam_file_delete", 1, kMinus, kCloud, W_CloudNameFlag<eISteamRemoteStorage_FileDelete>},
+    {"steam_file_exists", 1, kMinus, kCloud, W_CloudNameFlag<eISteamRemoteStorage_FileExists>},
+    {"steam_file_size", 1, kMinus, kCloud, W_FileSize},
+    {"steam_file_share", 1, kMinus, kShare, W_FileShare},
+    {"steam_publish_workshop_file", 4, kMinus, kPublish, W_PublishWorkshopFile},
+    {"steam_is_screenshot_requested", 0, kMinus, kNone, W_Flag<Steam_IsScreenshotRequested>},
+    {"steam_send_screenshot", 3, kMinus, kShots, W_SendScreenshot},
     // User, languages, overlay targets and persona names.
-    {"steam_is_user_logged_on", 0, kMinus, kUser, nullptr},
-    {"steam_get_user_steam_id", 0, kMinus64, kUser, nullptr},
-    {"steam_current_game_language", 1, kText, kApps, nullptr},
-    {"steam_available_languages", 1, kText, kApps, nullptr},
-    {"steam_activate_overlay_browser", 1, kZero, kFriends, nullptr},
-    {"steam_activate_overlay_user", 2, kZero, kFriends, nullptr},
-    {"steam_activate_overlay_store", 1, kZero, kFriends, nullptr},
-    {"steam_get_user_persona_name", 1, kZero, kFriends, nullptr},
+    {"steam_is_user_logged_on", 0, kMinus, kUser, W_LibraryFlag<eISteamUser_BLoggedOn, eSteamUser>},
+    {"steam_get_user_steam_id", 0, kMinus64, kUser, W_UserSteamId},
+    {"steam_current_game_language", 1, kText, kApps, W_AppsText<eISteamApps_GetCurrentGameLanguage>},
+    {"steam_available_languages", 1, kText, kApps, W_AppsText<eISteamApps_GetAvailableGameLanguages>},
+    {"steam_activate_overlay_browser", 1, kZero, kFriends, W_OverlayBrowser},
+    {"steam_activate_overlay_user", 2, kZero, kFriends, W_OverlayUser},
+    {"steam_activate_overlay_store", 1, kZero, kFriends, W_OverlayStore},
+    {"steam_get_user_persona_name", 1, kZero, kFriends, W_UserPersonaName},
     // Statistics, achievements and leaderboards; the last two rows are the user's and the app's.
     {"steam_set_achievement", 1, kMinus, kStats, nullptr},
     {"steam_get_achievement", 1, kMinus, kStats, nullptr},
@@ -103,8 +202,8 @@ constexpr SteamBuiltin kRows[] = {
     {"steam_upload_score_buffer", 3, kMinus, kBoards, nullptr},
     {"steam_upload_score_ext", 3, kMinus, kBoards, nullptr},
     {"steam_upload_score_buffer_ext", 4, kMinus, kBoards, nullptr},
-    {"steam_get_app_id", 0, kMinus, kUtils, nullptr},
-    {"steam_get_user_account_id", 0, kMinus, kUser, nullptr},
+    {"steam_get_app_id", 0, kMinus, kUtils, W_AppId},
+    {"steam_get_user_account_id", 0, kMinus, kUser, W_UserAccountId},
     // Workshop items.
     {"steam_ugc_download", 2, kMinus, kCloud, nullptr},
     {"steam_ugc_create_item", 2, kMinus, kUGC, nullptr},

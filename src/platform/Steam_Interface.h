@@ -49,6 +49,35 @@ enum SteamEntryPoint : int32_t {
     eSteamClient_GetISteamHTMLSurface,
     eSteamClient_GetISteamInventory,
     eSteamClient_GetISteamVideo,
+    // Methods of the interfaces, each taking its interface first.
+    eISteamUser_BLoggedOn,
+    eISteamUser_GetSteamID,
+    eISteamFriends_GetPersonaName,
+    eISteamFriends_GetFriendPersonaName,
+    eISteamFriends_RequestUserInformation,
+    eISteamFriends_ActivateGameOverlay,
+    eISteamFriends_ActivateGameOverlayToWebPage,
+    eISteamFriends_ActivateGameOverlayToUser,
+    eISteamFriends_ActivateGameOverlayToStore,
+    eISteamUtils_GetAppID,
+    eISteamUtils_IsOverlayEnabled,
+    eISteamApps_GetCurrentGameLanguage,
+    eISteamApps_GetAvailableGameLanguages,
+    eISteamRemoteStorage_IsCloudEnabledForApp,
+    eISteamRemoteStorage_IsCloudEnabledForAccount,
+    eISteamRemoteStorage_FilePersisted,
+    eISteamRemoteStorage_GetQuota,
+    eISteamRemoteStorage_FileForget,
+    eISteamRemoteStorage_FileWrite,
+    eISteamRemoteStorage_SetSyncPlatforms,
+    eISteamRemoteStorage_FileRead,
+    eISteamRemoteStorage_FileDelete,
+    eISteamRemoteStorage_FileExists,
+    eISteamRemoteStorage_GetFileSize,
+    eISteamRemoteStorage_FileShare,
+    eISteamRemoteStorage_PublishWorkshopFile,
+    eISteamScreenshots_HookScreenshots,
+    eISteamScreenshots_AddScreenshotToLibrary,
     eSteamEntryPointCount
 };
 
@@ -106,6 +135,13 @@ void Steam_ResetInterfaces();
 bool Steam_GetInterfaces();
 // A fetched interface, or null when it was not given (or the library is not open).
 void* Steam_GetInterface(SteamInterface which);
+
+// A method of an interface through its flat entry point, the interface first. The caller makes
+// sure the interface was given (Steam_GetInterface is not null).
+template <class R, class... A>
+R Steam_Method(SteamEntryPoint entry, SteamInterface which, A... args) {
+    return Steam_Entry<R (*)(void*, A...)>(entry)(Steam_GetInterface(which), args...);
+}
 
 // The client, for its own methods; null when the library gives none.
 void* Steam_Client();

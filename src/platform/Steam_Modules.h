@@ -2,10 +2,9 @@
 // order of kSteamModules: user statistics, remote storage, screenshots, friends, workshop items.
 // Each registers its callbacks when it starts and drops them when it stops.
 //
-// STAND-IN (Steam_ModulesStandIn.cpp): the modules' own work comes with the statistics,
-// workshop, cloud, overlay, friends and screenshot work. Until then each module registers the
-// callbacks of its ids and its handlers do nothing; remote storage makes its publish call result,
-// unbound; the per-frame flush of the statistics does nothing.
+// Remote storage lives in Steam_Cloud.cpp, screenshots and friends in Steam_Social.cpp.
+// STAND-IN (Steam_ModulesStandIn.cpp): the statistics and workshop modules register the callbacks
+// of their ids and their handlers do nothing; the per-frame flush of the statistics does nothing.
 #pragma once
 
 void Steam_UserStats_Init();

@@ -18,25 +18,13 @@ CallbackList RegisterIds(std::initializer_list<int32_t> ids) {
 }
 
 // Each module's objects, from its start to its stop.
-CallbackList g_userStats, g_screenshots, g_friends, g_ugc;
-std::unique_ptr<Steam_CallResult> g_publishResult;
+CallbackList g_userStats, g_ugc;
 
 }  // namespace
 
 void Steam_UserStats_Init() { g_userStats = RegisterIds({1102, 1103, 1101}); }
 void Steam_UserStats_Shutdown() { g_userStats.clear(); }
 void Steam_UserStats_Flush() {}
-
-void Steam_RemoteStorage_Init() {
-    g_publishResult = std::make_unique<Steam_CallResult>(1309, 0, [](const void*, bool) {});
-}
-void Steam_RemoteStorage_Shutdown() { g_publishResult.reset(); }
-
-void Steam_Screenshots_Init() { g_screenshots = RegisterIds({2302}); }
-void Steam_Screenshots_Shutdown() { g_screenshots.clear(); }
-
-void Steam_Friends_Init() { g_friends = RegisterIds({331}); }
-void Steam_Friends_Shutdown() { g_friends.clear(); }
 
 void Steam_UGC_Init() { g_ugc = RegisterIds({1321, 1322, 3405}); }
 void Steam_UGC_Shutdown() { g_ugc.clear(); }

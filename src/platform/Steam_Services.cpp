@@ -8,6 +8,8 @@
 #include "image/Image_Data.h"
 #include "os/OS_Files.h"
 #include "platform/Function_Steam.h"
+#include "platform/Steam_Callbacks.h"
+#include "platform/Steam_Events.h"
 #include "platform/Steam_Interface.h"
 #include "platform/Steam_Modules.h"
 
@@ -154,6 +156,7 @@ void Steam_Shutdown() {
     if (!g_state.initialised) return;
     dbg_printf("Steam_Shutdown\n");
     for (const SteamModule& module : kSteamModules) module.shutdown();
+    Steam_DropPendingCalls();
     Steam_Entry<LifeCycleFn>(eSteamAPI_Shutdown)();
     g_state.initialised = false;
     Steam_FreeLibrary();
@@ -162,5 +165,6 @@ void Steam_Shutdown() {
 void Steam_Reset() {
     Steam_Shutdown();
     Steam_FreeLibrary();
+    Steam_ResetEvents();
     g_state = SteamState{};
 }

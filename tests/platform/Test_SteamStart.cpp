@@ -155,6 +155,7 @@ TEST_F(SteamStart, InterfacesAreAskedForInOrderAndModulesRegisterTheirCallbacks)
               "SteamAPI_RegisterCallback 1103\n"
               "SteamAPI_RegisterCallback 1101\n"
               "SteamAPI_RegisterCallback 2302\n"
+              "HookScreenshots true\n"
               "SteamAPI_RegisterCallback 331\n"
               "SteamAPI_RegisterCallback 1321\n"
               "SteamAPI_RegisterCallback 1322\n"

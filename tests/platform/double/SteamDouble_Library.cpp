@@ -13,10 +13,13 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "platform/Steam_Callbacks.h"
+#include "platform/Steam_Results.h"
 
 #define DOUBLE_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -45,6 +48,13 @@ struct DoubleState {
     std::vector<Bound> callResults;
     std::vector<Posted> posted;
     WarningHook hook = nullptr;
+    // Scripted answers by name (SteamDouble_Set); see Answer for the defaults.
+    std::map<std::string, std::string> answers;
+    // The cloud's files and the platforms each is synced to.
+    std::map<std::string, std::string> cloud;
+    std::map<std::string, uint32_t> synced;
+    uint64_t nextCall = 100;  // handles of asynchronous calls
+    std::string text;         // the last text handed out
 };
 DoubleState g_double;
 
@@ -203,6 +213,136 @@ DOUBLE_EXPORT void* SteamAPI_ISteamClient_GetISteamUtils(void* client, int32_t p
                      version);
 }
 
+
+// ---- the interfaces' methods ----
+
+namespace {
+
+std::string Answer(const std::string& name, const char* fallback) {
+    const auto found = g_double.answers.find(name);
+    return found == g_double.answers.end() ? fallback : found->second;
+}
+long long Number(const std::string& name, long long fallback) {
+    return std::strtoll(Answer(name, std::to_string(fallback).c_str()).c_str(), nullptr, 10);
+}
+bool Flag(const std::string& name) { return Number(name, 1) != 0; }
+// Texts stay valid until the next text is asked for, as the library's do.
+const char* Text(const std::string& name, const char* fallback) {
+    g_double.text = Answer(name, fallback);
+    return g_double.text.c_str();
+}
+uint64_t NextCall(const std::string& line) {
+    const uint64_t call = Flag("calls") ? g_double.nextCall++ : 0;
+    Record(line + " -> " + std::to_string(call));
+    return call;
+}
+std::string Str(const char* text) { return text ? text : "(null)"; }
+
+}  // namespace
+
+DOUBLE_EXPORT bool SteamAPI_ISteamUser_BLoggedOn(void*) { return Flag("BLoggedOn"); }
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUser_GetSteamID(void*) {
+    return std::strtoull(Answer("GetSteamID", "76561198000000042").c_str(), nullptr, 10);
+}
+
+DOUBLE_EXPORT const char* SteamAPI_ISteamFriends_GetPersonaName(void*) { return Text("GetPersonaName", "Player One"); }
+DOUBLE_EXPORT const char* SteamAPI_ISteamFriends_GetFriendPersonaName(void*, uint64_t user) {
+    return Text("persona " + std::to_string(user), "[unknown]");
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamFriends_RequestUserInformation(void*, uint64_t user, bool nameOnly) {
+    Record("RequestUserInformation " + std::to_string(user) + (nameOnly ? " name" : " all"));
+    return Number("fetching " + std::to_string(user), 0) != 0;
+}
+DOUBLE_EXPORT void SteamAPI_ISteamFriends_ActivateGameOverlay(void*, const char* dialog) {
+    Record("ActivateGameOverlay " + Str(dialog));
+}
+DOUBLE_EXPORT void SteamAPI_ISteamFriends_ActivateGameOverlayToWebPage(void*, const char* url) {
+    Record("ActivateGameOverlayToWebPage " + Str(url));
+}
+DOUBLE_EXPORT void SteamAPI_ISteamFriends_ActivateGameOverlayToUser(void*, const char* dialog, uint64_t user) {
+    Record("ActivateGameOverlayToUser " + Str(dialog) + " " + std::to_string(user));
+}
+DOUBLE_EXPORT void SteamAPI_ISteamFriends_ActivateGameOverlayToStore(void*, uint32_t app, int32_t flag) {
+    Record("ActivateGameOverlayToStore " + std::to_string(app) + " " + std::to_string(flag));
+}
+
+DOUBLE_EXPORT uint32_t SteamAPI_ISteamUtils_GetAppID(void*) { return uint32_t(Number("GetAppID", 480)); }
+DOUBLE_EXPORT bool SteamAPI_ISteamUtils_IsOverlayEnabled(void*) { return Flag("IsOverlayEnabled"); }
+
+DOUBLE_EXPORT const char* SteamAPI_ISteamApps_GetCurrentGameLanguage(void*) {
+    return Text("GetCurrentGameLanguage", "english");
+}
+DOUBLE_EXPORT const char* SteamAPI_ISteamApps_GetAvailableGameLanguages(void*) {
+    return Text("GetAvailableGameLanguages", "english,german");
+}
+
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_IsCloudEnabledForApp(void*) { return Flag("IsCloudEnabledForApp"); }
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_IsCloudEnabledForAccount(void*) {
+    return Flag("IsCloudEnabledForAccount");
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_FilePersisted(void*, const char* name) {
+    return g_double.cloud.count(Str(name)) != 0;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_GetQuota(void*, uint64_t* total, uint64_t* available) {
+    if (!Flag("GetQuota")) return false;
+    *total = uint64_t(Number("quota total", 1000000));
+    *available = uint64_t(Number("quota available", 999000));
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_FileForget(void*, const char* name) {
+    Record("FileForget " + Str(name));
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_FileWrite(void*, const char* name, const void* bytes, int32_t count) {
+    Record("FileWrite " + Str(name) + " " + std::to_string(count));
+    if (!Flag("FileWrite") || count < 0) return false;
+    g_double.cloud[Str(name)].assign(static_cast<const char*>(bytes), size_t(count));
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_SetSyncPlatforms(void*, const char* name, uint32_t platforms) {
+    Record("SetSyncPlatforms " + Str(name) + " " + std::to_string(platforms));
+    g_double.synced[Str(name)] = platforms;
+    return true;
+}
+DOUBLE_EXPORT int32_t SteamAPI_ISteamRemoteStorage_FileRead(void*, const char* name, void* bytes, int32_t size) {
+    const auto found = g_double.cloud.find(Str(name));
+    if (found == g_double.cloud.end() || size < 0) return 0;
+    const int32_t count = std::min(size, int32_t(found->second.size()));
+    std::memcpy(bytes, found->second.data(), size_t(count));
+    return count;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_FileDelete(void*, const char* name) {
+    return g_double.cloud.erase(Str(name)) != 0;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamRemoteStorage_FileExists(void*, const char* name) {
+    return g_double.cloud.count(Str(name)) != 0;
+}
+DOUBLE_EXPORT int32_t SteamAPI_ISteamRemoteStorage_GetFileSize(void*, const char* name) {
+    const auto found = g_double.cloud.find(Str(name));
+    return found == g_double.cloud.end() ? 0 : int32_t(found->second.size());
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamRemoteStorage_FileShare(void*, const char* name) {
+    return NextCall("FileShare " + Str(name));
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamRemoteStorage_PublishWorkshopFile(void*, const char* file, const char* preview,
+                                                                       uint32_t app, const char* title,
+                                                                       const char* description, int32_t visibility,
+                                                                       const void* tags, int32_t fileType) {
+    return NextCall("PublishWorkshopFile " + Str(file) + " [" + Str(preview) + "] " + std::to_string(app) + " " +
+                    Str(title) + " " + Str(description) + " " + std::to_string(visibility) +
+                    (tags ? " tags " : " no-tags ") + std::to_string(fileType));
+}
+
+DOUBLE_EXPORT void SteamAPI_ISteamScreenshots_HookScreenshots(void*, bool hook) {
+    Record(std::string("HookScreenshots ") + (hook ? "true" : "false"));
+}
+DOUBLE_EXPORT uint32_t SteamAPI_ISteamScreenshots_AddScreenshotToLibrary(void*, const char* path, const char* thumbnail,
+                                                                        int32_t width, int32_t height) {
+    Record("AddScreenshotToLibrary " + Str(path) + " " + Str(thumbnail) + " " + std::to_string(width) + "x" +
+           std::to_string(height));
+    return uint32_t(Number("screenshot", 4000000000LL));
+}
+
 // ---- the tests' controls ----
 
 // Everything back to its first state: InitSafe succeeds, every interface is given.
@@ -230,4 +370,16 @@ DOUBLE_EXPORT void SteamDouble_Post(int32_t id, uint64_t call, const void* bytes
 // Calls the warning hook the layer installed, as the library does.
 DOUBLE_EXPORT void SteamDouble_Warn(int32_t severity, const char* text) {
     if (g_double.hook) g_double.hook(severity, text);
+}
+
+// A scripted answer by name: "BLoggedOn", "GetSteamID", "GetAppID", "persona <id>", "fetching <id>",
+// "calls" (0: asynchronous calls are refused), "FileWrite", "GetQuota", ...; numbers as decimal text.
+DOUBLE_EXPORT void SteamDouble_Set(const char* name, const char* value) { g_double.answers[name] = value; }
+
+// The cloud file's bytes, or "(none)"; and the platforms it is synced to.
+DOUBLE_EXPORT const char* SteamDouble_CloudFile(const char* name, uint32_t* synced) {
+    const auto found = g_double.cloud.find(name);
+    if (synced) *synced = g_double.synced.count(name) ? g_double.synced[name] : 0;
+    g_double.text = found == g_double.cloud.end() ? "(none)" : found->second;
+    return g_double.text.c_str();
 }
