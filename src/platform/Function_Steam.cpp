@@ -3,8 +3,8 @@
 // Rows whose answer without an interface is their own (the overlay and persona-name rows) name
 // none and test it in their work.
 //
-// STAND-IN: the statistics, leaderboard and workshop rows (a null work) still give their idle
-// answer while the layer is started; their work comes with those modules.
+// STAND-IN: the workshop rows (a null work) still give their idle answer while the layer is
+// started; their work comes with the workshop module.
 #include "platform/Function_Steam.h"
 
 #include <algorithm>
@@ -20,6 +20,7 @@
 #include "platform/Steam_Interface.h"
 #include "platform/Steam_Services.h"
 #include "platform/Steam_Social.h"
+#include "platform/Steam_UserStats.h"
 
 namespace {
 
@@ -106,6 +107,57 @@ void W_UserPersonaName(ScriptValue& result, int32_t, ScriptValue* args) {
     Result_SetReal(result, Steam_GetUserPersonaName(uint64_t(Arg_GetInt64(args, 0))));
 }
 
+// ---- statistics, achievements and leaderboards ----
+
+template <bool (*Do)(const char*)>
+void W_NameFlag(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetBool(result, Do(ArgText(args, 0)));
+}
+void W_SetStatInt(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* name = ArgText(args, 0);
+    Result_SetBool(result, Steam_SetStatInt(name, Arg_GetInt32(args, 1)));
+}
+void W_SetStatFloat(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* name = ArgText(args, 0);
+    Result_SetBool(result, Steam_SetStatFloat(name, Arg_GetFloat(args, 1)));
+}
+void W_SetStatAvgRate(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* name = ArgText(args, 0);
+    const float count = Arg_GetFloat(args, 1);
+    Result_SetBool(result, Steam_SetStatAvgRate(name, count, Arg_GetReal(args, 2)));
+}
+void W_GetStatInt(ScriptValue& result, int32_t, ScriptValue* args) { Result_SetReal(result, Steam_GetStatInt(ArgText(args, 0))); }
+void W_GetStatFloat(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetReal(result, Steam_GetStatFloat(ArgText(args, 0)));
+}
+template <bool AchievementsToo>
+void W_ResetAllStats(ScriptValue&, int32_t, ScriptValue*) {
+    Steam_ResetAllStats(AchievementsToo);
+}
+void W_CreateLeaderboard(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* name = ArgText(args, 0);
+    const int32_t sortMethod = Arg_GetInt32(args, 1);
+    Result_SetBool(result, Steam_CreateLeaderboard(name, sortMethod, Arg_GetInt32(args, 2)));
+}
+// The score's buffer and force flag: after the name and the score, when the row takes them.
+template <bool WithBuffer, bool WithForce>
+void W_UploadScore(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* name = ArgText(args, 0);
+    const int32_t score = Arg_GetInt32(args, 1);
+    const int32_t buffer = WithBuffer ? Arg_GetInt32(args, 2) : -1;
+    const bool force = WithForce && Arg_GetBool(args, WithBuffer ? 3 : 2);
+    Result_SetReal(result, Steam_UploadScore(name, score, buffer, force));
+}
+template <SteamDownloadKind Kind>
+void W_DownloadScores(ScriptValue& result, int32_t, ScriptValue* args) {
+    const char* name = ArgText(args, 0);
+    const int32_t first = Arg_GetInt32(args, 1);
+    Result_SetReal(result, Steam_DownloadScores(name, Kind, first, Arg_GetInt32(args, 2)));
+}
+void W_DownloadFriendsScores(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetReal(result, Steam_DownloadScores(ArgText(args, 0), eSteamDownload_Friends, 0, 0));
+}
+
 // ---- cloud files, publishing and screenshots ----
 
 template <SteamEntryPoint Entry>
@@ -182,26 +234,26 @@ constexpr SteamBuiltin kRows[] = {
     {"steam_activate_overlay_store", 1, kZero, kFriends, W_OverlayStore},
     {"steam_get_user_persona_name", 1, kZero, kFriends, W_UserPersonaName},
     // Statistics, achievements and leaderboards; the last two rows are the user's and the app's.
-    {"steam_set_achievement", 1, kMinus, kStats, nullptr},
-    {"steam_get_achievement", 1, kMinus, kStats, nullptr},
-    {"steam_clear_achievement", 1, kMinus, kStats, nullptr},
-    {"steam_set_stat_int", 2, kMinus, kStats, nullptr},
-    {"steam_set_stat_float", 2, kMinus, kStats, nullptr},
-    {"steam_set_stat_avg_rate", 3, kMinus, kStats, nullptr},
-    {"steam_get_stat_int", 1, kMinus, kStats, nullptr},
-    {"steam_get_stat_float", 1, kMinus, kStats, nullptr},
-    {"steam_get_stat_avg_rate", 1, kMinus, kStats, nullptr},
-    {"steam_reset_all_stats", 0, kUndefined, kStats, nullptr},
-    {"steam_reset_all_stats_achievements", 0, kUndefined, kStats, nullptr},
-    {"steam_stats_ready", 0, kMinus, kNone, nullptr},
-    {"steam_create_leaderboard", 3, kMinus, kBoards, nullptr},
-    {"steam_upload_score", 2, kMinus, kBoards, nullptr},
-    {"steam_download_scores_around_user", 3, kMinus, kBoards, nullptr},
-    {"steam_download_scores", 3, kMinus, kBoards, nullptr},
-    {"steam_download_friends_scores", 1, kMinus, kBoards, nullptr},
-    {"steam_upload_score_buffer", 3, kMinus, kBoards, nullptr},
-    {"steam_upload_score_ext", 3, kMinus, kBoards, nullptr},
-    {"steam_upload_score_buffer_ext", 4, kMinus, kBoards, nullptr},
+    {"steam_set_achievement", 1, kMinus, kStats, W_NameFlag<Steam_SetAchievement>},
+    {"steam_get_achievement", 1, kMinus, kStats, W_NameFlag<Steam_GetAchievement>},
+    {"steam_clear_achievement", 1, kMinus, kStats, W_NameFlag<Steam_ClearAchievement>},
+    {"steam_set_stat_int", 2, kMinus, kStats, W_SetStatInt},
+    {"steam_set_stat_float", 2, kMinus, kStats, W_SetStatFloat},
+    {"steam_set_stat_avg_rate", 3, kMinus, kStats, W_SetStatAvgRate},
+    {"steam_get_stat_int", 1, kMinus, kStats, W_GetStatInt},
+    {"steam_get_stat_float", 1, kMinus, kStats, W_GetStatFloat},
+    {"steam_get_stat_avg_rate", 1, kMinus, kStats, W_GetStatFloat},
+    {"steam_reset_all_stats", 0, kUndefined, kStats, W_ResetAllStats<false>},
+    {"steam_reset_all_stats_achievements", 0, kUndefined, kStats, W_ResetAllStats<true>},
+    {"steam_stats_ready", 0, kMinus, kNone, W_Flag<Steam_StatsReady>},
+    {"steam_create_leaderboard", 3, kMinus, kBoards, W_CreateLeaderboard},
+    {"steam_upload_score", 2, kMinus, kBoards, W_UploadScore<false, false>},
+    {"steam_download_scores_around_user", 3, kMinus, kBoards, W_DownloadScores<eSteamDownload_AroundUser>},
+    {"steam_download_scores", 3, kMinus, kBoards, W_DownloadScores<eSteamDownload_Global>},
+    {"steam_download_friends_scores", 1, kMinus, kBoards, W_DownloadFriendsScores},
+    {"steam_upload_score_buffer", 3, kMinus, kBoards, W_UploadScore<true, false>},
+    {"steam_upload_score_ext", 3, kMinus, kBoards, W_UploadScore<false, true>},
+    {"steam_upload_score_buffer_ext", 4, kMinus, kBoards, W_UploadScore<true, true>},
     {"steam_get_app_id", 0, kMinus, kUtils, W_AppId},
     {"steam_get_user_account_id", 0, kMinus, kUser, W_UserAccountId},
     // Workshop items.

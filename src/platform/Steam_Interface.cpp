@@ -71,6 +71,23 @@ const char* const kEntryNames[eSteamEntryPointCount] = {
     "SteamAPI_ISteamRemoteStorage_PublishWorkshopFile",
     "SteamAPI_ISteamScreenshots_HookScreenshots",
     "SteamAPI_ISteamScreenshots_AddScreenshotToLibrary",
+    "SteamAPI_ISteamUserStats_RequestCurrentStats",
+    "SteamAPI_ISteamUserStats_StoreStats",
+    "SteamAPI_ISteamUserStats_SetAchievement",
+    "SteamAPI_ISteamUserStats_ClearAchievement",
+    "SteamAPI_ISteamUserStats_GetAchievement",
+    "SteamAPI_ISteamUserStats_SetStatInt32",
+    "SteamAPI_ISteamUserStats_SetStatFloat",
+    "SteamAPI_ISteamUserStats_UpdateAvgRateStat",
+    "SteamAPI_ISteamUserStats_GetStatInt32",
+    "SteamAPI_ISteamUserStats_GetStatFloat",
+    "SteamAPI_ISteamUserStats_ResetAllStats",
+    "SteamAPI_ISteamUserStats_FindLeaderboard",
+    "SteamAPI_ISteamUserStats_FindOrCreateLeaderboard",
+    "SteamAPI_ISteamUserStats_GetLeaderboardName",
+    "SteamAPI_ISteamUserStats_UploadLeaderboardScore",
+    "SteamAPI_ISteamUserStats_DownloadLeaderboardEntries",
+    "SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry",
 };
 
 struct InterfaceRow {

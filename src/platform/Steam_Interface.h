@@ -78,6 +78,23 @@ enum SteamEntryPoint : int32_t {
     eISteamRemoteStorage_PublishWorkshopFile,
     eISteamScreenshots_HookScreenshots,
     eISteamScreenshots_AddScreenshotToLibrary,
+    eISteamUserStats_RequestCurrentStats,
+    eISteamUserStats_StoreStats,
+    eISteamUserStats_SetAchievement,
+    eISteamUserStats_ClearAchievement,
+    eISteamUserStats_GetAchievement,
+    eISteamUserStats_SetStatInt32,
+    eISteamUserStats_SetStatFloat,
+    eISteamUserStats_UpdateAvgRateStat,
+    eISteamUserStats_GetStatInt32,
+    eISteamUserStats_GetStatFloat,
+    eISteamUserStats_ResetAllStats,
+    eISteamUserStats_FindLeaderboard,
+    eISteamUserStats_FindOrCreateLeaderboard,
+    eISteamUserStats_GetLeaderboardName,
+    eISteamUserStats_UploadLeaderboardScore,
+    eISteamUserStats_DownloadLeaderboardEntries,
+    eISteamUserStats_GetDownloadedLeaderboardEntry,
     eSteamEntryPointCount
 };
 

@@ -18,13 +18,9 @@ CallbackList RegisterIds(std::initializer_list<int32_t> ids) {
 }
 
 // Each module's objects, from its start to its stop.
-CallbackList g_userStats, g_ugc;
+CallbackList g_ugc;
 
 }  // namespace
-
-void Steam_UserStats_Init() { g_userStats = RegisterIds({1102, 1103, 1101}); }
-void Steam_UserStats_Shutdown() { g_userStats.clear(); }
-void Steam_UserStats_Flush() {}
 
 void Steam_UGC_Init() { g_ugc = RegisterIds({1321, 1322, 3405}); }
 void Steam_UGC_Shutdown() { g_ugc.clear(); }

@@ -32,3 +32,43 @@ struct RemoteStoragePublishFileResult_t {
 
 // The library's success code.
 inline constexpr int32_t kSteamResultOK = 1;
+
+// 1101, 1102: the user's statistics arrived, or a store finished; 1103: an achievement was stored.
+struct UserStatsReceived_t {
+    uint64_t gameId;
+    int32_t result;
+};
+using UserStatsStored_t = UserStatsReceived_t;
+struct UserAchievementStored_t {
+    uint64_t gameId;
+};
+
+// 1104: a leaderboard look-up finished.
+struct LeaderboardFindResult_t {
+    uint64_t board;
+    uint8_t found;
+};
+
+// 1106: a score upload finished.
+struct LeaderboardScoreUploaded_t {
+    uint8_t success;
+    uint64_t board;
+    int32_t score;
+    uint8_t scoreChanged;
+};
+
+// 1105: a download of entries finished; the entries are read one by one through their handle.
+struct LeaderboardScoresDownloaded_t {
+    uint64_t board;
+    uint64_t entries;
+    int32_t entryCount;
+};
+
+// One downloaded entry, as GetDownloadedLeaderboardEntry fills it.
+struct LeaderboardEntry_t {
+    uint64_t user;
+    int32_t globalRank;
+    int32_t score;
+    int32_t detailCount;
+    uint64_t ugc;
+};

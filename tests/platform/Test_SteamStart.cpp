@@ -154,6 +154,7 @@ TEST_F(SteamStart, InterfacesAreAskedForInOrderAndModulesRegisterTheirCallbacks)
               "SteamAPI_RegisterCallback 1102\n"
               "SteamAPI_RegisterCallback 1103\n"
               "SteamAPI_RegisterCallback 1101\n"
+              "RequestCurrentStats\n"
               "SteamAPI_RegisterCallback 2302\n"
               "HookScreenshots true\n"
               "SteamAPI_RegisterCallback 331\n"

@@ -333,6 +333,101 @@ DOUBLE_EXPORT uint64_t SteamAPI_ISteamRemoteStorage_PublishWorkshopFile(void*, c
                     (tags ? " tags " : " no-tags ") + std::to_string(fileType));
 }
 
+
+// Statistics: the values set, by name; achievements by name.
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_RequestCurrentStats(void*) {
+    Record("RequestCurrentStats");
+    return true;
+}
+// "StoreStats refusals": how many stores are refused before one is accepted.
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_StoreStats(void*) {
+    const long long refusals = Number("StoreStats refusals", 0);
+    Record(refusals > 0 ? "StoreStats refused" : "StoreStats");
+    if (refusals > 0) g_double.answers["StoreStats refusals"] = std::to_string(refusals - 1);
+    return refusals <= 0;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_SetAchievement(void*, const char* name) {
+    Record("SetAchievement " + Str(name));
+    g_double.answers["achieved " + Str(name)] = "1";
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_ClearAchievement(void*, const char* name) {
+    Record("ClearAchievement " + Str(name));
+    g_double.answers["achieved " + Str(name)] = "0";
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_GetAchievement(void*, const char* name, bool* achieved) {
+    *achieved = Number("achieved " + Str(name), 0) != 0;
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_SetStatInt32(void*, const char* name, int32_t value) {
+    Record("SetStatInt32 " + Str(name) + " " + std::to_string(value));
+    g_double.answers["stat " + Str(name)] = std::to_string(value);
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_SetStatFloat(void*, const char* name, float value) {
+    char shown[64];
+    std::snprintf(shown, sizeof shown, "%.9g", double(value));
+    Record("SetStatFloat " + Str(name) + " " + shown);
+    g_double.answers["stat " + Str(name)] = shown;
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_UpdateAvgRateStat(void*, const char* name, float count, double length) {
+    char shown[96];
+    std::snprintf(shown, sizeof shown, "%.9g %.17g", double(count), length);
+    Record("UpdateAvgRateStat " + Str(name) + " " + shown);
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_GetStatInt32(void*, const char* name, int32_t* value) {
+    *value = int32_t(Number("stat " + Str(name), 0));
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_GetStatFloat(void*, const char* name, float* value) {
+    *value = std::strtof(Answer("stat " + Str(name), "0").c_str(), nullptr);
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_ResetAllStats(void*, bool achievementsToo) {
+    Record(std::string("ResetAllStats ") + (achievementsToo ? "true" : "false"));
+    return true;
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUserStats_FindLeaderboard(void*, const char* name) {
+    return NextCall("FindLeaderboard " + Str(name));
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUserStats_FindOrCreateLeaderboard(void*, const char* name, int32_t sort,
+                                                                       int32_t display) {
+    return NextCall("FindOrCreateLeaderboard " + Str(name) + " " + std::to_string(sort) + " " + std::to_string(display));
+}
+// "board <handle>": the board's name; by default "Board<handle>".
+DOUBLE_EXPORT const char* SteamAPI_ISteamUserStats_GetLeaderboardName(void*, uint64_t board) {
+    return Text("board " + std::to_string(board), ("Board" + std::to_string(board)).c_str());
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUserStats_UploadLeaderboardScore(void*, uint64_t board, int32_t method,
+                                                                      int32_t score, const int32_t* details,
+                                                                      int32_t count) {
+    std::string line = "UploadLeaderboardScore " + std::to_string(board) + " method " + std::to_string(method) +
+                       " score " + std::to_string(score) + " details " + std::to_string(count);
+    for (int32_t i = 0; i < count; ++i) line += " " + std::to_string(details[i]);
+    return NextCall(line);
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUserStats_DownloadLeaderboardEntries(void*, uint64_t board, int32_t kind,
+                                                                          int32_t first, int32_t last) {
+    return NextCall("DownloadLeaderboardEntries " + std::to_string(board) + " kind " + std::to_string(kind) + " " +
+                    std::to_string(first) + " " + std::to_string(last));
+}
+// Entry i: user 1000 + i, rank i + 1, score 100 - i; "entry details" details each (value i * 100
+// + k), of which no more than the caller's room is written, as the library does.
+DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry(void*, uint64_t, int32_t index,
+                                                                         LeaderboardEntry_t* entry, int32_t* details,
+                                                                         int32_t room) {
+    entry->user = 1000 + uint64_t(index);
+    entry->globalRank = index + 1;
+    entry->score = 100 - index;
+    entry->detailCount = int32_t(Number("entry details", 0));
+    entry->ugc = 0;
+    for (int32_t k = 0; k < std::min(entry->detailCount, room); ++k) details[k] = index * 100 + k;
+    return true;
+}
+
 DOUBLE_EXPORT void SteamAPI_ISteamScreenshots_HookScreenshots(void*, bool hook) {
     Record(std::string("HookScreenshots ") + (hook ? "true" : "false"));
 }
