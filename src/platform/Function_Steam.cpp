@@ -3,8 +3,8 @@
 // Rows whose answer without an interface is their own (the overlay and persona-name rows) name
 // none and test it in their work.
 //
-// STAND-IN: the workshop rows (a null work) still give their idle answer while the layer is
-// started; their work comes with the workshop module.
+// STAND-IN: the workshop's item creation and update, detail and query rows (a null work) still
+// give their idle answer while the layer is started; their work comes later.
 #include "platform/Function_Steam.h"
 
 #include <algorithm>
@@ -21,6 +21,7 @@
 #include "platform/Steam_Services.h"
 #include "platform/Steam_Social.h"
 #include "platform/Steam_UserStats.h"
+#include "platform/Steam_Workshop.h"
 
 namespace {
 
@@ -158,6 +159,28 @@ void W_DownloadFriendsScores(ScriptValue& result, int32_t, ScriptValue* args) {
     Result_SetReal(result, Steam_DownloadScores(ArgText(args, 0), eSteamDownload_Friends, 0, 0));
 }
 
+// ---- workshop items ----
+
+uint64_t ArgId(const ScriptValue* args, int32_t i) { return uint64_t(Arg_GetInt64(args, i)); }
+
+void W_UGCDownload(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t handle = ArgId(args, 0);
+    Result_SetReal(result, Steam_UGCDownload(handle, ArgText(args, 1)));
+}
+template <bool Subscribe>
+void W_UGCSubscribe(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetReal(result, Steam_UGCSubscribe(ArgId(args, 0), Subscribe));
+}
+void W_UGCNumSubscribed(ScriptValue& result, int32_t, ScriptValue*) { Result_SetReal(result, Steam_UGCNumSubscribedItems()); }
+void W_UGCGetSubscribed(ScriptValue& result, int32_t, ScriptValue* args) {
+    Result_SetReal(result, Steam_UGCGetSubscribedItems(Arg_GetInt32(args, 0)));
+}
+template <bool (*Ask)(uint64_t, int32_t)>
+void W_UGCItemInfo(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t id = ArgId(args, 0);
+    Result_SetBool(result, Ask(id, Arg_GetInt32(args, 1)));
+}
+
 // ---- cloud files, publishing and screenshots ----
 
 template <SteamEntryPoint Entry>
@@ -257,7 +280,7 @@ constexpr SteamBuiltin kRows[] = {
     {"steam_get_app_id", 0, kMinus, kUtils, W_AppId},
     {"steam_get_user_account_id", 0, kMinus, kUser, W_UserAccountId},
     // Workshop items.
-    {"steam_ugc_download", 2, kMinus, kCloud, nullptr},
+    {"steam_ugc_download", 2, kMinus, kCloud, W_UGCDownload},
     {"steam_ugc_create_item", 2, kMinus, kUGC, nullptr},
     {"steam_ugc_start_item_update", 2, kUndefined, kUGC, nullptr},
     {"steam_ugc_set_item_title", 2, kMinus, kUGC, nullptr},
@@ -268,12 +291,12 @@ constexpr SteamBuiltin kRows[] = {
     {"steam_ugc_set_item_preview", 2, kMinus, kUGC, nullptr},
     {"steam_ugc_submit_item_update", 2, kMinus, kUGC, nullptr},
     {"steam_ugc_get_item_update_progress", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_subscribe_item", 1, kMinus, kUGC, nullptr},
-    {"steam_ugc_unsubscribe_item", 1, kMinus, kUGC, nullptr},
-    {"steam_ugc_num_subscribed_items", 0, kMinus, kUGC, nullptr},
-    {"steam_ugc_get_subscribed_items", 1, kMinus, kUGC, nullptr},
-    {"steam_ugc_get_item_install_info", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_get_item_update_info", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_subscribe_item", 1, kMinus, kUGC, W_UGCSubscribe<true>},
+    {"steam_ugc_unsubscribe_item", 1, kMinus, kUGC, W_UGCSubscribe<false>},
+    {"steam_ugc_num_subscribed_items", 0, kMinus, kUGC, W_UGCNumSubscribed},
+    {"steam_ugc_get_subscribed_items", 1, kMinus, kUGC, W_UGCGetSubscribed},
+    {"steam_ugc_get_item_install_info", 2, kMinus, kUGC, W_UGCItemInfo<Steam_UGCGetItemInstallInfo>},
+    {"steam_ugc_get_item_update_info", 2, kMinus, kUGC, W_UGCItemInfo<Steam_UGCGetItemUpdateInfo>},
     {"steam_ugc_request_item_details", 2, kMinus, kUGC, nullptr},
     {"steam_ugc_create_query_user", 4, kMinus64, kUserQuery, nullptr},
     {"steam_ugc_create_query_user_ex", 7, kMinus64, kUGC, nullptr},

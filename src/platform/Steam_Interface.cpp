@@ -88,6 +88,14 @@ const char* const kEntryNames[eSteamEntryPointCount] = {
     "SteamAPI_ISteamUserStats_UploadLeaderboardScore",
     "SteamAPI_ISteamUserStats_DownloadLeaderboardEntries",
     "SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry",
+    "SteamAPI_ISteamRemoteStorage_UGCDownloadToLocation",
+    "SteamAPI_ISteamUGC_GetNumSubscribedItems",
+    "SteamAPI_ISteamUGC_GetSubscribedItems",
+    "SteamAPI_ISteamUGC_GetItemState",
+    "SteamAPI_ISteamUGC_GetItemInstallInfo",
+    "SteamAPI_ISteamUGC_GetItemDownloadInfo",
+    "SteamAPI_ISteamUGC_SubscribeItem",
+    "SteamAPI_ISteamUGC_UnsubscribeItem",
 };
 
 struct InterfaceRow {

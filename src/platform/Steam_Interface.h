@@ -95,6 +95,14 @@ enum SteamEntryPoint : int32_t {
     eISteamUserStats_UploadLeaderboardScore,
     eISteamUserStats_DownloadLeaderboardEntries,
     eISteamUserStats_GetDownloadedLeaderboardEntry,
+    eISteamRemoteStorage_UGCDownloadToLocation,
+    eISteamUGC_GetNumSubscribedItems,
+    eISteamUGC_GetSubscribedItems,
+    eISteamUGC_GetItemState,
+    eISteamUGC_GetItemInstallInfo,
+    eISteamUGC_GetItemDownloadInfo,
+    eISteamUGC_SubscribeItem,
+    eISteamUGC_UnsubscribeItem,
     eSteamEntryPointCount
 };
 

@@ -2,9 +2,8 @@
 // order of kSteamModules: user statistics, remote storage, screenshots, friends, workshop items.
 // Each registers its callbacks when it starts and drops them when it stops.
 //
-// Remote storage lives in Steam_Cloud.cpp, screenshots and friends in Steam_Social.cpp.
-// STAND-IN (Steam_ModulesStandIn.cpp): the statistics and workshop modules register the callbacks
-// of their ids and their handlers do nothing; the per-frame flush of the statistics does nothing.
+// User statistics live in Steam_UserStats.cpp, remote storage in Steam_Cloud.cpp, screenshots and
+// friends in Steam_Social.cpp, workshop items in Steam_Workshop.cpp.
 #pragma once
 
 void Steam_UserStats_Init();

@@ -72,3 +72,38 @@ struct LeaderboardEntry_t {
     int32_t detailCount;
     uint64_t ugc;
 };
+
+// 1321, 1322: an item was subscribed or unsubscribed; 3405: an item was installed.
+struct RemoteStoragePublishedFileSubscribed_t {
+    uint64_t publishedFileId;
+    uint32_t appId;
+};
+using RemoteStoragePublishedFileUnsubscribed_t = RemoteStoragePublishedFileSubscribed_t;
+struct ItemInstalled_t {
+    uint32_t appId;
+    uint64_t publishedFileId;
+};
+
+// 1317: a UGC file's download finished.
+struct RemoteStorageDownloadUGCResult_t {
+    int32_t result;
+    uint64_t fileHandle;
+    uint32_t appId;
+    int32_t size;
+    char fileName[kSteamFileNameSize];
+    uint64_t owner;
+};
+
+// 1313, 1315: a subscription or unsubscription finished.
+struct RemoteStorageSubscribePublishedFileResult_t {
+    int32_t result;
+    uint64_t publishedFileId;
+};
+using RemoteStorageUnsubscribePublishedFileResult_t = RemoteStorageSubscribePublishedFileResult_t;
+
+// GetItemState's bits.
+inline constexpr uint32_t kSteamItemLegacy = 2;
+inline constexpr uint32_t kSteamItemInstalled = 4;
+inline constexpr uint32_t kSteamItemNeedsUpdate = 8;
+inline constexpr uint32_t kSteamItemDownloading = 16;
+inline constexpr uint32_t kSteamItemDownloadPending = 32;

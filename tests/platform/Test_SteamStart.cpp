@@ -37,6 +37,8 @@ const char* const kStartedLines =
     "Steam - Steam_Screenshots_Init()\n"
     "Steam - Steam_Friends_Init()\n"
     "Steam - Steam_UGC_Init()\n"
+    "Logged in steam user id 39734314\n"
+    "Found 0 subscribed items\n"
     "g_bSteamInitialised being set to trueSteam_Init\n"
     "LoadSteamLib and _steamInit both ok\n";
 

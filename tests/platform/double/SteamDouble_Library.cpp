@@ -428,6 +428,63 @@ DOUBLE_EXPORT bool SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry(void*,
     return true;
 }
 
+
+// Workshop items: "subscribed" lists the ids ("1,2,3"); "state <id>" is an item's state bits;
+// "folder <id>" its install folder (installed when given); "download <id>" its "done/total" bytes.
+namespace {
+std::vector<uint64_t> Subscribed() {
+    std::vector<uint64_t> ids;
+    const std::string list = Answer("subscribed", "");
+    for (size_t at = 0; at < list.size();) {
+        const size_t end = std::min(list.find(',', at), list.size());
+        ids.push_back(std::strtoull(list.substr(at, end - at).c_str(), nullptr, 10));
+        at = end + 1;
+    }
+    return ids;
+}
+}  // namespace
+
+DOUBLE_EXPORT uint32_t SteamAPI_ISteamUGC_GetNumSubscribedItems(void*) { return uint32_t(Subscribed().size()); }
+DOUBLE_EXPORT uint32_t SteamAPI_ISteamUGC_GetSubscribedItems(void*, uint64_t* ids, uint32_t room) {
+    const std::vector<uint64_t> all = Subscribed();
+    const uint32_t count = std::min(room, uint32_t(all.size()));
+    std::copy(all.begin(), all.begin() + count, ids);
+    return count;
+}
+DOUBLE_EXPORT uint32_t SteamAPI_ISteamUGC_GetItemState(void*, uint64_t id) {
+    return uint32_t(Number("state " + std::to_string(id), 0));
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUGC_GetItemInstallInfo(void*, uint64_t id, uint64_t* size, char* folder,
+                                                        uint32_t room, uint32_t* timeStamp) {
+    Record("GetItemInstallInfo " + std::to_string(id) + " room " + std::to_string(room));
+    const std::string key = "folder " + std::to_string(id);
+    if (!g_double.answers.count(key) || room == 0) return false;
+    const std::string path = Answer(key, "");
+    // Filled to the room given, without a terminator when it does not fit, as a careless library might.
+    std::memcpy(folder, path.c_str(), std::min<size_t>(room, path.size() + 1));
+    *size = 4096;
+    *timeStamp = 1;
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUGC_GetItemDownloadInfo(void*, uint64_t id, uint64_t* done, uint64_t* total) {
+    const std::string key = "download " + std::to_string(id);
+    if (!g_double.answers.count(key)) return false;
+    const std::string value = Answer(key, "0/0");
+    *done = std::strtoull(value.c_str(), nullptr, 10);
+    *total = std::strtoull(value.substr(value.find('/') + 1).c_str(), nullptr, 10);
+    return true;
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_SubscribeItem(void*, uint64_t id) {
+    return NextCall("SubscribeItem " + std::to_string(id));
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_UnsubscribeItem(void*, uint64_t id) {
+    return NextCall("UnsubscribeItem " + std::to_string(id));
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamRemoteStorage_UGCDownloadToLocation(void*, uint64_t handle, const char* path,
+                                                                         uint32_t priority) {
+    return NextCall("UGCDownloadToLocation " + std::to_string(handle) + " " + Str(path) + " " + std::to_string(priority));
+}
+
 DOUBLE_EXPORT void SteamAPI_ISteamScreenshots_HookScreenshots(void*, bool hook) {
     Record(std::string("HookScreenshots ") + (hook ? "true" : "false"));
 }

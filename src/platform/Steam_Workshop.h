@@ -1,0 +1,28 @@
+// The workshop (UGC) module of the Steam layer: subscribed and installed items, whose folders join
+// the file layer's read whitelist so that the game may read them, subscriptions and downloads of
+// UGC files into the save area. Results reach the game as events of kind 69.
+//
+// State: the module's callbacks, from Steam_UGC_Init to Steam_UGC_Shutdown. Main thread only.
+#pragma once
+#include <cstdint>
+
+// The folder of an installed item joins the read whitelist (the folder of its file for a legacy
+// item), once.
+void Steam_WhitelistInstalledItem(uint64_t publishedFileId);
+void Steam_WhitelistItemFolder(const char* path, uint32_t itemState);
+
+// The request id of the "ugc_download" event; -1, and no download, for a destination name that
+// the save area refuses (a ".." part, or a place outside it).
+int32_t Steam_UGCDownload(uint64_t ugcHandle, const char* destination);
+// Request ids of the "ugc_subscribe_item" and "ugc_unsubscribe_item" events.
+int32_t Steam_UGCSubscribe(uint64_t publishedFileId, bool subscribe);
+
+uint32_t Steam_UGCNumSubscribedItems();
+// Clears the list and appends every subscribed id as an int64; their count. A negative list
+// index touches nothing and gives 0.
+int32_t Steam_UGCGetSubscribedItems(int32_t list);
+// True when the item is installed; the map (index 0 or more) is cleared and, then, filled with
+// "size_on_disk", "legacy_item" and "folder". The folder joins the whitelist.
+bool Steam_UGCGetItemInstallInfo(uint64_t publishedFileId, int32_t map);
+// True when the download state is known; the map is cleared and, then, filled with it.
+bool Steam_UGCGetItemUpdateInfo(uint64_t publishedFileId, int32_t map);
