@@ -3,8 +3,8 @@
 // Rows whose answer without an interface is their own (the overlay and persona-name rows) name
 // none and test it in their work.
 //
-// STAND-IN: the workshop's item creation and update, detail and query rows (a null work) still
-// give their idle answer while the layer is started; their work comes later.
+// STAND-IN: the workshop's detail and query rows (a null work) still give their idle answer
+// while the layer is started; their work comes later.
 #include "platform/Function_Steam.h"
 
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
@@ -180,6 +181,54 @@ void W_UGCItemInfo(ScriptValue& result, int32_t, ScriptValue* args) {
     const uint64_t id = ArgId(args, 0);
     Result_SetBool(result, Ask(id, Arg_GetInt32(args, 1)));
 }
+void W_UGCCreateItem(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint32_t app = Arg_GetUInt32(args, 0);
+    Result_SetReal(result, Steam_UGCCreateItem(app, Arg_GetInt32(args, 1)));
+}
+void W_UGCStartItemUpdate(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint32_t app = Arg_GetUInt32(args, 0);
+    const uint64_t handle = Steam_Method<uint64_t>(eISteamUGC_StartItemUpdate, eSteamUGC, app, ArgId(args, 1));
+    result = ScriptValue::FromInt64(int64_t(handle));
+}
+template <SteamEntryPoint Entry>
+void W_UGCSetItemText(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t handle = ArgId(args, 0);
+    Result_SetBool(result, Steam_Method<bool>(Entry, eSteamUGC, handle, ArgText(args, 1)));
+}
+void W_UGCSetItemVisibility(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t handle = ArgId(args, 0);
+    Result_SetBool(result, Steam_Method<bool>(eISteamUGC_SetItemVisibility, eSteamUGC, handle, Arg_GetInt32(args, 1)));
+}
+// The texts of the array's first row whose kind is string with no flag bits, in order; a value
+// that is no array gives none.
+std::vector<const char*> TagTexts(const ScriptValue& value) {
+    std::vector<const char*> tags;
+    if (value.Kind() != VALUE_ARRAY || !value.arr || value.arr->rowCount < 1) return tags;
+    const ScriptArrayRow& row = value.arr->rows[0];
+    for (int32_t i = 0; i < row.length; ++i) {
+        const ScriptValue& item = row.items[i];
+        if (item.Kind() == VALUE_STRING && item.flags == 0 && item.GetText()) tags.push_back(item.GetText());
+    }
+    return tags;
+}
+void W_UGCSetItemTags(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t handle = ArgId(args, 0);
+    Result_SetBool(result, Steam_UGCSetItemTags(handle, TagTexts(args[1])));
+}
+template <bool (*Set)(uint64_t, const char*)>
+void W_UGCSetItemPath(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t handle = ArgId(args, 0);
+    Result_SetBool(result, Set(handle, ArgText(args, 1)));
+}
+void W_UGCSubmitItemUpdate(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t handle = ArgId(args, 0);
+    Result_SetReal(result, Steam_UGCSubmitItemUpdate(handle, ArgText(args, 1)));
+}
+void W_UGCItemUpdateProgress(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t handle = ArgId(args, 0);
+    Steam_UGCGetItemUpdateProgress(handle, Arg_GetInt32(args, 1));
+    Result_SetReal(result, 1);
+}
 
 // ---- cloud files, publishing and screenshots ----
 
@@ -281,16 +330,16 @@ constexpr SteamBuiltin kRows[] = {
     {"steam_get_user_account_id", 0, kMinus, kUser, W_UserAccountId},
     // Workshop items.
     {"steam_ugc_download", 2, kMinus, kCloud, W_UGCDownload},
-    {"steam_ugc_create_item", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_start_item_update", 2, kUndefined, kUGC, nullptr},
-    {"steam_ugc_set_item_title", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_set_item_description", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_set_item_visibility", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_set_item_tags", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_set_item_content", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_set_item_preview", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_submit_item_update", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_get_item_update_progress", 2, kMinus, kUGC, nullptr},
+    {"steam_ugc_create_item", 2, kMinus, kUGC, W_UGCCreateItem},
+    {"steam_ugc_start_item_update", 2, kUndefined, kUGC, W_UGCStartItemUpdate},
+    {"steam_ugc_set_item_title", 2, kMinus, kUGC, W_UGCSetItemText<eISteamUGC_SetItemTitle>},
+    {"steam_ugc_set_item_description", 2, kMinus, kUGC, W_UGCSetItemText<eISteamUGC_SetItemDescription>},
+    {"steam_ugc_set_item_visibility", 2, kMinus, kUGC, W_UGCSetItemVisibility},
+    {"steam_ugc_set_item_tags", 2, kMinus, kUGC, W_UGCSetItemTags},
+    {"steam_ugc_set_item_content", 2, kMinus, kUGC, W_UGCSetItemPath<Steam_UGCSetItemContent>},
+    {"steam_ugc_set_item_preview", 2, kMinus, kUGC, W_UGCSetItemPath<Steam_UGCSetItemPreview>},
+    {"steam_ugc_submit_item_update", 2, kMinus, kUGC, W_UGCSubmitItemUpdate},
+    {"steam_ugc_get_item_update_progress", 2, kMinus, kUGC, W_UGCItemUpdateProgress},
     {"steam_ugc_subscribe_item", 1, kMinus, kUGC, W_UGCSubscribe<true>},
     {"steam_ugc_unsubscribe_item", 1, kMinus, kUGC, W_UGCSubscribe<false>},
     {"steam_ugc_num_subscribed_items", 0, kMinus, kUGC, W_UGCNumSubscribed},

@@ -96,6 +96,16 @@ const char* const kEntryNames[eSteamEntryPointCount] = {
     "SteamAPI_ISteamUGC_GetItemDownloadInfo",
     "SteamAPI_ISteamUGC_SubscribeItem",
     "SteamAPI_ISteamUGC_UnsubscribeItem",
+    "SteamAPI_ISteamUGC_CreateItem",
+    "SteamAPI_ISteamUGC_StartItemUpdate",
+    "SteamAPI_ISteamUGC_SetItemTitle",
+    "SteamAPI_ISteamUGC_SetItemDescription",
+    "SteamAPI_ISteamUGC_SetItemVisibility",
+    "SteamAPI_ISteamUGC_SetItemTags",
+    "SteamAPI_ISteamUGC_SetItemContent",
+    "SteamAPI_ISteamUGC_SetItemPreview",
+    "SteamAPI_ISteamUGC_SubmitItemUpdate",
+    "SteamAPI_ISteamUGC_GetItemUpdateProgress",
 };
 
 struct InterfaceRow {

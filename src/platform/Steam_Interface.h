@@ -103,6 +103,16 @@ enum SteamEntryPoint : int32_t {
     eISteamUGC_GetItemDownloadInfo,
     eISteamUGC_SubscribeItem,
     eISteamUGC_UnsubscribeItem,
+    eISteamUGC_CreateItem,
+    eISteamUGC_StartItemUpdate,
+    eISteamUGC_SetItemTitle,
+    eISteamUGC_SetItemDescription,
+    eISteamUGC_SetItemVisibility,
+    eISteamUGC_SetItemTags,
+    eISteamUGC_SetItemContent,
+    eISteamUGC_SetItemPreview,
+    eISteamUGC_SubmitItemUpdate,
+    eISteamUGC_GetItemUpdateProgress,
     eSteamEntryPointCount
 };
 

@@ -107,3 +107,20 @@ inline constexpr uint32_t kSteamItemInstalled = 4;
 inline constexpr uint32_t kSteamItemNeedsUpdate = 8;
 inline constexpr uint32_t kSteamItemDownloading = 16;
 inline constexpr uint32_t kSteamItemDownloadPending = 32;
+
+// 3403: an item was created; 3404: an item's update was submitted.
+struct CreateItemResult_t {
+    int32_t result;
+    uint64_t publishedFileId;
+    uint8_t legalAgreementRequired;
+};
+struct SubmitItemUpdateResult_t {
+    int32_t result;
+    uint8_t legalAgreementRequired;
+};
+
+// The tags handed to SetItemTags.
+struct SteamParamStringArray_t {
+    const char** strings;
+    int32_t count;
+};

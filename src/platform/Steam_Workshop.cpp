@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +14,7 @@
 #include "data/Function_Data_Structures.h"
 #include "data/LoadSave_Paths.h"
 #include "platform/Steam_Callbacks.h"
+#include "platform/Steam_Cloud.h"
 #include "platform/Steam_Events.h"
 #include "platform/Steam_Interface.h"
 #include "platform/Steam_Modules.h"
@@ -222,4 +225,108 @@ bool Steam_UGCGetItemUpdateInfo(uint64_t publishedFileId, int32_t map) {
     DS_MapAddDouble(map, "is_download_pending", bit(kSteamItemDownloadPending));
     DS_MapAddDouble(map, "is_installed", bit(kSteamItemInstalled));
     return known;
+}
+
+// ---- creating and updating items ----
+
+namespace {
+
+// "legal_agreement_required" and the other pairs of a create or update event.
+int32_t ItemResultMap(int32_t requestId, const char* eventType, double code, bool legal) {
+    return DS_CreateMapFromPairs({{"id", double(requestId), nullptr},
+                                  {"event_type", 0, eventType},
+                                  {"result", code, nullptr},
+                                  {"legal_agreement_required", legal ? 1.0 : 0.0, nullptr}});
+}
+
+// The folder below the save area, else below the bundle, when it is one (no link followed).
+std::optional<std::string> FindContentFolder(const char* name) {
+    for (const std::optional<LoadSaveMapping>& mapping : {LoadSave_MapSave(name), LoadSave_MapBundle(name)}) {
+        if (mapping && LoadSave_OpenFolder(*mapping, false).Valid()) return mapping->Path();
+    }
+    return std::nullopt;
+}
+
+bool SetItemPath(SteamEntryPoint entry, uint64_t handle, const std::string& path, const char* resultLine) {
+    const bool set = Steam_Method<bool>(entry, eSteamUGC, handle, path.c_str());
+    dbg_printf(resultLine, set ? 1 : 0);
+    return set;
+}
+
+// The names of GetItemUpdateProgress's statuses, by their value.
+const char* const kUpdateStatusNames[] = {"Invalid",         "PreparingConfig",      "PreparingContent",
+                                          "UploadingContent", "UploadingPreviewFile", "CommittingChanges"};
+
+}  // namespace
+
+int32_t Steam_UGCCreateItem(uint32_t consumerAppId, int32_t fileType) {
+    const int32_t id = Steam_OpenRequest();
+    const uint64_t call = Steam_Method<uint64_t>(eISteamUGC_CreateItem, eSteamUGC, consumerAppId, fileType);
+    Steam_BindOnce(3403, sizeof(CreateItemResult_t), call, [id](const void* data, bool ioFailure) {
+        const auto& result = *static_cast<const CreateItemResult_t*>(data);
+        const double code = ResultCode(result.result, ioFailure);
+        const bool legal = result.legalAgreementRequired != 0;
+        const uint64_t item = result.publishedFileId;
+        Steam_FinishRequest(id, [=](int32_t requestId) {
+            const int32_t map = ItemResultMap(requestId, "ugc_create_item", code, legal);
+            DS_MapAddInt64(map, "published_file_id", int64_t(item));
+            return map;
+        });
+        return uint64_t(0);
+    });
+    return id;
+}
+
+int32_t Steam_UGCSubmitItemUpdate(uint64_t updateHandle, const char* changeNote) {
+    const int32_t id = Steam_OpenRequest();
+    const uint64_t call = Steam_Method<uint64_t>(eISteamUGC_SubmitItemUpdate, eSteamUGC, updateHandle, changeNote);
+    Steam_BindOnce(3404, sizeof(SubmitItemUpdateResult_t), call, [id](const void* data, bool ioFailure) {
+        const auto& result = *static_cast<const SubmitItemUpdateResult_t*>(data);
+        const double code = ResultCode(result.result, ioFailure);
+        const bool legal = result.legalAgreementRequired != 0;
+        Steam_FinishRequest(id, [=](int32_t requestId) { return ItemResultMap(requestId, "ugc_update_item", code, legal); });
+        return uint64_t(0);
+    });
+    return id;
+}
+
+bool Steam_UGCSetItemTags(uint64_t updateHandle, const std::vector<const char*>& tags) {
+    if (tags.empty()) return false;
+    std::vector<const char*> strings = tags;
+    const SteamParamStringArray_t array{strings.data(), int32_t(strings.size())};
+    return Steam_Method<bool>(eISteamUGC_SetItemTags, eSteamUGC, updateHandle, &array);
+}
+
+bool Steam_UGCSetItemContent(uint64_t updateHandle, const char* folder) {
+    const std::optional<std::string> path = FindContentFolder(folder);
+    if (!path) {
+        dbg_printf("ERROR:failed to find content directory %s\n", folder);
+        return false;
+    }
+    dbg_printf("Found content directory: %s\n", path->c_str());
+    return SetItemPath(eISteamUGC_SetItemContent, updateHandle, *path, "SetItemContent result=%d\n");
+}
+
+bool Steam_UGCSetItemPreview(uint64_t updateHandle, const char* file) {
+    const std::optional<SteamLocalFile> local = Steam_FindLocalFile(file);
+    if (!local) {
+        dbg_printf("ERROR:failed to find preview file %s\n", file);
+        return false;
+    }
+    dbg_printf("found preview file: %s\n", local->path.c_str());
+    return SetItemPath(eISteamUGC_SetItemPreview, updateHandle, local->path, "SetItemPreview result=%d\n");
+}
+
+int32_t Steam_UGCGetItemUpdateProgress(uint64_t updateHandle, int32_t map) {
+    uint64_t processed = 0, total = 0;
+    const int32_t status =
+        Steam_Method<int32_t>(eISteamUGC_GetItemUpdateProgress, eSteamUGC, updateHandle, &processed, &total);
+    if (map < 0) return status;
+    DS_MapClear(map);
+    const bool named = status >= 0 && status < int32_t(std::size(kUpdateStatusNames));
+    DS_MapAddDouble(map, "status_code", status);
+    DS_MapAddString(map, "status_string", named ? kUpdateStatusNames[status] : "unknown");
+    DS_MapAddDouble(map, "bytes_processed", double(processed));
+    DS_MapAddDouble(map, "bytes_total", double(total));
+    return status;
 }

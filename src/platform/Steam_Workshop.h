@@ -5,6 +5,7 @@
 // State: the module's callbacks, from Steam_UGC_Init to Steam_UGC_Shutdown. Main thread only.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 // The folder of an installed item joins the read whitelist (the folder of its file for a legacy
 // item), once.
@@ -26,3 +27,15 @@ int32_t Steam_UGCGetSubscribedItems(int32_t list);
 bool Steam_UGCGetItemInstallInfo(uint64_t publishedFileId, int32_t map);
 // True when the download state is known; the map is cleared and, then, filled with it.
 bool Steam_UGCGetItemUpdateInfo(uint64_t publishedFileId, int32_t map);
+
+// Request ids of the "ugc_create_item" and "ugc_update_item" events.
+int32_t Steam_UGCCreateItem(uint32_t consumerAppId, int32_t fileType);
+int32_t Steam_UGCSubmitItemUpdate(uint64_t updateHandle, const char* changeNote);
+// The tags' count must be above 0: no tags, no call and false.
+bool Steam_UGCSetItemTags(uint64_t updateHandle, const std::vector<const char*>& tags);
+// The folder (or file) is found in the save area, else the bundle; false with a console line
+// when it is not there, without calling the library.
+bool Steam_UGCSetItemContent(uint64_t updateHandle, const char* folder);
+bool Steam_UGCSetItemPreview(uint64_t updateHandle, const char* file);
+// The update's progress status; the map (index 0 or more) is cleared and filled with it.
+int32_t Steam_UGCGetItemUpdateProgress(uint64_t updateHandle, int32_t map);

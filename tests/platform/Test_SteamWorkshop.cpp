@@ -2,6 +2,8 @@
 // and their folders on the read whitelist, subscriptions, item state and downloads into the
 // save area.
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cstring>
 
 #include "common/Test_BuiltinCall.h"
@@ -155,6 +157,97 @@ TEST_F(SteamWorkshop, ADownloadNameLeavingTheSaveAreaIsRefused) {
     }
     EXPECT_EQ(double_.TakeLog().find("UGCDownloadToLocation"), std::string::npos);
     EXPECT_TRUE(TakeEvents().empty());
+}
+
+}  // namespace
+
+namespace {
+
+using calltest::Call;
+using calltest::Num;
+using calltest::Str;
+
+// An array of one row holding the values, owned by the returned value.
+ScriptValue ArrayOf(std::vector<ScriptValue> items) {
+    ScriptValue array = ScriptValue::OfKind(VALUE_UNDEFINED);
+    array.kind = VALUE_ARRAY;
+    array.arr = ScriptArray_Create(&array);
+    array.arr->refCount = 1;
+    for (size_t i = 0; i < items.size(); ++i) {
+        array.arr->SetElement(items[i], int32_t(i));
+        items[i].FreePayload();
+    }
+    return array;
+}
+
+class SteamWorkshopItems : public steamtest::StartedSteam {
+protected:
+    void SetUp() override {
+        StartedSteam::SetUp();
+        LoadSave_SetSavePrePend(save_.Path());
+        LoadSave_SetBundleDirectory(bundle_.Path());
+    }
+    double Real(const char* name, std::vector<ScriptValue> args = {}) { return Call(name, std::move(args)).Real(); }
+    qxtest::TempDir save_, bundle_;
+};
+
+TEST_F(SteamWorkshopItems, TagsAreTheArraysTextsAndNoneMeansNoCall) {
+    Call handle("steam_ugc_start_item_update", {Num(480), ScriptValue::FromInt64(7)});
+    ASSERT_EQ(handle.Kind(), VALUE_INT64);
+    EXPECT_EQ(handle.Result().i64, 5007);
+    double_.TakeLog();
+    EXPECT_EQ(Real("steam_ugc_set_item_tags", {ScriptValue::FromInt64(5007),
+                                               ArrayOf({Num(1), Str("a"), ScriptValue::OfKind(VALUE_UNDEFINED), Str("b")})}),
+              1);
+    EXPECT_EQ(Real("steam_ugc_set_item_tags", {ScriptValue::FromInt64(5007), ArrayOf({Num(1), Num(2)})}), 0);
+    EXPECT_EQ(Real("steam_ugc_set_item_tags", {ScriptValue::FromInt64(5007), Num(3)}), 0);
+    EXPECT_EQ(double_.TakeLog(), "SetItemTags 5007 (2) a b\n");
+}
+
+TEST_F(SteamWorkshopItems, ContentAndPreviewAreFoundLocallyOrRefusedWithoutACall) {
+    const ScriptValue handle = ScriptValue::FromInt64(5007);
+    EXPECT_EQ(Real("steam_ugc_set_item_content", {handle, Str("mod")}), 0);
+    EXPECT_EQ(Real("steam_ugc_set_item_preview", {handle, Str("shot.png")}), 0);
+    EXPECT_EQ(NewConsole(), "ERROR:failed to find content directory mod\nERROR:failed to find preview file shot.png\n");
+    EXPECT_EQ(double_.TakeLog(), "");
+    ASSERT_EQ(mkdir(bundle_.File("mod").c_str(), 0700), 0);
+    qxtest::WriteFile(save_.File("shot.png"), "png");
+    EXPECT_EQ(Real("steam_ugc_set_item_content", {handle, Str("mod")}), 1);
+    EXPECT_EQ(Real("steam_ugc_set_item_preview", {handle, Str("shot.png")}), 1);
+    EXPECT_EQ(NewConsole(), "Found content directory: " + bundle_.File("mod") + "\nSetItemContent result=1\n" +
+                                "found preview file: " + save_.File("shot.png") + "\nSetItemPreview result=1\n");
+}
+
+TEST_F(SteamWorkshopItems, ProgressFillsTheMapOnlyWhenGivenOne) {
+    const int32_t map = DS_CreateMap();
+    DS_MapAddDouble(map, "old", 1);
+    EXPECT_EQ(Real("steam_ugc_get_item_update_progress", {ScriptValue::FromInt64(5007), Num(-1)}), 1);
+    EXPECT_EQ(steamtest::DescribeMap(map), "old=1");
+    EXPECT_EQ(Real("steam_ugc_get_item_update_progress", {ScriptValue::FromInt64(5007), Num(map)}), 1);
+    EXPECT_EQ(steamtest::DescribeMap(map),
+              "bytes_processed=10, bytes_total=20, status_code=3, status_string=UploadingContent");
+    double_.Set("progress", "9 0 0");
+    Real("steam_ugc_get_item_update_progress", {ScriptValue::FromInt64(5007), Num(map)});
+    EXPECT_NE(steamtest::DescribeMap(map).find("status_string=unknown"), std::string::npos);
+}
+
+TEST_F(SteamWorkshopItems, CreatingAndSubmittingComeAsEvents) {
+    const double created = Real("steam_ugc_create_item", {Num(480), Num(0)});
+    const double submitted = Real("steam_ugc_submit_item_update", {ScriptValue::FromInt64(5007), Str("notes")});
+    EXPECT_EQ(double_.TakeLog(), "CreateItem 480 0 -> 100\nSteamAPI_RegisterCallResult 3403 100\n"
+                                 "SubmitItemUpdate 5007 notes -> 101\nSteamAPI_RegisterCallResult 3404 101\n");
+    CreateItemResult_t create{1, 123, 1};
+    SubmitItemUpdateResult_t submit{2, 0};
+    double_.PostResult(3403, 100, create);
+    double_.PostResult(3404, 101, submit);
+    Steam_Update();
+    std::vector<std::string> events = TakeEvents();
+    std::sort(events.begin(), events.end());
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0], "event_type=ugc_create_item, id=" + std::to_string(int(created)) +
+                             ", legal_agreement_required=1, published_file_id=i64:123, result=1");
+    EXPECT_EQ(events[1], "event_type=ugc_update_item, id=" + std::to_string(int(submitted)) +
+                             ", legal_agreement_required=0, result=2");
 }
 
 }  // namespace

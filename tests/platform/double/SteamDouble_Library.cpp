@@ -485,6 +485,46 @@ DOUBLE_EXPORT uint64_t SteamAPI_ISteamRemoteStorage_UGCDownloadToLocation(void*,
     return NextCall("UGCDownloadToLocation " + std::to_string(handle) + " " + Str(path) + " " + std::to_string(priority));
 }
 
+
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_CreateItem(void*, uint32_t app, int32_t type) {
+    return NextCall("CreateItem " + std::to_string(app) + " " + std::to_string(type));
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_StartItemUpdate(void*, uint32_t app, uint64_t id) {
+    Record("StartItemUpdate " + std::to_string(app) + " " + std::to_string(id));
+    return 5000 + id;
+}
+#define DOUBLE_ITEM_TEXT(Name)                                                           \
+    DOUBLE_EXPORT bool SteamAPI_ISteamUGC_##Name(void*, uint64_t handle, const char* text) { \
+        Record(#Name " " + std::to_string(handle) + " " + Str(text));                    \
+        return Flag(#Name);                                                              \
+    }
+DOUBLE_ITEM_TEXT(SetItemTitle)
+DOUBLE_ITEM_TEXT(SetItemDescription)
+DOUBLE_ITEM_TEXT(SetItemContent)
+DOUBLE_ITEM_TEXT(SetItemPreview)
+DOUBLE_EXPORT bool SteamAPI_ISteamUGC_SetItemVisibility(void*, uint64_t handle, int32_t visibility) {
+    Record("SetItemVisibility " + std::to_string(handle) + " " + std::to_string(visibility));
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUGC_SetItemTags(void*, uint64_t handle, const SteamParamStringArray_t* tags) {
+    std::string line = "SetItemTags " + std::to_string(handle) + " (" + std::to_string(tags->count) + ")";
+    for (int32_t i = 0; i < tags->count; ++i) line += " " + Str(tags->strings[i]);
+    Record(line);
+    return true;
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_SubmitItemUpdate(void*, uint64_t handle, const char* note) {
+    return NextCall("SubmitItemUpdate " + std::to_string(handle) + " " + Str(note));
+}
+// "progress": "status processed total".
+DOUBLE_EXPORT int32_t SteamAPI_ISteamUGC_GetItemUpdateProgress(void*, uint64_t, uint64_t* processed, uint64_t* total) {
+    char* end = nullptr;
+    const std::string value = Answer("progress", "3 10 20");
+    const long status = std::strtol(value.c_str(), &end, 10);
+    *processed = std::strtoull(end, &end, 10);
+    *total = std::strtoull(end, &end, 10);
+    return int32_t(status);
+}
+
 DOUBLE_EXPORT void SteamAPI_ISteamScreenshots_HookScreenshots(void*, bool hook) {
     Record(std::string("HookScreenshots ") + (hook ? "true" : "false"));
 }
