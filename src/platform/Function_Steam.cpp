@@ -3,8 +3,6 @@
 // Rows whose answer without an interface is their own (the overlay and persona-name rows) name
 // none and test it in their work.
 //
-// STAND-IN: the workshop's detail and query rows (a null work) still give their idle answer
-// while the layer is started; their work comes later.
 #include "platform/Function_Steam.h"
 
 #include <algorithm>
@@ -229,6 +227,53 @@ void W_UGCItemUpdateProgress(ScriptValue& result, int32_t, ScriptValue* args) {
     Steam_UGCGetItemUpdateProgress(handle, Arg_GetInt32(args, 1));
     Result_SetReal(result, 1);
 }
+// Queries: the enumeration values go to the library as the script gave them.
+uint32_t ArgU32(const ScriptValue* args, int32_t i) { return Arg_GetUInt32(args, i); }
+void SetQuery(ScriptValue& result, uint64_t query) { result = ScriptValue::FromInt64(int64_t(query)); }
+uint32_t AppId() { return Steam_Method<uint32_t>(eISteamUtils_GetAppID, eSteamUtils); }
+
+void QueryUser(ScriptValue& result, ScriptValue* args, uint32_t account, uint32_t creator, uint32_t consumer) {
+    const int32_t list = Arg_GetInt32(args, 0), matching = Arg_GetInt32(args, 1), sort = Arg_GetInt32(args, 2);
+    const uint32_t page = ArgU32(args, 3);
+    SetQuery(result, Steam_Method<uint64_t>(eISteamUGC_CreateQueryUserUGCRequest, eSteamUGC, account, list, matching,
+                                            sort, creator, consumer, page));
+}
+void W_UGCQueryUser(ScriptValue& result, int32_t, ScriptValue* args) {
+    QueryUser(result, args, uint32_t(UserSteamId()), 0, AppId());
+}
+void W_UGCQueryUserEx(ScriptValue& result, int32_t, ScriptValue* args) {
+    QueryUser(result, args, ArgU32(args, 4), ArgU32(args, 5), ArgU32(args, 6));
+}
+void QueryAll(ScriptValue& result, ScriptValue* args, uint32_t creator, uint32_t consumer) {
+    const int32_t type = Arg_GetInt32(args, 0), matching = Arg_GetInt32(args, 1);
+    const uint32_t page = ArgU32(args, 2);
+    SetQuery(result, Steam_Method<uint64_t>(eISteamUGC_CreateQueryAllUGCRequest, eSteamUGC, type, matching, creator,
+                                            consumer, page));
+}
+void W_UGCQueryAll(ScriptValue& result, int32_t, ScriptValue* args) { QueryAll(result, args, 0, AppId()); }
+void W_UGCQueryAllEx(ScriptValue& result, int32_t, ScriptValue* args) {
+    QueryAll(result, args, ArgU32(args, 3), ArgU32(args, 4));
+}
+template <SteamEntryPoint Entry>
+void W_UGCQueryText(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t query = ArgId(args, 0);
+    Result_SetBool(result, Steam_Method<bool>(Entry, eSteamUGC, query, ArgText(args, 1)));
+}
+template <SteamEntryPoint Entry>
+void W_UGCQueryFlag(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t query = ArgId(args, 0);
+    Result_SetBool(result, Steam_Method<bool>(Entry, eSteamUGC, query, Arg_GetInt32(args, 1) != 0));
+}
+template <SteamEntryPoint Entry>
+void W_UGCQueryNumber(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t query = ArgId(args, 0);
+    Result_SetBool(result, Steam_Method<bool>(Entry, eSteamUGC, query, ArgU32(args, 1)));
+}
+void W_UGCSendQuery(ScriptValue& result, int32_t, ScriptValue* args) { Result_SetReal(result, Steam_UGCSendQuery(ArgId(args, 0))); }
+void W_UGCRequestItemDetails(ScriptValue& result, int32_t, ScriptValue* args) {
+    const uint64_t item = ArgId(args, 0);
+    Result_SetReal(result, Steam_UGCRequestItemDetails(item, ArgU32(args, 1)));
+}
 
 // ---- cloud files, publishing and screenshots ----
 
@@ -346,21 +391,21 @@ constexpr SteamBuiltin kRows[] = {
     {"steam_ugc_get_subscribed_items", 1, kMinus, kUGC, W_UGCGetSubscribed},
     {"steam_ugc_get_item_install_info", 2, kMinus, kUGC, W_UGCItemInfo<Steam_UGCGetItemInstallInfo>},
     {"steam_ugc_get_item_update_info", 2, kMinus, kUGC, W_UGCItemInfo<Steam_UGCGetItemUpdateInfo>},
-    {"steam_ugc_request_item_details", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_create_query_user", 4, kMinus64, kUserQuery, nullptr},
-    {"steam_ugc_create_query_user_ex", 7, kMinus64, kUGC, nullptr},
-    {"steam_ugc_create_query_all", 3, kMinus64, kAllQuery, nullptr},
-    {"steam_ugc_create_query_all_ex", 5, kMinus64, kUGC, nullptr},
-    {"steam_ugc_query_set_cloud_filename_filter", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_set_match_any_tag", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_set_search_text", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_set_ranked_by_trend_days", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_add_required_tag", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_add_excluded_tag", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_set_return_long_description", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_set_return_total_only", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_query_set_allow_cached_response", 2, kMinus, kUGC, nullptr},
-    {"steam_ugc_send_query", 1, kMinus, kUGC, nullptr},
+    {"steam_ugc_request_item_details", 2, kMinus, kUGC, W_UGCRequestItemDetails},
+    {"steam_ugc_create_query_user", 4, kMinus64, kUserQuery, W_UGCQueryUser},
+    {"steam_ugc_create_query_user_ex", 7, kMinus64, kUGC, W_UGCQueryUserEx},
+    {"steam_ugc_create_query_all", 3, kMinus64, kAllQuery, W_UGCQueryAll},
+    {"steam_ugc_create_query_all_ex", 5, kMinus64, kUGC, W_UGCQueryAllEx},
+    {"steam_ugc_query_set_cloud_filename_filter", 2, kMinus, kUGC, W_UGCQueryText<eISteamUGC_SetCloudFileNameFilter>},
+    {"steam_ugc_query_set_match_any_tag", 2, kMinus, kUGC, W_UGCQueryFlag<eISteamUGC_SetMatchAnyTag>},
+    {"steam_ugc_query_set_search_text", 2, kMinus, kUGC, W_UGCQueryText<eISteamUGC_SetSearchText>},
+    {"steam_ugc_query_set_ranked_by_trend_days", 2, kMinus, kUGC, W_UGCQueryNumber<eISteamUGC_SetRankedByTrendDays>},
+    {"steam_ugc_query_add_required_tag", 2, kMinus, kUGC, W_UGCQueryText<eISteamUGC_AddRequiredTag>},
+    {"steam_ugc_query_add_excluded_tag", 2, kMinus, kUGC, W_UGCQueryText<eISteamUGC_AddExcludedTag>},
+    {"steam_ugc_query_set_return_long_description", 2, kMinus, kUGC, W_UGCQueryFlag<eISteamUGC_SetReturnLongDescription>},
+    {"steam_ugc_query_set_return_total_only", 2, kMinus, kUGC, W_UGCQueryFlag<eISteamUGC_SetReturnTotalOnly>},
+    {"steam_ugc_query_set_allow_cached_response", 2, kMinus, kUGC, W_UGCQueryNumber<eISteamUGC_SetAllowCachedResponse>},
+    {"steam_ugc_send_query", 1, kMinus, kUGC, W_UGCSendQuery},
 };
 
 void SetIdleAnswer(SteamIdleAnswer idle, ScriptValue& result) {
@@ -399,7 +444,7 @@ std::span<const SteamBuiltin> Steam_Builtins() { return kRows; }
 void Steam_RegisterFunctions() { RegisterRows(std::make_index_sequence<std::size(kRows)>{}); }
 
 void Steam_RunBuiltin(const SteamBuiltin& row, ScriptValue& result, int32_t argc, ScriptValue* args) {
-    if (!Steam_IsInitialised() || !InterfacesPresent(row.uses) || !row.work) {
+    if (!Steam_IsInitialised() || !InterfacesPresent(row.uses)) {
         SetIdleAnswer(row.idle, result);
         return;
     }

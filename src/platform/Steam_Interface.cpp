@@ -106,6 +106,21 @@ const char* const kEntryNames[eSteamEntryPointCount] = {
     "SteamAPI_ISteamUGC_SetItemPreview",
     "SteamAPI_ISteamUGC_SubmitItemUpdate",
     "SteamAPI_ISteamUGC_GetItemUpdateProgress",
+    "SteamAPI_ISteamUGC_CreateQueryUserUGCRequest",
+    "SteamAPI_ISteamUGC_CreateQueryAllUGCRequest",
+    "SteamAPI_ISteamUGC_SetCloudFileNameFilter",
+    "SteamAPI_ISteamUGC_SetMatchAnyTag",
+    "SteamAPI_ISteamUGC_SetSearchText",
+    "SteamAPI_ISteamUGC_SetRankedByTrendDays",
+    "SteamAPI_ISteamUGC_AddRequiredTag",
+    "SteamAPI_ISteamUGC_AddExcludedTag",
+    "SteamAPI_ISteamUGC_SetReturnLongDescription",
+    "SteamAPI_ISteamUGC_SetReturnTotalOnly",
+    "SteamAPI_ISteamUGC_SetAllowCachedResponse",
+    "SteamAPI_ISteamUGC_SendQueryUGCRequest",
+    "SteamAPI_ISteamUGC_GetQueryUGCResult",
+    "SteamAPI_ISteamUGC_ReleaseQueryUGCRequest",
+    "SteamAPI_ISteamUGC_RequestUGCDetails",
 };
 
 struct InterfaceRow {

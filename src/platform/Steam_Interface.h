@@ -113,6 +113,21 @@ enum SteamEntryPoint : int32_t {
     eISteamUGC_SetItemPreview,
     eISteamUGC_SubmitItemUpdate,
     eISteamUGC_GetItemUpdateProgress,
+    eISteamUGC_CreateQueryUserUGCRequest,
+    eISteamUGC_CreateQueryAllUGCRequest,
+    eISteamUGC_SetCloudFileNameFilter,
+    eISteamUGC_SetMatchAnyTag,
+    eISteamUGC_SetSearchText,
+    eISteamUGC_SetRankedByTrendDays,
+    eISteamUGC_AddRequiredTag,
+    eISteamUGC_AddExcludedTag,
+    eISteamUGC_SetReturnLongDescription,
+    eISteamUGC_SetReturnTotalOnly,
+    eISteamUGC_SetAllowCachedResponse,
+    eISteamUGC_SendQueryUGCRequest,
+    eISteamUGC_GetQueryUGCResult,
+    eISteamUGC_ReleaseQueryUGCRequest,
+    eISteamUGC_RequestUGCDetails,
     eSteamEntryPointCount
 };
 

@@ -124,3 +124,48 @@ struct SteamParamStringArray_t {
     const char** strings;
     int32_t count;
 };
+
+// An item's details, as a query's result or a details request gives them.
+struct SteamUGCDetails_t {
+    uint64_t publishedFileId;
+    int32_t result;
+    int32_t fileType;
+    uint32_t creatorAppId;
+    uint32_t consumerAppId;
+    char title[129];
+    char description[8000];
+    uint64_t owner;
+    uint32_t timeCreated;
+    uint32_t timeUpdated;
+    uint32_t timeAddedToUserList;
+    int32_t visibility;
+    uint8_t banned;
+    uint8_t acceptedForUse;
+    uint8_t tagsTruncated;
+    char tags[1025];
+    uint64_t file;
+    uint64_t previewFile;
+    char fileName[kSteamFileNameSize];
+    int32_t fileSize;
+    int32_t previewFileSize;
+    char url[256];
+    uint32_t votesUp;
+    uint32_t votesDown;
+    float score;
+    uint32_t numChildren;
+};
+
+// 3402: an item's details arrived.
+struct SteamUGCRequestUGCDetailsResult_t {
+    SteamUGCDetails_t details;
+    uint8_t cached;
+};
+
+// 3401: a query finished; its results are read one by one through its handle.
+struct SteamUGCQueryCompleted_t {
+    uint64_t query;
+    int32_t result;
+    uint32_t resultsReturned;
+    uint32_t totalMatching;
+    uint8_t cached;
+};

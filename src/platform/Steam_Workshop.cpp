@@ -330,3 +330,113 @@ int32_t Steam_UGCGetItemUpdateProgress(uint64_t updateHandle, int32_t map) {
     DS_MapAddDouble(map, "bytes_total", double(total));
     return status;
 }
+
+// ---- details and queries ----
+
+namespace {
+
+std::string FieldText(const char* field, size_t size) { return std::string(field, strnlen(field, size)); }
+
+// The query's results, read while the library holds them.
+std::vector<SteamUGCDetails_t> QueryResults(const SteamUGCQueryCompleted_t& result) {
+    std::vector<SteamUGCDetails_t> items;
+    if (result.result != kSteamResultOK) return items;
+    for (uint32_t i = 0; i < result.resultsReturned; ++i) {
+        SteamUGCDetails_t details{};
+        if (Steam_Method<bool>(eISteamUGC_GetQueryUGCResult, eSteamUGC, result.query, i, &details)) items.push_back(details);
+    }
+    return items;
+}
+
+}  // namespace
+
+void Steam_AddUGCDetailsToMap(const SteamUGCDetails_t& d, int32_t map) {
+    const auto text = [map](const char* key, const char* field, size_t size) {
+        DS_MapAddString(map, key, FieldText(field, size).c_str());
+    };
+    DS_MapAddInt64(map, "published_file_id", int64_t(d.publishedFileId));
+    DS_MapAddDouble(map, "result", d.result);
+    DS_MapAddDouble(map, "file_type", d.fileType);
+    DS_MapAddDouble(map, "creator_app_id", d.creatorAppId);
+    DS_MapAddDouble(map, "consumer_app_id", d.consumerAppId);
+    text("title", d.title, sizeof d.title);
+    text("description", d.description, sizeof d.description);
+    DS_MapAddInt64(map, "steam_id_owner", int64_t(d.owner));
+    DS_MapAddDouble(map, "time_created", d.timeCreated);
+    DS_MapAddDouble(map, "time_updated", d.timeUpdated);
+    DS_MapAddDouble(map, "time_added_to_user_list", d.timeAddedToUserList);
+    DS_MapAddDouble(map, "visibility", d.visibility);
+    DS_MapAddDouble(map, "banned", d.banned ? 1 : 0);
+    DS_MapAddDouble(map, "accepted_for_use", d.acceptedForUse ? 1 : 0);
+    DS_MapAddDouble(map, "tags_truncated", d.tagsTruncated ? 1 : 0);
+    text("tags", d.tags, sizeof d.tags);
+    DS_MapAddInt64(map, "handle_file", int64_t(d.file));
+    DS_MapAddInt64(map, "handle_preview_file", int64_t(d.previewFile));
+    text("filename", d.fileName, sizeof d.fileName);
+    DS_MapAddDouble(map, "file_size", d.fileSize);
+    DS_MapAddDouble(map, "preview_file_size", d.previewFileSize);
+    text("url", d.url, sizeof d.url);
+    DS_MapAddDouble(map, "votes_up", d.votesUp);
+    DS_MapAddDouble(map, "votes_down", d.votesDown);
+    DS_MapAddDouble(map, "score", d.score);
+    DS_MapAddDouble(map, "num_children", d.numChildren);
+    DS_MapAddDouble(map, "account_id_owner", uint32_t(d.owner));
+}
+
+int32_t Steam_BuildQueryEvent(int32_t id, const SteamUGCQueryCompleted_t& result, bool ioFailure,
+                              const std::vector<SteamUGCDetails_t>& items) {
+    const double code = ResultCode(result.result, ioFailure);
+    const int32_t map = DS_CreateMapFromPairs({{"id", double(id), nullptr},
+                                               {"event_type", 0, "ugc_query"},
+                                               {"result", code, nullptr},
+                                               {"num_results", double(result.resultsReturned), nullptr},
+                                               {"total_matching", double(result.totalMatching), nullptr}});
+    DS_MapAddInt64(map, "ugc_query_handle", int64_t(result.query));
+    DS_MapAddDouble(map, "cached_data", result.cached ? 1 : 0);
+    if (code != kSteamResultOK || result.resultsReturned == 0) return map;
+    const int32_t list = DS_CreateList();
+    DS_MapAddList(map, "results_list", list);
+    for (const SteamUGCDetails_t& item : items) {
+        const int32_t entry = DS_CreateMap();
+        Steam_AddUGCDetailsToMap(item, entry);
+        DS_ListAddMap(list, entry);
+    }
+    return map;
+}
+
+int32_t Steam_UGCRequestItemDetails(uint64_t publishedFileId, uint32_t maxAgeSeconds) {
+    const int32_t id = Steam_OpenRequest();
+    const uint64_t call =
+        Steam_Method<uint64_t>(eISteamUGC_RequestUGCDetails, eSteamUGC, publishedFileId, maxAgeSeconds);
+    Steam_BindOnce(3402, sizeof(SteamUGCRequestUGCDetailsResult_t), call, [id](const void* data, bool ioFailure) {
+        const auto result = std::make_shared<SteamUGCRequestUGCDetailsResult_t>(
+            *static_cast<const SteamUGCRequestUGCDetailsResult_t*>(data));
+        Steam_FinishRequest(id, [result, ioFailure](int32_t requestId) {
+            const double code = ResultCode(result->details.result, ioFailure);
+            const int32_t map = DS_CreateMapFromPairs({{"id", double(requestId), nullptr},
+                                                       {"event_type", 0, "ugc_item_details"},
+                                                       {"result", code, nullptr},
+                                                       {"cached_data", result->cached ? 1.0 : 0.0, nullptr}});
+            if (code == kSteamResultOK) Steam_AddUGCDetailsToMap(result->details, map);
+            return map;
+        });
+        return uint64_t(0);
+    });
+    return id;
+}
+
+int32_t Steam_UGCSendQuery(uint64_t queryHandle) {
+    const int32_t id = Steam_OpenRequest();
+    const uint64_t call = Steam_Method<uint64_t>(eISteamUGC_SendQueryUGCRequest, eSteamUGC, queryHandle);
+    Steam_BindOnce(3401, sizeof(SteamUGCQueryCompleted_t), call, [id](const void* data, bool ioFailure) {
+        const SteamUGCQueryCompleted_t result = *static_cast<const SteamUGCQueryCompleted_t*>(data);
+        auto items = std::make_shared<std::vector<SteamUGCDetails_t>>(
+            ioFailure ? std::vector<SteamUGCDetails_t>{} : QueryResults(result));
+        Steam_Method<bool>(eISteamUGC_ReleaseQueryUGCRequest, eSteamUGC, result.query);
+        Steam_FinishRequest(id, [result, ioFailure, items](int32_t requestId) {
+            return Steam_BuildQueryEvent(requestId, result, ioFailure, *items);
+        });
+        return uint64_t(0);
+    });
+    return id;
+}

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/Steam_Results.h"
+
 // The folder of an installed item joins the read whitelist (the folder of its file for a legacy
 // item), once.
 void Steam_WhitelistInstalledItem(uint64_t publishedFileId);
@@ -39,3 +41,12 @@ bool Steam_UGCSetItemContent(uint64_t updateHandle, const char* folder);
 bool Steam_UGCSetItemPreview(uint64_t updateHandle, const char* file);
 // The update's progress status; the map (index 0 or more) is cleared and filled with it.
 int32_t Steam_UGCGetItemUpdateProgress(uint64_t updateHandle, int32_t map);
+
+// An item's details into the map, each text read within its field.
+void Steam_AddUGCDetailsToMap(const SteamUGCDetails_t& details, int32_t map);
+// The "ugc_query" event's map of a finished query with the results read from it.
+int32_t Steam_BuildQueryEvent(int32_t id, const SteamUGCQueryCompleted_t& result, bool ioFailure,
+                              const std::vector<SteamUGCDetails_t>& items);
+// Request ids of the "ugc_item_details" and "ugc_query" events. A query handle serves one send.
+int32_t Steam_UGCRequestItemDetails(uint64_t publishedFileId, uint32_t maxAgeSeconds);
+int32_t Steam_UGCSendQuery(uint64_t queryHandle);

@@ -251,3 +251,74 @@ TEST_F(SteamWorkshopItems, CreatingAndSubmittingComeAsEvents) {
 }
 
 }  // namespace
+
+namespace {
+
+using calltest::Call;
+using calltest::Num;
+
+class SteamWorkshopQueries : public steamtest::StartedSteam {
+protected:
+    double Real(const char* name, std::vector<ScriptValue> args = {}) { return Call(name, std::move(args)).Real(); }
+    void Completed(uint64_t call, uint32_t returned, bool ioFailure = false) {
+        SteamUGCQueryCompleted_t done{7002, 1, returned, 40, 1};
+        double_.PostResult(3401, call, done, ioFailure);
+        Steam_Update();
+    }
+};
+
+TEST_F(SteamWorkshopQueries, QueriesAreMadeForTheUserOrTheAppAndTheirOptionsPassThrough) {
+    Call user("steam_ugc_create_query_user", {Num(1), Num(2), Num(3), Num(4)});
+    Call all("steam_ugc_create_query_all", {Num(5), Num(6), Num(7)});
+    ASSERT_EQ(user.Kind(), VALUE_INT64);
+    EXPECT_EQ(user.Result().i64, 7001);
+    EXPECT_EQ(all.Result().i64, 7002);
+    EXPECT_EQ(Real("steam_ugc_query_set_match_any_tag", {ScriptValue::FromInt64(7002), Num(2)}), 1);
+    EXPECT_EQ(Real("steam_ugc_query_add_required_tag", {ScriptValue::FromInt64(7002), calltest::Str("maps")}), 1);
+    EXPECT_EQ(Real("steam_ugc_query_set_allow_cached_response", {ScriptValue::FromInt64(7002), Num(60)}), 1);
+    EXPECT_EQ(double_.TakeLog(), "CreateQueryUserUGCRequest 39734314 1 2 3 0 480 4\n"
+                                 "CreateQueryAllUGCRequest 5 6 0 480 7\n"
+                                 "SetMatchAnyTag 7002 true\nAddRequiredTag 7002 maps\nSetAllowCachedResponse 7002 60\n");
+}
+
+TEST_F(SteamWorkshopQueries, AQueryWithoutResultsHasNoListAndTheQueryIsReleased) {
+    const double id = Real("steam_ugc_send_query", {ScriptValue::FromInt64(7002)});
+    Completed(100, 0);
+    EXPECT_NE(double_.TakeLog().find("ReleaseQueryUGCRequest 7002"), std::string::npos);
+    const std::vector<std::string> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0], "cached_data=1, event_type=ugc_query, id=" + std::to_string(int(id)) +
+                             ", num_results=0, result=1, total_matching=40, ugc_query_handle=i64:7002");
+}
+
+TEST_F(SteamWorkshopQueries, QueryResultsAreReadWithinTheirFields) {
+    double_.Set("title", std::string(200, 't'));  // longer than the field: no terminator
+    Real("steam_ugc_send_query", {ScriptValue::FromInt64(7002)});
+    Completed(100, 2);
+    const std::string log = double_.TakeLog();
+    EXPECT_NE(log.find("GetQueryUGCResult 7002 0\nGetQueryUGCResult 7002 1\nReleaseQueryUGCRequest 7002\n"),
+              std::string::npos);
+    const std::vector<std::string> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_NE(events[0].find("num_results=2"), std::string::npos);
+    EXPECT_NE(events[0].find("results_list="), std::string::npos);
+}
+
+TEST_F(SteamWorkshopQueries, ItemDetailsComeWithTheItemWhenFound) {
+    const double id = Real("steam_ugc_request_item_details", {ScriptValue::FromInt64(900), Num(30)});
+    EXPECT_EQ(double_.TakeLog(), "RequestUGCDetails 900 30 -> 100\nSteamAPI_RegisterCallResult 3402 100\n");
+    SteamUGCRequestUGCDetailsResult_t result{};
+    result.details.result = 1;
+    result.details.publishedFileId = 900;
+    std::memset(result.details.url, 'u', sizeof result.details.url);  // no terminator
+    double_.PostResult(3402, 100, result);
+    Steam_Update();
+    const std::vector<std::string> events = TakeEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].find("accepted_for_use=0"), 0u);
+    EXPECT_NE(events[0].find("id=" + std::to_string(int(id)) + ","), std::string::npos);
+    EXPECT_NE(events[0].find("published_file_id=i64:900"), std::string::npos);
+    EXPECT_NE(events[0].find("url=" + std::string(256, 'u') + ","), std::string::npos);
+}
+
+}  // namespace

@@ -525,6 +525,66 @@ DOUBLE_EXPORT int32_t SteamAPI_ISteamUGC_GetItemUpdateProgress(void*, uint64_t, 
     return int32_t(status);
 }
 
+
+// Queries: handles from 7000; "query results" is how many results a query returns, each item
+// i with id 900 + i and a title of "title" (default "Item"), filled to its field's end.
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_CreateQueryUserUGCRequest(void*, uint32_t account, int32_t list,
+                                                                   int32_t matching, int32_t sort, uint32_t creator,
+                                                                   uint32_t consumer, uint32_t page) {
+    Record("CreateQueryUserUGCRequest " + std::to_string(account) + " " + std::to_string(list) + " " +
+           std::to_string(matching) + " " + std::to_string(sort) + " " + std::to_string(creator) + " " +
+           std::to_string(consumer) + " " + std::to_string(page));
+    return 7001;
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_CreateQueryAllUGCRequest(void*, int32_t type, int32_t matching,
+                                                                  uint32_t creator, uint32_t consumer, uint32_t page) {
+    Record("CreateQueryAllUGCRequest " + std::to_string(type) + " " + std::to_string(matching) + " " +
+           std::to_string(creator) + " " + std::to_string(consumer) + " " + std::to_string(page));
+    return 7002;
+}
+#define DOUBLE_QUERY_OPTION(Name, Type)                                                    \
+    DOUBLE_EXPORT bool SteamAPI_ISteamUGC_##Name(void*, uint64_t query, Type value) {      \
+        Record(#Name " " + std::to_string(query) + " " + Shown(value));                    \
+        return true;                                                                       \
+    }
+namespace {
+std::string Shown(const char* text) { return Str(text); }
+std::string Shown(bool flag) { return flag ? "true" : "false"; }
+std::string Shown(uint32_t number) { return std::to_string(number); }
+}  // namespace
+DOUBLE_QUERY_OPTION(SetCloudFileNameFilter, const char*)
+DOUBLE_QUERY_OPTION(SetMatchAnyTag, bool)
+DOUBLE_QUERY_OPTION(SetSearchText, const char*)
+DOUBLE_QUERY_OPTION(SetRankedByTrendDays, uint32_t)
+DOUBLE_QUERY_OPTION(AddRequiredTag, const char*)
+DOUBLE_QUERY_OPTION(AddExcludedTag, const char*)
+DOUBLE_QUERY_OPTION(SetReturnLongDescription, bool)
+DOUBLE_QUERY_OPTION(SetReturnTotalOnly, bool)
+DOUBLE_QUERY_OPTION(SetAllowCachedResponse, uint32_t)
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_SendQueryUGCRequest(void*, uint64_t query) {
+    return NextCall("SendQueryUGCRequest " + std::to_string(query));
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUGC_GetQueryUGCResult(void*, uint64_t query, uint32_t index,
+                                                       SteamUGCDetails_t* details) {
+    Record("GetQueryUGCResult " + std::to_string(query) + " " + std::to_string(index));
+    *details = SteamUGCDetails_t{};
+    details->publishedFileId = 900 + index;
+    details->result = 1;
+    details->owner = 76561198000000042ull;
+    details->score = 0.5f;
+    const std::string title = Answer("title", "Item");
+    std::memset(details->title, 0, sizeof details->title);
+    std::memcpy(details->title, title.data(), std::min(title.size(), sizeof details->title));
+    return true;
+}
+DOUBLE_EXPORT bool SteamAPI_ISteamUGC_ReleaseQueryUGCRequest(void*, uint64_t query) {
+    Record("ReleaseQueryUGCRequest " + std::to_string(query));
+    return true;
+}
+DOUBLE_EXPORT uint64_t SteamAPI_ISteamUGC_RequestUGCDetails(void*, uint64_t id, uint32_t maxAge) {
+    return NextCall("RequestUGCDetails " + std::to_string(id) + " " + std::to_string(maxAge));
+}
+
 DOUBLE_EXPORT void SteamAPI_ISteamScreenshots_HookScreenshots(void*, bool hook) {
     Record(std::string("HookScreenshots ") + (hook ? "true" : "false"));
 }
