@@ -24,7 +24,7 @@ struct SteamBuiltin {
     int32_t argCount;
     SteamIdleAnswer idle;
     uint32_t uses;  // bits (1 << SteamInterface) of the interfaces the work calls through
-    SteamWork work;  // null: STAND-IN, the work comes later and the idle answer is given
+    SteamWork work;
 };
 
 // The family's rows in registration order.

@@ -74,3 +74,13 @@ private:
     uint64_t m_call = 0;
     Handler m_handler;
 };
+
+// Call results made for one call each, kept here from their call until their delivery. The
+// handler gives the handle of a new call to wait for instead (a retry), or 0 when it is done, and
+// the object then goes. A call the library refused (handle 0) makes no object.
+using Steam_OnceHandler = std::function<uint64_t(const void* result, bool ioFailure)>;
+void Steam_BindOnce(int32_t id, int32_t resultSize, uint64_t call, Steam_OnceHandler handler);
+// Calls still waiting for their result.
+int32_t Steam_PendingCallCount();
+// Drops every waiting call result, unbinding each: at shut-down, while the library is open.
+void Steam_DropPendingCalls();

@@ -1,6 +1,8 @@
 #include "platform/Steam_Interface.h"
 
 #include <cerrno>
+#include <memory>
+#include <vector>
 
 #include "core/Console.h"
 #include "os/OS_DynLib.h"
@@ -41,6 +43,84 @@ const char* const kEntryNames[eSteamEntryPointCount] = {
     "SteamAPI_ISteamClient_GetISteamHTMLSurface",
     "SteamAPI_ISteamClient_GetISteamInventory",
     "SteamAPI_ISteamClient_GetISteamVideo",
+    "SteamAPI_ISteamUser_BLoggedOn",
+    "SteamAPI_ISteamUser_GetSteamID",
+    "SteamAPI_ISteamFriends_GetPersonaName",
+    "SteamAPI_ISteamFriends_GetFriendPersonaName",
+    "SteamAPI_ISteamFriends_RequestUserInformation",
+    "SteamAPI_ISteamFriends_ActivateGameOverlay",
+    "SteamAPI_ISteamFriends_ActivateGameOverlayToWebPage",
+    "SteamAPI_ISteamFriends_ActivateGameOverlayToUser",
+    "SteamAPI_ISteamFriends_ActivateGameOverlayToStore",
+    "SteamAPI_ISteamUtils_GetAppID",
+    "SteamAPI_ISteamUtils_IsOverlayEnabled",
+    "SteamAPI_ISteamApps_GetCurrentGameLanguage",
+    "SteamAPI_ISteamApps_GetAvailableGameLanguages",
+    "SteamAPI_ISteamRemoteStorage_IsCloudEnabledForApp",
+    "SteamAPI_ISteamRemoteStorage_IsCloudEnabledForAccount",
+    "SteamAPI_ISteamRemoteStorage_FilePersisted",
+    "SteamAPI_ISteamRemoteStorage_GetQuota",
+    "SteamAPI_ISteamRemoteStorage_FileForget",
+    "SteamAPI_ISteamRemoteStorage_FileWrite",
+    "SteamAPI_ISteamRemoteStorage_SetSyncPlatforms",
+    "SteamAPI_ISteamRemoteStorage_FileRead",
+    "SteamAPI_ISteamRemoteStorage_FileDelete",
+    "SteamAPI_ISteamRemoteStorage_FileExists",
+    "SteamAPI_ISteamRemoteStorage_GetFileSize",
+    "SteamAPI_ISteamRemoteStorage_FileShare",
+    "SteamAPI_ISteamRemoteStorage_PublishWorkshopFile",
+    "SteamAPI_ISteamScreenshots_HookScreenshots",
+    "SteamAPI_ISteamScreenshots_AddScreenshotToLibrary",
+    "SteamAPI_ISteamUserStats_RequestCurrentStats",
+    "SteamAPI_ISteamUserStats_StoreStats",
+    "SteamAPI_ISteamUserStats_SetAchievement",
+    "SteamAPI_ISteamUserStats_ClearAchievement",
+    "SteamAPI_ISteamUserStats_GetAchievement",
+    "SteamAPI_ISteamUserStats_SetStatInt32",
+    "SteamAPI_ISteamUserStats_SetStatFloat",
+    "SteamAPI_ISteamUserStats_UpdateAvgRateStat",
+    "SteamAPI_ISteamUserStats_GetStatInt32",
+    "SteamAPI_ISteamUserStats_GetStatFloat",
+    "SteamAPI_ISteamUserStats_ResetAllStats",
+    "SteamAPI_ISteamUserStats_FindLeaderboard",
+    "SteamAPI_ISteamUserStats_FindOrCreateLeaderboard",
+    "SteamAPI_ISteamUserStats_GetLeaderboardName",
+    "SteamAPI_ISteamUserStats_UploadLeaderboardScore",
+    "SteamAPI_ISteamUserStats_DownloadLeaderboardEntries",
+    "SteamAPI_ISteamUserStats_GetDownloadedLeaderboardEntry",
+    "SteamAPI_ISteamRemoteStorage_UGCDownloadToLocation",
+    "SteamAPI_ISteamUGC_GetNumSubscribedItems",
+    "SteamAPI_ISteamUGC_GetSubscribedItems",
+    "SteamAPI_ISteamUGC_GetItemState",
+    "SteamAPI_ISteamUGC_GetItemInstallInfo",
+    "SteamAPI_ISteamUGC_GetItemDownloadInfo",
+    "SteamAPI_ISteamUGC_SubscribeItem",
+    "SteamAPI_ISteamUGC_UnsubscribeItem",
+    "SteamAPI_ISteamUGC_CreateItem",
+    "SteamAPI_ISteamUGC_StartItemUpdate",
+    "SteamAPI_ISteamUGC_SetItemTitle",
+    "SteamAPI_ISteamUGC_SetItemDescription",
+    "SteamAPI_ISteamUGC_SetItemVisibility",
+    "SteamAPI_ISteamUGC_SetItemTags",
+    "SteamAPI_ISteamUGC_SetItemContent",
+    "SteamAPI_ISteamUGC_SetItemPreview",
+    "SteamAPI_ISteamUGC_SubmitItemUpdate",
+    "SteamAPI_ISteamUGC_GetItemUpdateProgress",
+    "SteamAPI_ISteamUGC_CreateQueryUserUGCRequest",
+    "SteamAPI_ISteamUGC_CreateQueryAllUGCRequest",
+    "SteamAPI_ISteamUGC_SetCloudFileNameFilter",
+    "SteamAPI_ISteamUGC_SetMatchAnyTag",
+    "SteamAPI_ISteamUGC_SetSearchText",
+    "SteamAPI_ISteamUGC_SetRankedByTrendDays",
+    "SteamAPI_ISteamUGC_AddRequiredTag",
+    "SteamAPI_ISteamUGC_AddExcludedTag",
+    "SteamAPI_ISteamUGC_SetReturnLongDescription",
+    "SteamAPI_ISteamUGC_SetReturnTotalOnly",
+    "SteamAPI_ISteamUGC_SetAllowCachedResponse",
+    "SteamAPI_ISteamUGC_SendQueryUGCRequest",
+    "SteamAPI_ISteamUGC_GetQueryUGCResult",
+    "SteamAPI_ISteamUGC_ReleaseQueryUGCRequest",
+    "SteamAPI_ISteamUGC_RequestUGCDetails",
 };
 
 struct InterfaceRow {
@@ -203,3 +283,36 @@ void Steam_CallResult::Run(void* result, bool ioFailure, uint64_t call) {
     const Handler handler = m_handler;
     handler(result, ioFailure);
 }
+
+// ---- call results for one call each ----
+
+namespace {
+
+std::vector<std::unique_ptr<Steam_CallResult>> g_pending;
+
+void DropPending(const Steam_CallResult* object) {
+    std::erase_if(g_pending, [&](const std::unique_ptr<Steam_CallResult>& one) { return one.get() == object; });
+}
+
+}  // namespace
+
+void Steam_BindOnce(int32_t id, int32_t resultSize, uint64_t call, Steam_OnceHandler handler) {
+    if (call == 0) return;
+    // The object runs the handler from its own copy, so it may go while the handler runs.
+    auto self = std::make_shared<Steam_CallResult*>(nullptr);
+    auto object = std::make_unique<Steam_CallResult>(id, resultSize, [self, handler](const void* result, bool failed) {
+        const uint64_t again = handler(result, failed);
+        if (again != 0) {
+            (*self)->Bind(again);
+        } else {
+            DropPending(*self);
+        }
+    });
+    *self = object.get();
+    object->Bind(call);
+    g_pending.push_back(std::move(object));
+}
+
+int32_t Steam_PendingCallCount() { return int32_t(g_pending.size()); }
+
+void Steam_DropPendingCalls() { g_pending.clear(); }

@@ -2,10 +2,8 @@
 // order of kSteamModules: user statistics, remote storage, screenshots, friends, workshop items.
 // Each registers its callbacks when it starts and drops them when it stops.
 //
-// STAND-IN (Steam_ModulesStandIn.cpp): the modules' own work comes with the statistics,
-// workshop, cloud, overlay, friends and screenshot work. Until then each module registers the
-// callbacks of its ids and its handlers do nothing; remote storage makes its publish call result,
-// unbound; the per-frame flush of the statistics does nothing.
+// User statistics live in Steam_UserStats.cpp, remote storage in Steam_Cloud.cpp, screenshots and
+// friends in Steam_Social.cpp, workshop items in Steam_Workshop.cpp.
 #pragma once
 
 void Steam_UserStats_Init();

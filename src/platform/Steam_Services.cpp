@@ -8,6 +8,8 @@
 #include "image/Image_Data.h"
 #include "os/OS_Files.h"
 #include "platform/Function_Steam.h"
+#include "platform/Steam_Callbacks.h"
+#include "platform/Steam_Events.h"
 #include "platform/Steam_Interface.h"
 #include "platform/Steam_Modules.h"
 
@@ -41,7 +43,9 @@ void Steam_WarningHook(int32_t, const char* text) { dbg_printf("%s", text ? text
 void WriteAppIdFile(int32_t appId, const std::string& programFolder) {
     const std::string path = programFolder + "/steam_appid.txt";
     dbg_printf("steamfile:%s\n", path.c_str());
-    FILE* file = path.size() < kAppIdPathSize ? LoadSave_OpenFile(path.c_str(), "wb") : nullptr;
+    // An unknown program folder would put the file at the root.
+    const bool placeable = !programFolder.empty() && path.size() < kAppIdPathSize;
+    FILE* file = placeable ? LoadSave_OpenFile(path.c_str(), "wb") : nullptr;
     if (!file) {
         dbg_printf("Failed to open %s\n", path.c_str());
         return;
@@ -58,6 +62,47 @@ void StartFailed() {
         dbg_printf("SteamInit failed with no msg\n");
     }
     Steam_FreeLibrary();
+}
+
+// Loads the library from the folder and looks up its entry points.
+bool LoadSteamLib(const std::string& programFolder) {
+    // By full path only: never the loader's search path, the working folder or the save area,
+    // nor the root when the program's folder is unknown.
+    if (programFolder.empty()) errno = ENOENT;
+    if (programFolder.empty() || !Steam_OpenLibrary(programFolder + "/" + kSteamLibraryName)) {
+        dbg_printf("ERROR: Failed to load %s error %d\n", kSteamLibraryName, errno);
+        g_state.failure = kFailedLoading;
+        return false;
+    }
+    if (!Steam_ResolveFunctions()) {
+        g_state.failure = kFailedFinding;
+        return false;
+    }
+    return true;
+}
+
+// Starts the library, fetches the interfaces and starts the modules.
+bool _steamInit() {
+    dbg_printf("Steam - SteamAPI_InitSafe\n");
+    if (!Steam_Entry<InitSafeFn>(eSteamAPI_InitSafe)()) {
+        dbg_printf("SteamAPI_InitSafe() failed\n");
+        g_state.failure = kNotRunning;
+        return false;
+    }
+    // A missing interface leaves it null and the start goes on: each user of one checks it.
+    Steam_ResetInterfaces();
+    Steam_GetInterfaces();
+    dbg_printf("Steam - SteamClient()->SetWarningMessageHook()\n");
+    if (void* client = Steam_Client()) {
+        Steam_Entry<SetWarningHookFn>(eSteamClient_SetWarningMessageHook)(client, Steam_WarningHook);
+    }
+    for (const SteamModule& module : kSteamModules) {
+        dbg_printf("Steam - %s()\n", module.initName);
+        module.init();
+    }
+    g_state.initialised = true;
+    dbg_printf("g_bSteamInitialised being set to true");
+    return true;
 }
 
 }  // namespace
@@ -99,43 +144,6 @@ void Steam_Start(int32_t appId, const std::string& programFolder) {
     dbg_printf("LoadSteamLib and _steamInit both ok\n");
 }
 
-bool LoadSteamLib(const std::string& programFolder) {
-    // By full path only: never the loader's search path, the working folder or the save area.
-    if (!Steam_OpenLibrary(programFolder + "/" + kSteamLibraryName)) {
-        dbg_printf("ERROR: Failed to load %s error %d\n", kSteamLibraryName, errno);
-        g_state.failure = kFailedLoading;
-        return false;
-    }
-    if (!Steam_ResolveFunctions()) {
-        g_state.failure = kFailedFinding;
-        return false;
-    }
-    return true;
-}
-
-bool _steamInit() {
-    dbg_printf("Steam - SteamAPI_InitSafe\n");
-    if (!Steam_Entry<InitSafeFn>(eSteamAPI_InitSafe)()) {
-        dbg_printf("SteamAPI_InitSafe() failed\n");
-        g_state.failure = kNotRunning;
-        return false;
-    }
-    // A missing interface leaves it null and the start goes on: each user of one checks it.
-    Steam_ResetInterfaces();
-    Steam_GetInterfaces();
-    dbg_printf("Steam - SteamClient()->SetWarningMessageHook()\n");
-    if (void* client = Steam_Client()) {
-        Steam_Entry<SetWarningHookFn>(eSteamClient_SetWarningMessageHook)(client, Steam_WarningHook);
-    }
-    for (const SteamModule& module : kSteamModules) {
-        dbg_printf("Steam - %s()\n", module.initName);
-        module.init();
-    }
-    g_state.initialised = true;
-    dbg_printf("g_bSteamInitialised being set to true");
-    return true;
-}
-
 bool Steam_IsInitialised() { return g_state.initialised; }
 
 void Steam_Update() {
@@ -148,6 +156,7 @@ void Steam_Shutdown() {
     if (!g_state.initialised) return;
     dbg_printf("Steam_Shutdown\n");
     for (const SteamModule& module : kSteamModules) module.shutdown();
+    Steam_DropPendingCalls();
     Steam_Entry<LifeCycleFn>(eSteamAPI_Shutdown)();
     g_state.initialised = false;
     Steam_FreeLibrary();
@@ -156,5 +165,6 @@ void Steam_Shutdown() {
 void Steam_Reset() {
     Steam_Shutdown();
     Steam_FreeLibrary();
+    Steam_ResetEvents();
     g_state = SteamState{};
 }

@@ -19,11 +19,6 @@ void Steam_Init();
 // The same for a given app id, with `programFolder` standing for the program's folder (where
 // "steam_appid.txt" is written and the library is looked for).
 void Steam_Start(int32_t appId, const std::string& programFolder);
-// Loads the library from the folder and looks up its entry points.
-bool LoadSteamLib(const std::string& programFolder);
-// Starts the library, fetches the interfaces and starts the modules.
-bool _steamInit();
-
 bool Steam_IsInitialised();
 
 // Once a frame, right after the network poll: the library's callbacks, then the statistics'

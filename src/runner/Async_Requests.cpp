@@ -16,6 +16,7 @@
 #include "net/Http_Engine.h"
 #include "platform/Platform_Hooks.h"
 #include "platform/Platform_OnlineServices.h"
+#include "platform/Steam_Events.h"
 #include "runner/Async_Http.h"
 #include "runner/Runner_LoopStages.h"
 
@@ -119,23 +120,30 @@ int32_t SubmitBufferRequest(std::unique_ptr<BufferAsyncRequest> work) {
 // code can queue a save or load.
 [[maybe_unused]] const bool g_bufferHooked = (BufferAsync_SetSubmitter(&SubmitBufferRequest), true);
 
-// ---- asynchronous dialogs: their answers wait in the input layer until delivered ----
+// ---- asynchronous dialogs and Steam results: each waits in its own layer until delivered ----
 
-class AsyncDialogRequest : public HTTP_REQ_CONTEXT {
+template <int32_t (*Deliver)(int32_t id, int32_t* mapIndex)>
+class AsyncDeliveredRequest : public HTTP_REQ_CONTEXT {
 public:
-    AsyncDialogRequest() : HTTP_REQ_CONTEXT(nullptr, 0, &Result, nullptr, nullptr) {}
+    AsyncDeliveredRequest() : HTTP_REQ_CONTEXT(nullptr, 0, &Result, nullptr, nullptr) {}
 
 private:
     static int32_t Result(HTTP_REQ_CONTEXT* request, void*, int32_t* mapIndex) {
-        return DialogRequest_Result(request->m_id, mapIndex);
+        return Deliver(request->m_id, mapIndex);
     }
 };
 
-int32_t SubmitDialogRequest() { return Async_AddRequest(std::make_unique<AsyncDialogRequest>(), false)->m_id; }
+template <int32_t (*Deliver)(int32_t id, int32_t* mapIndex)>
+int32_t SubmitDeliveredRequest() {
+    return Async_AddRequest(std::make_unique<AsyncDeliveredRequest<Deliver>>(), false)->m_id;
+}
 void DialogAnswered(int32_t id) {
     if (HTTP_REQ_CONTEXT* request = Async_FindRequest(id)) request->m_status = ASYNC_STATUS_COMPLETE;
 }
-[[maybe_unused]] const bool g_dialogHooked = (DialogRequest_SetHooks({&SubmitDialogRequest, &DialogAnswered}), true);
+[[maybe_unused]] const bool g_dialogHooked =
+    (DialogRequest_SetHooks({&SubmitDeliveredRequest<DialogRequest_Result>, &DialogAnswered}), true);
+[[maybe_unused]] const bool g_steamHooked =
+    (Steam_SetAsyncHooks({&SubmitDeliveredRequest<Steam_RequestResult>, &DialogAnswered}), true);
 
 // The audio engine posts played queue buffers, captured samples and finished group loads.
 void PostAudioEvent(int32_t mapIndex, int32_t bufferIndex, int32_t kind) {

@@ -37,6 +37,8 @@ const char* const kStartedLines =
     "Steam - Steam_Screenshots_Init()\n"
     "Steam - Steam_Friends_Init()\n"
     "Steam - Steam_UGC_Init()\n"
+    "Logged in steam user id 39734314\n"
+    "Found 0 subscribed items\n"
     "g_bSteamInitialised being set to trueSteam_Init\n"
     "LoadSteamLib and _steamInit both ok\n";
 
@@ -106,14 +108,19 @@ TEST_F(SteamStart, EachWayTheStartGoesPrintsItsLinesAndAnyLaterStartIsRefused) {
     }
 }
 
-TEST_F(SteamStart, AnUnwritableFolderIsReportedAndTheStartGoesOn) {
-    const std::string missing = folder_.File("gone");
-    Steam_Start(480, missing);
-    EXPECT_EQ(Console(),
-              "steamfile:" + missing + "/steam_appid.txt\n" + "Failed to open " + missing + "/steam_appid.txt\n" +
-                  "Steam_Init\n" + "ERROR: Failed to load libsteam_api.so error N\n" +
-                  "Failed LoadSteamLib() call: Error loading libsteam_api.so\n" +
-                  "SteamInit failed: Error loading libsteam_api.so\n");
+TEST_F(SteamStart, AnUnwritableOrUnknownFolderIsReportedAndTheStartGoesOnToFail) {
+    // An unknown program folder (empty) never puts the file or looks for the library at the root.
+    for (const std::string& folder : {folder_.File("gone"), std::string()}) {
+        SCOPED_TRACE(folder);
+        TearDown();
+        SetUp();
+        Steam_Start(480, folder);
+        EXPECT_EQ(Console(), "steamfile:" + folder + "/steam_appid.txt\n" + "Failed to open " + folder +
+                                 "/steam_appid.txt\n" + "Steam_Init\n" +
+                                 "ERROR: Failed to load libsteam_api.so error N\n" +
+                                 "Failed LoadSteamLib() call: Error loading libsteam_api.so\n" +
+                                 "SteamInit failed: Error loading libsteam_api.so\n");
+    }
 }
 
 TEST_F(SteamStart, InterfacesAreAskedForInOrderAndModulesRegisterTheirCallbacks) {
@@ -149,7 +156,9 @@ TEST_F(SteamStart, InterfacesAreAskedForInOrderAndModulesRegisterTheirCallbacks)
               "SteamAPI_RegisterCallback 1102\n"
               "SteamAPI_RegisterCallback 1103\n"
               "SteamAPI_RegisterCallback 1101\n"
+              "RequestCurrentStats\n"
               "SteamAPI_RegisterCallback 2302\n"
+              "HookScreenshots true\n"
               "SteamAPI_RegisterCallback 331\n"
               "SteamAPI_RegisterCallback 1321\n"
               "SteamAPI_RegisterCallback 1322\n"
