@@ -1,15 +1,10 @@
 // STAND-INS for the platform builtins whose groups come later; see Function_PlatformRoutines.h.
 #include "core/Code_Args.h"
-#include "platform/Achievement_Cache.h"
 #include "platform/Function_PlatformRoutines.h"
 #include "platform/Platform_Layer.h"
 #include "render/GR_Services.h"
 
 void F_StandInNoResult(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
-
-void F_StandInAchievementAvailable(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    Result_SetReal(result, Achievements_Available() ? 1 : 0);
-}
 
 void F_StandInWindowHasFocus(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
     Result_SetReal(result, GR_Window_Exists() && GR_Window_IsActive() ? 1 : 0);
