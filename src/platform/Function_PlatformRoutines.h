@@ -39,9 +39,9 @@ PlatformRoutine F_AchievementAvailable, F_AchievementLogin, F_AchievementLogout,
     F_SocialMapAchievement, F_SocialMapLeaderboard, F_SocialSendChallenge, F_SocialSendInvite, F_SocialSend,
     F_SocialSetUrl, F_SocialAcceptChallenge, F_SocialIsOnline, F_SocialSendChallengeResult;
 
-// STAND-INS (Function_PlatformStandIns.cpp): the display and pointer groups come with their own
-// work. Until then their builtins read nothing and answer the real 0 (F_RealZero), or nothing
-// where they have no result; window_has_focus reads the window's activity, and the GUI size is
-// the display's.
-PlatformRoutine F_StandInNoResult, F_StandInWindowHasFocus, F_StandInGuiWidth,
-    F_StandInGuiHeight;
+// The display, GUI and pointer groups (Function_PlatformDisplay.cpp).
+PlatformRoutine F_DisplaySetGuiSize, F_DisplaySetGuiMaximise, F_DisplayGetGuiWidth, F_DisplayGetGuiHeight,
+    F_DeviceMouseCheckButton, F_DeviceMouseCheckButtonPressed, F_DeviceMouseCheckButtonReleased, F_DeviceMouseX,
+    F_DeviceMouseY, F_DeviceMouseRawX, F_DeviceMouseRawY, F_DeviceMouseXToGui, F_DeviceMouseYToGui, F_WindowHasFocus,
+    F_AppSurfaceEnable, F_AppSurfaceDrawEnable, F_AppSurfaceIsEnabled, F_ApplicationGetPosition, F_VirtualKeyAdd,
+    F_VirtualKeyDelete, F_VirtualKeyShow, F_VirtualKeyHide;
