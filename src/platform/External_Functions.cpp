@@ -27,7 +27,6 @@ struct ExternalFunction {
     OS_DynLib* handle = nullptr;
     std::string name;
     void* proc = nullptr;
-    int32_t decorated = 0;
     int32_t argCount = 0;
     int32_t kinds[EXTERNAL_MAX_ARGS] = {};
     int32_t resultKind = EXTERNAL_KIND_REAL;
@@ -95,14 +94,13 @@ OS_DynLib* OpenLibrary(const std::string& mapped) {
     return handle;
 }
 
-// The plain name, else the decorated "_name@bytes" (4 a text, 8 a real).
+// The plain name, else the decorated "_name@bytes" (4 a text, 8 a real); both are called alike.
 void FindProcedure(ExternalFunction& record, int32_t argCount, const int32_t* kinds) {
     record.proc = OS_DynLibSymbol(record.handle, record.name);
     if (record.proc) return;
     int32_t bytes = 0;
     for (int32_t i = 0; i < argCount; ++i) bytes += kinds[i] == EXTERNAL_KIND_STRING ? 4 : 8;
     record.proc = OS_DynLibSymbol(record.handle, Format_Printf("_%s@%d", record.name.c_str(), bytes));
-    record.decorated = 1;
 }
 
 bool PrepareCall(ExternalFunction& record) {
