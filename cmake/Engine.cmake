@@ -142,6 +142,11 @@ if(QX_TESTS)
     add_dependencies(test_platform ${variant})
   endforeach()
   target_compile_definitions(steamdouble_partial PRIVATE STEAMDOUBLE_PARTIAL)
+  # A native library for the external-function tests, bound by scripts and extension packages.
+  add_library(externaldouble SHARED ${PROJECT_SOURCE_DIR}/tests/platform/double/ExternalDouble_Library.cpp)
+  set_target_properties(externaldouble PROPERTIES CXX_VISIBILITY_PRESET hidden)
+  add_dependencies(test_platform externaldouble)
+  target_compile_definitions(test_platform PRIVATE QX_EXTERNAL_DOUBLE="$<TARGET_FILE:externaldouble>")
   target_compile_definitions(test_platform PRIVATE
     QX_STEAM_DOUBLE="$<TARGET_FILE:steamdouble>" QX_STEAM_DOUBLE_PARTIAL="$<TARGET_FILE:steamdouble_partial>")
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/Code_Builtins.h"
+#include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
 #include "core/Function_Lookup.h"
@@ -135,7 +136,25 @@ void PublishNames() {
 
 // ---- binding ----
 
+// A library file's name is joined to the program's folder, so it must stay below it: no absolute
+// name and no ".." part.
+bool LibraryNameStaysBelow(const std::string& name) {
+    if (name.empty() || name[0] == '/' || name[0] == '\\') return false;
+    size_t start = 0;
+    while (start <= name.size()) {
+        const size_t end = std::min(name.find_first_of("/\\", start), name.size());
+        if (name.compare(start, end - start, "..") == 0) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
 void BindLibraryFunction(const std::string& base, const CExtensionFile& file, const CExtensionFunction& function) {
+    if (!LibraryNameStaysBelow(file.m_fileName)) {
+        dbg_printf("Cannot load library %s: its name leaves the program's folder\n", file.m_fileName.c_str());
+        g_extensions.bindings[function.m_id] = Binding{-1, Dispatch::Library};
+        return;
+    }
     // A definition of more than 16 arguments is refused before its kinds are read.
     std::vector<int32_t> kinds(size_t(std::clamp(function.m_argCount, 0, CExtensionFunction::kStoredArgTypes)));
     for (size_t i = 0; i < kinds.size(); ++i)

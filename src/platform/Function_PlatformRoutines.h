@@ -30,11 +30,18 @@ PlatformRoutine F_CloudFileSave, F_CloudStringSave, F_CloudSynchronise, F_Facebo
     F_LeaveRating, F_AnalyticsEvent, F_AnalyticsEventExt, F_OsPowersaveEnable, F_OsLockOrientation,
     F_ImmersionPlayEffect, F_ImmersionStop, F_TileText, F_TileNotSupported, F_TileWideContent, F_TileCycleImages;
 
-// STAND-INS (Function_PlatformStandIns.cpp): the achievement, display and pointer groups come
-// with their own work. Until then their
-// builtins read nothing and answer the real 0 (F_RealZero), a string without text where a text
-// is the answer (F_NoText), or nothing where they have no result; achievement_available reads
-// the achievements flag, window_has_focus the window's activity, and the GUI size is the
-// display's.
-PlatformRoutine F_StandInNoResult, F_StandInAchievementAvailable, F_StandInWindowHasFocus, F_StandInGuiWidth,
-    F_StandInGuiHeight;
+// The achievement and social-dashboard groups (Function_PlatformAchievements.cpp).
+PlatformRoutine F_AchievementAvailable, F_AchievementLogin, F_AchievementLogout, F_AchievementPost,
+    F_AchievementIncrement, F_AchievementPostScore, F_AchievementEvent, F_AchievementReset, F_AchievementShowAll,
+    F_AchievementShow, F_AchievementShowLeaderboards, F_AchievementLoadFriends, F_AchievementLoadLeaderboard,
+    F_AchievementGetPic, F_AchievementGetInfo, F_AchievementLoadProgress, F_AchievementSendChallenge,
+    F_AchievementGetChallenges, F_AchievementShowChallengeNotifications, F_SocialStartDashboard,
+    F_SocialMapAchievement, F_SocialMapLeaderboard, F_SocialSendChallenge, F_SocialSendInvite, F_SocialSend,
+    F_SocialSetUrl, F_SocialAcceptChallenge, F_SocialIsOnline, F_SocialSendChallengeResult;
+
+// The display, GUI and pointer groups (Function_PlatformDisplay.cpp).
+PlatformRoutine F_DisplaySetGuiSize, F_DisplaySetGuiMaximise, F_DisplayGetGuiWidth, F_DisplayGetGuiHeight,
+    F_DeviceMouseCheckButton, F_DeviceMouseCheckButtonPressed, F_DeviceMouseCheckButtonReleased, F_DeviceMouseX,
+    F_DeviceMouseY, F_DeviceMouseRawX, F_DeviceMouseRawY, F_DeviceMouseXToGui, F_DeviceMouseYToGui, F_WindowHasFocus,
+    F_AppSurfaceEnable, F_AppSurfaceDrawEnable, F_AppSurfaceIsEnabled, F_ApplicationGetPosition, F_VirtualKeyAdd,
+    F_VirtualKeyDelete, F_VirtualKeyShow, F_VirtualKeyHide;

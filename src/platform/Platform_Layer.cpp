@@ -1,12 +1,16 @@
 #include "platform/Platform_Layer.h"
 
 #include <charconv>
+#include <string>
 
 #include "core/Digest_Text.h"
 #include "data/DS_Map.h"
+#include "data/DS_Pool.h"
 #include "image/Image_Data.h"
 #include "os/OS_System.h"
 #include "platform/Achievement_Cache.h"
+#include "render/GR_Display.h"
+#include "render/GR_Window.h"
 
 namespace {
 constexpr double kDefaultDpi = 96;
@@ -39,15 +43,35 @@ double Platform_GetOSVersion() {
     return release ? Platform_VersionFromRelease(*release) : -1;
 }
 
-double Platform_GetDisplayWidth() { return Runner_Image().header.width; }
-double Platform_GetDisplayHeight() { return Runner_Image().header.height; }
+// The window's drawing size; the size the game header asks for while there is no window.
+double Platform_GetDisplayWidth() {
+    return GR_Window_Exists() ? GR_Window_GetWidth() : Runner_Image().header.width;
+}
+double Platform_GetDisplayHeight() {
+    return GR_Window_Exists() ? GR_Window_GetHeight() : Runner_Image().header.height;
+}
 double Platform_GetDevice() { return -1; }
 double Platform_GetCPUDetails() { return 0; }
 
 double Platform_GetDpiX() { return DisplayDpi(true); }
 double Platform_GetDpiY() { return DisplayDpi(false); }
 
-int32_t Platform_GetInfoMap() { return DS_CreateMapFromPairs(nullptr, 0); }
+// Five entries per adapter. The graphics layer has no driver version or device identifier to
+// give, so those are 0 and the zero identifier, in the form scripts parse.
+int32_t Platform_GetInfoMap() {
+    const int32_t index = DS_CreateMapFromPairs(nullptr, 0);
+    CDS_Map* map = DS_GetMap(index);
+    for (size_t i = 0; map && i < g_Adapters.size(); ++i) {
+        const AdapterInfo& adapter = g_Adapters[i];
+        const std::string prefix = "video_adapter_" + std::to_string(i) + "_";
+        map->AddPair((prefix + "name").c_str(), 0, adapter.description);
+        map->AddPair((prefix + "device_name").c_str(), 0, adapter.deviceName);
+        map->AddPair((prefix + "driver_version_high").c_str(), 0, nullptr);
+        map->AddPair((prefix + "driver_version_low").c_str(), 0, nullptr);
+        map->AddPair((prefix + "device_identifier").c_str(), 0, "{00000000-0000-0000-0000-000000000000}");
+    }
+    return index;
+}
 
 std::string Platform_GetMachineId() {
     const std::string machine = OS_MachineId();

@@ -2,9 +2,6 @@
 // and the system. Where Linux has the service (opening a URL, the system's version, the user's
 // language and region, screen density, the machine's identifier) the operation asks it; every
 // other service answers the fixed value that games written for several platforms expect.
-//
-// STAND-IN parts, until the graphics device lands: the display size is the window size the game
-// asks for in its header, and no video adapter is listed.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -25,6 +22,7 @@ double Platform_GetOSVersion();
 // The same for a release text ("6.1.0-13-amd64" gives 6 * 65536 + 1).
 double Platform_VersionFromRelease(std::string_view release);
 
+// The window's drawing size (the game header's window size while there is no window).
 double Platform_GetDisplayWidth();
 double Platform_GetDisplayHeight();
 double Platform_GetDevice();      // -1: not a handheld device
@@ -33,7 +31,8 @@ double Platform_GetCPUDetails();  // 0
 double Platform_GetDpiX();
 double Platform_GetDpiY();
 
-// A new ds map describing the video adapters; the caller owns it.
+// A new ds map describing the video adapters ("video_adapter_<i>_name" and four more keys per
+// adapter); the caller owns it.
 int32_t Platform_GetInfoMap();
 
 // The machine's identifier for this game: a digest of the system's machine id and the game's id,

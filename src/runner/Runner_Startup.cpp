@@ -76,6 +76,7 @@
 #include "runner/Runner_OptionsIni.h"
 #include "runner/Runner_StartupChunks.h"
 #include "runner/Runner_StartupFiles.h"
+#include "runner/Runner_PlatformHooks.h"
 #include "runner/Runner_WindowHooks.h"
 #include "runner/Variable_Lists.h"
 #include "vm/VM_Services.h"
@@ -291,6 +292,7 @@ bool Runner_InitTables() {
         return instance->CollisionRectangle(x1, y1, x2, y2, true);
     });
     Runner_InstallWindowHooks();
+    Runner_InstallPlatformHooks();
     Instance_InstallPhysicsHooks(Run_PhysicsPathPass);
     Network_InstallLoadMapHooks({Async_LoadMap, Async_SetLoadMap});
     Action_InstallGameServices({GameSave_ToFile, GameLoad_QueueFile});

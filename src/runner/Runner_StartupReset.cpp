@@ -79,6 +79,7 @@ void Runner_ResetForRelaunch() {
     Event_ResetState();
     Event_ResetStages();
     Platform_Reset();
+    ExternalFunctions_Reset();
     Network_Reset();
     Physics_Reset();
     Script_Free();

@@ -4,6 +4,7 @@
 #include "input/IO_Main.h"
 #include "input/IO_VirtualButtons.h"
 #include "net/DebugOverlay_Primitives.h"
+#include "platform/Platform_Gui.h"
 #include "platform/Platform_Hooks.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
@@ -50,4 +51,5 @@ void Runner_InstallWindowHooks() {
     room.inverseViewProjection = Camera_GetInvViewProjMat;
     GR_Window_InstallMappingRoom(room);
     IO_InstallVirtualButtonServices({WindowToGui, GuiSize, DebugOverlay_BeginDraw, DebugOverlay_EndDraw});
+    Platform_InstallGuiServices({GUI_SetSize, GUI_SetMaximise, GuiSize});
 }

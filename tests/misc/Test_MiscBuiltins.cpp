@@ -190,9 +190,9 @@ TEST_F(MiscBuiltins, WindowHandlesArePointerValuesAndTheTitleKeepsItsUtf8Bytes) 
     EXPECT_STREQ(GR_Window_Caption(), "Tipp \xC3\xBC \xE2\x82\xAC");
 }
 
-TEST_F(MiscBuiltins, ExternalFunctionsAreUnavailableDefinitionsFailAndCallsGiveZero) {
+TEST_F(MiscBuiltins, ExternalFunctionsOfAMissingLibraryFailAndCallsGiveZero) {
     EXPECT_EQ(Call("external_define0", {Str("lib.so"), Str("f"), Num(0)}).Real(), -1);
-    EXPECT_NE(console_.Text().find("Error defining an external function.\n"), std::string::npos);
+    EXPECT_NE(console_.Text().find("LoadLibraryA failed with error code"), std::string::npos);
     EXPECT_EQ(Call("external_call0", {Num(0)}).Real(), 0);
     EXPECT_EQ(Call("external_call", {Num(0), Num(1), Num(2)}).Real(), 0);
 }

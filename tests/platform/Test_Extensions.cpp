@@ -1,6 +1,7 @@
 // Extension packages: the "EXTN" chunk read into packages, files and functions, every offset and
 // count held to the chunk; their names found by the function lookup; their binding and calls;
 // their initialisation and finalisation runs.
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "platform/Extension_Class.h"
 #include "platform/Extension_Main.h"
 #include "platform/Platform_Layer.h"
+#include "platform/Test_ExternalSupport.h"
 #include "platform/Test_PlatformSupport.h"
 #include "runner/Runner_Startup.h"
 #include "runner/Runner_StartupChunks.h"
@@ -149,7 +151,7 @@ TEST_F(Extensions, PreparedFunctionsAreCalledByTheirIds) {
     ASSERT_TRUE(Extension_Prepare());
     EXPECT_EQ(Extension_Package(2), nullptr);  // the dropped package
     // Library functions are defined from the library beside the game; no library loads yet.
-    EXPECT_NE(quiet_.Text().find("Cannot load /games/tools/tools.so"), std::string::npos);
+    EXPECT_NE(quiet_.Text().find("LoadLibraryA failed with error code"), std::string::npos);
 
     struct Case {
         int32_t id;
@@ -285,6 +287,46 @@ TEST_F(Extensions, TheMachineIdentifierDiffersFromGameToGame) {
     EXPECT_EQ(first.find(machine), std::string::npos);
     ASSERT_TRUE(LoadAndRun(ImageWith({}, 11)));
     EXPECT_EQ(Platform_GetMachineId(), first);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Extensions, APackagesLibraryIsBoundAndCalledByItsId) {
+    qxtest::TempDir program;
+    LoadSave_SetBundleDirectory(program.Path());
+    std::filesystem::create_directories(program.File("libs"));
+    externaltest::PlaceLibrary(program.File("libs/extlib.so"));
+    ExtensionFunctionInfo add{"pkg_add", 1, 2, 2, "ext_add", {2, 2}};
+    ExtensionFunctionInfo greet{"pkg_greet", 2, 2, 1, "ext_greet", {1}};
+    ExtensionFunctionInfo escape{"pkg_escape", 3, 2, 2, "ext_add", {2, 2}};
+    ExtensionFunctionInfo absolute{"pkg_absolute", 4, 2, 2, "ext_add", {2, 2}};
+    std::vector<std::optional<ExtensionPackageInfo>> packages = {ExtensionPackageInfo{
+        "Native", "", "",
+        {ExtensionFileInfo{"libs/extlib.so", "", "", 1, {add, greet}},
+         ExtensionFileInfo{"../x.so", "", "", 1, {escape}},
+         ExtensionFileInfo{program.File("libs/extlib.so"), "", "", 1, {absolute}}}}};
+    std::vector<uint8_t> image = ImageWith(packages);
+    ASSERT_EQ(LoadChunk(image), "");
+    ASSERT_TRUE(Extension_Prepare());
+
+    ScriptValue args[2] = {ScriptValue::FromReal(20), ScriptValue::FromReal(22)};
+    ScopedValue result;
+    EXPECT_TRUE(Extension_CallById(FUNCTION_ID_EXTENSION + 1, 2, args, *result));
+    EXPECT_EQ(platformtest::Describe(*result), "<real 42>");
+    ScopedValue name;
+    name->InitString("pkg");
+    EXPECT_TRUE(Extension_CallById(FUNCTION_ID_EXTENSION + 2, 1, &*name, *result));
+    EXPECT_EQ(platformtest::Describe(*result), "hello pkg");
+    // Names that leave the program's folder fail with a console line and call nothing.
+    for (int32_t id : {3, 4}) {
+        EXPECT_TRUE(Extension_CallById(FUNCTION_ID_EXTENSION + id, 2, args, *result));
+        EXPECT_EQ(platformtest::Describe(*result), "<real 0>") << id;
+    }
+    EXPECT_NE(quiet_.Text().find("Cannot load library ../x.so: its name leaves the program's folder\n"),
+              std::string::npos);
+    EXPECT_NE(quiet_.Text().find("Cannot load library " + program.File("libs/extlib.so")), std::string::npos);
 }
 
 }  // namespace

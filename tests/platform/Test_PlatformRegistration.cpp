@@ -188,7 +188,7 @@ TEST_F(PlatformRegistration, SystemBuiltinsAnswerOnThisMachine) {
 
     const auto map = int32_t(real("os_get_info"));
     ASSERT_NE(DS_GetMap(map), nullptr);
-    EXPECT_EQ(DS_GetMap(map)->Size(), 0);  // the graphics device lists no adapter yet
+    EXPECT_EQ(DS_GetMap(map)->Size(), 0);  // no graphics device here, so no adapter
 }
 
 }  // namespace
