@@ -268,8 +268,10 @@ void RequestLaunch(const std::string& game, const std::string& returnTo, const s
 
 }  // namespace
 
-// The header scan knows the format before any family registers: several register by it.
+// The header scan knows the format before any family registers: several register by it, and
+// some read the save area as they register (the achievement cache), so its folders are set first.
 void InitVslFunctions() {
+    SetFileFolders();
     Layers_InUse = Runner_Image().version2;
     for (const BuiltinFamily& family : kFamilies) {
         dbg_printf("%s", family.label);
@@ -347,6 +349,7 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
     dbg_printf("Get Resolution\n");
     Runner_RegisterChunkOwners();
     if (!Runner_ScanGameHeader()) return PassFailed();
+    // Again for an image without a header chunk, whose scan registered nothing.
     SetFileFolders();
 
     const GameHeader& header = Runner_Image().header;
