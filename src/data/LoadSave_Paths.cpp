@@ -136,7 +136,10 @@ std::optional<std::string> LoadSave_FullPath(const char* name) { return FullPath
 bool LoadSave_AddSaveWhitelistEntry(LoadSaveWhitelist list, const char* path, bool prefix) {
     std::optional<std::string> full = LoadSave_FullPath(path);
     if (!full) return false;
-    if (prefix && !IsUnder(LoadSave_GetSavePrePend(), *full)) {
+    // A folder may be read wherever it lies (installed workshop items), except the whole file
+    // system; a folder to write into must lie in the save area.
+    if (prefix && list == eWhitelist_Read && *full == "/") return false;
+    if (prefix && list == eWhitelist_Save && !IsUnder(LoadSave_GetSavePrePend(), *full)) {
         dbg_printf("Refusing save location '%s': it lies outside the save area\n", full->c_str());
         return false;
     }

@@ -42,9 +42,10 @@ enum LoadSaveWhitelist : int32_t {
     eWhitelist_Save,  // files chosen in a save dialog, and folders asked for by the game
 };
 
-// Adds an entry. Exact entries (from file dialogs) are taken as they come; a prefix entry must
-// name a folder inside the save area, since anything else would let a game write wherever it
-// likes. False, and nothing added, for a refused entry or a name with a ".." part.
+// Adds an entry. Exact entries (from file dialogs) are taken as they come; a prefix entry of the
+// save list must name a folder inside the save area, since anything else would let a game write
+// wherever it likes, and one of the read list may name any folder but the root (installed
+// workshop items). False, and nothing added, for a refused entry or a name with a ".." part.
 bool LoadSave_AddSaveWhitelistEntry(LoadSaveWhitelist list, const char* path, bool prefix);
 // True when an entry matches the full path: exact entries compare byte for byte, prefix
 // entries match the folder and everything under it.

@@ -91,6 +91,14 @@ TEST_F(FilePaths, PrefixEntriesAreAcceptedOnlyInsideTheSaveArea) {
     EXPECT_TRUE(LoadSave_IsWhitelistedSavePath(eWhitelist_Save, (save_ + "/cloud/a.sav").c_str()));
 }
 
+TEST_F(FilePaths, AFolderToReadMayLieOutsideTheSaveAreaButIsNotWritten) {
+    EXPECT_FALSE(LoadSave_AddSaveWhitelistEntry(eWhitelist_Read, "/", true));
+    const std::string item = root_ + "/elsewhere/item";
+    ASSERT_TRUE(LoadSave_AddSaveWhitelistEntry(eWhitelist_Read, item.c_str(), true));
+    EXPECT_EQ(LoadSave_MakeBundlePath((item + "/level.txt").c_str()), item + "/level.txt");
+    EXPECT_EQ(LoadSave_MakeSavePath((item + "/level.txt").c_str()), "");
+}
+
 TEST_F(FilePaths, TheWorkingDirectoryMapsLikeTheCurrentOne) {
     std::string work = root_ + "/work";
     LoadSave_SetWorkingDirectory(work);

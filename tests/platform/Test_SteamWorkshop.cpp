@@ -76,12 +76,15 @@ TEST_F(SteamWorkshop, InstallInfoOfAnItemNotInstalledLeavesTheMapEmpty) {
     EXPECT_EQ(Real("steam_ugc_get_item_install_info", {Id(9), Num(map)}), 0);
     EXPECT_EQ(steamtest::DescribeMap(map), "");
 
-    const std::string folder = save_.File("items/9");
+    // Installed items lie outside the save area, where the game may read them.
+    qxtest::TempDir installed;
+    const std::string folder = installed.File("items/9");
     double_.Set("folder 9", folder);
     EXPECT_EQ(Real("steam_ugc_get_item_install_info", {Id(9), Num(map)}), 1);
     EXPECT_EQ(steamtest::DescribeMap(map), "folder=" + folder + ", legacy_item=0, size_on_disk=4096");
     EXPECT_EQ(double_.TakeLog(), "GetItemInstallInfo 9 room 512\nGetItemInstallInfo 9 room 512\n");
     EXPECT_EQ(NewConsole(), "Adding Workshop Item to whitelist: " + folder + "\n");
+    EXPECT_TRUE(LoadSave_IsWhitelistedPrefix(eWhitelist_Read, (folder + "/map.txt").c_str()));
     EXPECT_EQ(Real("steam_ugc_get_item_install_info", {Id(9), Num(-1)}), 1);
     EXPECT_EQ(NewConsole(), "");
 }
