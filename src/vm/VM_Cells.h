@@ -6,40 +6,23 @@
 
 #include "core/Value_Script.h"
 
-inline uint32_t VM_OperandWord(const uint8_t* at) {
-    uint32_t word;
-    std::memcpy(&word, at, 4);
-    return word;
+// Cells and operands lie at any byte offset, so every read copies instead of dereferencing.
+template <typename T>
+T VM_LoadCell(const uint8_t* at) {
+    T value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
 }
 
-inline int32_t VM_IntCell(const uint8_t* cell) {
-    int32_t n;
-    std::memcpy(&n, cell, 4);
-    return n;
-}
+inline uint32_t VM_OperandWord(const uint8_t* at) { return VM_LoadCell<uint32_t>(at); }
+inline int32_t VM_IntCell(const uint8_t* cell) { return VM_LoadCell<int32_t>(cell); }
 inline void VM_PutIntCell(uint8_t* cell, int32_t n) {
     std::memset(cell, 0, 8);
     std::memcpy(cell, &n, 4);
 }
-inline int64_t VM_LongCell(const uint8_t* cell) {
-    int64_t n;
-    std::memcpy(&n, cell, 8);
-    return n;
-}
-inline double VM_DoubleCell(const uint8_t* cell) {
-    double d;
-    std::memcpy(&d, cell, 8);
-    return d;
-}
-inline float VM_FloatCell(const uint8_t* cell) {
-    float f;
-    std::memcpy(&f, cell, 4);
-    return f;
-}
-inline ScriptString* VM_StringCell(const uint8_t* cell) {
-    ScriptString* s;
-    std::memcpy(&s, cell, sizeof s);
-    return s;
-}
+inline int64_t VM_LongCell(const uint8_t* cell) { return VM_LoadCell<int64_t>(cell); }
+inline double VM_DoubleCell(const uint8_t* cell) { return VM_LoadCell<double>(cell); }
+inline float VM_FloatCell(const uint8_t* cell) { return VM_LoadCell<float>(cell); }
+inline ScriptString* VM_StringCell(const uint8_t* cell) { return VM_LoadCell<ScriptString*>(cell); }
 inline void VM_PutStringCell(uint8_t* cell, ScriptString* s) { std::memcpy(cell, &s, sizeof s); }
 inline ScriptValue& VM_ValueCell(uint8_t* cell) { return *reinterpret_cast<ScriptValue*>(cell); }
