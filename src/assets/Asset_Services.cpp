@@ -17,6 +17,7 @@ void Particle_InitShapes() {}
 void ParticleSystem_AttachLayers() {}
 void ParticleSystem_DetachLayers() {}
 void Effect_Clear() {}
+void ParticleSystem_Draw(int32_t) {}
 
 void Particle_RegisterBuiltins() {}
 

@@ -47,6 +47,8 @@ void Particle_InitShapes();
 void ParticleSystem_AttachLayers();
 void ParticleSystem_DetachLayers();
 void Effect_Clear();
+// A system's particles drawn at its layer's depth (a particle-system layer element).
+void ParticleSystem_Draw(int32_t system);
 
 void Particle_RegisterBuiltins();
 
