@@ -13,6 +13,8 @@ bool CSkeletonInstance::CollideInstance(const SkeletonPose&, const CSkeletonInst
 }
 bool CSkeletonInstance::CollideSprite(const SkeletonPose&, const CSprite&, const SpritePose&) const { return true; }
 
+bool Skeleton_LoadSpriteFiles(CSprite*, const char*) { return false; }
+
 void Particle_InitShapes() {}
 void ParticleSystem_AttachLayers() {}
 void ParticleSystem_DetachLayers() {}

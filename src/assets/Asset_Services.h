@@ -43,6 +43,10 @@ public:
     double AnimationDuration() const { return 0; }
 };
 
+// Makes `sprite` a skeleton sprite from a ".json" file and the atlas beside it; false, leaving the
+// sprite as it was, when they give no skeleton data. STAND-IN: never any.
+bool Skeleton_LoadSpriteFiles(CSprite* sprite, const char* jsonPath);
+
 void Particle_InitShapes();
 void ParticleSystem_AttachLayers();
 void ParticleSystem_DetachLayers();

@@ -544,3 +544,6 @@ void RoomDraw_ResetState() {
     SetPortScales({1, 1});
     g_gui = GUIState{};
 }
+
+void Draw_TilemapElement(const GR_IntRect&, CLayer*, CLayerTilemapElement*, float, float, float) {}
+void Draw_TileData(int32_t, uint32_t, int32_t, float, float) {}

@@ -11,6 +11,8 @@
 
 class CInstance;
 class CRoom;
+struct CLayer;
+struct CLayerTilemapElement;
 struct RoomView;
 
 // Draw event subtypes besides the plain draw (0).
@@ -85,3 +87,11 @@ void GUI_SetMaximise(float xScale, float yScale, float xOffset, float yOffset);
 
 // Port scales 1, the GUI state and the current view back to their start.
 void RoomDraw_ResetState();
+
+// A tilemap straight into the vertex batch: with a layer, at the layer's offset plus the element's
+// position and the current drawing depth; without one (`tilemap_draw`), at (x, y) and `depth`.
+// STAND-IN: draws nothing until layer drawing lands.
+void Draw_TilemapElement(const GR_IntRect& rect, CLayer* layer, CLayerTilemapElement* element, float x, float y,
+                         float depth);
+// One tile word of a tileset (a background index) at a frame (`draw_tile`). STAND-IN: draws nothing.
+void Draw_TileData(int32_t tileset, uint32_t tileWord, int32_t frame, float x, float y);
