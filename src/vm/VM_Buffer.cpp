@@ -8,14 +8,14 @@
 #include "core/Variable_BuiltIn.h"
 #include "image/Image_Data.h"
 #include "vm/VM_Instruction.h"
+#include "vm/VM_Operators.h"
 #include "vm/VM_Stack.h"
 
 const VMExecutor VM_ExecutorTable[32] = {
-    DoPush,         DoPushLocal,    DoPushGlobal,   DoPushBuiltin,  DoPushImmediate, DoPop,          DoDup,
-    DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable,  DoNotAvailable, DoNotAvailable,
-    DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable,  DoNotAvailable, DoNotAvailable,
-    DoNotAvailable, DoBranch,       DoBranchTrue,   DoBranchFalse,  DoCall,          DoNotAvailable, DoNotAvailable,
-    DoRet,          DoExit,         DoPopNull,      DoPopNull,
+    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,          DoDup,          DoConv,
+    DoNotAvailable,  DoNotAvailable,       DoNotAvailable,        DoNotAvailable,         DoNotAvailable,           DoNotAvailable,          DoNotAvailable,          DoNotAvailable,
+    DoNotAvailable,  DoNotAvailable,       DoNotAvailable,        DoNotAvailable,         DoNotAvailable,           DoNotAvailable,          DoBranch,       DoBranchTrue,
+    DoBranchFalse, DoCall, DoNotAvailable, DoNotAvailable, DoRet,      DoExit,         DoPopNull,      DoPopNull,
 };
 
 namespace {

@@ -436,10 +436,18 @@ uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     return sp;
 }
 
-uint8_t* DoNotAvailable(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
+void VM_FailAtInstruction(VMExec* frame, const char* format, ...) {
     // Back to the instruction, whose cells are still on the stack, so that the frame unwinds from there.
     frame->pc = frame->current;
     frame->next -= 1;
-    VM_Fail(frame, "Opcode 0x%02x cannot be executed yet", word >> 24);
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format_VPrintf(format, args);
+    va_end(args);
+    VM_Fail(frame, "%s", text.c_str());
+}
+
+uint8_t* DoNotAvailable(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
+    VM_FailAtInstruction(frame, "Opcode 0x%02x cannot be executed yet", word >> 24);
     return sp;
 }

@@ -78,6 +78,9 @@ uint8_t* VM_GrowStack(uint8_t* sp, VMExec* frame, int32_t need);
 // The interpreter's fatal error for the running frame: reported through VM_Error, then the frame
 // is abandoned.
 void VM_Fail(VMExec* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// VM_Fail for an executor that leaves the stack as it found it: the frame unwinds from before
+// the instruction.
+void VM_FailAtInstruction(VMExec* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Ends the frame at once (the error report's abandonExecution).
 void VM_Abandon(VMExec* frame);
 

@@ -87,9 +87,12 @@ void VM_SetArguments(ScriptValue* args, int32_t count) {
 }
 
 void VM_ResetState() {
+    // The hooks that other subsystems install stay.
     const VMExtensionCall extensionCall = g_vm.extensionCall;
+    const auto modelOperator = g_vm.modelOperator;
     g_vm = VMState{};
     g_vm.extensionCall = extensionCall;
+    g_vm.modelOperator = modelOperator;
 }
 
 void VM_SetExtensionCall(VMExtensionCall call) { g_vm.extensionCall = call; }

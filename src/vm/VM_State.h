@@ -20,6 +20,8 @@ struct VMState {
     bool trace = false;
     uint32_t branches = 0;  // branch counter: messages are pumped every 4096 branches
     VMExtensionCall extensionCall = nullptr;
+    // The object model's semantics of the operators, installed by the object model.
+    uint8_t* (*modelOperator)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) = nullptr;
     std::vector<const char*> strings;  // the image's string table, checked once
     int32_t localCount = 0;            // locals of each unit, as the image declares them
     // Builtin variables that code without an instance may reach: the argument family, which

@@ -5,6 +5,7 @@
 #include "core/Code_Memory.h"
 #include "core/Format_Number.h"
 #include "vm/VM_Instruction.h"
+#include "vm/VM_Operators.h"
 
 namespace {
 
@@ -28,42 +29,6 @@ bool Matches(int32_t cell, int32_t want) { return cell == want || (IsIntLike(cel
 const char* TypeName(int32_t t) {
     static const char* const names[16] = {"d", "f", "i", "l", "b", "v", "s", "ds", "8", "9", "10", "11", "12", "13", "14", "e"};
     return names[t & 15];
-}
-
-// Whether an operator of this index reads its operands the object model's way for this mode.
-bool ModelSemantics(int32_t op, int32_t mode) {
-    switch (op) {
-    case VM_OP_ADD: return mode == 1 || mode == 2;
-    case VM_OP_SUB:
-    case VM_OP_MUL:
-    case VM_OP_DIV:
-    case VM_OP_MOD: return mode == 1;
-    case VM_OP_REM: return false;
-    default: return mode != 0;
-    }
-}
-
-// The typed result of a binary operator on (left, right), or -1 when the member refuses the pair.
-int32_t BinaryResult(int32_t op, int32_t left, int32_t right) {
-    if (left == VM_TYPE_VARIABLE || right == VM_TYPE_VARIABLE) return VM_TYPE_VARIABLE;
-    if (IsNumeric(left) && IsNumeric(right)) {
-        if (left == VM_TYPE_DOUBLE || right == VM_TYPE_DOUBLE) return VM_TYPE_DOUBLE;
-        return left == VM_TYPE_INT && right == VM_TYPE_INT ? VM_TYPE_INT : VM_TYPE_LONG;
-    }
-    const bool bothBool = left == VM_TYPE_BOOL && right == VM_TYPE_BOOL;
-    switch (op) {
-    case VM_OP_ADD: return left == VM_TYPE_STRING && right == VM_TYPE_STRING ? VM_TYPE_STRING : -1;
-    case VM_OP_MUL:
-        return right == VM_TYPE_STRING && (left == VM_TYPE_DOUBLE || left == VM_TYPE_INT) ? VM_TYPE_STRING : -1;
-    case VM_OP_AND:
-    case VM_OP_OR:
-        if (bothBool) return VM_TYPE_INT;
-        return (left == VM_TYPE_DOUBLE && right == VM_TYPE_BOOL) || (left == VM_TYPE_BOOL && right == VM_TYPE_DOUBLE)
-                   ? VM_TYPE_DOUBLE
-                   : -1;
-    case VM_OP_XOR: return bothBool ? VM_TYPE_INT : -1;
-    default: return -1;
-    }
 }
 
 class Verifier {
@@ -394,8 +359,8 @@ private:
         Pop(t1, "an operator's right operand");
         Pop(t2, "an operator's left operand");
         if (!IsOperandType(t1) || !IsOperandType(t2)) Refuse("an operator cannot take these types");
-        if (ModelSemantics(op, int32_t((word >> 8) & 0xF))) return Push(VM_TYPE_VARIABLE);
-        const int32_t result = BinaryResult(op, t2, t1);
+        if (VM_ModelSemantics(word)) return Push(VM_TYPE_VARIABLE);
+        const int32_t result = VM_BinaryResultType(op, t2, t1);
         if (result < 0) Refuse(Format_Printf("the operator cannot combine %s with %s", TypeName(t2), TypeName(t1)));
         Push(result);
     }
@@ -455,6 +420,28 @@ int32_t VM_CellSize(int32_t dataType) {
 }
 
 int32_t VM_InstructionSize(uint32_t word) { return 4 + (VM_HasOperand(word) ? VM_OperandSize(VM_Type1(word)) : 0); }
+
+int32_t VM_BinaryResultType(int32_t op, int32_t left, int32_t right) {
+    if (left == VM_TYPE_VARIABLE || right == VM_TYPE_VARIABLE) return VM_TYPE_VARIABLE;
+    if (IsNumeric(left) && IsNumeric(right)) {
+        if (left == VM_TYPE_DOUBLE || right == VM_TYPE_DOUBLE) return VM_TYPE_DOUBLE;
+        return left == VM_TYPE_INT && right == VM_TYPE_INT ? VM_TYPE_INT : VM_TYPE_LONG;
+    }
+    const bool bothBool = left == VM_TYPE_BOOL && right == VM_TYPE_BOOL;
+    switch (op) {
+    case VM_OP_ADD: return left == VM_TYPE_STRING && right == VM_TYPE_STRING ? VM_TYPE_STRING : -1;
+    case VM_OP_MUL:
+        return right == VM_TYPE_STRING && (left == VM_TYPE_DOUBLE || left == VM_TYPE_INT) ? VM_TYPE_STRING : -1;
+    case VM_OP_AND:
+    case VM_OP_OR:
+        if (bothBool) return VM_TYPE_INT;
+        return (left == VM_TYPE_DOUBLE && right == VM_TYPE_BOOL) || (left == VM_TYPE_BOOL && right == VM_TYPE_DOUBLE)
+                   ? VM_TYPE_DOUBLE
+                   : -1;
+    case VM_OP_XOR: return bothBool ? VM_TYPE_INT : -1;
+    default: return -1;
+    }
+}
 
 VMVerified VM_Verify(const uint8_t* code, int32_t size, int32_t start, const VMVerifyLimits& limits) {
     return Verifier(code, size, start, limits).Run();

@@ -49,6 +49,18 @@ void Next(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue
     result = ScriptValue::FromReal(n + 1);
 }
 
+// Values of the kinds that bytecode cannot make by itself.
+void Int32Of(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromInt32(args[0].AsInt32());
+}
+void Int64Of(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromInt64(args[0].AsInt64());
+}
+void ArrayOf(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    ScriptValue* element = result.ElementForWrite(0);
+    if (element) element->Assign(args[0]);
+}
+
 void Reenter(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
     Code_Main_Execute(self, other, g_main, result, 0);
 }
@@ -59,6 +71,9 @@ void RegisterBuiltins() {
     Code_Function_Add("vmtest_log", Log, -1, 0);
     Code_Function_Add("vmtest_next", Next, 1, 0);
     Code_Function_Add("vmtest_reenter", Reenter, 0, 0);
+    Code_Function_Add("vmtest_int32", Int32Of, 1, 0);
+    Code_Function_Add("vmtest_int64", Int64Of, 1, 0);
+    Code_Function_Add("vmtest_array", ArrayOf, 1, 0);
 }
 
 void CreateGlobals(int32_t globals, int32_t instances) {
@@ -77,7 +92,7 @@ Seen& Record() { return g_seen; }
 
 std::string Describe(const ScriptValue& value) {
     switch (value.Kind()) {
-    case VALUE_REAL: return Format_Printf("real %g", value.real);
+    case VALUE_REAL: return Format_Printf("real %.17g", value.real);
     case VALUE_BOOL: return Format_Printf("bool %g", value.real);
     case VALUE_INT32: return Format_Printf("int32 %d", value.i32);
     case VALUE_INT64: return Format_Printf("int64 %lld", (long long)value.i64);

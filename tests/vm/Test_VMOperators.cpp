@@ -1,0 +1,84 @@
+// The operators of the typed semantics, run as assembled blocks: a table per family of cases, the
+// conversions as a matrix, and the reference counts of strings that operators consume.
+#include <gtest/gtest.h>
+
+#include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
+#include "core/Variable_Globals.h"
+#include "vm/Test_VMSupport.h"
+
+using vmtest::Game;
+using vmtest::VMTest;
+
+namespace {
+
+struct OpCase {
+    const char* what;
+    const char* listing;
+    const char* result;
+    const char* error;  // the error the run reports; "" for none
+};
+
+class VMOperatorTable : public VMTest, public ::testing::WithParamInterface<OpCase> {};
+
+TEST_P(VMOperatorTable, Computes) {
+    const OpCase& c = GetParam();
+    ASSERT_TRUE(Load(Game({{"main", c.listing}})));
+    EXPECT_EQ(RunMain(), c.result);
+    if (*c.error) EXPECT_NE(Error().find(c.error), std::string::npos) << Error();
+    else EXPECT_EQ(Error(), "");
+}
+
+// Operand types are written right (the top cell) first: sub.i.d is left d minus right i.
+// The conversions matrix: each source type to each target type, read back as a value.
+const OpCase kConversions[] = {
+    {"d to f", "push.d 2.75\nconv.d.f\nconv.f.v\nret.v", "real 2.75", ""},
+    {"d to i truncates", "push.d -2.75\nconv.d.i\nconv.i.v\nret.v", "real -2", ""},
+    {"d to l", "push.d 2.75\nconv.d.l\nconv.l.v\nret.v", "int64 2", ""},
+    {"d to b above 0.5", "push.d 0.6\nconv.d.b\nconv.b.v\nret.v", "bool 1", ""},
+    {"d to b at 0.5", "push.d 0.5\nconv.d.b\nconv.b.v\nret.v", "bool 0", ""},
+    {"d to v", "push.d 2.75\nconv.d.v\nret.v", "real 2.75", ""},
+    {"d to s by %g", "push.d 2.75\nconv.d.s\nconv.s.v\nret.v", "string 2.75", ""},
+    {"d to s of a large number", "push.d 1234567\nconv.d.s\nconv.s.v\nret.v", "string 1.23457e+006", ""},
+    {"f to d truncates to int32", "push.f 2.75\nconv.f.d\nconv.d.v\nret.v", "real 2", ""},
+    {"f to i", "push.f 2.75\nconv.f.i\nconv.i.v\nret.v", "real 2", ""},
+    {"f to l", "push.f -2.75\nconv.f.l\nconv.l.v\nret.v", "int64 -2", ""},
+    {"f to b", "push.f 0.75\nconv.f.b\nconv.b.v\nret.v", "bool 1", ""},
+    {"f to s", "push.f 2.5\nconv.f.s\nconv.s.v\nret.v", "string 2.5", ""},
+    {"i to d", "push.i -3\nconv.i.d\nconv.d.v\nret.v", "real -3", ""},
+    {"i to f", "push.i -3\nconv.i.f\nconv.f.v\nret.v", "real -3", ""},
+    {"i to l sign-extends", "push.i -3\nconv.i.l\nconv.l.v\nret.v", "int64 -3", ""},
+    {"i to b", "push.i -3\nconv.i.b\nconv.b.v\nret.v", "bool 0", ""},
+    {"i to s by %d", "push.i -3\nconv.i.s\nconv.s.v\nret.v", "string -3", ""},
+    {"l to d", "push.l 5\nconv.l.d\nconv.d.v\nret.v", "real 5", ""},
+    {"l to f", "push.l 5\nconv.l.f\nconv.f.v\nret.v", "real 5", ""},
+    {"l to i keeps the low 32 bits", "push.l 4294967301\nconv.l.i\nconv.i.v\nret.v", "real 5", ""},
+    {"l to b", "push.l 1\nconv.l.b\nconv.b.v\nret.v", "bool 1", ""},
+    {"l to v stays int64", "push.l 5\nconv.l.v\nret.v", "int64 5", ""},
+    {"l to s by %lld", "push.l -9000000000\nconv.l.s\nconv.s.v\nret.v", "string -9000000000", ""},
+    {"b to d", "push.b true\nconv.b.d\nconv.d.v\nret.v", "real 1", ""},
+    {"b to f", "push.b false\nconv.b.f\nconv.f.v\nret.v", "real 0", ""},
+    {"b to i", "push.b true\nconv.b.i\nconv.i.v\nret.v", "real 1", ""},
+    {"b to l", "push.b true\nconv.b.l\nconv.l.v\nret.v", "int64 1", ""},
+    {"b to v is a bool", "push.b true\nconv.b.v\nret.v", "bool 1", ""},
+    {"b to s", "push.b false\nconv.b.s\nconv.s.v\nret.v", "string false", ""},
+    {"s to d by atof", "push.s \"12.5xyz\"\nconv.s.d\nconv.d.v\nret.v", "real 12.5", ""},
+    {"s to f", "push.s \"12.5\"\nconv.s.f\nconv.f.v\nret.v", "real 12.5", ""},
+    {"s to i by atoi", "push.s \"12.5\"\nconv.s.i\nconv.i.v\nret.v", "real 12", ""},
+    {"s to i stops at the int32 range", "push.s \"99999999999\"\nconv.s.i\nconv.i.v\nret.v", "real 2147483647", ""},
+    {"s to l", "push.s \"-12\"\nconv.s.l\nconv.l.v\nret.v", "int64 -12", ""},
+    {"\"True\" to b", "push.s \"True\"\nconv.s.b\nconv.b.v\nret.v", "bool 0", ""},
+    {"\"true\" to b", "push.s \"true\"\nconv.s.b\nconv.b.v\nret.v", "bool 1", ""},
+    {"s to v", "push.s \"hi\"\nconv.s.v\nret.v", "string hi", ""},
+    {"v real to i", "push.d 2.5\nconv.d.v\nconv.v.i\nconv.i.v\nret.v", "real 2", ""},
+    {"v real to s", "push.d 2.5\nconv.d.v\nconv.v.s\nconv.s.v\nret.v", "string 2.5", ""},
+    {"v string to s keeps the text", "push.s \"hi\"\nconv.s.v\nconv.v.s\nconv.s.v\nret.v", "string hi", ""},
+    {"v string \"true\" to b", "push.s \"true\"\nconv.s.v\nconv.v.b\nconv.b.v\nret.v", "bool 1", ""},
+    {"v int64 to d", "push.i 7\nconv.i.v\ncall.i vmtest_int64 1\nconv.v.d\nconv.d.v\nret.v", "real 7", ""},
+    {"v undefined to b", "call.i vmtest_log 0\nconv.v.b\nconv.b.v\nret.v", "bool 0", ""},
+    {"v array", "push.d 1\nconv.d.v\ncall.i vmtest_array 1\nconv.v.d\nconv.d.v\nret.v", "undefined",
+     "DoConv :1: illegal array use"},
+};
+INSTANTIATE_TEST_SUITE_P(Conversions, VMOperatorTable, ::testing::ValuesIn(kConversions));
+
+}  // namespace
