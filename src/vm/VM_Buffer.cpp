@@ -13,7 +13,7 @@
 
 const VMExecutor VM_ExecutorTable[32] = {
     DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,          DoDup,          DoConv,
-    DoNotAvailable,  DoNotAvailable,       DoNotAvailable,        DoNotAvailable,         DoNotAvailable,           DoNotAvailable,          DoNotAvailable,          DoNotAvailable,
+    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,          DoNotAvailable,          DoNotAvailable,
     DoNotAvailable,  DoNotAvailable,       DoNotAvailable,        DoNotAvailable,         DoNotAvailable,           DoNotAvailable,          DoBranch,       DoBranchTrue,
     DoBranchFalse, DoCall, DoNotAvailable, DoNotAvailable, DoRet,      DoExit,         DoPopNull,      DoPopNull,
 };

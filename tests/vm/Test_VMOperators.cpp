@@ -30,6 +30,51 @@ TEST_P(VMOperatorTable, Computes) {
 }
 
 // Operand types are written right (the top cell) first: sub.i.d is left d minus right i.
+const OpCase kArithmetic[] = {
+    {"d+d", "push.d 1.5\npush.d 2.25\nadd.d.d\nconv.d.v\nret.v", "real 3.75", ""},
+    {"i+i wraps", "push.i 2147483647\npush.i 1\nadd.i.i\nconv.i.v\nret.v", "real -2147483648", ""},
+    {"l+i is int64", "push.l 9000000000\npush.i 1\nadd.i.l\nconv.l.v\nret.v", "int64 9000000001", ""},
+    {"i+d is real", "push.i 2\npush.d 0.5\nadd.d.i\nconv.d.v\nret.v", "real 2.5", ""},
+    {"s+s joins", "push.s \"ab\"\npush.s \"cd\"\nadd.s.s\nconv.s.v\nret.v", "string abcd", ""},
+    {"a variable int32 added to a d gives a real",
+     "push.d 1.5\npush.i 2\nconv.i.v\ncall.i vmtest_int32 1\nadd.v.d\nret.v", "real 3.5", ""},
+    {"variable strings join", "push.s \"x\"\nconv.s.v\npush.s \"y\"\nconv.s.v\nadd.v.v\nret.v", "string xy", ""},
+    {"a variable string and a number", "push.s \"x\"\nconv.s.v\npush.d 1\nadd.d.v\nret.v", "undefined",
+     "DoAdd :: Execution Error"},
+    {"add of an array", "push.d 1\nconv.d.v\ncall.i vmtest_array 1\npush.d 1\nadd.d.v\nret.v", "undefined",
+     "DoAdd :2: illegal array use"},
+    {"add of undefined", "push.d 1\ncall.i vmtest_log 0\nadd.v.d\nret.v", "undefined", "DoAdd :1: undefined value"},
+    {"d-i", "push.d 5\npush.i 7\nsub.i.d\nconv.d.v\nret.v", "real -2", ""},
+    {"i-i wraps", "push.i -2147483648\npush.i 1\nsub.i.i\nconv.i.v\nret.v", "real 2147483647", ""},
+    {"sub refuses a string", "push.s \"x\"\nconv.s.v\npush.d 1\nsub.d.v\nret.v", "undefined",
+     "DoSub :: Execution Engine - Cannot operate on string type"},
+    {"l*l wraps", "push.l 4611686018427387904\npush.l 4\nmul.l.l\nconv.l.v\nret.v", "int64 0", ""},
+    {"3 times a string", "push.d 3\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", "string ababab", ""},
+    {"0 times a string", "push.d 0\npush.s \"ab\"\nmul.s.d\nconv.s.v\nret.v", "string ", ""},
+    {"-2 times a string", "push.i -2\npush.s \"ab\"\nmul.s.i\nconv.s.v\nret.v", "string ", ""},
+    {"mul of an array on the left is malformed",
+     "push.d 1\nconv.d.v\ncall.i vmtest_array 1\npush.d 1\nmul.d.v\nret.v", "undefined", "Variable is malformed"},
+    {"i/i truncates", "push.i -7\npush.i 2\ndiv.i.i\nconv.i.v\nret.v", "real -3", ""},
+    {"the most negative int32 by -1 wraps", "push.i -2147483648\npush.i -1\ndiv.i.i\nconv.i.v\nret.v",
+     "real -2147483648", ""},
+    {"i/i by zero", "push.i 1\npush.i 0\ndiv.i.i\nconv.i.v\nret.v", "undefined", "DoDiv :: Divide by zero"},
+    {"l/l by zero", "push.l 1\npush.l 0\ndiv.l.l\nconv.l.v\nret.v", "undefined", "DoDiv :: Divide by zero"},
+    {"d/d by zero is not checked", "push.d 1\npush.d 0\ndiv.d.d\nconv.d.v\nret.v", "real 1.#INF", ""},
+    {"div refuses a string on the right", "push.d 1\npush.s \"x\"\nconv.s.v\ndiv.v.d\nret.v", "undefined",
+     "DoDiv :1: Execution Engine - Cannot operate on string type"},
+    {"7 rem 2 gives 3 as a real", "push.d 7\npush.d 2\nrem.d.d\nconv.d.v\nret.v", "real 3", ""},
+    {"-7 rem 2 truncates", "push.i -7\npush.i 2\nrem.i.i\nconv.i.v\nret.v", "real -3", ""},
+    {"7.9 rem 0.5", "push.d 7.9\npush.d 0.5\nrem.d.d\nconv.d.v\nret.v", "undefined", "DoRem :: Divide by zero"},
+    {"rem by an integer zero", "push.d 7\npush.i 0\nrem.i.d\nconv.d.v\nret.v", "undefined", "DoRem :: Divide by zero"},
+    {"d mod d", "push.d 7.5\npush.d 2\nmod.d.d\nconv.d.v\nret.v", "real 1.5", ""},
+    {"i mod i keeps the dividend's sign", "push.i -7\npush.i 3\nmod.i.i\nconv.i.v\nret.v", "real -1", ""},
+    {"the most negative int64 mod -1", "push.l -9223372036854775807\npush.l 1\nsub.l.l\npush.l -1\nmod.l.l\nconv.l.v\nret.v",
+     "int64 0", ""},
+    {"5 mod 0", "push.i 5\npush.i 0\nmod.i.i\nconv.i.v\nret.v", "undefined", "DoMod :: Divide by zero"},
+    {"5.0 mod 1e-11", "push.d 5\npush.d 1e-11\nmod.d.d\nconv.d.v\nret.v", "undefined", "DoMod :: Divide by zero"},
+};
+INSTANTIATE_TEST_SUITE_P(Arithmetic, VMOperatorTable, ::testing::ValuesIn(kArithmetic));
+
 // The conversions matrix: each source type to each target type, read back as a value.
 const OpCase kConversions[] = {
     {"d to f", "push.d 2.75\nconv.d.f\nconv.f.v\nret.v", "real 2.75", ""},
@@ -40,6 +85,7 @@ const OpCase kConversions[] = {
     {"d to v", "push.d 2.75\nconv.d.v\nret.v", "real 2.75", ""},
     {"d to s by %g", "push.d 2.75\nconv.d.s\nconv.s.v\nret.v", "string 2.75", ""},
     {"d to s of a large number", "push.d 1234567\nconv.d.s\nconv.s.v\nret.v", "string 1.23457e+006", ""},
+    {"NaN to i", "push.d 0\npush.d 0\ndiv.d.d\nconv.d.i\nconv.i.v\nret.v", "real -2147483648", ""},
     {"f to d truncates to int32", "push.f 2.75\nconv.f.d\nconv.d.v\nret.v", "real 2", ""},
     {"f to i", "push.f 2.75\nconv.f.i\nconv.i.v\nret.v", "real 2", ""},
     {"f to l", "push.f -2.75\nconv.f.l\nconv.l.v\nret.v", "int64 -2", ""},
@@ -80,5 +126,12 @@ const OpCase kConversions[] = {
      "DoConv :1: illegal array use"},
 };
 INSTANTIATE_TEST_SUITE_P(Conversions, VMOperatorTable, ::testing::ValuesIn(kConversions));
+
+// Words that ask for the object model's semantics end their frame until the model is there.
+TEST_F(VMTest, ModelSemanticsWithoutTheModelEndTheFrame) {
+    ASSERT_TRUE(Load(Game({{"main", "push.d 1\npush.d 2\n.word 0x0C000100\nret.v"}})));
+    EXPECT_EQ(RunMain(), "undefined");
+    EXPECT_NE(Error().find("needs the script object model"), std::string::npos) << Error();
+}
 
 }  // namespace
