@@ -13,8 +13,8 @@
 
 const VMExecutor VM_ExecutorTable[32] = {
     DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,          DoDup,          DoConv,
-    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,          DoNotAvailable,          DoNotAvailable,
-    DoNotAvailable,  DoNotAvailable,       DoNotAvailable,        DoNotAvailable,         DoNotAvailable,           DoNotAvailable,          DoBranch,       DoBranchTrue,
+    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,          DoAnd,          DoOr,
+    DoXor,  DoNeg,       DoNot,        DoShl,         DoShr,           DoNotAvailable,          DoBranch,       DoBranchTrue,
     DoBranchFalse, DoCall, DoNotAvailable, DoNotAvailable, DoRet,      DoExit,         DoPopNull,      DoPopNull,
 };
 
