@@ -12,10 +12,10 @@
 #include "vm/VM_Stack.h"
 
 const VMExecutor VM_ExecutorTable[32] = {
-    DoPush, DoPushLocal, DoPushGlobal, DoPushBuiltin, DoPushImmediate, DoPop,          DoDup,          DoConv,
-    DoMul,  DoDiv,       DoRem,        DoMod,         DoAdd,           DoSub,          DoAnd,          DoOr,
-    DoXor,  DoNeg,       DoNot,        DoShl,         DoShr,           DoNotAvailable,          DoBranch,       DoBranchTrue,
-    DoBranchFalse, DoCall, DoNotAvailable, DoNotAvailable, DoRet,      DoExit,         DoPopNull,      DoPopNull,
+    DoPush,        DoPushLocal, DoPushGlobal,   DoPushBuiltin,  DoPushImmediate, DoPop,  DoDup,     DoConv,
+    DoMul,         DoDiv,       DoRem,          DoMod,          DoAdd,           DoSub,  DoAnd,     DoOr,
+    DoXor,         DoNeg,       DoNot,          DoShl,          DoShr,           DoSet,  DoBranch,  DoBranchTrue,
+    DoBranchFalse, DoCall,      DoNotAvailable, DoNotAvailable, DoRet,           DoExit, DoPopNull, DoPopNull,
 };
 
 namespace {

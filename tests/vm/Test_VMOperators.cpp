@@ -124,6 +124,28 @@ const OpCase kLogic[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Logic, VMOperatorTable, ::testing::ValuesIn(kLogic));
 
+const OpCase kComparison[] = {
+    {"0.1 + 0.2 == 0.3 within epsilon", "push.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\nset.d.d eq\nconv.b.v\nret.v",
+     "bool 1", ""},
+    {"0.1 + 0.2 > 0.3 is false", "push.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\nset.d.d gt\nconv.b.v\nret.v", "bool 0", ""},
+    {"undefined == a number is false", "call.i vmtest_log 0\npush.d 1\nset.d.v eq\nconv.b.v\nret.v", "bool 0", ""},
+    {"undefined != a number is true", "call.i vmtest_log 0\npush.d 1\nset.d.v ne\nconv.b.v\nret.v", "bool 1", ""},
+    {"undefined == undefined", "call.i vmtest_log 0\ncall.i vmtest_log 0\nset.v.v eq\nconv.b.v\nret.v", "bool 1", ""},
+    {"i < d", "push.i 1\npush.d 1.5\nset.d.i lt\nconv.b.v\nret.v", "bool 1", ""},
+    {"l extremes do not overflow", "push.l -9223372036854775807\npush.l 9223372036854775807\nset.l.l lt\nconv.b.v\nret.v",
+     "bool 1", ""},
+    {"i >= b", "push.i 1\npush.b true\nset.b.i ge\nconv.b.v\nret.v", "bool 1", ""},
+    {"\"10\" < \"9\" by bytes", "push.s \"10\"\npush.s \"9\"\nset.s.s lt\nconv.b.v\nret.v", "bool 1", ""},
+    {"equal texts", "push.s \"ab\"\nconv.s.v\npush.s \"ab\"\nset.s.v eq\nconv.b.v\nret.v", "bool 1", ""},
+    {"texts <=", "push.s \"b\"\npush.s \"a\"\nset.s.s le\nconv.b.v\nret.v", "bool 0", ""},
+    {"a bool against a string", "push.b true\npush.s \"x\"\nset.s.b eq\nconv.b.v\nret.v", "bool 1", ""},
+    {"a string against a number is only different",
+     "push.s \"1\"\nconv.s.v\npush.d 1\nset.d.v ne\nconv.b.v\nret.v", "bool 1", ""},
+    {"int64 variable against a real", "push.i 3\nconv.i.v\ncall.i vmtest_int64 1\npush.d 3\nset.d.v eq\nconv.b.v\nret.v",
+     "bool 1", ""},
+};
+INSTANTIATE_TEST_SUITE_P(Comparison, VMOperatorTable, ::testing::ValuesIn(kComparison));
+
 // The conversions matrix: each source type to each target type, read back as a value.
 const OpCase kConversions[] = {
     {"d to f", "push.d 2.75\nconv.d.f\nconv.f.v\nret.v", "real 2.75", ""},
@@ -175,6 +197,23 @@ const OpCase kConversions[] = {
      "DoConv :1: illegal array use"},
 };
 INSTANTIATE_TEST_SUITE_P(Conversions, VMOperatorTable, ::testing::ValuesIn(kConversions));
+
+// Operators that consume strings release them: the stored string keeps only its own reference.
+TEST_F(VMTest, OperatorsReleaseTheStringsTheyConsume) {
+    const char* listing =
+        "push.s \"ab\"\npop.v.s global.s\n"
+        "push.v global.s\npush.v global.s\nadd.v.v\npopz.v\n"
+        "push.d 2\npush.v global.s\nconv.v.s\nmul.s.d\npopz.s\n"
+        "push.v global.s\npush.s \"ab\"\nset.s.v eq\npopz.b\n"
+        "push.v global.s\nconv.v.s\nconv.s.d\npopz.d\n"
+        "push.v global.s\nret.v";
+    ASSERT_TRUE(Load(Game({{"main", listing}})));
+    EXPECT_EQ(RunMain(), "string ab");
+    EXPECT_EQ(Error(), "");
+    ScriptValue* stored = GlobalVariableObject->GetSlot(0);
+    ASSERT_EQ(stored->Kind(), VALUE_STRING);
+    EXPECT_EQ(stored->str->refCount, 1);
+}
 
 // Words that ask for the object model's semantics end their frame until the model is there.
 TEST_F(VMTest, ModelSemanticsWithoutTheModelEndTheFrame) {
