@@ -10,6 +10,7 @@
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
 #include "vm/VM_Buffer.h"
+#include "vm/VM_Lines.h"
 #include "vm/VM_State.h"
 
 namespace {
@@ -66,6 +67,9 @@ void Bind(CCode& code) {
         code.m_pBytecode = block;
         code.m_pName = block->name;
         code.m_localsCount = g_vm.localCount;
+        const VMUnitDebugInfo debug = VM_UnitDebugInfo(code.m_index);
+        code.m_pLineTable = debug.lines;
+        code.m_pSource = debug.source;
     }
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Value_Script.h"
+#include "vm/VM_Lines.h"
 
 struct VMBlock;
 struct VMExec;
@@ -34,6 +35,9 @@ struct VMState {
     int64_t budgetLeft = -1;
     // Blocks by code index, made when a code object of that index is first bound.
     std::vector<std::unique_ptr<VMBlock>> blocks;
+    // Line blocks made from the debug-information file, and the text of the last line looked up.
+    std::vector<std::unique_ptr<VMLineBlock>> lineBlocks;
+    char lineText[256] = {};
     bool installed = false;
     // How often the game's code entered the interpreter: code objects bound and units run.
     int64_t binds = 0;

@@ -137,13 +137,14 @@ void VMTest::TearDown() {
     DataImageTest::TearDown();
 }
 
-bool VMTest::Load(const std::vector<uint8_t>& image) {
+bool VMTest::Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo) {
     Runner_RegisterChunkOwners();
     RunnerImageServices services;
     services.initVslFunctions = RegisterBuiltins;
     services.createGlobals = CreateGlobals;
     Runner_SetImageServices(services);
     if (!LoadEmbedded(image) || !Runner_ScanGameHeader()) return false;
+    if (!debugInfo.empty()) Runner_LoadDebugInfo(debugInfo);
     VM_Init();
     if (!Runner_ProcessChunks()) return false;
     Runtime_Error_SetCapture(true);

@@ -27,7 +27,7 @@ protected:
     void SetUp() override;
     void TearDown() override;
     // Loads the game and prepares its scripts; false when loading failed.
-    bool Load(const std::vector<uint8_t>& image);
+    bool Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo = {});
     // Runs unit 0; the result's text ("real 5", "string hi", "undefined", ...).
     std::string RunMain();
     // The first error the run captured; empty when none.
