@@ -10,12 +10,13 @@
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Operators.h"
 #include "vm/VM_Stack.h"
+#include "vm/VM_With.h"
 
 const VMExecutor VM_ExecutorTable[32] = {
     DoPush,        DoPushLocal, DoPushGlobal,   DoPushBuiltin,  DoPushImmediate, DoPop,  DoDup,     DoConv,
     DoMul,         DoDiv,       DoRem,          DoMod,          DoAdd,           DoSub,  DoAnd,     DoOr,
     DoXor,         DoNeg,       DoNot,          DoShl,          DoShr,           DoSet,  DoBranch,  DoBranchTrue,
-    DoBranchFalse, DoCall,      DoNotAvailable, DoNotAvailable, DoRet,           DoExit, DoPopNull, DoPopNull,
+    DoBranchFalse, DoCall,      DoPushEnv,      DoPopEnv,       DoRet,           DoExit, DoPopNull, DoPopNull,
 };
 
 namespace {

@@ -23,6 +23,7 @@
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Stack.h"
 #include "vm/VM_State.h"
+#include "vm/VM_With.h"
 
 namespace {
 
@@ -152,6 +153,10 @@ bool TakeResult(VMExec* frame, ScriptValue& value) {
     const VMVerified& v = frame->block->verified;
     int32_t node = frame->finishNode >= 0 ? frame->finishNode : v.endState;
     if (node <= VM_NODE_EMPTY) return false;
+    if (v.nodes[size_t(node)].type == VM_TYPE_WITH) {
+        frame->sp = VM_ReleaseCells(frame->sp, *frame->block, node);
+        return false;
+    }
     frame->sp = const_cast<uint8_t*>(VM_ReadCell(value, v.nodes[size_t(node)].type, frame->sp));
     frame->sp = VM_ReleaseCells(frame->sp, *frame->block, v.nodes[size_t(node)].parent);
     return true;
@@ -171,6 +176,7 @@ uint8_t* VM_ReleaseCells(uint8_t* sp, const VMBlock& block, int32_t node) {
         const int32_t type = block.verified.nodes[size_t(node)].type;
         if (type == VM_TYPE_VARIABLE) VM_ReleaseValue(VM_ValueCell(sp));
         else if (type == VM_TYPE_STRING) ScriptString_Release(VM_StringCell(sp));
+        else if (type == VM_TYPE_WITH) VM_ReleaseWith(sp);
         sp += VM_SlotSize(type);
     }
     return sp;
@@ -331,28 +337,28 @@ void CountBranch() {
     if ((++VM_State().branches & 0xFFF) == 0) Runner_ProcessMessages();
 }
 
-void Jump(VMExec* frame, uint32_t word) {
+}  // namespace
+
+void VM_Jump(VMExec* frame, uint32_t word) {
     frame->pc = frame->current + 4 * VM_BranchWords(word);
     frame->next = frame->block->offsetMap[size_t(frame->pc / 4)];
 }
 
-}  // namespace
-
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     CountBranch();
-    Jump(frame, word);
+    VM_Jump(frame, word);
     return sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     CountBranch();
-    if (VM_IntCell(sp) != 0) Jump(frame, word);
+    if (VM_IntCell(sp) != 0) VM_Jump(frame, word);
     return sp + VM_SLOT;
 }
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     CountBranch();
-    if (VM_IntCell(sp) == 0) Jump(frame, word);
+    if (VM_IntCell(sp) == 0) VM_Jump(frame, word);
     return sp + VM_SLOT;
 }
 
@@ -445,9 +451,4 @@ void VM_FailAtInstruction(VMExec* frame, const char* format, ...) {
     const std::string text = Format_VPrintf(format, args);
     va_end(args);
     VM_Fail(frame, "%s", text.c_str());
-}
-
-uint8_t* DoNotAvailable(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
-    VM_FailAtInstruction(frame, "Opcode 0x%02x cannot be executed yet", word >> 24);
-    return sp;
 }

@@ -90,6 +90,9 @@ uint8_t* VM_ReleaseCells(uint8_t* sp, const VMBlock& block, int32_t node);
 // Releases a value cell's payload and leaves it undefined.
 void VM_ReleaseValue(ScriptValue& value);
 
+// A branch of the running instruction to its target.
+void VM_Jump(VMExec* frame, uint32_t word);
+
 // The executors of this part of the engine.
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
@@ -99,5 +102,3 @@ uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExe
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
-// The executor of operators and with-loops until they are built: the frame fails.
-uint8_t* DoNotAvailable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);

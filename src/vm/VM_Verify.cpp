@@ -27,6 +27,7 @@ bool IsOperandType(int32_t t) { return IsCellType(t) && t != VM_TYPE_FLOAT; }
 bool Matches(int32_t cell, int32_t want) { return cell == want || (IsIntLike(cell) && IsIntLike(want)); }
 
 const char* TypeName(int32_t t) {
+    if (t == VM_TYPE_WITH) return "with-loop";
     static const char* const names[16] = {"d", "f", "i", "l", "b", "v", "s", "ds", "8", "9", "10", "11", "12", "13", "14", "e"};
     return names[t & 15];
 }
@@ -244,7 +245,16 @@ private:
             break;
         case VM_OP_CALL: StepCall(word, at); break;
         case VM_OP_PUSH_ENV:
-        case VM_OP_POP_ENV: Refuse("with-statements are not supported");
+            if (word & VM_WITH_OBJECT) Pop(VM_TYPE_VARIABLE, "pushenv");
+            else Pop(VM_TYPE_INT, "pushenv");
+            Push(VM_TYPE_WITH);
+            Flow(int64_t(at) + 4 * int64_t(VM_BranchWords(word)), cur_);  // no target: on to the popenv
+            break;
+        case VM_OP_POP_ENV:
+            if (cur_ == VM_NODE_EMPTY || Top() != VM_TYPE_WITH) Refuse("popenv has no with-loop to end");
+            if (!VM_IsWithBreakOut(word)) Flow(int64_t(at) + 4 * int64_t(VM_BranchWords(word)), cur_);  // the next pass
+            Pop(VM_TYPE_WITH, "popenv");
+            break;
         case VM_OP_RET:
             if (t2 != 0 || !(IsCellType(t1) || t1 == VM_TYPE_EXTRA))
                 Refuse(Format_Printf("ret cannot return type %02x", (word >> 16) & 0xFF));

@@ -10,8 +10,11 @@
 #include "core/Script_Table.h"
 #include "core/Variable_Names.h"
 #include "image/Image_Data.h"
+#include "instance/Code_With.h"
 #include "runner/Runner_StartupChunks.h"
+#include "vm/VM_Exec.h"
 #include "vm/VM_Services.h"
+#include "vm/VM_State.h"
 #include "writer/Writer_ChunksCode.h"
 
 namespace vmtest {
@@ -61,6 +64,14 @@ void ArrayOf(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* 
     if (element) element->Assign(args[0]);
 }
 
+void Visit(ScriptValue&, CInstance* self, CInstance* other, int32_t, ScriptValue*) { g_seen.visits.emplace_back(self, other); }
+
+// Called with no arguments right inside a with-loop's body, where the loop's record is the top
+// cell of the running frame.
+void WithTargets(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    g_seen.withTargets = reinterpret_cast<const WithIterator*>(VM_State().current->sp)->targets;
+}
+
 void Reenter(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
     Code_Main_Execute(self, other, g_main, result, 0);
 }
@@ -74,6 +85,8 @@ void RegisterBuiltins() {
     Code_Function_Add("vmtest_int32", Int32Of, 1, 0);
     Code_Function_Add("vmtest_int64", Int64Of, 1, 0);
     Code_Function_Add("vmtest_array", ArrayOf, 1, 0);
+    Code_Function_Add("vmtest_visit", Visit, 0, 0);
+    Code_Function_Add("vmtest_with_targets", WithTargets, 0, 0);
 }
 
 void CreateGlobals(int32_t globals, int32_t instances) {
@@ -151,12 +164,12 @@ bool VMTest::Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>&
     return Script_Prepare();
 }
 
-std::string VMTest::RunMain() {
+std::string VMTest::RunMain(CInstance* self, CInstance* other) {
     Runtime_Error_SetCapture(true);
     Runtime_Error_ClearFlag();
     if (!g_main) g_main = new CCode(0, 0);
     ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
-    Code_Main_Execute(nullptr, nullptr, g_main, result, 0);
+    Code_Main_Execute(self, other, g_main, result, 0);
     std::string text = Describe(result);
     result.FreePayload();
     return text;

@@ -4,10 +4,13 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Test_DataImageSupport.h"
 #include "writer/Writer_Assembler.h"
+
+class CInstance;
 
 namespace vmtest {
 
@@ -15,6 +18,8 @@ namespace vmtest {
 struct Seen {
     std::vector<std::string> log;   // "name: arguments" per call
     std::vector<int32_t> depths;     // vmtest_next's arguments, in order
+    std::vector<std::pair<CInstance*, CInstance*>> visits;  // (self, other) of each vmtest_visit
+    const void* withTargets = nullptr;  // the target array of the with-loop on top of the stack
 };
 Seen& Record();
 
@@ -28,8 +33,8 @@ protected:
     void TearDown() override;
     // Loads the game and prepares its scripts; false when loading failed.
     bool Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo = {});
-    // Runs unit 0; the result's text ("real 5", "string hi", "undefined", ...).
-    std::string RunMain();
+    // Runs unit 0 for (self, other); the result's text ("real 5", "string hi", "undefined", ...).
+    std::string RunMain(CInstance* self = nullptr, CInstance* other = nullptr);
     // The first error the run captured; empty when none.
     std::string Error() const;
 };
