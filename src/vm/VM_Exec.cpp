@@ -20,6 +20,7 @@
 #include "os/OS_MessageBox.h"
 #include "vm/VM_Buffer.h"
 #include "vm/VM_Cells.h"
+#include "vm/VM_Debug.h"
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Stack.h"
 #include "vm/VM_State.h"
@@ -119,6 +120,10 @@ bool BudgetSpent(VMState& state) {
     return false;
 }
 
+// The run loop. The fast one runs the prepared handlers; the debug one, which runs while a
+// debugger is served, decodes each word, so that break words written into the code take effect,
+// and lets the debugger stop the code. In both a break word reaches the break executor.
+template <bool Debug>
 void RunLoop(VMExec* frame) {
     VMState& state = VM_State();
     for (;;) {
@@ -130,10 +135,17 @@ void RunLoop(VMExec* frame) {
             }
             const int32_t n = frame->next;
             frame->current = frame->pc;
-            const uint32_t word = VM_OperandWord(frame->code + frame->pc);
+            uint32_t word = VM_OperandWord(frame->code + frame->pc);
+            VMExecutor handler;
+            if constexpr (Debug) {
+                word = VM_DebugWord(frame, word);
+                handler = VM_ExecutorTable[VM_OpIndex(word)];
+            } else {
+                handler = word >= VM_BREAK_WORDS ? DoPopNull : frame->block->handlers[size_t(n)];
+            }
             frame->pc += VM_InstructionSize(word);
             frame->next = n + 1;
-            frame->sp = frame->block->handlers[size_t(n)](word, frame->sp, frame->code + frame->current + 4, frame);
+            frame->sp = handler(word, frame->sp, frame->code + frame->current + 4, frame);
             state.current = frame;
             if (frame->abandoned) break;
         }
@@ -311,7 +323,8 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, ScriptValue* re
     if (frame.caller) frame.caller->callee = &frame;
     else if (state.budget >= 0) state.budgetLeft = state.budget;
 
-    RunLoop(&frame);
+    if (VM_DebugHooks().serverExists()) RunLoop<true>(&frame);
+    else RunLoop<false>(&frame);
 
     ScriptValue value;
     if (!frame.abandoned && TakeResult(&frame, value)) {

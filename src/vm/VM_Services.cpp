@@ -50,6 +50,9 @@ VMBlock* BlockOf(int32_t index) {
     slot->instructions = whole.Whole().Bytes() + entry.instructions;
     slot->start = int32_t(entry.blockOffset);
     slot->name = entry.name ? entry.name : "";
+    const VMUnitDebugInfo debug = VM_UnitDebugInfo(index);
+    slot->lines = debug.lines;
+    slot->source = debug.source;
     return slot.get();
 }
 
@@ -67,9 +70,8 @@ void Bind(CCode& code) {
         code.m_pBytecode = block;
         code.m_pName = block->name;
         code.m_localsCount = g_vm.localCount;
-        const VMUnitDebugInfo debug = VM_UnitDebugInfo(code.m_index);
-        code.m_pLineTable = debug.lines;
-        code.m_pSource = debug.source;
+        code.m_pLineTable = block->lines;
+        code.m_pSource = block->source;
     }
 }
 
@@ -94,9 +96,11 @@ void VM_ResetState() {
     // The hooks that other subsystems install stay.
     const VMExtensionCall extensionCall = g_vm.extensionCall;
     const auto modelOperator = g_vm.modelOperator;
+    const VMDebugHooks debugHooks = g_vm.debugHooks;
     g_vm = VMState{};
     g_vm.extensionCall = extensionCall;
     g_vm.modelOperator = modelOperator;
+    g_vm.debugHooks = debugHooks;
 }
 
 void VM_SetExtensionCall(VMExtensionCall call) { g_vm.extensionCall = call; }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "core/Value_Script.h"
+#include "vm/VM_Debug.h"
 #include "vm/VM_Lines.h"
 
 struct VMBlock;
@@ -21,6 +22,9 @@ struct VMState {
     bool trace = false;
     uint32_t branches = 0;  // branch counter: messages are pumped every 4096 branches
     VMExtensionCall extensionCall = nullptr;
+    // The debugger's operations, installed by the debugger, and its state.
+    VMDebugHooks debugHooks{};
+    VMDebugState debug;
     // The object model's semantics of the operators, installed by the object model.
     uint8_t* (*modelOperator)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) = nullptr;
     std::vector<const char*> strings;  // the image's string table, checked once
