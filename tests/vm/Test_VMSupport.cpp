@@ -89,10 +89,6 @@ void RegisterBuiltins() {
     Code_Function_Add("vmtest_with_targets", WithTargets, 0, 0);
 }
 
-void CreateGlobals(int32_t globals, int32_t instances) {
-    if (!GlobalVariableObject) GlobalVariableObject = QxObjectBase_Create(std::max(globals, instances), VALUE_UNSET, true);
-}
-
 bool Extension(int32_t index, int32_t argc, ScriptValue* args, ScriptValue& result) {
     g_seen.log.push_back(Format_Printf("extension %d: ", index) + DescribeArgs(argc, args));
     result = ScriptValue::FromReal(index * 10);
@@ -116,20 +112,6 @@ std::string Describe(const ScriptValue& value) {
     }
 }
 
-std::vector<uint8_t> Game(const std::vector<qxwriter::AssemblyUnit>& units, uint32_t version) {
-    qxwriter::ImageWriter w;
-    qxwriter::HeaderInfo h = qxtest::GameLikeHeader();
-    h.version = uint8_t(version);
-    qxwriter::AddHeaderChunk(w, h);
-    // Scripts come before the code, whose calls name them.
-    std::vector<std::optional<qxwriter::ScriptInfo>> scripts;
-    for (size_t k = 1; k < units.size(); ++k) scripts.push_back(qxwriter::ScriptInfo{units[k].name, uint32_t(k), {}});
-    qxwriter::AddScriptChunk(w, scripts);
-    qxwriter::AddAssembledCode(w, units, version);
-    w.AddStringChunk();
-    return w.Build();
-}
-
 void VMTest::SetUp() {
     DataImageTest::SetUp();
     g_seen = Seen{};
@@ -139,29 +121,15 @@ void VMTest::SetUp() {
 void VMTest::TearDown() {
     delete g_main;
     g_main = nullptr;
-    Script_Free();
-    Code_ResetState();
     VM_SetExtensionCall(nullptr);
-    VM_ResetState();
-    Code_Function_Free();
-    Code_Variable_FreeTables();
-    if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
-    GlobalVariableObject = nullptr;
+    FreeGame();
     DataImageTest::TearDown();
 }
 
 bool VMTest::Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo) {
-    Runner_RegisterChunkOwners();
-    RunnerImageServices services;
-    services.initVslFunctions = RegisterBuiltins;
-    services.createGlobals = CreateGlobals;
-    Runner_SetImageServices(services);
-    if (!LoadEmbedded(image) || !Runner_ScanGameHeader()) return false;
-    if (!debugInfo.empty()) Runner_LoadDebugInfo(debugInfo);
-    VM_Init();
-    if (!Runner_ProcessChunks()) return false;
-    Runtime_Error_SetCapture(true);
-    return Script_Prepare();
+    delete g_main;  // a code object of the game loaded before
+    g_main = nullptr;
+    return LoadGame(image, link_, RegisterBuiltins, debugInfo);
 }
 
 std::string VMTest::RunMain(CInstance* self, CInstance* other) {

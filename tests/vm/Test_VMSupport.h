@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Test_DataImageSupport.h"
+#include "vm/Test_VMGame.h"
 #include "writer/Writer_Assembler.h"
 
 class CInstance;
@@ -22,10 +23,6 @@ struct Seen {
     const void* withTargets = nullptr;  // the target array of the with-loop on top of the stack
 };
 Seen& Record();
-
-// A game whose code units are `units` (unit 0 is the one run), and whose scripts are the units
-// after it, script k being unit k + 1.
-std::vector<uint8_t> Game(const std::vector<qxwriter::AssemblyUnit>& units, uint32_t version = 15);
 
 class VMTest : public qxtest::DataImageTest {
 protected:
