@@ -6,6 +6,8 @@
 #include "core/MemoryManager.h"
 #include "core/UTF8_Text.h"
 #include "image/Image_Data.h"
+#include "vm/VM_Buffer.h"
+#include "vm/VM_Exec.h"
 #include "vm/VM_State.h"
 
 namespace {
@@ -155,4 +157,14 @@ VMUnitDebugInfo VM_UnitDebugInfo(int32_t index) {
     const DataImage& image = Runner_Image();
     if (image.debugBytes.empty()) return {};
     return {LineBlock(image.debugBytes, image.debugInfo, index), SourceText(image.debugBytes, image.debugScripts, index)};
+}
+
+uint32_t VM_MemLogFrames(MemLogFrame* frames, uint32_t max) {
+    uint32_t count = 0;
+    for (const VMExec* frame = VM_State().current; frame; frame = frame->caller, ++count) {
+        if (count >= max || !frame->block) continue;
+        const VMLineEntry* entry = VM_FindLineEntry(frame->block->lines, frame->current);
+        frames[count] = {frame->name, VM_GetSourceLineNumber(entry, frame->block->source, nullptr)};
+    }
+    return count;
 }

@@ -37,6 +37,12 @@ struct VMUnitDebugInfo {
 };
 VMUnitDebugInfo VM_UnitDebugInfo(int32_t index);
 
+struct MemLogFrame;
+// The allocation log's view of the running bytecode: per running frame, innermost first, its
+// unit's name and the source line of its instruction (-1 without debug information); at most
+// `max` are filled. The number of frames.
+uint32_t VM_MemLogFrames(MemLogFrame* frames, uint32_t max);
+
 // A line block as the interpreter keeps it: the entries copied out of the file.
 struct VMLineBlock : VMBuffer {
     std::vector<VMLineEntry> entries;

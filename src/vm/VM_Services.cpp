@@ -1,8 +1,10 @@
 #include "vm/VM_Services.h"
 
+#include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
 #include "core/Script_Table.h"
 #include "core/Variable_BuiltIn.h"
@@ -119,6 +121,7 @@ void VM_Init() {
     g_vm.trace = g_Options.trace;
     g_vm.installed = true;
     Code_SetInterpreter({Bind, Run});
+    MemLog_SetContextSources(Code_CurrentBuiltinName, VM_MemLogFrames);
     ErrorServices services = ErrorServices_Get();
     services.abandonExecution = AbandonExecution;
     ErrorServices_Install(services);

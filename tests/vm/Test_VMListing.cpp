@@ -231,6 +231,14 @@ TEST_F(VMTest, CodeObjectsGetTheirLinesAndSource) {
     EXPECT_EQ(VM_FindLineEntry(script.m_pLineTable, 0), nullptr);
 }
 
+// The allocation log names each running frame and its line.
+TEST_F(VMTest, TheAllocationLogSeesFramesAndLines) {
+    const std::vector<uint8_t> debug = qxwriter::BuildDebugInfo({{{{0, 0}, {8, 2}}, std::string("a\nb")}});
+    ASSERT_TRUE(Load(Game({{"main", "push.i 1\ncall.i vmtest_memlog 0\npopz.v\npopz.i\nexit.i"}}), debug));
+    RunMain();
+    EXPECT_EQ(vmtest::Record().memlog, std::vector<std::string>{"main:2"});
+}
+
 void PutWord(std::vector<uint8_t>& file, size_t at, uint32_t value) { std::memcpy(file.data() + at, &value, 4); }
 size_t ChunkBody(const std::vector<uint8_t>& file, const char* tag) {
     for (size_t at = 8; at + 8 <= file.size();) {

@@ -12,7 +12,9 @@
 #include "image/Image_Data.h"
 #include "instance/Code_With.h"
 #include "runner/Runner_StartupChunks.h"
+#include "core/MemoryManager.h"
 #include "vm/VM_Exec.h"
+#include "vm/VM_Lines.h"
 #include "vm/VM_Services.h"
 #include "vm/VM_State.h"
 #include "writer/Writer_ChunksCode.h"
@@ -72,6 +74,13 @@ void WithTargets(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
     g_seen.withTargets = reinterpret_cast<const WithIterator*>(VM_State().current->sp)->targets;
 }
 
+void MemLogFrames(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    MemLogFrame frames[4];
+    const uint32_t count = VM_MemLogFrames(frames, 4);
+    for (uint32_t k = 0; k < count && k < 4; ++k)
+        g_seen.memlog.push_back(std::string(frames[k].scriptName) + ":" + std::to_string(frames[k].line));
+}
+
 void Reenter(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
     Code_Main_Execute(self, other, g_main, result, 0);
 }
@@ -87,6 +96,7 @@ void RegisterBuiltins() {
     Code_Function_Add("vmtest_array", ArrayOf, 1, 0);
     Code_Function_Add("vmtest_visit", Visit, 0, 0);
     Code_Function_Add("vmtest_with_targets", WithTargets, 0, 0);
+    Code_Function_Add("vmtest_memlog", MemLogFrames, 0, 0);
 }
 
 bool Extension(int32_t index, int32_t argc, ScriptValue* args, ScriptValue& result) {

@@ -20,7 +20,8 @@ struct Seen {
     std::vector<std::string> log;   // "name: arguments" per call
     std::vector<int32_t> depths;     // vmtest_next's arguments, in order
     std::vector<std::pair<CInstance*, CInstance*>> visits;  // (self, other) of each vmtest_visit
-    const void* withTargets = nullptr;  // the target array of the with-loop on top of the stack
+    const void* withTargets = nullptr;
+    std::vector<std::string> memlog;  // "name:line" of each frame the allocation log sees  // the target array of the with-loop on top of the stack
 };
 Seen& Record();
 
