@@ -52,7 +52,8 @@ std::string VariableOperand(const char* unit, uint32_t word, uint32_t ref) {
     return std::string("$") + Code_Variable_GetName(unit, instance, int32_t(ref & VM_REF_ID_MASK)) + "$";
 }
 
-// The operand's text by data type 1.
+// The operand's text by data type 1. Debugger strings have no operand bytes in the encoding's
+// size rule, so there is nothing to list for them.
 std::string Operand(const char* unit, uint32_t word, const uint8_t* at) {
     const auto opcode = uint8_t(word >> 24);
     switch (VM_Type1(word)) {
@@ -62,9 +63,7 @@ std::string Operand(const char* unit, uint32_t word, const uint8_t* at) {
     case VM_TYPE_LONG: return Format_Printf("%lld", (long long)VM_LongCell(at));
     case VM_TYPE_BOOL: return VM_IntCell(at) == 1 ? "true" : "false";
     case VM_TYPE_VARIABLE: return VariableOperand(unit, word, VM_OperandWord(at));
-    // Debugger strings index the watch's own table, which exists only while a watch is evaluated.
     case VM_TYPE_STRING: return QuotedString(VM_OperandWord(at));
-    case VM_TYPE_DEBUG_STRING: return Format_Printf("\"#%u\"", VM_OperandWord(at));
     case VM_TYPE_EXTRA: return Format_Printf("%d", VM_Low16(word));
     default: return "";
     }

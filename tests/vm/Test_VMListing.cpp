@@ -133,6 +133,9 @@ TEST(VMListing, AnOperandPastTheEndIsNotRead) {
     TErrStreamConsole console;
     EXPECT_EQ(VM_DisassembleInstruction("u", bytes.data(), 8, 0, &console), 8);
     EXPECT_NE(std::string(console.Text()).find("<truncated>"), std::string::npos);
+    // Debugger strings take no operand bytes: the word alone is the instruction.
+    const std::vector<uint8_t> word = qxwriter::AssembleListing(".word 0xD7D70000\n");
+    EXPECT_EQ(VM_DisassembleInstruction("u", word.data(), 4, 0, &console), 4);
 }
 
 TEST(VMListing, NamesAndSuffixes) {
