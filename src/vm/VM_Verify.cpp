@@ -129,14 +129,6 @@ private:
         cur_ = out_.nodes[size_t(cur_)].parent;
         return type;
     }
-    // Pops one cell of any type that `accepts` takes.
-    int32_t PopAny(bool (*accepts)(int32_t), const char* what) {
-        if (cur_ == VM_NODE_EMPTY) Refuse(Format_Printf("%s pops below the unit's frame", what));
-        const int32_t type = Top();
-        if (!accepts(type)) Refuse(Format_Printf("%s cannot take a %s cell", what, TypeName(type)));
-        cur_ = out_.nodes[size_t(cur_)].parent;
-        return type;
-    }
 
     // The top cells that make up exactly `bytes` of the bytecode's bytes: their count and their
     // size on our stack. Each must suit `accepts`.
@@ -231,8 +223,10 @@ private:
         case VM_OP_NEG:
         case VM_OP_NOT: StepUnary(word); break;
         case VM_OP_SET:
-            PopAny(IsOperandType, "set");
-            PopAny(IsOperandType, "set");
+            // The cells are read as the word's types say.
+            if (!IsOperandType(t1) || !IsOperandType(t2)) Refuse("set cannot take these types");
+            Pop(t1, "set's right operand");
+            Pop(t2, "set's left operand");
             Push(VM_TYPE_BOOL);
             break;
         case VM_OP_BRANCH:

@@ -36,6 +36,8 @@ const Malformed kMalformed[] = {
     {"ret of a type it cannot return", "push.i 1\n.word 0x9C070000", "ret cannot return"},
     {"push of debugger strings", ".word 0xC0070000\n.word 0", "push cannot take"},
     {"operator on mismatched strings", "push.s #0\npush.i 1\nadd.i.s", "cannot combine"},
+    {"set reading cells as other types", "push.i 1\npush.i 2\nset.s.d eq", "expects a s cell"},
+    {"set of floats", "push.f 1\npush.f 2\nset.f.f eq", "cannot take"},
     {"script_execute without the script", "call.i #499999 0", "script_execute"},
     {"negative function id", "call.i #-5 0", "function id -5"},
     {"shuffle beneath the frame", "push.i 1\npop.e.i 4 0", "below the unit's frame"},
