@@ -3,8 +3,11 @@
 // word's two data types (a variable counting as its kind), and leaves one result cell.
 //
 // Most operators have a second meaning chosen by the mode bits of the word: the semantics of the
-// script object model. Those words all go through one seam, VM_ModelOperator, which the object
-// model installs; without it they end their frame.
+// script object model. Those words, and pushenv's object-model form (bit 23), all go through one
+// seam, VM_ModelOperator, which the object model installs; without it they end their frame. The
+// installed executor sees the word as the table would: its operands are the cells the verifier
+// checked for that word, and it leaves the result cell the verifier expects (a value; a bool for
+// set, for not's mode 1 and for conv's bit 8; a with-loop record for pushenv).
 #pragma once
 #include <cstdint>
 

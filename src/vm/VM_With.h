@@ -3,6 +3,10 @@
 // freeing the targets and restoring self and other. The targets are gathered as compiled code
 // gathers them (WithIterator), and the record frees them on every way out: the loop's end, the
 // break-out form, and a frame that ends while the loop runs.
+//
+// The record is a WithIterator in a cell of VM_WITH_SLOT bytes. pushenv's object-model form goes
+// through the object model's seam (VM_Operators.h), which makes the record of one pass itself:
+// the saved self and other, no targets, and self set to the object.
 #pragma once
 #include <cstdint>
 
