@@ -193,6 +193,10 @@ if(QX_BENCH)
   endforeach()
   # The game's own frames: its compiled code and image.
   target_link_libraries(bench_ResultScreen PRIVATE game)
+  # The interpreter's programs are games loaded as its tests load them.
+  target_sources(bench_Interpreter PRIVATE ${PROJECT_SOURCE_DIR}/tests/vm/Test_VMGame.cpp
+    ${PROJECT_SOURCE_DIR}/tests/common/Test_InstanceWorld.cpp)
+  target_include_directories(bench_Interpreter PRIVATE ${PROJECT_SOURCE_DIR}/tests)
 endif()
 
 if(QX_FUZZ)

@@ -8,14 +8,15 @@
 #include "core/Variable_BuiltIn.h"
 #include "image/Image_Data.h"
 #include "vm/VM_Instruction.h"
+#include "vm/VM_Operators.h"
 #include "vm/VM_Stack.h"
+#include "vm/VM_With.h"
 
 const VMExecutor VM_ExecutorTable[32] = {
-    DoPush,         DoPushLocal,    DoPushGlobal,   DoPushBuiltin,  DoPushImmediate, DoPop,          DoDup,
-    DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable,  DoNotAvailable, DoNotAvailable,
-    DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable, DoNotAvailable,  DoNotAvailable, DoNotAvailable,
-    DoNotAvailable, DoBranch,       DoBranchTrue,   DoBranchFalse,  DoCall,          DoNotAvailable, DoNotAvailable,
-    DoRet,          DoExit,         DoPopNull,      DoPopNull,
+    DoPush,        DoPushLocal, DoPushGlobal,   DoPushBuiltin,  DoPushImmediate, DoPop,  DoDup,     DoConv,
+    DoMul,         DoDiv,       DoRem,          DoMod,          DoAdd,           DoSub,  DoAnd,     DoOr,
+    DoXor,         DoNeg,       DoNot,          DoShl,          DoShr,           DoSet,  DoBranch,  DoBranchTrue,
+    DoBranchFalse, DoCall,      DoPushEnv,      DoPopEnv,       DoRet,           DoExit, DoPopNull, DoPopNull,
 };
 
 namespace {

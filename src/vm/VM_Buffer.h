@@ -12,6 +12,8 @@
 struct VMBlock : VMBuffer {
     int32_t start = 0;         // byte offset of the unit's first instruction
     const char* name = "";     // the unit's name, for messages
+    VMBuffer* lines = nullptr;     // the debug file's line block, or null
+    const char* source = nullptr;  // the debug file's source text, or null
     bool prepared = false;
     bool refused = false;
     std::vector<VMExecutor> handlers;  // one per instruction and a trailing null

@@ -20,9 +20,11 @@
 #include "os/OS_MessageBox.h"
 #include "vm/VM_Buffer.h"
 #include "vm/VM_Cells.h"
+#include "vm/VM_Debug.h"
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Stack.h"
 #include "vm/VM_State.h"
+#include "vm/VM_With.h"
 
 namespace {
 
@@ -118,6 +120,10 @@ bool BudgetSpent(VMState& state) {
     return false;
 }
 
+// The run loop. The fast one runs the prepared handlers; the debug one, which runs while a
+// debugger is served, decodes each word, so that break words written into the code take effect,
+// and lets the debugger stop the code. In both a break word reaches the break executor.
+template <bool Debug>
 void RunLoop(VMExec* frame) {
     VMState& state = VM_State();
     for (;;) {
@@ -129,10 +135,17 @@ void RunLoop(VMExec* frame) {
             }
             const int32_t n = frame->next;
             frame->current = frame->pc;
-            const uint32_t word = VM_OperandWord(frame->code + frame->pc);
+            uint32_t word = VM_OperandWord(frame->code + frame->pc);
+            VMExecutor handler;
+            if constexpr (Debug) {
+                word = VM_DebugWord(frame, word);
+                handler = VM_ExecutorTable[VM_OpIndex(word)];
+            } else {
+                handler = word >= VM_BREAK_WORDS ? DoPopNull : frame->block->handlers[size_t(n)];
+            }
             frame->pc += VM_InstructionSize(word);
             frame->next = n + 1;
-            frame->sp = frame->block->handlers[size_t(n)](word, frame->sp, frame->code + frame->current + 4, frame);
+            frame->sp = handler(word, frame->sp, frame->code + frame->current + 4, frame);
             state.current = frame;
             if (frame->abandoned) break;
         }
@@ -152,6 +165,10 @@ bool TakeResult(VMExec* frame, ScriptValue& value) {
     const VMVerified& v = frame->block->verified;
     int32_t node = frame->finishNode >= 0 ? frame->finishNode : v.endState;
     if (node <= VM_NODE_EMPTY) return false;
+    if (v.nodes[size_t(node)].type == VM_TYPE_WITH) {
+        frame->sp = VM_ReleaseCells(frame->sp, *frame->block, node);
+        return false;
+    }
     frame->sp = const_cast<uint8_t*>(VM_ReadCell(value, v.nodes[size_t(node)].type, frame->sp));
     frame->sp = VM_ReleaseCells(frame->sp, *frame->block, v.nodes[size_t(node)].parent);
     return true;
@@ -171,6 +188,7 @@ uint8_t* VM_ReleaseCells(uint8_t* sp, const VMBlock& block, int32_t node) {
         const int32_t type = block.verified.nodes[size_t(node)].type;
         if (type == VM_TYPE_VARIABLE) VM_ReleaseValue(VM_ValueCell(sp));
         else if (type == VM_TYPE_STRING) ScriptString_Release(VM_StringCell(sp));
+        else if (type == VM_TYPE_WITH) VM_ReleaseWith(sp);
         sp += VM_SlotSize(type);
     }
     return sp;
@@ -305,7 +323,8 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, ScriptValue* re
     if (frame.caller) frame.caller->callee = &frame;
     else if (state.budget >= 0) state.budgetLeft = state.budget;
 
-    RunLoop(&frame);
+    if (VM_DebugHooks().serverExists()) RunLoop<true>(&frame);
+    else RunLoop<false>(&frame);
 
     ScriptValue value;
     if (!frame.abandoned && TakeResult(&frame, value)) {
@@ -331,28 +350,28 @@ void CountBranch() {
     if ((++VM_State().branches & 0xFFF) == 0) Runner_ProcessMessages();
 }
 
-void Jump(VMExec* frame, uint32_t word) {
+}  // namespace
+
+void VM_Jump(VMExec* frame, uint32_t word) {
     frame->pc = frame->current + 4 * VM_BranchWords(word);
     frame->next = frame->block->offsetMap[size_t(frame->pc / 4)];
 }
 
-}  // namespace
-
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     CountBranch();
-    Jump(frame, word);
+    VM_Jump(frame, word);
     return sp;
 }
 
 uint8_t* DoBranchTrue(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     CountBranch();
-    if (VM_IntCell(sp) != 0) Jump(frame, word);
+    if (VM_IntCell(sp) != 0) VM_Jump(frame, word);
     return sp + VM_SLOT;
 }
 
 uint8_t* DoBranchFalse(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     CountBranch();
-    if (VM_IntCell(sp) == 0) Jump(frame, word);
+    if (VM_IntCell(sp) == 0) VM_Jump(frame, word);
     return sp + VM_SLOT;
 }
 
@@ -436,10 +455,13 @@ uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     return sp;
 }
 
-uint8_t* DoNotAvailable(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
+void VM_FailAtInstruction(VMExec* frame, const char* format, ...) {
     // Back to the instruction, whose cells are still on the stack, so that the frame unwinds from there.
     frame->pc = frame->current;
     frame->next -= 1;
-    VM_Fail(frame, "Opcode 0x%02x cannot be executed yet", word >> 24);
-    return sp;
+    va_list args;
+    va_start(args, format);
+    const std::string text = Format_VPrintf(format, args);
+    va_end(args);
+    VM_Fail(frame, "%s", text.c_str());
 }

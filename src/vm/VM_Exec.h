@@ -78,6 +78,9 @@ uint8_t* VM_GrowStack(uint8_t* sp, VMExec* frame, int32_t need);
 // The interpreter's fatal error for the running frame: reported through VM_Error, then the frame
 // is abandoned.
 void VM_Fail(VMExec* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// VM_Fail for an executor that leaves the stack as it found it: the frame unwinds from before
+// the instruction.
+void VM_FailAtInstruction(VMExec* frame, const char* format, ...) __attribute__((format(printf, 2, 3)));
 // Ends the frame at once (the error report's abandonExecution).
 void VM_Abandon(VMExec* frame);
 
@@ -86,6 +89,9 @@ void VM_Abandon(VMExec* frame);
 uint8_t* VM_ReleaseCells(uint8_t* sp, const VMBlock& block, int32_t node);
 // Releases a value cell's payload and leaves it undefined.
 void VM_ReleaseValue(ScriptValue& value);
+
+// A branch of the running instruction to its target.
+void VM_Jump(VMExec* frame, uint32_t word);
 
 // The executors of this part of the engine.
 uint8_t* DoBranch(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
@@ -96,5 +102,3 @@ uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExe
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
-// The executor of operators and with-loops until they are built: the frame fails.
-uint8_t* DoNotAvailable(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);

@@ -20,6 +20,9 @@ enum VMDataType : int32_t {
     VM_TYPE_DELETE = 8,   // pop: delete the variable (object model)
     VM_TYPE_DECLARE = 9,  // pop: declare a scope variable (object model)
     VM_TYPE_EXTRA = 15,
+    // Not a type of the bytecode: the cell of a running with-loop, which only pushenv makes and
+    // popenv takes.
+    VM_TYPE_WITH = 16,
 };
 
 // Executor indices: bits 24-28 of the word.
@@ -106,7 +109,14 @@ int32_t VM_CellSize(int32_t dataType);
 // Bytes of the instruction word and its operand.
 int32_t VM_InstructionSize(uint32_t word);
 
-// The machine's cell size: 16 for a variable, 8 for every other cell.
+// The machine's cell size: 16 for a variable, 32 for a with-loop's record, 8 for every other cell.
 constexpr int32_t VM_SLOT = 8;
 constexpr int32_t VM_VALUE_SLOT = 16;
-inline int32_t VM_SlotSize(int32_t dataType) { return dataType == VM_TYPE_VARIABLE ? VM_VALUE_SLOT : VM_SLOT; }
+constexpr int32_t VM_WITH_SLOT = 32;
+inline int32_t VM_SlotSize(int32_t dataType) {
+    return dataType == VM_TYPE_VARIABLE ? VM_VALUE_SLOT : dataType == VM_TYPE_WITH ? VM_WITH_SLOT : VM_SLOT;
+}
+
+// The with-loop forms: pushenv's object-model target, popenv's break-out form (types byte 0xF0).
+constexpr uint32_t VM_WITH_OBJECT = 1u << 23;
+inline bool VM_IsWithBreakOut(uint32_t word) { return ((word >> 16) & 0xFF) == 0xF0; }

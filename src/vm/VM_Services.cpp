@@ -1,8 +1,10 @@
 #include "vm/VM_Services.h"
 
+#include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
 #include "core/Script_Table.h"
 #include "core/Variable_BuiltIn.h"
@@ -10,6 +12,7 @@
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
 #include "vm/VM_Buffer.h"
+#include "vm/VM_Lines.h"
 #include "vm/VM_State.h"
 
 namespace {
@@ -49,6 +52,9 @@ VMBlock* BlockOf(int32_t index) {
     slot->instructions = whole.Whole().Bytes() + entry.instructions;
     slot->start = int32_t(entry.blockOffset);
     slot->name = entry.name ? entry.name : "";
+    const VMUnitDebugInfo debug = VM_UnitDebugInfo(index);
+    slot->lines = debug.lines;
+    slot->source = debug.source;
     return slot.get();
 }
 
@@ -66,6 +72,8 @@ void Bind(CCode& code) {
         code.m_pBytecode = block;
         code.m_pName = block->name;
         code.m_localsCount = g_vm.localCount;
+        code.m_pLineTable = block->lines;
+        code.m_pSource = block->source;
     }
 }
 
@@ -87,9 +95,14 @@ void VM_SetArguments(ScriptValue* args, int32_t count) {
 }
 
 void VM_ResetState() {
+    // The hooks that other subsystems install stay.
     const VMExtensionCall extensionCall = g_vm.extensionCall;
+    const auto modelOperator = g_vm.modelOperator;
+    const VMDebugHooks debugHooks = g_vm.debugHooks;
     g_vm = VMState{};
     g_vm.extensionCall = extensionCall;
+    g_vm.modelOperator = modelOperator;
+    g_vm.debugHooks = debugHooks;
 }
 
 void VM_SetExtensionCall(VMExtensionCall call) { g_vm.extensionCall = call; }
@@ -108,6 +121,7 @@ void VM_Init() {
     g_vm.trace = g_Options.trace;
     g_vm.installed = true;
     Code_SetInterpreter({Bind, Run});
+    MemLog_SetContextSources(Code_CurrentBuiltinName, VM_MemLogFrames);
     ErrorServices services = ErrorServices_Get();
     services.abandonExecution = AbandonExecution;
     ErrorServices_Install(services);

@@ -14,6 +14,7 @@
 #include "instance/Variable_Access.h"
 #include "vm/VM_Buffer.h"
 #include "vm/VM_Cells.h"
+#include "vm/VM_Debug.h"
 #include "vm/VM_Instruction.h"
 #include "vm/VM_State.h"
 
@@ -339,6 +340,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame
 
 uint8_t* DoPopNull(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     if (word >= VM_BREAK_WORDS) {
+        if (VM_IsStopWord(word)) return DoBreak(word, sp, operand, frame);
         if ((word & 0xFFFF) != VM_BREAK_INDEX_CHECK) return sp;
         const int32_t index = VM_IntCell(sp);
         if (index < 0) VM_Fail(frame, "Array index must be +'ve");

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "core/Value_Script.h"
+#include "vm/VM_Debug.h"
+#include "vm/VM_Lines.h"
 
 struct VMBlock;
 struct VMExec;
@@ -20,6 +22,11 @@ struct VMState {
     bool trace = false;
     uint32_t branches = 0;  // branch counter: messages are pumped every 4096 branches
     VMExtensionCall extensionCall = nullptr;
+    // The debugger's operations, installed by the debugger, and its state.
+    VMDebugHooks debugHooks{};
+    VMDebugState debug;
+    // The object model's semantics of the operators, installed by the object model.
+    uint8_t* (*modelOperator)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) = nullptr;
     std::vector<const char*> strings;  // the image's string table, checked once
     int32_t localCount = 0;            // locals of each unit, as the image declares them
     // Builtin variables that code without an instance may reach: the argument family, which
@@ -32,6 +39,9 @@ struct VMState {
     int64_t budgetLeft = -1;
     // Blocks by code index, made when a code object of that index is first bound.
     std::vector<std::unique_ptr<VMBlock>> blocks;
+    // Line blocks made from the debug-information file, and the text of the last line looked up.
+    std::vector<std::unique_ptr<VMLineBlock>> lineBlocks;
+    char lineText[256] = {};
     bool installed = false;
     // How often the game's code entered the interpreter: code objects bound and units run.
     int64_t binds = 0;

@@ -5,6 +5,7 @@
 #include "core/Code_Memory.h"
 #include "core/Format_Number.h"
 #include "vm/VM_Instruction.h"
+#include "vm/VM_Operators.h"
 
 namespace {
 
@@ -26,44 +27,9 @@ bool IsOperandType(int32_t t) { return IsCellType(t) && t != VM_TYPE_FLOAT; }
 bool Matches(int32_t cell, int32_t want) { return cell == want || (IsIntLike(cell) && IsIntLike(want)); }
 
 const char* TypeName(int32_t t) {
+    if (t == VM_TYPE_WITH) return "with-loop";
     static const char* const names[16] = {"d", "f", "i", "l", "b", "v", "s", "ds", "8", "9", "10", "11", "12", "13", "14", "e"};
     return names[t & 15];
-}
-
-// Whether an operator of this index reads its operands the object model's way for this mode.
-bool ModelSemantics(int32_t op, int32_t mode) {
-    switch (op) {
-    case VM_OP_ADD: return mode == 1 || mode == 2;
-    case VM_OP_SUB:
-    case VM_OP_MUL:
-    case VM_OP_DIV:
-    case VM_OP_MOD: return mode == 1;
-    case VM_OP_REM: return false;
-    default: return mode != 0;
-    }
-}
-
-// The typed result of a binary operator on (left, right), or -1 when the member refuses the pair.
-int32_t BinaryResult(int32_t op, int32_t left, int32_t right) {
-    if (left == VM_TYPE_VARIABLE || right == VM_TYPE_VARIABLE) return VM_TYPE_VARIABLE;
-    if (IsNumeric(left) && IsNumeric(right)) {
-        if (left == VM_TYPE_DOUBLE || right == VM_TYPE_DOUBLE) return VM_TYPE_DOUBLE;
-        return left == VM_TYPE_INT && right == VM_TYPE_INT ? VM_TYPE_INT : VM_TYPE_LONG;
-    }
-    const bool bothBool = left == VM_TYPE_BOOL && right == VM_TYPE_BOOL;
-    switch (op) {
-    case VM_OP_ADD: return left == VM_TYPE_STRING && right == VM_TYPE_STRING ? VM_TYPE_STRING : -1;
-    case VM_OP_MUL:
-        return right == VM_TYPE_STRING && (left == VM_TYPE_DOUBLE || left == VM_TYPE_INT) ? VM_TYPE_STRING : -1;
-    case VM_OP_AND:
-    case VM_OP_OR:
-        if (bothBool) return VM_TYPE_INT;
-        return (left == VM_TYPE_DOUBLE && right == VM_TYPE_BOOL) || (left == VM_TYPE_BOOL && right == VM_TYPE_DOUBLE)
-                   ? VM_TYPE_DOUBLE
-                   : -1;
-    case VM_OP_XOR: return bothBool ? VM_TYPE_INT : -1;
-    default: return -1;
-    }
 }
 
 class Verifier {
@@ -163,14 +129,6 @@ private:
         cur_ = out_.nodes[size_t(cur_)].parent;
         return type;
     }
-    // Pops one cell of any type that `accepts` takes.
-    int32_t PopAny(bool (*accepts)(int32_t), const char* what) {
-        if (cur_ == VM_NODE_EMPTY) Refuse(Format_Printf("%s pops below the unit's frame", what));
-        const int32_t type = Top();
-        if (!accepts(type)) Refuse(Format_Printf("%s cannot take a %s cell", what, TypeName(type)));
-        cur_ = out_.nodes[size_t(cur_)].parent;
-        return type;
-    }
 
     // The top cells that make up exactly `bytes` of the bytecode's bytes: their count and their
     // size on our stack. Each must suit `accepts`.
@@ -265,8 +223,10 @@ private:
         case VM_OP_NEG:
         case VM_OP_NOT: StepUnary(word); break;
         case VM_OP_SET:
-            PopAny(IsOperandType, "set");
-            PopAny(IsOperandType, "set");
+            // The cells are read as the word's types say.
+            if (!IsOperandType(t1) || !IsOperandType(t2)) Refuse("set cannot take these types");
+            Pop(t1, "set's right operand");
+            Pop(t2, "set's left operand");
             Push(VM_TYPE_BOOL);
             break;
         case VM_OP_BRANCH:
@@ -279,7 +239,16 @@ private:
             break;
         case VM_OP_CALL: StepCall(word, at); break;
         case VM_OP_PUSH_ENV:
-        case VM_OP_POP_ENV: Refuse("with-statements are not supported");
+            if (word & VM_WITH_OBJECT) Pop(VM_TYPE_VARIABLE, "pushenv");
+            else Pop(VM_TYPE_INT, "pushenv");
+            Push(VM_TYPE_WITH);
+            Flow(int64_t(at) + 4 * int64_t(VM_BranchWords(word)), cur_);  // no target: on to the popenv
+            break;
+        case VM_OP_POP_ENV:
+            if (cur_ == VM_NODE_EMPTY || Top() != VM_TYPE_WITH) Refuse("popenv has no with-loop to end");
+            if (!VM_IsWithBreakOut(word)) Flow(int64_t(at) + 4 * int64_t(VM_BranchWords(word)), cur_);  // the next pass
+            Pop(VM_TYPE_WITH, "popenv");
+            break;
         case VM_OP_RET:
             if (t2 != 0 || !(IsCellType(t1) || t1 == VM_TYPE_EXTRA))
                 Refuse(Format_Printf("ret cannot return type %02x", (word >> 16) & 0xFF));
@@ -394,8 +363,8 @@ private:
         Pop(t1, "an operator's right operand");
         Pop(t2, "an operator's left operand");
         if (!IsOperandType(t1) || !IsOperandType(t2)) Refuse("an operator cannot take these types");
-        if (ModelSemantics(op, int32_t((word >> 8) & 0xF))) return Push(VM_TYPE_VARIABLE);
-        const int32_t result = BinaryResult(op, t2, t1);
+        if (VM_ModelSemantics(word)) return Push(VM_TYPE_VARIABLE);
+        const int32_t result = VM_BinaryResultType(op, t2, t1);
         if (result < 0) Refuse(Format_Printf("the operator cannot combine %s with %s", TypeName(t2), TypeName(t1)));
         Push(result);
     }
@@ -455,6 +424,28 @@ int32_t VM_CellSize(int32_t dataType) {
 }
 
 int32_t VM_InstructionSize(uint32_t word) { return 4 + (VM_HasOperand(word) ? VM_OperandSize(VM_Type1(word)) : 0); }
+
+int32_t VM_BinaryResultType(int32_t op, int32_t left, int32_t right) {
+    if (left == VM_TYPE_VARIABLE || right == VM_TYPE_VARIABLE) return VM_TYPE_VARIABLE;
+    if (IsNumeric(left) && IsNumeric(right)) {
+        if (left == VM_TYPE_DOUBLE || right == VM_TYPE_DOUBLE) return VM_TYPE_DOUBLE;
+        return left == VM_TYPE_INT && right == VM_TYPE_INT ? VM_TYPE_INT : VM_TYPE_LONG;
+    }
+    const bool bothBool = left == VM_TYPE_BOOL && right == VM_TYPE_BOOL;
+    switch (op) {
+    case VM_OP_ADD: return left == VM_TYPE_STRING && right == VM_TYPE_STRING ? VM_TYPE_STRING : -1;
+    case VM_OP_MUL:
+        return right == VM_TYPE_STRING && (left == VM_TYPE_DOUBLE || left == VM_TYPE_INT) ? VM_TYPE_STRING : -1;
+    case VM_OP_AND:
+    case VM_OP_OR:
+        if (bothBool) return VM_TYPE_INT;
+        return (left == VM_TYPE_DOUBLE && right == VM_TYPE_BOOL) || (left == VM_TYPE_BOOL && right == VM_TYPE_DOUBLE)
+                   ? VM_TYPE_DOUBLE
+                   : -1;
+    case VM_OP_XOR: return bothBool ? VM_TYPE_INT : -1;
+    default: return -1;
+    }
+}
 
 VMVerified VM_Verify(const uint8_t* code, int32_t size, int32_t start, const VMVerifyLimits& limits) {
     return Verifier(code, size, start, limits).Run();

@@ -51,6 +51,10 @@ struct VMVerified {
 // The most cells a unit may keep on its stack at once.
 constexpr int32_t VM_MAX_CELLS = 4096;
 
+// The typed result of binary operator `op` (an executor index) on (left, right) cells: v when
+// either is a variable, else by the pair; -1 when the operator does not take the pair.
+int32_t VM_BinaryResultType(int32_t op, int32_t left, int32_t right);
+
 // Checks `size` bytes of code from byte `start`.
 VMVerified VM_Verify(const uint8_t* code, int32_t size, int32_t start, const VMVerifyLimits& limits);
 

@@ -1,5 +1,6 @@
-// The real `runner` program on a data image whose code is bytecode, assembled by the writer: the
-// global-initialisation units run at start-up and print what they computed.
+// The real `runner` program on data images whose code is bytecode, assembled by the writer: the
+// global-initialisation units run at start-up and print what they computed; a room's instances
+// run their bytecode events, with operators, with-loops and recursive script calls.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -74,6 +75,66 @@ TEST(VMRunner, BytecodeOfTheImageRunsInTheRunner) {
         at = found;
     }
     EXPECT_NE(text.find("script call = scr_second\n"), std::string::npos);
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+}
+
+// Three items set their value from their position; the main object's creation sums them in a
+// with-loop and prints what the operators make, then ends the game.
+constexpr char kItemCreate[] = "push.v self.@x\npush.i 2\nmul.i.v\npop.v.v self.val";
+constexpr char kMainCreate[] =
+    "push.i 0\nconv.i.v\npop.v.v global.total\n"
+    "push.i 0\npushenv end\nbody: push.v global.total\npush.v self.val\nadd.v.v\npop.v.v global.total\n"
+    "end: popenv body\n"
+    "push.s \"total=\"\npush.v global.total\nconv.v.s\nadd.s.s\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n"
+    "push.s \"fib=\"\npush.i 15\nconv.i.v\ncall.i scr_fib 1\nconv.v.s\nadd.s.s\nconv.s.v\n"
+    "call.i show_debug_message 1\npopz.v\n"
+    "push.i 3\npush.s \"ab\"\nmul.s.i\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n"
+    "push.d 0.1\npush.d 0.2\nadd.d.d\npush.d 0.3\nset.d.d eq\nconv.b.s\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n"
+    "push.s \"shift=\"\npush.i 1\npush.i 33\nshl.i.i\nconv.i.s\nadd.s.s\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n"
+    "call.i game_end 0\npopz.v";
+constexpr char kFib[] =
+    "push.b.v argument0\npush.i 2\nset.i.v lt\nbf rec\npush.b.v argument0\nret.v\n"
+    "rec: push.b.v argument0\npush.i 1\nsub.i.v\ncall.i scr_fib 1\n"
+    "push.b.v argument0\npush.i 2\nsub.i.v\ncall.i scr_fib 1\nadd.v.v\nret.v";
+
+std::vector<uint8_t> BuildRoomImage() {
+    qxwriter::ImageWriter writer;
+    qxwriter::HeaderInfo header;
+    header.displayName = "";
+    header.roomOrder = {0};
+    qxwriter::AddHeaderChunk(writer, header);
+    // Code: the script, then the two creation events.
+    const std::vector<qxwriter::AssemblyUnit> units = {{"scr_fib", kFib}, {"obj_item_create", kItemCreate},
+                                                       {"obj_main_create", kMainCreate}};
+    qxwriter::ObjectInfo item, main;
+    item.name = "obj_item";
+    item.events[0] = {qxwriter::ObjectEventInfo{0, {1}}};
+    main.name = "obj_main";
+    main.events[0] = {qxwriter::ObjectEventInfo{0, {2}}};
+    qxwriter::AddObjectChunk(writer, {item, main}, header.version);
+    looptest::RoomSpec room;
+    room.name = "room_first";
+    room.instances = {{10, 0, 0, 100001}, {20, 0, 0, 100002}, {30, 0, 0, 100003}, {0, 0, 1, 100004}};
+    looptest::AddRoomChunk(writer, {room});
+    qxwriter::AddScriptChunk(writer, {qxwriter::ScriptInfo{"scr_fib", 0, {}}});
+    qxwriter::AddAssembledCode(writer, units, header.version);
+    writer.AddStringChunk();
+    return writer.Build();
+}
+
+TEST(VMRunner, ARoomOfBytecodeObjectsPlaysInTheRunner) {
+    qxtest::TempDir dir;
+    const std::vector<uint8_t> image = BuildRoomImage();
+    qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
+    const std::string debug = qxtest::RunAndStop(
+        {qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win"), "-output", dir.File("out.log")}, dir.Path(), 1);
+    const std::string text = qxtest::ReadFile(dir.File("out.log")) + debug;
+    size_t at = 0;
+    for (const char* line : {"total=120\n", "fib=610\n", "ababab\n", "true\n", "shift=2\n"}) {
+        const size_t found = text.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << text;
+        at = found;
+    }
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }
 

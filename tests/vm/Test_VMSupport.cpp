@@ -10,8 +10,13 @@
 #include "core/Script_Table.h"
 #include "core/Variable_Names.h"
 #include "image/Image_Data.h"
+#include "instance/Code_With.h"
 #include "runner/Runner_StartupChunks.h"
+#include "core/MemoryManager.h"
+#include "vm/VM_Exec.h"
+#include "vm/VM_Lines.h"
 #include "vm/VM_Services.h"
+#include "vm/VM_State.h"
 #include "writer/Writer_ChunksCode.h"
 
 namespace vmtest {
@@ -49,6 +54,33 @@ void Next(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue
     result = ScriptValue::FromReal(n + 1);
 }
 
+// Values of the kinds that bytecode cannot make by itself.
+void Int32Of(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromInt32(args[0].AsInt32());
+}
+void Int64Of(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result = ScriptValue::FromInt64(args[0].AsInt64());
+}
+void ArrayOf(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    ScriptValue* element = result.ElementForWrite(0);
+    if (element) element->Assign(args[0]);
+}
+
+void Visit(ScriptValue&, CInstance* self, CInstance* other, int32_t, ScriptValue*) { g_seen.visits.emplace_back(self, other); }
+
+// Called with no arguments right inside a with-loop's body, where the loop's record is the top
+// cell of the running frame.
+void WithTargets(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    g_seen.withTargets = reinterpret_cast<const WithIterator*>(VM_State().current->sp)->targets;
+}
+
+void MemLogFrames(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    MemLogFrame frames[4];
+    const uint32_t count = VM_MemLogFrames(frames, 4);
+    for (uint32_t k = 0; k < count && k < 4; ++k)
+        g_seen.memlog.push_back(std::string(frames[k].scriptName) + ":" + std::to_string(frames[k].line));
+}
+
 void Reenter(ScriptValue& result, CInstance* self, CInstance* other, int32_t, ScriptValue*) {
     Code_Main_Execute(self, other, g_main, result, 0);
 }
@@ -59,10 +91,12 @@ void RegisterBuiltins() {
     Code_Function_Add("vmtest_log", Log, -1, 0);
     Code_Function_Add("vmtest_next", Next, 1, 0);
     Code_Function_Add("vmtest_reenter", Reenter, 0, 0);
-}
-
-void CreateGlobals(int32_t globals, int32_t instances) {
-    if (!GlobalVariableObject) GlobalVariableObject = QxObjectBase_Create(std::max(globals, instances), VALUE_UNSET, true);
+    Code_Function_Add("vmtest_int32", Int32Of, 1, 0);
+    Code_Function_Add("vmtest_int64", Int64Of, 1, 0);
+    Code_Function_Add("vmtest_array", ArrayOf, 1, 0);
+    Code_Function_Add("vmtest_visit", Visit, 0, 0);
+    Code_Function_Add("vmtest_with_targets", WithTargets, 0, 0);
+    Code_Function_Add("vmtest_memlog", MemLogFrames, 0, 0);
 }
 
 bool Extension(int32_t index, int32_t argc, ScriptValue* args, ScriptValue& result) {
@@ -77,7 +111,7 @@ Seen& Record() { return g_seen; }
 
 std::string Describe(const ScriptValue& value) {
     switch (value.Kind()) {
-    case VALUE_REAL: return Format_Printf("real %g", value.real);
+    case VALUE_REAL: return Format_Printf("real %.17g", value.real);
     case VALUE_BOOL: return Format_Printf("bool %g", value.real);
     case VALUE_INT32: return Format_Printf("int32 %d", value.i32);
     case VALUE_INT64: return Format_Printf("int64 %lld", (long long)value.i64);
@@ -86,20 +120,6 @@ std::string Describe(const ScriptValue& value) {
     case VALUE_UNSET: return "unset";
     default: return Format_Printf("kind %u", value.Kind());
     }
-}
-
-std::vector<uint8_t> Game(const std::vector<qxwriter::AssemblyUnit>& units, uint32_t version) {
-    qxwriter::ImageWriter w;
-    qxwriter::HeaderInfo h = qxtest::GameLikeHeader();
-    h.version = uint8_t(version);
-    qxwriter::AddHeaderChunk(w, h);
-    // Scripts come before the code, whose calls name them.
-    std::vector<std::optional<qxwriter::ScriptInfo>> scripts;
-    for (size_t k = 1; k < units.size(); ++k) scripts.push_back(qxwriter::ScriptInfo{units[k].name, uint32_t(k), {}});
-    qxwriter::AddScriptChunk(w, scripts);
-    qxwriter::AddAssembledCode(w, units, version);
-    w.AddStringChunk();
-    return w.Build();
 }
 
 void VMTest::SetUp() {
@@ -111,36 +131,23 @@ void VMTest::SetUp() {
 void VMTest::TearDown() {
     delete g_main;
     g_main = nullptr;
-    Script_Free();
-    Code_ResetState();
     VM_SetExtensionCall(nullptr);
-    VM_ResetState();
-    Code_Function_Free();
-    Code_Variable_FreeTables();
-    if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
-    GlobalVariableObject = nullptr;
+    FreeGame();
     DataImageTest::TearDown();
 }
 
-bool VMTest::Load(const std::vector<uint8_t>& image) {
-    Runner_RegisterChunkOwners();
-    RunnerImageServices services;
-    services.initVslFunctions = RegisterBuiltins;
-    services.createGlobals = CreateGlobals;
-    Runner_SetImageServices(services);
-    if (!LoadEmbedded(image) || !Runner_ScanGameHeader()) return false;
-    VM_Init();
-    if (!Runner_ProcessChunks()) return false;
-    Runtime_Error_SetCapture(true);
-    return Script_Prepare();
+bool VMTest::Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo) {
+    delete g_main;  // a code object of the game loaded before
+    g_main = nullptr;
+    return LoadGame(image, link_, RegisterBuiltins, debugInfo);
 }
 
-std::string VMTest::RunMain() {
+std::string VMTest::RunMain(CInstance* self, CInstance* other) {
     Runtime_Error_SetCapture(true);
     Runtime_Error_ClearFlag();
     if (!g_main) g_main = new CCode(0, 0);
     ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
-    Code_Main_Execute(nullptr, nullptr, g_main, result, 0);
+    Code_Main_Execute(self, other, g_main, result, 0);
     std::string text = Describe(result);
     result.FreePayload();
     return text;

@@ -4,10 +4,14 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "common/Test_DataImageSupport.h"
+#include "vm/Test_VMGame.h"
 #include "writer/Writer_Assembler.h"
+
+class CInstance;
 
 namespace vmtest {
 
@@ -15,21 +19,20 @@ namespace vmtest {
 struct Seen {
     std::vector<std::string> log;   // "name: arguments" per call
     std::vector<int32_t> depths;     // vmtest_next's arguments, in order
+    std::vector<std::pair<CInstance*, CInstance*>> visits;  // (self, other) of each vmtest_visit
+    const void* withTargets = nullptr;
+    std::vector<std::string> memlog;  // "name:line" of each frame the allocation log sees  // the target array of the with-loop on top of the stack
 };
 Seen& Record();
-
-// A game whose code units are `units` (unit 0 is the one run), and whose scripts are the units
-// after it, script k being unit k + 1.
-std::vector<uint8_t> Game(const std::vector<qxwriter::AssemblyUnit>& units, uint32_t version = 15);
 
 class VMTest : public qxtest::DataImageTest {
 protected:
     void SetUp() override;
     void TearDown() override;
     // Loads the game and prepares its scripts; false when loading failed.
-    bool Load(const std::vector<uint8_t>& image);
-    // Runs unit 0; the result's text ("real 5", "string hi", "undefined", ...).
-    std::string RunMain();
+    bool Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo = {});
+    // Runs unit 0 for (self, other); the result's text ("real 5", "string hi", "undefined", ...).
+    std::string RunMain(CInstance* self = nullptr, CInstance* other = nullptr);
     // The first error the run captured; empty when none.
     std::string Error() const;
 };

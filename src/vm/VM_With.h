@@ -1,0 +1,19 @@
+// With-loops of bytecode: pushenv gathers the targets and makes the loop's record, a cell of its
+// own on the stack; each popenv moves self to the next target and jumps back, or ends the loop,
+// freeing the targets and restoring self and other. The targets are gathered as compiled code
+// gathers them (WithIterator), and the record frees them on every way out: the loop's end, the
+// break-out form, and a frame that ends while the loop runs.
+//
+// The record is a WithIterator in a cell of VM_WITH_SLOT bytes. pushenv's object-model form goes
+// through the object model's seam (VM_Operators.h), which makes the record of one pass itself:
+// the saved self and other, no targets, and self set to the object.
+#pragma once
+#include <cstdint>
+
+struct VMExec;
+
+uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
+uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
+
+// Frees the targets of the record at `cell` (a frame that ends inside the loop).
+void VM_ReleaseWith(uint8_t* cell);

@@ -1,0 +1,168 @@
+// With-loops in bytecode: the passes each kind of target makes, in their order, the stack and
+// self and other afterwards, the refused targets, and the target arrays freed on every way out
+// (arrays of many targets are large blocks, whose life the memory manager tells).
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "common/Test_InstanceWorld.h"
+#include "core/MemoryManager.h"
+#include "vm/Test_VMSupport.h"
+
+using vmtest::Game;
+using vmtest::Record;
+using vmtest::VMTest;
+
+namespace {
+
+using Visit = std::pair<CInstance*, CInstance*>;
+
+// A with-loop over `target` whose body records self and other, then one record after the loop
+// and a result that shows the stack as it was.
+std::string Loop(int32_t target) {
+    return "push.i 7\npush.i " + std::to_string(target) +
+           "\npushenv end\nbody: call.i vmtest_visit 0\npopz.v\nend: popenv body\n"
+           "call.i vmtest_visit 0\npopz.v\nconv.i.v\nret.v";
+}
+
+class VMWith : public VMTest {
+protected:
+    void SetUp() override {
+        VMTest::SetUp();
+        BuildWorld();
+    }
+    void TearDown() override {
+        Instance_StandInReset();
+        VMTest::TearDown();
+    }
+
+    // Objects with 0 to 4 instances, and one with many; loading a game takes the objects away,
+    // so each game gets the world anew, with the same object indices.
+    void BuildWorld() {
+        Instance_StandInReset();
+        objects_[0] = Object_StandInAdd("obj_none", -1);
+        for (int k = 1; k < 5; ++k) {
+            objects_[k] = Object_StandInAdd(("obj_" + std::to_string(k)).c_str(), -1);
+            instances_[k].clear();
+            for (int n = 0; n < k; ++n) instances_[k].push_back(Room_StandInAddInstance(objects_[k]));
+        }
+        many_ = Object_StandInAdd("obj_many", -1);
+        for (int n = 0; n < 40; ++n) Room_StandInAddInstance(many_);
+        self_ = instances_[1][0];
+        other_ = instances_[2][0];
+    }
+
+    // A new game for the world.
+    bool Reload(const std::string& listing) {
+        VMTest::TearDown();
+        VMTest::SetUp();
+        const bool loaded = Load(Game({{"main", listing}}));
+        BuildWorld();
+        return loaded;
+    }
+
+    // The passes of a loop over `target`, without the record made after it.
+    std::vector<Visit> Passes(int32_t target) {
+        EXPECT_TRUE(Reload(Loop(target)));
+        EXPECT_EQ(RunMain(self_, other_), "real 7") << target;
+        EXPECT_EQ(Error(), "") << target;
+        std::vector<Visit> visits = Record().visits;
+        EXPECT_FALSE(visits.empty());
+        if (visits.empty()) return visits;
+        EXPECT_EQ(visits.back(), Visit(self_, other_)) << "self and other are restored";
+        visits.pop_back();
+        return visits;
+    }
+
+    // The passes over one of the small objects, as (self, other) of its instances by number.
+    std::vector<Visit> Expected(int k, const std::vector<int>& order) const {
+        std::vector<Visit> visits;
+        for (int n : order) visits.emplace_back(instances_[k][size_t(n)], self_);
+        return visits;
+    }
+
+    int32_t objects_[5] = {};
+    int32_t many_ = -1;
+    std::vector<CInstance*> instances_[5];
+    CInstance* self_ = nullptr;
+    CInstance* other_ = nullptr;
+};
+
+TEST_F(VMWith, TargetsRunInTheirOrder) {
+    EXPECT_EQ(Passes(objects_[0]), std::vector<Visit>{});
+    std::vector<Visit> visits = Passes(objects_[1]);
+    EXPECT_EQ(visits, Expected(1, {0}));
+    // Two run in the order they were gathered; three or more from the last gathered to the first.
+    visits = Passes(objects_[2]);
+    EXPECT_EQ(visits, Expected(2, {0, 1}));
+    visits = Passes(objects_[3]);
+    EXPECT_EQ(visits, Expected(3, {2, 1, 0}));
+    visits = Passes(objects_[4]);
+    EXPECT_EQ(visits, Expected(4, {3, 2, 1, 0}));
+}
+
+TEST_F(VMWith, SelectorsAndInstances) {
+    std::vector<Visit> visits = Passes(-1);
+    EXPECT_EQ(visits, (std::vector<Visit>{{self_, self_}}));
+    visits = Passes(-6);
+    EXPECT_EQ(visits, (std::vector<Visit>{{self_, self_}}));
+    visits = Passes(-2);
+    EXPECT_EQ(visits, (std::vector<Visit>{{other_, self_}}));
+    const int32_t id = instances_[3][1]->id;
+    visits = Passes(id);
+    EXPECT_EQ(visits, Expected(3, {1}));
+    EXPECT_EQ(Passes(-4), std::vector<Visit>{});
+    EXPECT_EQ(Passes(-8), std::vector<Visit>{});
+    EXPECT_EQ(Passes(999999), std::vector<Visit>{});
+    EXPECT_EQ(Passes(-3).size(), 50u);  // every instance of the room
+}
+
+TEST_F(VMWith, GlobalAndLocalTargetsAreRefused) {
+    for (const auto& [target, text] : {std::pair{-5, "Cannot use global in with statement"},
+                                       std::pair{-7, "Cannot use local in with statement"}}) {
+        ASSERT_TRUE(Reload(Loop(target)));
+        EXPECT_EQ(RunMain(self_, other_), "undefined");
+        EXPECT_NE(Error().find(text), std::string::npos) << Error();
+        EXPECT_TRUE(Record().visits.empty());
+    }
+}
+
+// Many targets: the array is a large block, which the memory manager knows while it lives.
+class VMWithMany : public VMWith {
+protected:
+    void TearDown() override {
+        EXPECT_NE(Record().withTargets, nullptr);
+        EXPECT_FALSE(MemoryManager_IsAllocated(Record().withTargets)) << "the target array is freed";
+        VMWith::TearDown();
+    }
+};
+
+TEST_F(VMWithMany, BreakingOutFreesTheTargetsAndRestoresSelfAndOther) {
+    const std::string listing = "push.i " + std::to_string(many_) +
+                                "\npushenv end\nbody: call.i vmtest_with_targets 0\npopz.v\ncall.i vmtest_visit 0\npopz.v\nb out\nend: popenv body\nb after\n"
+                                "out: .word 0xBBF00000\nafter: call.i vmtest_visit 0\npopz.v\npush.i 1\nconv.i.v\nret.v";
+    ASSERT_TRUE(Reload(listing));
+    EXPECT_EQ(RunMain(self_, other_), "real 1");
+    EXPECT_EQ(Error(), "");
+    ASSERT_EQ(Record().visits.size(), 2u);
+    EXPECT_EQ(Record().visits.back(), Visit(self_, other_));
+}
+
+TEST_F(VMWithMany, AnErrorInTheBodyFreesTheTargets) {
+    const std::string listing = "push.i " + std::to_string(many_) +
+                                "\npushenv end\nbody: call.i vmtest_with_targets 0\npopz.v\npush.v global.missing\npopz.v\nend: popenv body\nexit.i";
+    ASSERT_TRUE(Reload(listing));
+    RunMain(self_, other_);
+    EXPECT_NE(Error().find("not set before reading it"), std::string::npos) << Error();
+}
+
+TEST_F(VMWithMany, ReturningFromTheBodyFreesTheTargets) {
+    const std::string listing = "push.i " + std::to_string(many_) +
+                                "\npushenv end\nbody: call.i vmtest_with_targets 0\npopz.v\npush.i 3\nconv.i.v\nret.v\nend: popenv body\nexit.i";
+    ASSERT_TRUE(Reload(listing));
+    EXPECT_EQ(RunMain(self_, other_), "real 3");
+    EXPECT_EQ(Error(), "");
+}
+
+}  // namespace
