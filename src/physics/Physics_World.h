@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "physics/Physics_Contacts.h"
+#include "physics/Physics_Debug.h"
 #include "physics/Physics_Fixture.h"
 #include "physics/Physics_Object.h"
 
 class CInstance;
+class CPhysicsJoint;
 
 struct PhysicsHooks {
     // The objects that share a collision pair with `object` (itself for a pair with itself), in
@@ -93,6 +95,38 @@ public:
     void RefreshFilters();
     const PhysicsCategory& Category(int32_t index) const { return m_categories[index]; }
 
+    // ---- joints: positions and lengths in pixels, angles in degrees; the new joint's id, or -1
+    // (reported) for a value the library cannot take ----
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2, float y2,
+                                bool collide);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2, float y2,
+                            float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float lower, float upper,
+                                bool limit, float maxTorque, float speed, bool motor, bool collide);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                                 float lower, float upper, bool limit, float maxForce, float speed, bool motor,
+                                 bool collide);
+    // The local anchors are metres in each body's frame.
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float ground1X, float ground1Y, float ground2X,
+                              float ground2Y, float local1X, float local1Y, float local2X, float local2Y, float ratio,
+                              bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                             bool motor, float maxTorque, float speed, float frequency, float dampingRatio,
+                             bool collide);
+    // -1 without a message unless both joints are revolute or prismatic.
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, const CPhysicsJoint& joint1,
+                            const CPhysicsJoint& joint2, float ratio);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float referenceAngle,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce,
+                                float maxTorque, bool collide);
+    // Nothing for an id without a record.
+    void DeleteJoint(int32_t id);
+
+    // The library draws what the flags (PHYSICS_DEBUG_*) ask for, at once; it never draws on its
+    // own.
+    void DrawDebug(uint32_t flags);
+
     // ---- contacts ----
     void AddContact(b2Contact* contact) { m_contacts.Push(contact); }
     void DispatchCollisionEvents();
@@ -131,6 +165,7 @@ private:
     std::unique_ptr<b2World> m_world;
     std::unique_ptr<CRunnerContactListener> m_listener;
     std::unique_ptr<CRunnerDestructionListener> m_destructionListener;
+    std::unique_ptr<CPhysicsDebugRender> m_debugRender;
     PhysicsContactFilter m_filter;
     PhysicsCategory m_categories[PHYSICS_CATEGORY_COUNT];
 };
