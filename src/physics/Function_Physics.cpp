@@ -72,7 +72,10 @@ const BuiltinRegistration kPhysicsFunctions[] = {
 void Physics_InstallScene(const PhysicsScene& scene) { g_scene = scene; }
 const PhysicsScene& Physics_Scene() { return g_scene; }
 
-void Physics_RegisterFunctions() { Code_Function_AddAll(kPhysicsFunctions); }
+void Physics_RegisterFunctions() {
+    Code_Function_AddAll(kPhysicsFunctions);
+    Code_Function_AddAll(PhysicsFn_ParticleFunctions());
+}
 
 void PhysicsFn_Report(const char* text) { Error_ReportRuntime(text, false); }
 

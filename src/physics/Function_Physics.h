@@ -3,12 +3,14 @@
 // need of rooms and instances comes through the scene (Physics_Scene.h).
 #pragma once
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "core/Code_Args.h"
 #include "core/Value_Script.h"
 
 class CInstance;
+struct BuiltinRegistration;
 class CPhysicsObject;
 class CPhysicsWorld;
 
@@ -96,3 +98,6 @@ PHYSICS_FN(F_PhysicsJointEnableMotor);
 PHYSICS_FN(F_PhysicsJointGetValue);
 PHYSICS_FN(F_PhysicsJointSetValue);
 PHYSICS_FN(F_PhysicsJointDelete);
+
+// The particle builtins' rows, registered after the others.
+std::span<const BuiltinRegistration> PhysicsFn_ParticleFunctions();

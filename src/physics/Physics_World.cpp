@@ -121,7 +121,11 @@ void CPhysicsWorld::Update(int32_t rate, bool anyOnPath) {
     float e = float(m_updateSpeed) / float(rate);
     if (e > 0) {
         const float dt = 1.0f / float(m_updateSpeed);
-        for (; e > 0; e -= 1.0f) m_world->Step(e > 1.0f ? dt : e * dt, m_iterations, m_iterations);
+        for (; e > 0; e -= 1.0f) {
+            const float step = e > 1.0f ? dt : e * dt;
+            m_world->Step(step, m_iterations, m_iterations);
+            m_particles.Step(*m_world, step);
+        }
     }
     m_world->ClearForces();
     SyncInstances();
@@ -189,6 +193,11 @@ void CPhysicsWorld::DrawDebug(uint32_t flags) {
     m_debugRender->SetFlags(bits);
     m_world->DebugDraw();
     m_debugRender->SetFlags(0);
+    if (!(flags & PHYSICS_DEBUG_SHAPES) || m_particles.Count() == 0) return;
+    std::vector<int32_t> colours;
+    for (uint32_t colour : m_particles.Colours()) colours.push_back(int32_t(colour & 0xFFFFFF));
+    m_debugRender->DrawParticles(m_particles.Positions().data(), m_particles.m_radius, colours.data(),
+                                 m_particles.Count());
 }
 
 // ---- binding ----

@@ -16,9 +16,11 @@
 #include "physics/Physics_Debug.h"
 #include "physics/Physics_Fixture.h"
 #include "physics/Physics_Object.h"
+#include "physics/Physics_Particle.h"
 
 class CInstance;
 class CPhysicsJoint;
+class IBuffer;
 
 struct PhysicsHooks {
     // The objects that share a collision pair with `object` (itself for a pair with itself), in
@@ -47,19 +49,6 @@ struct PhysicsBindTarget {
     float x = 0, y = 0;      // pixels
     float imageAngle = 0;    // degrees
     CPhysicsObject** body = nullptr;  // the instance's physics object, made here when null
-};
-
-// What a particle group is made from; filled by the particle builtins.
-struct PhysicsParticleGroupTemplate {
-    uint32_t particleFlags = 0;
-    uint32_t groupFlags = 0;
-    float x = 0, y = 0, angle = 0;
-    float linearVelocityX = 0, linearVelocityY = 0, angularVelocity = 0;
-    uint8_t colour[4] = {0, 0, 0, 0};
-    float strength = 1.0f;
-    bool hasShape = false;
-    bool destroyAutomatically = true;
-    uintptr_t userData = 0;
 };
 
 struct PhysicsCategory {
@@ -127,6 +116,17 @@ public:
     // own.
     void DrawDebug(uint32_t flags);
 
+    // ---- particles (Physics_ParticleDraw.cpp) ----
+    // Writes the particles first .. end - 1 (the chosen values of each, in pixels) and puts the
+    // buffer's cursor back; nothing unless 0 <= first < count and first <= end <= count.
+    void WriteParticleData(IBuffer& buffer, uint32_t flags, int32_t first, int32_t end) const;
+    // The matching particles (flags 0 or meeting the mask, of the category unless it is 0) as the
+    // sprite's frame, in each particle's colour; or, in the Ext form, scaled, turned (degrees) and
+    // in one colour and alpha.
+    void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subImage) const;
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subImage, float xScale,
+                          float yScale, float angle, int32_t colour, float alpha) const;
+
     // ---- contacts ----
     void AddContact(b2Contact* contact) { m_contacts.Push(contact); }
     void DispatchCollisionEvents();
@@ -143,6 +143,7 @@ public:
     float m_pixelToMetre = 0.1f;  // the scale: metres per pixel
     bool m_paused = false;
     PhysicsParticleGroupTemplate m_particleGroupTemplate;
+    PhysicsParticleSystem m_particles;
 
 private:
     struct CurrentContact {
