@@ -12,7 +12,6 @@
 #include "data/DS_Pool.h"
 #include "data/DS_List.h"
 #include "physics/Function_Physics.h"
-#include "physics/Physics_Checks.h"
 #include "physics/Physics_Services.h"
 
 namespace {
@@ -265,10 +264,10 @@ PHYSICS_FN(SystemValue) {
 }
 
 double MaxCount(const CPhysicsWorld& w) { return w.m_particles.m_maxCount; }
-double Radius(const CPhysicsWorld& w) { return w.m_particles.m_radius * ToPixels(w); }
-double Density(const CPhysicsWorld& w) { return w.m_particles.m_density; }
-double Damping(const CPhysicsWorld& w) { return w.m_particles.m_damping; }
-double GravityScale(const CPhysicsWorld& w) { return w.m_particles.m_gravityScale; }
+double Radius(const CPhysicsWorld& w) { return w.m_particles.Radius() * ToPixels(w); }
+double Density(const CPhysicsWorld& w) { return w.m_particles.Density(); }
+double Damping(const CPhysicsWorld& w) { return w.m_particles.Damping(); }
+double GravityScale(const CPhysicsWorld& w) { return w.m_particles.GravityScale(); }
 
 constexpr char kMaxCount[] = "physics_particle_max_count";
 constexpr char kRadius[] = "physics_particle_radius";
@@ -280,26 +279,21 @@ PHYSICS_FN(SetMaxCount) {
     if (CPhysicsWorld* world = World("physics_particle_set_max_count")) System(*world).m_maxCount = I(args, 0);
 }
 
-// The step divides by the radius and the density: neither may be 0 or less.
 PHYSICS_FN(SetRadius) {
-    CPhysicsWorld* world = World("physics_particle_set_radius");
-    const float radius = world ? F(args, 0) * world->m_pixelToMetre : 0;
-    if (world && Physics_CheckSize(radius, "a particle's radius")) System(*world).m_radius = radius;
+    if (CPhysicsWorld* world = World("physics_particle_set_radius"))
+        System(*world).SetRadius(F(args, 0) * world->m_pixelToMetre);
 }
 
 PHYSICS_FN(SetDensity) {
-    CPhysicsWorld* world = World("physics_particle_set_radius");
-    if (world && Physics_CheckSize(F(args, 0), "a particle's density")) System(*world).m_density = F(args, 0);
+    if (CPhysicsWorld* world = World("physics_particle_set_radius")) System(*world).SetDensity(F(args, 0));
 }
 
 PHYSICS_FN(SetDamping) {
-    CPhysicsWorld* world = World("physics_particle_set_damping");
-    if (world && Physics_CheckNotNegative(F(args, 0), "a particle's damping")) System(*world).m_damping = F(args, 0);
+    if (CPhysicsWorld* world = World("physics_particle_set_damping")) System(*world).SetDamping(F(args, 0));
 }
 
 PHYSICS_FN(SetGravityScale) {
-    CPhysicsWorld* world = World("physics_particle_set_gravity_scale");
-    if (world && Physics_CheckReal({F(args, 0)}, "a particle's gravity scale")) System(*world).m_gravityScale = F(args, 0);
+    if (CPhysicsWorld* world = World("physics_particle_set_gravity_scale")) System(*world).SetGravityScale(F(args, 0));
 }
 
 // Four group builtins take one argument more than they read.

@@ -40,6 +40,22 @@ float PhysicsParticleSystem::ParticleMass() const {
     return m_density * stride * stride;
 }
 
+void PhysicsParticleSystem::SetRadius(float metres) {
+    if (Physics_CheckSize(metres, "a particle's radius")) m_radius = metres;
+}
+
+void PhysicsParticleSystem::SetDensity(float density) {
+    if (Physics_CheckSize(density, "a particle's density")) m_density = density;
+}
+
+void PhysicsParticleSystem::SetDamping(float damping) {
+    if (Physics_CheckNotNegative(damping, "a particle's damping")) m_damping = damping;
+}
+
+void PhysicsParticleSystem::SetGravityScale(float scale) {
+    if (Physics_CheckReal({scale}, "a particle's gravity scale")) m_gravityScale = scale;
+}
+
 bool PhysicsParticleSystem::HasRoom() const {
     const int32_t limit = m_maxCount > 0 ? std::min(m_maxCount, PHYSICS_PARTICLE_LIMIT) : PHYSICS_PARTICLE_LIMIT;
     return Count() < limit;
@@ -126,9 +142,13 @@ void PhysicsParticleSystem::FillShape(const b2Shape& shape, const PhysicsParticl
     }
     const PhysicsParticleGroup& made = *m_groups[size_t(group)];
     const uint32_t colour = PackColour(from.colour);
-    for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride) {
-        for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride) {
-            const b2Vec2 local(x, y);
+    // Counted, not accumulated: far from the origin a float would not move by one stride.
+    const float left = std::floor(box.lowerBound.x / stride) * stride;
+    const float top = std::floor(box.lowerBound.y / stride) * stride;
+    for (int64_t row = 0; row < int64_t(rows); ++row) {
+        for (int64_t column = 0; column < int64_t(columns); ++column) {
+            const b2Vec2 local(left + float(column) * stride, top + float(row) * stride);
+            if (local.x >= box.upperBound.x || local.y >= box.upperBound.y) continue;
             if (!shape.TestPoint(identity, local)) continue;
             if (!HasRoom()) return;
             const b2Vec2 p = b2Mul(made.transform, local);

@@ -118,11 +118,18 @@ public:
     const std::vector<uint32_t>& Colours() const { return m_colours; }  // r | g << 8 | b << 16 | a << 24
     const std::vector<int32_t>& UserData() const { return m_userData; }
 
-    float m_radius = 1.0f;  // metres
-    float m_density = 1.0f;
-    float m_damping = 1.0f;
-    float m_gravityScale = 1.0f;
-    int32_t m_maxCount = 0;  // 0: no maximum
+    // The step divides by the radius and the density, so neither may be 0 or less; a value
+    // refused is reported and changes nothing.
+    void SetRadius(float metres);
+    void SetDensity(float density);
+    void SetDamping(float damping);
+    void SetGravityScale(float scale);
+    float Radius() const { return m_radius; }
+    float Density() const { return m_density; }
+    float Damping() const { return m_damping; }
+    float GravityScale() const { return m_gravityScale; }
+
+    int32_t m_maxCount = 0;  // 0 or less: no maximum
 
 private:
     struct Contact {
@@ -162,6 +169,10 @@ private:
     void Collide(b2World& world, float dt);
     void PushOut(b2World& world);
 
+    float m_radius = 1.0f;  // metres
+    float m_density = 1.0f;
+    float m_damping = 1.0f;
+    float m_gravityScale = 1.0f;
     std::vector<uint32_t> m_flags;
     std::vector<b2Vec2> m_positions;
     std::vector<b2Vec2> m_velocities;

@@ -196,7 +196,7 @@ void CPhysicsWorld::DrawDebug(uint32_t flags) {
     if (!(flags & PHYSICS_DEBUG_SHAPES) || m_particles.Count() == 0) return;
     std::vector<int32_t> colours;
     for (uint32_t colour : m_particles.Colours()) colours.push_back(int32_t(colour & 0xFFFFFF));
-    m_debugRender->DrawParticles(m_particles.Positions().data(), m_particles.m_radius, colours.data(),
+    m_debugRender->DrawParticles(m_particles.Positions().data(), m_particles.Radius(), colours.data(),
                                  m_particles.Count());
 }
 
