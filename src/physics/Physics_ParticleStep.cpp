@@ -90,6 +90,24 @@ bool Touch(b2Fixture& fixture, int32 child, b2Vec2 p, float radius, b2Vec2& norm
     return normal.IsValid() && std::isfinite(separation);
 }
 
+// Each fixture child that a circle of `radius` about the particle touches, with the normal from
+// the fixture to the particle and their separation. The place is read again for each, so a visit
+// may move it.
+template <typename Visit>
+void ForEachTouch(b2World& world, FixtureQuery& query, const b2Vec2& p, float radius, Visit&& visit) {
+    b2AABB box;
+    box.lowerBound = p - b2Vec2(radius, radius);
+    box.upperBound = p + b2Vec2(radius, radius);
+    Query(world, box, query);
+    for (b2Fixture* fixture : query.found) {
+        for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child) {
+            b2Vec2 normal;
+            float separation = 0;
+            if (Touch(*fixture, child, p, radius, normal, separation)) visit(*fixture, normal, separation);
+        }
+    }
+}
+
 }  // namespace
 
 void PhysicsParticleSystem::FindContacts(int32_t first, int32_t end, std::vector<Contact>& out) const {
@@ -142,21 +160,11 @@ void PhysicsParticleSystem::FindBodyContacts(b2World& world) {
     FixtureQuery query;
     const float diameter = 2 * m_radius;
     for (int32_t i = 0; i < Count(); ++i) {
-        const b2Vec2 p = m_positions[size_t(i)];
-        b2AABB box;
-        box.lowerBound = p - b2Vec2(diameter, diameter);
-        box.upperBound = p + b2Vec2(diameter, diameter);
-        Query(world, box, query);
-        for (b2Fixture* fixture : query.found) {
-            for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child) {
-                b2Vec2 normal;
-                float separation = 0;
-                // A circle of a diameter about the particle: what it overlaps is within reach.
-                if (!Touch(*fixture, child, p, diameter, normal, separation)) continue;
-                const float distance = std::max(separation + diameter, 0.0f);
-                m_bodyContacts.push_back({i, fixture->GetBody(), 1 - distance / diameter, -normal});
-            }
-        }
+        // A circle of a diameter about the particle: what it overlaps is within reach.
+        ForEachTouch(world, query, m_positions[size_t(i)], diameter, [&](b2Fixture& fixture, b2Vec2 normal, float separation) {
+            const float distance = std::max(separation + diameter, 0.0f);
+            m_bodyContacts.push_back({i, fixture.GetBody(), 1 - distance / diameter, -normal});
+        });
     }
 }
 
@@ -321,26 +329,17 @@ void PhysicsParticleSystem::PushOut(b2World& world) {
     for (int32_t i = 0; i < Count(); ++i) {
         b2Vec2& p = m_positions[size_t(i)];
         b2Vec2& v = m_velocities[size_t(i)];
-        b2AABB box;
-        box.lowerBound = p - b2Vec2(m_radius, m_radius);
-        box.upperBound = p + b2Vec2(m_radius, m_radius);
-        Query(world, box, query);
-        for (b2Fixture* fixture : query.found) {
-            for (int32 child = 0; child < fixture->GetShape()->GetChildCount(); ++child) {
-                b2Vec2 normal;
-                float separation = 0;
-                if (!Touch(*fixture, child, p, m_radius, normal, separation) || separation >= 0) continue;
-                p -= separation * normal;
-                b2Body* body = fixture->GetBody();
-                const float vn = b2Dot(v - body->GetLinearVelocityFromWorldPoint(p), normal);
-                if (vn >= 0) continue;
-                // What went into the fixture goes to the body, and the touch slows the sliding.
-                const b2Vec2 tangent = v - vn * normal - body->GetLinearVelocityFromWorldPoint(p);
-                v -= vn * normal + kSurfaceFriction * tangent;
-                if (body->GetType() == b2_dynamicBody)
-                    body->ApplyLinearImpulse(mass * (vn * normal + kSurfaceFriction * tangent), p, true);
-            }
-        }
+        ForEachTouch(world, query, p, m_radius, [&](b2Fixture& fixture, b2Vec2 normal, float separation) {
+            if (separation >= 0) return;
+            p -= separation * normal;
+            b2Body* body = fixture.GetBody();
+            const float vn = b2Dot(v - body->GetLinearVelocityFromWorldPoint(p), normal);
+            if (vn >= 0) return;
+            // What went into the fixture goes to the body, and the touch slows the sliding.
+            const b2Vec2 taken = vn * normal + kSurfaceFriction * (v - vn * normal - body->GetLinearVelocityFromWorldPoint(p));
+            v -= taken;
+            if (body->GetType() == b2_dynamicBody) body->ApplyLinearImpulse(mass * taken, p, true);
+        });
     }
 }
 

@@ -31,14 +31,7 @@ class PhysicsDebugDraw : public PhysicsCalls {
 protected:
     void SetUp() override {
         PhysicsCalls::SetUp();
-        OS_Gfx_UseBackend(OS_GfxBackend::Record);
-        OS_GfxRecord_Reset();
-        Runner_ResetOptions();
-        GR_ResetState();
-        g_GRWindow.baseWidth = 640;
-        g_GRWindow.baseHeight = 480;
-        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
-        OS_GfxRecord_TakeLog();
+        StartRecording();
         const int32_t object = Object_StandInAdd("obj", -1);
         ground_ = At(RoomWithWorld(object, 0.1f), 100, 200);
         ball_ = At(Room_StandInAddInstance(object), 100, 100);
@@ -51,9 +44,7 @@ protected:
         Vertices();
     }
     void TearDown() override {
-        GR_ResetState();
-        Runner_ResetOptions();
-        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
+        StopRecording();
         PhysicsCalls::TearDown();
     }
     static std::vector<DrawnVertex> Draw(uint32_t flags) {
@@ -93,6 +84,17 @@ TEST_F(PhysicsDebugDraw, FlagsDrawWhatTheyNameAndTogetherTheSum) {
     EXPECT_EQ(Draw(PHYSICS_DEBUG_SHAPES | PHYSICS_DEBUG_JOINTS).size(),
               Draw(PHYSICS_DEBUG_SHAPES).size() + Draw(PHYSICS_DEBUG_JOINTS).size());
     EXPECT_TRUE(Draw(0).empty());
+}
+
+TEST_F(PhysicsDebugDraw, ParticlesAreOutlinedInTheirOwnColoursWithTheShapes) {
+    const size_t shapes = Draw(PHYSICS_DEBUG_SHAPES).size();
+    Call("physics_particle_create", {0, 300, 300, 0, 0, 0x0000FF, 1, 0});
+    GR_Draw_SetColour(0x00FF00);
+    const std::vector<DrawnVertex> drawn = Draw(PHYSICS_DEBUG_SHAPES);
+    EXPECT_GT(drawn.size(), shapes);
+    EXPECT_TRUE(Colours(drawn).count(0xFFFF0000));
+    EXPECT_FALSE(Colours(drawn).count(0xFF00FF00));
+    EXPECT_TRUE(Draw(PHYSICS_DEBUG_JOINTS).size() < drawn.size());
 }
 
 TEST_F(PhysicsDebugDraw, FullComponentsStayFull) {

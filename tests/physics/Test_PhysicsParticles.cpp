@@ -255,13 +255,7 @@ class PhysicsParticleDrawing : public PhysicsParticles {
 protected:
     void SetUp() override {
         PhysicsParticles::SetUp();
-        OS_Gfx_UseBackend(OS_GfxBackend::Record);
-        OS_GfxRecord_Reset();
-        Runner_ResetOptions();
-        GR_ResetState();
-        g_GRWindow.baseWidth = 640;
-        g_GRWindow.baseHeight = 480;
-        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
+        StartRecording();
         const std::vector<uint32_t> pixels(64, 0xFFFFFFFF);
         auto sprite = std::make_unique<CSprite>();
         sprite->m_numb = 1;
@@ -273,9 +267,7 @@ protected:
     }
     void TearDown() override {
         Sprite_FreeAll();
-        GR_ResetState();
-        Runner_ResetOptions();
-        OS_Gfx_UseBackend(OS_GfxBackend::OpenGL);
+        StopRecording();
         PhysicsParticles::TearDown();
     }
     static size_t Quads() {
