@@ -2,7 +2,8 @@
 // step each. Run three ways: stepped on the library directly; through the runner's world with its
 // contact records gathered but no collision events; and with a collision event for every record.
 // Each prints the time per body and step (seconds, with a unit prefix); the last line gives the
-// runner's share as ratios.
+// runner's share as ratios. Then a chain of 100 revolute joints hanging from a fixed point, and
+// 10,000 water particles falling into a box, printing the time per joint and per particle step.
 #include <benchmark/benchmark.h>
 
 #include <box2d/box2d.h>
@@ -12,6 +13,7 @@
 #include "../tests/physics/Test_PhysicsThings.h"
 #include "Bench_Report.h"
 #include "core/Error_Runtime.h"
+#include "physics/Physics_Joint.h"
 
 namespace {
 
@@ -139,8 +141,80 @@ void BM_PhysicsRunner(benchmark::State& state) {
                            benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
+// ---- joints and particles ----
+
+constexpr int32_t kLinks = 100;
+constexpr int32_t kParticles = 10000;
+constexpr int32_t kParticleFrames = 120;
+
+// A box of half size `half` metres at (x, y) metres bound to the thing.
+void BindBox(CPhysicsWorld& world, Thing& thing, float x, float y, float half, float density) {
+    thing.x = x / kScale;
+    thing.y = y / kScale;
+    BindShape(world, thing, [half](CPhysicsFixture& f) { f.SetBoxShape(half, half); }, density);
+}
+
+void BM_PhysicsChain(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        physicstest::InstallHooks();
+        auto world = std::make_unique<CPhysicsWorld>(kScale, 60);
+        std::vector<Thing> links(kLinks + 1);
+        BindBox(*world, links[0], 0, 0, 0.25f, 0);
+        for (int32_t i = 1; i <= kLinks; ++i) {
+            BindBox(*world, links[size_t(i)], float(i) * 0.5f, 0, 0.2f, 1);
+            // Pixels: each link hangs from the one before, at their meeting point.
+            const float x = (float(i) - 0.5f) * 0.5f / kScale;
+            world->CreateRevoluteJoint(links[size_t(i) - 1].body, links[size_t(i)].body, x, 0, 0, 0, false, 0, 0, false,
+                                       false);
+        }
+        state.ResumeTiming();
+        for (int32_t frame = 0; frame < kFrames; ++frame) world->Update(60, false);
+        state.PauseTiming();
+        world.reset();
+        for (Thing& link : links) delete link.body;
+        PhysicsJoint_DeleteAll();
+        state.ResumeTiming();
+    }
+    state.counters["per joint step"] = benchmark::Counter(double(kLinks) * kFrames * double(state.iterations()),
+                                                          benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_PhysicsWater(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        physicstest::InstallHooks();
+        auto world = std::make_unique<CPhysicsWorld>(kScale, 60);
+        std::vector<Thing> walls(3);
+        BindBox(*world, walls[0], 0, 41, 41, 0);    // the floor's top at y = 0
+        BindBox(*world, walls[1], -81, -20, 41, 0); // the sides' inner faces at x = -40 and 40
+        BindBox(*world, walls[2], 81, -20, 41, 0);
+        PhysicsParticleSystem& particles = world->m_particles;
+        particles.SetRadius(0.15f);
+        PhysicsParticleGroupTemplate water;
+        water.shape = PhysicsParticleShape::Box;
+        water.halfWidth = 11.4f;
+        water.halfHeight = 11.4f;
+        water.position.Set(0, -12);
+        particles.m_maxCount = kParticles;
+        particles.CreateGroup(water);
+        state.ResumeTiming();
+        for (int32_t frame = 0; frame < kParticleFrames; ++frame) world->Update(60, false);
+        state.PauseTiming();
+        state.counters["particles"] = particles.Count();
+        world.reset();
+        for (Thing& wall : walls) delete wall.body;
+        state.ResumeTiming();
+    }
+    state.counters["per particle step"] =
+        benchmark::Counter(double(kParticles) * kParticleFrames * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 BENCHMARK(BM_PhysicsDirect)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PhysicsRunner)->ArgNames({"events"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsChain)->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PhysicsWater)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -105,9 +105,7 @@ void CInstance::RecreatePhysicsBody(InstanceWorld* room) {
     CreatePhysicsBody(room);
 }
 
-int32_t Instance_BindFixture(CPhysicsWorld& world, CPhysicsFixture* fixture, CInstance* instance, float offsetX,
-                             float offsetY) {
-    PhysicsBindTarget target;
+void Instance_FillBindTarget(CInstance* instance, PhysicsBindTarget& target) {
     target.instance = instance;
     target.objectIndex = instance->object_index;
     target.objectName = Object_GetName(instance->object_index);
@@ -115,6 +113,12 @@ int32_t Instance_BindFixture(CPhysicsWorld& world, CPhysicsFixture* fixture, CIn
     target.y = instance->y;
     target.imageAngle = instance->image_angle;
     target.body = &instance->m_pPhysicsObject;
+}
+
+int32_t Instance_BindFixture(CPhysicsWorld& world, CPhysicsFixture* fixture, CInstance* instance, float offsetX,
+                             float offsetY) {
+    PhysicsBindTarget target;
+    Instance_FillBindTarget(instance, target);
     return world.BindFixture(fixture, target, offsetX, offsetY);
 }
 
@@ -163,4 +167,5 @@ void Instance_InstallPhysicsHooks(void (*stepPaths)(CPhysicsWorld& world)) {
     hooks.stepPaths = stepPaths;
     hooks.dropBody = DropBody;
     Physics_InstallHooks(hooks);
+    Instance_InstallPhysicsScene();
 }

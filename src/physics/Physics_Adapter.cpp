@@ -103,6 +103,14 @@ void PhysicsAdapter_DestroyFixture(b2Body* body, b2Fixture* fixture) {
     if (Unlocked(body->GetWorld())) body->DestroyFixture(fixture);
 }
 
+b2Joint* PhysicsAdapter_CreateJoint(b2World* world, const b2JointDef& definition) {
+    return Unlocked(world) ? world->CreateJoint(&definition) : nullptr;
+}
+
+void PhysicsAdapter_DestroyJoint(b2World* world, b2Joint* joint) {
+    if (Unlocked(world)) world->DestroyJoint(joint);
+}
+
 bool PhysicsAdapter_SetPolygon(b2PolygonShape& shape, const std::vector<b2Vec2>& points) {
     const int32 count = int32(points.size());
     if (count < 3 || count > b2_maxPolygonVertices || !EdgesUsable(points.data(), count)) return false;

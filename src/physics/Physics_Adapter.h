@@ -59,6 +59,8 @@ void PhysicsAdapter_CreateFixtures(b2Body* body, const b2FixtureDef& definition,
 b2Body* PhysicsAdapter_CreateBody(b2World* world, const b2BodyDef& definition);
 void PhysicsAdapter_DestroyBody(b2World* world, b2Body* body);
 void PhysicsAdapter_DestroyFixture(b2Body* body, b2Fixture* fixture);
+b2Joint* PhysicsAdapter_CreateJoint(b2World* world, const b2JointDef& definition);
+void PhysicsAdapter_DestroyJoint(b2World* world, b2Joint* joint);
 
 // Fills the polygon from points that run counter-clockwise in the library's sense (clockwise on
 // screen) without a concave corner. False, leaving the shape alone, when an edge or the area is

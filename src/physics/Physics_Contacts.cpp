@@ -1,6 +1,7 @@
 #include "physics/Physics_Contacts.h"
 
 #include "core/Console.h"
+#include "physics/Physics_Joint.h"
 #include "physics/Physics_World.h"
 
 namespace {
@@ -90,3 +91,5 @@ void CRunnerContactListener::PostSolve(b2Contact* contact, const b2ContactImpuls
 void CRunnerDestructionListener::SayGoodbye(b2Fixture* fixture) {
     if (const PhysicsFixtureGroup* group = PhysicsAdapter_Group(fixture)) m_world->ForgetFixture(group);
 }
+
+void CRunnerDestructionListener::SayGoodbye(b2Joint* joint) { PhysicsJoint_Forget(joint); }

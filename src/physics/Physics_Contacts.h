@@ -64,7 +64,7 @@ private:
 class CRunnerDestructionListener : public b2DestructionListener {
 public:
     explicit CRunnerDestructionListener(CPhysicsWorld* world) : m_world(world) {}
-    void SayGoodbye(b2Joint*) override {}
+    void SayGoodbye(b2Joint* joint) override;
     void SayGoodbye(b2Fixture* fixture) override;
 
 private:

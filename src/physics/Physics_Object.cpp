@@ -2,6 +2,7 @@
 
 #include "core/Math_Trig.h"
 #include "physics/Physics_Checks.h"
+#include "physics/Physics_Joint.h"
 #include "physics/Physics_World.h"
 
 CPhysicsObject::CPhysicsObject(CPhysicsWorld* world, CInstance* instance, int32_t category, float offsetX,
@@ -188,7 +189,10 @@ void CPhysicsObject::SetFilter(uint32_t categoryBits, uint32_t maskBits) {
 // ---- end ----
 
 void CPhysicsObject::Destroy() {
-    if (m_body) PhysicsAdapter_DestroyBody(m_body->GetWorld(), m_body);
+    if (m_body) {
+        PhysicsJoint_DeleteAttached(m_body);
+        PhysicsAdapter_DestroyBody(m_body->GetWorld(), m_body);
+    }
     m_body = nullptr;
     m_fixtures.clear();
 }

@@ -2,3 +2,4 @@
 // bodies are made from, and the frame's contacts.
 #pragma once
 #include "physics/Physics_World.h"
+#include "physics/Physics_Scene.h"

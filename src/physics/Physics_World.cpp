@@ -8,6 +8,7 @@
 #include "core/Math_Trig.h"
 #include "core/Profiler_Core.h"
 #include "physics/Physics_Checks.h"
+#include "physics/Physics_Joint.h"
 
 namespace {
 
@@ -80,6 +81,8 @@ void CPhysicsWorld::Build(float scale, int32_t updateSpeed, const b2Vec2& gravit
     m_world->SetContactListener(m_listener.get());
     m_world->SetDestructionListener(m_destructionListener.get());
     m_world->SetContactFilter(&m_filter);
+    m_debugRender = std::make_unique<CPhysicsDebugRender>(this);
+    m_world->SetDebugDraw(m_debugRender.get());
 }
 
 CPhysicsWorld::CPhysicsWorld(float scale, int32_t updateSpeed) { Build(scale, updateSpeed, kDefaultGravity); }
@@ -102,6 +105,7 @@ CPhysicsWorld::~CPhysicsWorld() {
         }
         body = next;
     }
+    PhysicsJoint_ForgetWorld(this);
     m_world.reset();
 }
 
@@ -117,7 +121,11 @@ void CPhysicsWorld::Update(int32_t rate, bool anyOnPath) {
     float e = float(m_updateSpeed) / float(rate);
     if (e > 0) {
         const float dt = 1.0f / float(m_updateSpeed);
-        for (; e > 0; e -= 1.0f) m_world->Step(e > 1.0f ? dt : e * dt, m_iterations, m_iterations);
+        for (; e > 0; e -= 1.0f) {
+            const float step = e > 1.0f ? dt : e * dt;
+            m_world->Step(step, m_iterations, m_iterations);
+            m_particles.Step(*m_world, step);
+        }
     }
     m_world->ClearForces();
     SyncInstances();
@@ -169,6 +177,27 @@ bool CPhysicsWorld::TestOverlap(const CPhysicsObject* object, const CPhysicsObje
                 return true;
     }
     return false;
+}
+
+void CPhysicsWorld::DrawDebug(uint32_t flags) {
+    static const std::pair<uint32_t, uint32_t> kBits[] = {
+        {PHYSICS_DEBUG_SHAPES, b2Draw::e_shapeBit},
+        {PHYSICS_DEBUG_JOINTS, b2Draw::e_jointBit},
+        {PHYSICS_DEBUG_COMS, b2Draw::e_centerOfMassBit},
+        {PHYSICS_DEBUG_AABB, b2Draw::e_aabbBit},
+        {PHYSICS_DEBUG_COLLISION_PAIRS, b2Draw::e_pairBit},
+    };
+    uint32_t bits = 0;
+    for (const auto& [script, library] : kBits)
+        if (flags & script) bits |= library;
+    m_debugRender->SetFlags(bits);
+    m_world->DebugDraw();
+    m_debugRender->SetFlags(0);
+    if (!(flags & PHYSICS_DEBUG_SHAPES) || m_particles.Count() == 0) return;
+    std::vector<int32_t> colours;
+    for (uint32_t colour : m_particles.Colours()) colours.push_back(int32_t(colour & 0xFFFFFF));
+    m_debugRender->DrawParticles(m_particles.Positions().data(), m_particles.Radius(), colours.data(),
+                                 m_particles.Count());
 }
 
 // ---- binding ----
@@ -324,9 +353,8 @@ void Physics_InstallAssertHandler() { PhysicsAdapter_SetAssertHook(ReportAsserti
 
 void Physics_StartHook() {}
 
-void Physics_RegisterFunctions() {}
-
 void Physics_Reset() {
     PhysicsFixture_DeleteAll();
+    PhysicsJoint_DeleteAll();
     PhysicsAdapter_SetAssertHook(nullptr);
 }

@@ -13,10 +13,14 @@
 #include <vector>
 
 #include "physics/Physics_Contacts.h"
+#include "physics/Physics_Debug.h"
 #include "physics/Physics_Fixture.h"
 #include "physics/Physics_Object.h"
+#include "physics/Physics_Particle.h"
 
 class CInstance;
+class CPhysicsJoint;
+class IBuffer;
 
 struct PhysicsHooks {
     // The objects that share a collision pair with `object` (itself for a pair with itself), in
@@ -45,19 +49,6 @@ struct PhysicsBindTarget {
     float x = 0, y = 0;      // pixels
     float imageAngle = 0;    // degrees
     CPhysicsObject** body = nullptr;  // the instance's physics object, made here when null
-};
-
-// What a particle group is made from; filled by the particle builtins.
-struct PhysicsParticleGroupTemplate {
-    uint32_t particleFlags = 0;
-    uint32_t groupFlags = 0;
-    float x = 0, y = 0, angle = 0;
-    float linearVelocityX = 0, linearVelocityY = 0, angularVelocity = 0;
-    uint8_t colour[4] = {0, 0, 0, 0};
-    float strength = 1.0f;
-    bool hasShape = false;
-    bool destroyAutomatically = true;
-    uintptr_t userData = 0;
 };
 
 struct PhysicsCategory {
@@ -93,6 +84,49 @@ public:
     void RefreshFilters();
     const PhysicsCategory& Category(int32_t index) const { return m_categories[index]; }
 
+    // ---- joints: positions and lengths in pixels, angles in degrees; the new joint's id, or -1
+    // (reported) for a value the library cannot take ----
+    int32_t CreateDistanceJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2, float y2,
+                                bool collide);
+    int32_t CreateRopeJoint(CPhysicsObject* a, CPhysicsObject* b, float x1, float y1, float x2, float y2,
+                            float maxLength, bool collide);
+    int32_t CreateRevoluteJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float lower, float upper,
+                                bool limit, float maxTorque, float speed, bool motor, bool collide);
+    int32_t CreatePrismaticJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                                 float lower, float upper, bool limit, float maxForce, float speed, bool motor,
+                                 bool collide);
+    // The local anchors are metres in each body's frame.
+    int32_t CreatePulleyJoint(CPhysicsObject* a, CPhysicsObject* b, float ground1X, float ground1Y, float ground2X,
+                              float ground2Y, float local1X, float local1Y, float local2X, float local2Y, float ratio,
+                              bool collide);
+    int32_t CreateWheelJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float axisX, float axisY,
+                             bool motor, float maxTorque, float speed, float frequency, float dampingRatio,
+                             bool collide);
+    // -1 without a message unless both joints are revolute or prismatic.
+    int32_t CreateGearJoint(CPhysicsObject* a, CPhysicsObject* b, const CPhysicsJoint& joint1,
+                            const CPhysicsJoint& joint2, float ratio);
+    int32_t CreateWeldJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float referenceAngle,
+                            float frequency, float dampingRatio, bool collide);
+    int32_t CreateFrictionJoint(CPhysicsObject* a, CPhysicsObject* b, float x, float y, float maxForce,
+                                float maxTorque, bool collide);
+    // Nothing for an id without a record.
+    void DeleteJoint(int32_t id);
+
+    // The library draws what the flags (PHYSICS_DEBUG_*) ask for, at once; it never draws on its
+    // own.
+    void DrawDebug(uint32_t flags);
+
+    // ---- particles (Physics_ParticleDraw.cpp) ----
+    // Writes the particles first .. end - 1 (the chosen values of each, in pixels) and puts the
+    // buffer's cursor back; nothing unless 0 <= first < count and first <= end <= count.
+    void WriteParticleData(IBuffer& buffer, uint32_t flags, int32_t first, int32_t end) const;
+    // The matching particles (flags 0 or meeting the mask, of the category unless it is 0) as the
+    // sprite's frame, in each particle's colour; or, in the Ext form, scaled, turned (degrees) and
+    // in one colour and alpha.
+    void DrawParticles(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subImage) const;
+    void DrawParticlesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t subImage, float xScale,
+                          float yScale, float angle, int32_t colour, float alpha) const;
+
     // ---- contacts ----
     void AddContact(b2Contact* contact) { m_contacts.Push(contact); }
     void DispatchCollisionEvents();
@@ -109,6 +143,7 @@ public:
     float m_pixelToMetre = 0.1f;  // the scale: metres per pixel
     bool m_paused = false;
     PhysicsParticleGroupTemplate m_particleGroupTemplate;
+    PhysicsParticleSystem m_particles;
 
 private:
     struct CurrentContact {
@@ -131,6 +166,7 @@ private:
     std::unique_ptr<b2World> m_world;
     std::unique_ptr<CRunnerContactListener> m_listener;
     std::unique_ptr<CRunnerDestructionListener> m_destructionListener;
+    std::unique_ptr<CPhysicsDebugRender> m_debugRender;
     PhysicsContactFilter m_filter;
     PhysicsCategory m_categories[PHYSICS_CATEGORY_COUNT];
 };

@@ -1,7 +1,8 @@
 // Bytes become a sequence of the operations the physics builtins and variables perform, with
-// arbitrary reals (NaN, infinities, huge and tiny values), and frames of stepping in between.
-// Collision events may remove fixtures or destroy bodies while the frame's records are pending.
-// Nothing may crash or read freed memory.
+// arbitrary reals (NaN, infinities, huge and tiny values), and frames of stepping in between:
+// fixtures, bodies, joints (gears among them, with the joints and bodies under them going) and
+// particles. Collision events may remove fixtures or destroy bodies while the frame's records are
+// pending. Nothing may crash or read freed memory.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -11,6 +12,8 @@
 #include "../physics/Test_PhysicsThings.h"
 #include "core/Error_Runtime.h"
 #include "core/Value_Convert.h"
+#include "data/Buffer_Core.h"
+#include "physics/Physics_Joint.h"
 
 namespace {
 
@@ -46,11 +49,13 @@ private:
 
 constexpr int32_t kThings = 6;
 constexpr int32_t kFixtures = 4;
+constexpr int32_t kJoints = 6;
 
 struct Session {
     std::unique_ptr<CPhysicsWorld> world;
     Thing things[kThings];
     int32_t fixtures[kFixtures] = {0, 0, 0, 0};
+    int32_t joints[kJoints] = {0, 0, 0, 0, 0, 0};
     uint8_t eventMode = 0;
 
     CPhysicsFixture* Fixture(Bytes& in) { return PhysicsFixture_Find(fixtures[in.Small(kFixtures)]); }
@@ -115,6 +120,108 @@ void Move(Session& s, Bytes& in) {
     }
 }
 
+// A body that is still in the world, as the joint builtins insist.
+CPhysicsObject* LiveBody(Session& s, Bytes& in) {
+    CPhysicsObject* body = s.Body(in);
+    return body && body->Body() && body->World() == s.world.get() ? body : nullptr;
+}
+
+void MakeJoint(Session& s, Bytes& in) {
+    CPhysicsObject* a = LiveBody(s, in);
+    CPhysicsObject* b = LiveBody(s, in);
+    const int32_t kind = in.Small(9);
+    float v[9];
+    for (float& value : v) value = in.Float();
+    const bool flag = in.Byte() & 1;
+    if (!a || !b) return;
+    CPhysicsWorld& w = *s.world;
+    int32_t& slot = s.joints[in.Small(kJoints)];
+    switch (kind) {
+        case 0: slot = w.CreateDistanceJoint(a, b, v[0], v[1], v[2], v[3], flag); break;
+        case 1: slot = w.CreateRopeJoint(a, b, v[0], v[1], v[2], v[3], v[4], flag); break;
+        case 2: slot = w.CreateRevoluteJoint(a, b, v[0], v[1], v[2], v[3], flag, v[4], v[5], !flag, flag); break;
+        case 3: slot = w.CreatePrismaticJoint(a, b, v[0], v[1], v[2], v[3], v[4], v[5], flag, v[6], v[7], flag, !flag); break;
+        case 4: slot = w.CreatePulleyJoint(a, b, v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], flag); break;
+        case 5: slot = w.CreateWheelJoint(a, b, v[0], v[1], v[2], v[3], flag, v[4], v[5], v[6], v[7], flag); break;
+        case 6: slot = w.CreateWeldJoint(a, b, v[0], v[1], v[2], v[3], v[4], flag); break;
+        case 7: slot = w.CreateFrictionJoint(a, b, v[0], v[1], v[2], v[3], flag); break;
+        default: {
+            const CPhysicsJoint* one = PhysicsJoint_Find(s.joints[in.Small(kJoints)]);
+            const CPhysicsJoint* two = PhysicsJoint_Find(s.joints[in.Small(kJoints)]);
+            if (one && two) slot = w.CreateGearJoint(a, b, *one, *two, v[0]);
+            break;
+        }
+    }
+}
+
+void UseJoint(Session& s, Bytes& in) {
+    const int32_t id = s.joints[in.Small(kJoints)];
+    const int32_t what = in.Small(4), field = in.Small(27) - 1;
+    const float value = in.Float();
+    CPhysicsJoint* joint = PhysicsJoint_Find(id);
+    if (what == 3) {
+        s.world->DeleteJoint(id);
+        return;
+    }
+    if (!joint) return;
+    if (what == 0) joint->SetValue(field, value);
+    if (what == 1) joint->GetValue(field);
+    if (what == 2) joint->EnableMotor(value > 0);
+}
+
+void Particles(Session& s, Bytes& in) {
+    PhysicsParticleSystem& p = s.world->m_particles;
+    PhysicsParticleGroupTemplate& t = s.world->m_particleGroupTemplate;
+    const uint32_t flags = uint32_t(in.Byte()) << in.Small(4);
+    const int32_t index = int32_t(in.Byte()) - 8;
+    const float a = in.Float(), b = in.Float(), c = in.Float(), d = in.Float();
+    const uint8_t colour[4] = {in.Byte(), in.Byte(), in.Byte(), in.Byte()};
+    switch (in.Small(12)) {
+        case 0: p.CreateParticle(flags, b2Vec2(a, b), b2Vec2(c, d), colour, index); break;
+        case 1: p.DestroyParticle(index); break;
+        case 2: p.DestroyInCircle(b2Vec2(a, b), c); break;
+        case 3: p.DestroyInBox(b2Vec2(a, b), c, d); break;
+        case 4: p.DestroyInPolygon({b2Vec2(a, b), b2Vec2(c, d), b2Vec2(b, c), b2Vec2(d, a)}); break;
+        case 5:
+            t.shape = PhysicsParticleShape(in.Small(4));
+            t.radius = a;
+            t.halfWidth = b;
+            t.halfHeight = c;
+            if (t.vertices.size() < 8) t.vertices.emplace_back(c, d);
+            break;
+        case 6:
+            t.particleFlags = flags;
+            t.groupFlags = in.Byte();
+            t.position.Set(a, b);
+            t.angle = c;
+            t.angularVelocity = d;
+            t.strength = in.Float();
+            p.CreateGroup(t);
+            break;
+        case 7: p.JoinGroups(in.Small(5) - 1, in.Small(5) - 1); break;
+        case 8: p.DestroyGroup(in.Small(5) - 1); break;
+        case 9:
+            p.SetFlags(index, flags);
+            p.SetCategoryFlags(index, flags);
+            p.SetGroupFlags(in.Small(5) - 1, in.Byte());
+            break;
+        case 10:
+            // The maximum count keeps a run's steps short.
+            p.m_maxCount = in.Small(400) + 1;
+            p.SetRadius(a);
+            p.SetDensity(b);
+            p.SetDamping(c);
+            p.SetGravityScale(d);
+            break;
+        default: {
+            if (const PhysicsParticleGroup* group = p.Group(in.Small(5) - 1)) p.Motion(*group);
+            IBuffer buffer(16, in.Small(3), 1 << in.Small(4));
+            s.world->WriteParticleData(buffer, in.Byte(), index, index + in.Small(20) - 2);
+            break;
+        }
+    }
+}
+
 // The world builtins. Update speed and iterations are loop counts of every frame: they are kept
 // to what a game could run, so that a run measures faults rather than patience.
 void World(Session& s, Bytes& in) {
@@ -146,6 +253,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     TheLog().pairs = {{0, 1}, {1, 1}, {2, 3}, {0, 3}};
     TheLog().parents = {-1, -1, 0, -1};
     s.world = std::make_unique<CPhysicsWorld>(0.1f, 60);
+    s.world->m_particles.m_maxCount = 200;
     TheLog().onCollide = [&s](Thing& a, Thing& b) {
         float x = 0, y = 0;
         s.world->GetContactPoint(a.AsInstance(), s.eventMode % 5 - 1, x, y);
@@ -159,13 +267,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     };
     for (int32_t op = 0; in.More() && op < 200; ++op) {
-        switch (in.Small(7)) {
+        switch (in.Small(10)) {
             case 0: s.fixtures[in.Small(kFixtures)] = PhysicsFixture_Create()->m_id; break;
             case 1: PhysicsFixture_Delete(s.fixtures[in.Small(kFixtures)]); break;
             case 2: Shape(s, in); break;
             case 3: Bind(s, in); break;
             case 4: Move(s, in); break;
             case 5: World(s, in); break;
+            case 6: MakeJoint(s, in); break;
+            case 7: UseJoint(s, in); break;
+            case 8: Particles(s, in); break;
             default: Step(s, in); break;
         }
     }
@@ -174,6 +285,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (Thing& thing : s.things) delete thing.body;
     TheLog().onCollide = nullptr;
     PhysicsFixture_DeleteAll();
+    PhysicsJoint_DeleteAll();
     Runtime_Error_ClearFlag();
     return 0;
 }

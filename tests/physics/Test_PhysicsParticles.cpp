@@ -1,0 +1,316 @@
+// The particle layer through its builtins: groups and their numbers, the template, data into
+// buffers, region deletion and drawing; and how water, walls, zombies, rigid groups and the
+// maximum count behave over steps.
+#include <cmath>
+#include <memory>
+
+#include "assets/Sprite_Resource.h"
+#include "assets/Sprite_Table.h"
+#include "common/Test_Registry.h"
+#include "data/Buffer_Table.h"
+#include "data/DS_List.h"
+#include "data/DS_Pool.h"
+#include "physics/Test_PhysicsCalls.h"
+#include "render/GR_Texture.h"
+#include "render/Test_DrawnVertices.h"
+#include "render/Test_RenderSupport.h"
+
+namespace {
+
+using physicstest::PhysicsCalls;
+
+constexpr uint32_t kWall = 1u << 2;
+constexpr uint32_t kRigid = 1u << 1;
+
+class PhysicsParticles : public PhysicsCalls {
+protected:
+    void SetUp() override {
+        PhysicsCalls::SetUp();
+        object_ = Object_StandInAdd("obj", -1);
+        RoomWithWorld(object_, 0.1f);
+        Call("physics_world_update_speed", {60});
+        Call("physics_particle_set_radius", {4});
+    }
+    void TearDown() override {
+        Buffer_Reset();
+        DS_ResetState();
+        PhysicsCalls::TearDown();
+    }
+    // A group of the template's shape at (x, y) pixels.
+    static double Group(double x, double y, uint32_t particleFlags = 0, uint32_t groupFlags = 0, double angle = 0) {
+        Call("physics_particle_group_begin", {double(particleFlags), double(groupFlags), x, y, angle, 0, 0, 0, 0xFF8040, 1, 1, 7});
+        return Call("physics_particle_group_end", {});
+    }
+    static double Box(double x, double y, double hw, double hh, uint32_t particleFlags = 0, uint32_t groupFlags = 0) {
+        Call("physics_particle_group_box", {hw, hh, 0});
+        return Group(x, y, particleFlags, groupFlags);
+    }
+    // A static box fixture, centre and half sizes in pixels.
+    void Ground(float x, float y, float hw, float hh) {
+        CInstance* ground = At(Room_StandInAddInstance(object_), x, y);
+        const double fixture = Call("physics_fixture_create", {});
+        Call("physics_fixture_set_box_shape", {fixture, hw, hh});
+        Call("physics_fixture_bind", {fixture, double(ground->id)});
+    }
+    static void Frames(int frames) {
+        for (int i = 0; i < frames; ++i) World()->Update(60, false);
+    }
+    static const PhysicsParticleSystem& Particles() { return World()->m_particles; }
+    static b2Vec2 Pixels(int32_t i) { return 10.0f * Particles().Positions()[size_t(i)]; }
+
+    int32_t object_ = -1;
+};
+
+TEST_F(PhysicsParticles, GroupNumbersAndTheTemplate) {
+    Call("physics_particle_group_circle", {20, 99});
+    const double first = Group(100, 100);
+    EXPECT_EQ(first, 0);
+    const double second = Group(200, 100);  // the circle is reused
+    EXPECT_EQ(second, 1);
+    const double each = Call("physics_particle_group_count", {first});
+    EXPECT_GT(each, 10);
+    EXPECT_EQ(Call("physics_particle_group_count", {second}), each);
+    // Joining 1 into 0 empties slot 1.
+    Call("physics_particle_group_join", {first, second});
+    EXPECT_EQ(Call("physics_particle_group_count", {second}), 0);
+    EXPECT_EQ(Call("physics_particle_group_count", {first}), 2 * each);
+    // A freed number is the next one given.
+    Call("physics_particle_group_delete", {first});
+    EXPECT_EQ(Call("physics_particle_group_count", {first}), 0);
+    EXPECT_EQ(Group(100, 100), 0);
+    // Half extents of 0 count as 1 pixel; a 9th point is ignored.
+    Call("physics_particle_group_box", {0, 0, 0});
+    EXPECT_FLOAT_EQ(World()->m_particleGroupTemplate.halfWidth, 0.1f);
+    EXPECT_FLOAT_EQ(World()->m_particleGroupTemplate.halfHeight, 0.1f);
+    Call("physics_particle_group_polygon", {5});
+    for (int i = 0; i < 9; ++i) Call("physics_particle_group_add_point", {double(i), double(i * i), 0});
+    EXPECT_EQ(World()->m_particleGroupTemplate.vertices.size(), 8u);
+    // A group begun at 30 degrees reads -30; made without a shape it is empty.
+    World()->m_particleGroupTemplate.shape = PhysicsParticleShape::None;
+    const double empty = Group(50, 60, 0, 0, 30);
+    EXPECT_EQ(Call("physics_particle_group_count", {empty}), 0);
+    EXPECT_NEAR(Call("physics_particle_group_get_angle", {empty}), -30, 1e-3);
+    EXPECT_NEAR(Call("physics_particle_group_get_x", {empty}), 50, 1e-3);
+    EXPECT_EQ(Call("physics_particle_group_get_mass", {99}), 0);
+    EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(PhysicsParticles, DataGoesIntoBuffersWhereTheCursorWas) {
+    const int32_t buffer = Buffer_Create(64, 0, 1);
+    IBuffer& b = *Buffer_Get(buffer);
+    auto peek = [&](int32_t at, int32_t type) {
+        BufferReadResult read;
+        b.Peek(at, type, read);
+        return read.real;
+    };
+    b.Poke(4, 8, BufferOperand::OfFloat(777));
+    b.Poke(28, 8, BufferOperand::OfFloat(999));
+    b.Seek(0, 4);
+    EXPECT_EQ(Call("physics_particle_get_data", {double(buffer), 2}), -1);
+    EXPECT_EQ(peek(4, 8), 777);  // no particles: nothing written
+    for (int i = 0; i < 3; ++i) Call("physics_particle_create", {0, 10.0 * i, 20, 0, 0, 0x0000FF, 0.5, 3});
+    EXPECT_EQ(Call("physics_particle_count", {}), 3);
+    Call("physics_particle_get_data", {double(buffer), 2});
+    EXPECT_EQ(b.m_cursor, 4);
+    EXPECT_FLOAT_EQ(float(peek(4, 8)), 0.0f);
+    EXPECT_FLOAT_EQ(float(peek(4 + 16, 8)), 20.0f);  // the third x
+    EXPECT_FLOAT_EQ(float(peek(4 + 20, 8)), 20.0f);  // the third y
+    EXPECT_EQ(peek(28, 8), 999);                      // 24 bytes and no more
+    // One particle's colour and category.
+    b.Seek(0, 0);
+    Call("physics_particle_get_data_particle", {1, double(buffer), 8 | 16});
+    BufferReadResult colour, category;
+    b.Peek(0, 5, colour);
+    b.Peek(4, 6, category);
+    EXPECT_EQ(uint32_t(colour.real), 0x7FFF0000u);  // alpha 0.5 -> 127, red
+    EXPECT_EQ(category.real, 3);
+    EXPECT_EQ(Error("physics_particle_get_data", {999, 2}), "Illegal Buffer Index");
+    Call("physics_particle_get_data_particle", {3, double(buffer), 1});  // out of range: nothing
+}
+
+TEST_F(PhysicsParticles, RegionsDeleteAtTheNextStep) {
+    for (int i = 0; i < 5; ++i) Call("physics_particle_create", {double(kWall), 20.0 * i, 0, 0, 0, 0, 1, 0});
+    auto list = [](std::initializer_list<double> values) {
+        auto* made = new CDS_List();
+        for (double v : values) made->Add(ScriptValue::FromReal(v));
+        return double(g_DS.lists.Put(made));
+    };
+    Call("physics_particle_delete_region_poly", {list({-5, -5, 5, 5, 9})});  // 2 points: nothing
+    Call("physics_particle_delete_region_circle", {20, 0, 5});
+    Call("physics_particle_delete_region_box", {40, 0, 2, 2});
+    Call("physics_particle_delete", {99});
+    EXPECT_EQ(Call("physics_particle_count", {}), 5);  // marked, not yet gone
+    Frames(1);
+    EXPECT_EQ(Call("physics_particle_count", {}), 3);
+    EXPECT_NEAR(Pixels(1).x, 60, 1e-3);  // the indices closed up
+    Call("physics_particle_delete_region_poly", {list({50, -10, 90, -10, 90, 10, 50, 10})});
+    Frames(1);
+    EXPECT_EQ(Call("physics_particle_count", {}), 1);
+    EXPECT_EQ(Error("physics_particle_delete_region_poly", {77}), "Data structure with index does not exist.");
+}
+
+TEST_F(PhysicsParticles, WaterFallsAndSettlesOnABox) {
+    Ground(200, 300, 100, 10);  // its top at y = 290, walls from 110 to 290 on both sides
+    Ground(100, 250, 10, 50);
+    Ground(300, 250, 10, 50);
+    const double water = Box(200, 200, 30, 20);
+    const int32_t count = int32_t(Call("physics_particle_group_count", {water}));
+    ASSERT_GT(count, 20);
+    Frames(360);
+    EXPECT_EQ(Call("physics_particle_count", {}), count);
+    float fastest = 0;
+    for (int32_t i = 0; i < count; ++i) {
+        EXPECT_LT(Pixels(i).y, 290.0f) << i;
+        EXPECT_GT(Pixels(i).y, 200.0f) << i;  // it fell
+        fastest = std::max(fastest, Particles().Velocities()[size_t(i)].Length());
+    }
+    EXPECT_LT(fastest, 1.0f);  // metres per second: settled
+}
+
+TEST_F(PhysicsParticles, WallsStayAndRigidGroupsKeepTheirShape) {
+    Ground(200, 300, 100, 10);
+    const double wall = Call("physics_particle_create", {double(kWall), 50, 50, 0, 0, 0, 1, 0});
+    const double rigid = Box(200, 200, 20, 10, 0, kRigid);
+    const auto first = int32_t(Call("physics_particle_group_count", {rigid}));
+    ASSERT_GT(first, 4);
+    const PhysicsParticleGroup* group = Particles().Group(int32_t(rigid));
+    const int32_t a = group->first, b = group->first + group->count - 1;
+    const float span = b2Distance(Pixels(a), Pixels(b));
+    Frames(120);
+    EXPECT_NEAR(Pixels(int32_t(wall)).x, 50, 1e-4);
+    EXPECT_NEAR(Pixels(int32_t(wall)).y, 50, 1e-4);
+    EXPECT_NEAR(b2Distance(Pixels(a), Pixels(b)), span, 0.05);
+    EXPECT_GT(Call("physics_particle_group_get_centre_y", {rigid}), 250);
+    EXPECT_LT(Call("physics_particle_group_get_centre_y", {rigid}), 290);
+}
+
+TEST_F(PhysicsParticles, TheMaximumCountHolds) {
+    Call("physics_particle_set_max_count", {5});
+    EXPECT_EQ(Call("physics_particle_get_max_count", {}), 5);
+    Box(100, 100, 40, 40);
+    EXPECT_EQ(Call("physics_particle_count", {}), 5);
+    EXPECT_EQ(Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}), -1);
+    EXPECT_NEAR(Call("physics_particle_get_radius", {}), 4, 1e-4);
+    EXPECT_EQ(Error("physics_particle_set_radius", {0}), "Physics: a particle's radius must be greater than 0");
+}
+
+TEST_F(PhysicsParticles, EveryBuiltinReportsAMissingWorld) {
+    delete Room_Current()->physicsWorld;
+    Room_Current()->physicsWorld = nullptr;
+    struct Case {
+        const char* name;
+        int args;
+        double result;  // -12345: left undefined
+        const char* prefix;
+    };
+    const Case cases[] = {
+        {"physics_particle_create", 8, -1, "physics_particle_create"},
+        {"physics_particle_get_group_flags", 1, -1, "physics_particle_create"},
+        {"physics_particle_set_flags", 2, -12345, "physics_particle_group_delete"},
+        {"physics_particle_group_get_ang_vel", 1, -1, "physics_particle_group_get_x"},
+        {"physics_particle_draw_ext", 9, -12345, "physics_particles_draw"},
+        {"physics_particle_get_data", 2, -1, "physics_particle_data"},
+        {"physics_particle_set_density", 1, -12345, "physics_particle_set_radius"},
+        {"physics_particle_get_gravity_scale", 0, -1, "physics_particle_gravity_scale"},
+        {"physics_particle_group_end", 0, -1, "physics_particle_group_end"},
+        {"physics_particle_count", 0, -1, "physics_particle_count"},
+    };
+    for (const Case& c : cases) {
+        std::vector<ScriptValue> args(size_t(c.args), calltest::Num(0));
+        Runtime_Error_ClearFlag();
+        EXPECT_EQ(calltest::Call(c.name, std::move(args)).Real(), c.result) << c.name;
+        EXPECT_EQ(TakeError(), std::string(c.prefix) + "() The current room does not have a physics world representation");
+    }
+}
+
+TEST_F(PhysicsCalls, AllNinetyEightNamesRegisterWithTheirCounts) {
+    struct Row {
+        const char* name;
+        int32_t args;
+        uint8_t flag;
+    };
+    const Row rows[] = {
+        {"physics_world_create", 1, 1}, {"physics_world_draw_debug", 1, 1}, {"physics_fixture_create", 0, 1},
+        {"physics_fixture_set_polygon_shape", 1, 1}, {"physics_fixture_bind_ext", 4, 1}, {"physics_draw_debug", 0, 1},
+        {"physics_test_overlap", 4, 1}, {"physics_joint_prismatic_create", 13, 1}, {"physics_joint_friction_create", 7, 0},
+        {"physics_joint_delete", 1, 1}, {"physics_particle_create", 8, 1}, {"physics_particle_delete_region_poly", 1, 0},
+        {"physics_particle_get_data_particle", 3, 1}, {"physics_particle_group_begin", 12, 1},
+        {"physics_particle_group_circle", 2, 1}, {"physics_particle_group_polygon", 1, 1},
+        {"physics_particle_group_get_angle", 1, 0}, {"physics_particle_set_gravity_scale", 1, 0},
+    };
+    for (const Row& row : rows) {
+        const qxtest::BuiltinEntry entry = qxtest::FindBuiltin(row.name);
+        EXPECT_GE(entry.index, 0) << row.name;
+        EXPECT_EQ(entry.argCount, row.args) << row.name;
+        EXPECT_EQ(entry.flag, row.flag) << row.name;
+    }
+    // All 98, in one run from the first.
+    const qxtest::BuiltinEntry first = qxtest::FindBuiltin("physics_world_create");
+    const qxtest::BuiltinEntry last = qxtest::FindBuiltin("physics_particle_set_gravity_scale");
+    EXPECT_EQ(last.index - first.index, 97);
+    EXPECT_EQ(Code_Function_Table().count, 98);
+}
+
+class PhysicsParticleDrawing : public PhysicsParticles {
+protected:
+    void SetUp() override {
+        PhysicsParticles::SetUp();
+        StartRecording();
+        const std::vector<uint32_t> pixels(64, 0xFFFFFFFF);
+        auto sprite = std::make_unique<CSprite>();
+        sprite->m_numb = 1;
+        sprite->m_width = sprite->m_height = 8;
+        sprite->m_xOrigin = sprite->m_yOrigin = 4;
+        sprite->m_textures = {GR_Texture_Create(8, 8, pixels.data(), uint32_t(pixels.size() * 4))};
+        sprite_ = Sprite_Add(std::move(sprite), "spr_particle");
+        rendertest::TakeDrawn();
+    }
+    void TearDown() override {
+        Sprite_FreeAll();
+        StopRecording();
+        PhysicsParticles::TearDown();
+    }
+    static size_t Quads() {
+        size_t vertices = 0;
+        for (const rendertest::Drawn& drawn : rendertest::TakeDrawn()) vertices += drawn.vertices.size();
+        return vertices / 6;
+    }
+    int32_t sprite_ = -1;
+};
+
+TEST_F(PhysicsParticleDrawing, MasksAndCategoriesChooseTheParticles) {
+    Call("physics_particle_create", {0, 100, 100, 0, 0, 0x0000FF, 1, 1});      // water, category 1
+    Call("physics_particle_create", {double(kWall), 120, 100, 0, 0, 0, 1, 2});  // wall, category 2
+    Call("physics_particle_create", {32, 140, 100, 0, 0, 0, 1, 1});             // viscous, category 1
+    struct Case {
+        uint32_t mask;
+        int32_t category;
+        int32_t subImage;
+        size_t quads;
+    };
+    const Case cases[] = {
+        {0, 0, 0, 1},            // only the particle whose flags are 0
+        {kWall, 0, 0, 2},        // and the wall
+        {kWall | 32, 0, 0, 3},
+        {kWall | 32, 1, 0, 2},   // category 1 only
+        {kWall | 32, 5, 0, 0},
+        {kWall | 32, 0, 1, 0},   // no such frame
+        {kWall | 32, 0, -1, 0},
+    };
+    for (const Case& c : cases) {
+        Call("physics_particle_draw", {double(c.mask), double(c.category), double(sprite_), double(c.subImage)});
+        EXPECT_EQ(Quads(), c.quads) << c.mask << " " << c.category << " " << c.subImage;
+    }
+    Call("physics_particle_draw", {0, 0, double(sprite_), 0});
+    const std::vector<rendertest::Drawn> drawn = rendertest::TakeDrawn();
+    ASSERT_EQ(drawn.size(), 1u);
+    rendertest::ExpectPositions(drawn[0].vertices, {{96, 96}, {104, 96}, {104, 104}, {104, 104}, {96, 104}, {96, 96}});
+    EXPECT_EQ(drawn[0].vertices[0].colour, 0xFFFF0000u);
+    Call("physics_particle_draw_ext", {0, 0, double(sprite_), 0, 2, 1, 0, 0x00FF00, 0.5});
+    const std::vector<rendertest::Drawn> ext = rendertest::TakeDrawn();
+    ASSERT_EQ(ext.size(), 1u);
+    rendertest::ExpectPositions(ext[0].vertices, {{92, 96}, {108, 96}, {108, 104}, {108, 104}, {92, 104}, {92, 96}});
+    EXPECT_EQ(ext[0].vertices[0].colour, 0x7F00FF00u);
+}
+
+}  // namespace
