@@ -1,4 +1,5 @@
-// STAND-IN for the layer builtins; see the header.
 #include "room/Room_Services.h"
 
-void Layer_InitFunctions() {}
+#include "room/Function_Layer.h"
+
+void Layer_InitFunctions() { Layer_RegisterLayerBuiltins(); }
