@@ -1,5 +1,9 @@
 #include "room/Room_Services.h"
 
 #include "room/Function_Layer.h"
+#include "room/Function_LayerElement.h"
 
-void Layer_InitFunctions() { Layer_RegisterLayerBuiltins(); }
+void Layer_InitFunctions() {
+    Layer_RegisterLayerBuiltins();
+    Layer_RegisterElementBuiltins();
+}
