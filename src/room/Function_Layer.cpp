@@ -21,24 +21,9 @@ constexpr const char* kNotFoundInRoomLine = "() - could not find specified layer
 constexpr const char* kCantFindLayer = "() - can't find specified layer\n";
 constexpr const char* kCantFindElement = "() - can't find specified element\n";
 
-// The layer argument 0 names in the builtins' room; when there is none, `missing` after the
-// builtin's name is said by `say` (nothing when there is no room: that was said already).
-CLayer* LayerOrSay(Args args, const char* missing, void (*say)(const char*) = LayerBuiltin_ConsoleNamed) {
-    CRoom* room = LayerBuiltin_Room();
-    if (!room) return nullptr;
-    CLayer* layer = LayerBuiltin_Layer(room, args, 0);
-    if (!layer) say(missing);
-    return layer;
-}
-
 CLayer* LayerOf(const ScriptValue* args) { return LayerBuiltin_LayerArg(args); }
 
-// The element argument 0 names, after the console line when there is none.
-CLayerElement* ElementOrSay(Args args) {
-    CLayerElement* element = LayerBuiltin_ElementArg(args);
-    if (!element && Layer_GetTargetRoom()) LayerBuiltin_ConsoleNamed(kCantFindElement);
-    return element;
-}
+CLayerElement* ElementOrSay(Args args) { return LayerBuiltin_ElementOrSay<CLayerElement>(args, kCantFindElement); }
 
 LAYER_ROUTINE(F_LayerGetId) {
     Result_SetReal(result, -1);
@@ -51,7 +36,7 @@ LAYER_ROUTINE(F_LayerGetId) {
 LAYER_ROUTINE(F_LayerGetDepth) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 1)) return;
-    if (CLayer* layer = LayerOrSay(args, kNotInRoom)) Result_SetReal(result, layer->depth);
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kNotInRoom)) Result_SetReal(result, layer->depth);
 }
 
 // (depth [, name])
@@ -68,13 +53,13 @@ LAYER_ROUTINE(F_LayerCreate) {
 LAYER_ROUTINE(F_LayerDestroy) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 1)) return;
-    if (CLayer* layer = LayerOrSay(args, kNotInRoom)) Layer_Destroy(Layer_GetTargetRoom(), layer->id);
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kNotInRoom)) Layer_Destroy(Layer_GetTargetRoom(), layer->id);
 }
 
 LAYER_ROUTINE(F_LayerAddInstance) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 2)) return;
-    CLayer* layer = LayerOrSay(args, kNotFoundInRoom, LayerBuiltin_ErrorNamed);
+    CLayer* layer = LayerBuiltin_LayerOrSay(args, kNotFoundInRoom, LayerBuiltin_ErrorNamed);
     if (layer && !Layer_PutInstance(Layer_GetTargetRoom(), layer, Arg_GetInt32(args, 1)))
         LayerBuiltin_ErrorNamed("() - could not find specified instance");
 }
@@ -82,7 +67,7 @@ LAYER_ROUTINE(F_LayerAddInstance) {
 LAYER_ROUTINE(F_LayerRemoveInstance) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 2)) return;
-    CLayer* layer = LayerOrSay(args, kNotFoundInRoom, LayerBuiltin_ErrorNamed);
+    CLayer* layer = LayerBuiltin_LayerOrSay(args, kNotFoundInRoom, LayerBuiltin_ErrorNamed);
     if (!layer) return;
     CInstance* instance = Instance_FindById(Arg_GetInt32(args, 1));
     if (!instance) return LayerBuiltin_ErrorNamed("() - could not find specified instance");
@@ -94,7 +79,7 @@ LAYER_ROUTINE(F_LayerRemoveInstance) {
 LAYER_ROUTINE(F_LayerHasInstance) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 2)) return;
-    CLayer* layer = LayerOrSay(args, kNotFoundInRoomLine);
+    CLayer* layer = LayerBuiltin_LayerOrSay(args, kNotFoundInRoomLine);
     if (!layer) return;
     const CInstance* instance = Instance_FindById(Arg_GetInt32(args, 1));
     if (!instance) return LayerBuiltin_ConsoleNamed("() - could not find specified instance\n");
@@ -104,13 +89,13 @@ LAYER_ROUTINE(F_LayerHasInstance) {
 LAYER_ROUTINE(F_LayerSetVisible) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 2)) return;
-    if (CLayer* layer = LayerOrSay(args, kNotFoundInRoomLine)) layer->visible = Arg_GetBool(args, 1);
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kNotFoundInRoomLine)) layer->visible = Arg_GetBool(args, 1);
 }
 
 LAYER_ROUTINE(F_LayerGetVisible) {
     Result_SetReal(result, 0);
     if (!LayerBuiltin_CountIs(argc, 1)) return;
-    if (CLayer* layer = LayerOrSay(args, kNotFoundInRoomLine)) Result_SetBool(result, layer->visible);
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kNotFoundInRoomLine)) Result_SetBool(result, layer->visible);
 }
 
 LAYER_ROUTINE(F_LayerExists) {
@@ -136,19 +121,19 @@ LAYER_ROUTINE(F_LayerGetAll) {
 LAYER_ROUTINE(F_LayerGetAllElements) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 1, "() - takes one argument")) return;
-    if (CLayer* layer = LayerOrSay(args, kCantFindLayer)) LayerBuiltin_ResultReals(result, Layer_ElementIdList(layer));
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kCantFindLayer)) LayerBuiltin_ResultReals(result, Layer_ElementIdList(layer));
 }
 
 LAYER_ROUTINE(F_LayerGetName) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 1, "() - takes a layer name or ID")) return;
-    if (CLayer* layer = LayerOrSay(args, kCantFindLayer)) Result_SetText(result, layer->name ? layer->name : "");
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kCantFindLayer)) Result_SetText(result, layer->name ? layer->name : "");
 }
 
 LAYER_ROUTINE(F_LayerDepth) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 2, "() - wrong number of parameters")) return;
-    if (CLayer* layer = LayerOrSay(args, kCantFindLayer))
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kCantFindLayer))
         Layer_ChangeDepth(Layer_GetTargetRoom(), layer, Arg_GetInt32(args, 1));
 }
 

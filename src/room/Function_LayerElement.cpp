@@ -13,17 +13,6 @@ namespace {
 using Args = ScriptValue*;
 #define ELEMENT_ROUTINE(name) void name(ScriptValue& result, CInstance*, CInstance*, int32_t argc, Args args)
 
-constexpr const char* kNoLayerLine = "() - could not find specified layer in current room\n";
-
-// The layer of argument 0 for a creator; null, after the console line, when there is none.
-CLayer* CreatorLayer(Args args) {
-    CRoom* room = LayerBuiltin_Room();
-    if (!room) return nullptr;
-    CLayer* layer = LayerBuiltin_Layer(room, args, 0);
-    if (!layer) LayerBuiltin_ConsoleNamed(kNoLayerLine);
-    return layer;
-}
-
 // ---- backgrounds ----
 
 LayerBackgroundData* BackgroundData(const ScriptValue* args) {
@@ -49,7 +38,7 @@ ELEMENT_ROUTINE(F_ExistsOnLayer) {
 ELEMENT_ROUTINE(F_BackgroundCreate) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 2)) return;
-    if (CLayer* layer = CreatorLayer(args))
+    if (CLayer* layer = LayerBuiltin_CreatorLayer(args))
         Result_SetReal(result, Layer_NewBackgroundElement(Layer_GetTargetRoom(), layer, Arg_GetInt32(args, 1)));
 }
 
@@ -78,7 +67,7 @@ ELEMENT_ROUTINE(F_SpriteGetId) {
 ELEMENT_ROUTINE(F_SpriteCreate) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 4)) return;
-    CLayer* layer = CreatorLayer(args);
+    CLayer* layer = LayerBuiltin_CreatorLayer(args);
     if (!layer) return;
     const int32_t id = Layer_NewSpriteElement(Layer_GetTargetRoom(), layer, Arg_GetFloat(args, 1),
                                               Arg_GetFloat(args, 2), Arg_GetInt32(args, 3));

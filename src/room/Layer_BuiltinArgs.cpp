@@ -46,9 +46,21 @@ CLayer* LayerBuiltin_LayerArg(const ScriptValue* args, int32_t i) {
     return room ? LayerBuiltin_Layer(room, args, i) : nullptr;
 }
 
+CLayer* LayerBuiltin_LayerOrSay(const ScriptValue* args, const char* missing, void (*say)(const char*)) {
+    CRoom* room = LayerBuiltin_Room();
+    if (!room) return nullptr;
+    CLayer* layer = LayerBuiltin_Layer(room, args, 0);
+    if (!layer) say(missing);
+    return layer;
+}
+
 CLayerElement* LayerBuiltin_ElementArg(const ScriptValue* args, int32_t i) {
     CRoom* room = LayerBuiltin_Room();
     return room ? Layer_FindElement(room, Arg_GetInt32(args, i), nullptr) : nullptr;
+}
+
+void LayerBuiltin_SayMissing(const char* missing) {
+    if (Layer_GetTargetRoom()) LayerBuiltin_ConsoleNamed(missing);
 }
 
 int32_t LayerBuiltin_LayerNamedElement(CLayer* layer, int32_t kind) {

@@ -32,6 +32,16 @@ CLayer* LayerBuiltin_Layer(CRoom* room, const ScriptValue* args, int32_t i);
 // The layer that argument `i` names in the builtins' room; null when there is no room or no layer.
 CLayer* LayerBuiltin_LayerArg(const ScriptValue* args, int32_t i = 0);
 
+// The layer argument 0 names in the builtins' room; when there is none, `missing` after the
+// builtin's name is said by `say` (nothing more when there is no room: that was said already).
+CLayer* LayerBuiltin_LayerOrSay(const ScriptValue* args, const char* missing,
+                                void (*say)(const char*) = LayerBuiltin_ConsoleNamed);
+// The layer of argument 0 for a builtin that makes an element; null, after the console line
+// "<name>() - could not find specified layer in current room", when there is none.
+inline CLayer* LayerBuiltin_CreatorLayer(const ScriptValue* args) {
+    return LayerBuiltin_LayerOrSay(args, "() - could not find specified layer in current room\n");
+}
+
 // The element kind each element record stands for.
 template <typename Element>
 inline constexpr int32_t kElementKind = 0;
@@ -64,6 +74,21 @@ bool LayerBuiltin_HasElementOfKind(CLayer* layer, int32_t id, int32_t kind);
 // kind, and a dynamic layer it leaves empty goes with it. Answers -1.
 void LayerBuiltin_DestroyElement(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args);
 
+// The console line of a builtin that finds no element, said only when there is a room (without
+// one, "room is invalid" was said already).
+void LayerBuiltin_SayMissing(const char* missing);
+// The element argument 0 names when it is of that kind (any kind for CLayerElement); null, after
+// `missing` on the console, otherwise.
+template <typename Element>
+Element* LayerBuiltin_ElementOrSay(const ScriptValue* args, const char* missing) {
+    CLayerElement* found = LayerBuiltin_ElementArg(args);
+    Element* element;
+    if constexpr (kElementKind<Element> == 0) element = found;
+    else element = LayerBuiltin_OfKind<Element>(found);
+    if (!element) LayerBuiltin_SayMissing(missing);
+    return element;
+}
+
 // A new one-row array of the reals.
 void LayerBuiltin_ResultReals(ScriptValue& result, const std::vector<double>& values);
 
@@ -73,6 +98,11 @@ inline float LayerRead_Float(const ScriptValue* args, int32_t i) { return Arg_Ge
 inline bool LayerRead_Bool(const ScriptValue* args, int32_t i) { return Arg_GetBool(args, i); }
 // A colour given as an int keeps its bit pattern.
 inline uint32_t LayerRead_IntBits(const ScriptValue* args, int32_t i) { return uint32_t(Arg_GetInt32(args, i)); }
+// Truncated to 64 bits, the low 32 kept: 16777215.9 is 0xFFFFFF, and 4294967295 all ones. Tile
+// words and masks are read so, keeping the pattern of their signed and unsigned forms alike.
+inline uint32_t LayerRead_UInt32(const ScriptValue* args, int32_t i) { return Arg_GetUInt32(args, i); }
+// True for every value but 0.
+inline bool LayerRead_NotZero(const ScriptValue* args, int32_t i) { return Arg_GetFloat(args, i) != 0.0f; }
 
 inline double LayerAnswer(float value) { return value; }
 inline double LayerAnswer(int32_t value) { return value; }
