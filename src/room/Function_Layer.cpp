@@ -121,13 +121,15 @@ LAYER_ROUTINE(F_LayerGetAll) {
 LAYER_ROUTINE(F_LayerGetAllElements) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 1, "() - takes one argument")) return;
-    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kCantFindLayer)) LayerBuiltin_ResultReals(result, Layer_ElementIdList(layer));
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kCantFindLayer))
+        LayerBuiltin_ResultReals(result, Layer_ElementIdList(layer));
 }
 
 LAYER_ROUTINE(F_LayerGetName) {
     Result_SetReal(result, -1);
     if (!LayerBuiltin_CountIs(argc, 1, "() - takes a layer name or ID")) return;
-    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kCantFindLayer)) Result_SetText(result, layer->name ? layer->name : "");
+    if (CLayer* layer = LayerBuiltin_LayerOrSay(args, kCantFindLayer))
+        Result_SetText(result, layer->name ? layer->name : "");
 }
 
 LAYER_ROUTINE(F_LayerDepth) {

@@ -28,7 +28,8 @@ TILE_ROUTINE(F_TileSetEmpty) {
 // (word, index): the index is not masked, so bits above 18 land among the flags.
 TILE_ROUTINE(F_TileSetIndex) {
     Result_SetReal(result, -1);
-    if (LayerBuiltin_CountIs(argc, 2)) ResultWord(result, LayerRead_UInt32(args, 1) | (LayerRead_UInt32(args, 0) & ~TILE_INDEX_MASK));
+    if (!LayerBuiltin_CountIs(argc, 2)) return;
+    ResultWord(result, LayerRead_UInt32(args, 1) | (LayerRead_UInt32(args, 0) & ~TILE_INDEX_MASK));
 }
 
 // (word, on): the bit set when on is above 0.5, else cleared.
@@ -43,7 +44,8 @@ TILE_ROUTINE(F_TileSetBit) {
 // The readers report a wrong count under the tilemap_ prefix.
 bool ReaderCountIs(int32_t argc) {
     if (argc == 1) return true;
-    LayerBuiltin_Error(("tilemap_" + std::string(Code_CurrentBuiltinName()) + "() - wrong number of arguments").c_str());
+    const std::string text = "tilemap_" + std::string(Code_CurrentBuiltinName()) + "() - wrong number of arguments";
+    LayerBuiltin_Error(text.c_str());
     return false;
 }
 

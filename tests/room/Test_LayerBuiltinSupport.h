@@ -47,6 +47,21 @@ inline void ExpectMessages(const std::vector<MessageCase>& cases) {
     }
 }
 
+// A setter given the value, answering -1, after which the getter reads `read`.
+struct Edit {
+    const char* setter;
+    double value;
+    const char* getter;
+    double read;
+};
+
+inline void ExpectEdits(double id, const std::vector<Edit>& edits) {
+    for (const Edit& e : edits) {
+        EXPECT_EQ(Call(e.setter, Reals({id, e.value})).real, -1) << e.setter;
+        EXPECT_EQ(Call(e.getter, Reals({id})).real, e.read) << e.setter << " " << e.value;
+    }
+}
+
 class LayerBuiltinTest : public LayerTest {
 protected:
     LayerBuiltinTest() {
@@ -54,6 +69,19 @@ protected:
         Room_SetCurrent(&room_);
     }
     ~LayerBuiltinTest() override { Room_SetCurrent(nullptr); }
+
+    // Loads room 0 of the layer format holding one layer of that name, id and kind.
+    std::string LoadRoomWithLayer(const char* layerName, int32_t id, int32_t kind) {
+        qxwriter::RoomInfo info;
+        info.name = "room_target";
+        info.layerFormat = true;
+        qxwriter::RoomLayerInfo layer;
+        layer.name = layerName;
+        layer.id = id;
+        layer.kind = kind;
+        info.layers = {layer};
+        return Load({info});
+    }
 
     // Calls a builtin whose answer is a real.
     static double Real(const char* name, std::vector<ScriptValue> args) { return Call(name, std::move(args)).real; }

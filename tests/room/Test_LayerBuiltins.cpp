@@ -222,15 +222,7 @@ TEST_F(LayerBuiltins, RedepthingMovesTheInstancesAndNeverMergesDynamicLayers) {
 }
 
 TEST_F(LayerBuiltins, TheTargetRoomIsKeptUnvalidatedAndInstancesPlacedThereBindAtItsStart) {
-    qxwriter::RoomInfo info;
-    info.name = "room_target";
-    info.layerFormat = true;
-    qxwriter::RoomLayerInfo layer;
-    layer.name = "Things";
-    layer.id = 40;
-    layer.kind = 2;
-    info.layers = {layer};
-    ASSERT_EQ(Load({info}), "");
+    ASSERT_EQ(LoadRoomWithLayer("Things", 40, 2), "");
     EXPECT_EQ(Real("layer_get_target_room", {}), -1);
 
     // A room index that names no room leaves the builtins on the current room.

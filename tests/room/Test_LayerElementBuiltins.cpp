@@ -59,11 +59,12 @@ TEST_F(ElementBuiltins, WrongCountsAreReportedAndMissingElementsGiveTheDefaults)
     for (const Row& row : kRows) {
         const std::string name = row.name;
         texts.push_back(name + "() - wrong number of arguments");
-        cases.push_back({row.name, std::vector<double>(size_t(row.args + 1), 0.0), row.fallback, texts.back().c_str(), ""});
+        const std::vector<double> wrong(size_t(row.args + 1), 0.0), missing(size_t(row.args), 4242.0);
+        cases.push_back({row.name, wrong, row.fallback, texts.back().c_str(), ""});
         // Element 4242 and layer 4242 do not exist; only the creators say so.
         const bool creator = name.ends_with("_create");
         texts.push_back(creator ? name + "() - could not find specified layer in current room\n" : "");
-        cases.push_back({row.name, std::vector<double>(size_t(row.args), 4242.0), row.fallback, "", texts.back().c_str()});
+        cases.push_back({row.name, missing, row.fallback, "", texts.back().c_str()});
     }
     ExpectMessages(cases);
     EXPECT_EQ(layer_->elements.count, 0);
@@ -84,13 +85,7 @@ TEST_F(ElementBuiltins, ANewBackgroundHasItsDefaultsAndEverySetterReadsBack) {
     for (const auto& [name, value] : fresh) EXPECT_EQ(Real(name, Reals({id})), value) << name;
     EXPECT_FALSE(element->data->foreground);
 
-    struct Edit {
-        const char* setter;
-        double value;
-        const char* getter;
-        double read;
-    };
-    const Edit edits[] = {
+    ExpectEdits(id, {
         {"layer_background_visible", 0.5, "layer_background_get_visible", 0},
         {"layer_background_change", 7.9, "layer_background_get_sprite", 7},
         {"layer_background_htiled", 1, "layer_background_get_htiled", 1},
@@ -101,11 +96,7 @@ TEST_F(ElementBuiltins, ANewBackgroundHasItsDefaultsAndEverySetterReadsBack) {
         {"layer_background_alpha", 0.25, "layer_background_get_alpha", 0.25},
         {"layer_background_index", 2.5, "layer_background_get_index", 2.5},
         {"layer_background_speed", -0.5, "layer_background_get_speed", -0.5},
-    };
-    for (const Edit& e : edits) {
-        EXPECT_EQ(Real(e.setter, Reals({id, e.value})), -1) << e.setter;
-        EXPECT_EQ(Real(e.getter, Reals({id})), e.read) << e.getter;
-    }
+    });
     // A sprite element's id is no background: getters give their defaults, setters do nothing.
     const double sprite = Create("layer_sprite_create", {0, 0, 1});
     EXPECT_EQ(Real("layer_background_get_xscale", Reals({sprite})), 1);
@@ -189,15 +180,7 @@ TEST_F(ElementBuiltins, DestroyingTakesWhateverTheIdNamesAndAnEmptiedDynamicLaye
 }
 
 TEST_F(ElementBuiltins, ElementsMadeInAnotherRoomBindWhenItsCopyStarts) {
-    qxwriter::RoomInfo info;
-    info.name = "room_other";
-    info.layerFormat = true;
-    qxwriter::RoomLayerInfo assets;
-    assets.name = "Assets";
-    assets.id = 30;
-    assets.kind = 3;
-    info.layers = {assets};
-    ASSERT_EQ(Load({info}), "");
+    ASSERT_EQ(LoadRoomWithLayer("Assets", 30, 3), "");
     Call("layer_set_target_room", Reals({0}));
     const double id = Real("layer_sprite_create", {Text("assets"), ScriptValue::FromReal(1),
                                                     ScriptValue::FromReal(2), ScriptValue::FromReal(0)});

@@ -97,7 +97,8 @@ TEST_F(TilemapBuiltins, MessagesFollowTheTilemapsStateAndTheOrderOfTheCellTests)
         {"tilemap_get", {whole_, 9}, -1, "tilemap_get() - wrong number of arguments", ""},
         {"tilemap_get_at_pixel", {missing, 0, 0}, -1, "", "tilemap_get_at_pixel() - couldn't find specified tilemap\n"},
         {"tilemap_get_at_pixel", {corrupt_, 0, 0}, -1, "tilemap_get_at_pixel() - tilemap element corrupted", ""},
-        {"tilemap_get_at_pixel", {orphan_, 0, 0}, -1, "tilemap_get_at_pixel() - could not find tileset for this map", ""},
+        {"tilemap_get_at_pixel", {orphan_, 0, 0}, -1, "tilemap_get_at_pixel() - could not find tileset for this map",
+         ""},
         {"tilemap_get_at_pixel", {whole_, 159.5, 79.5}, bit31, "", ""},
         {"tilemap_get_at_pixel", {whole_, 160, 0}, -1, "", ""},
         {"tilemap_get_cell_x_at_pixel", {corrupt_, 0, 0}, -1,
@@ -139,7 +140,8 @@ TEST_F(TilemapBuiltins, MessagesFollowTheTilemapsStateAndTheOrderOfTheCellTests)
 }
 
 TEST_F(TilemapBuiltins, SizesThatGiveNoWordsAreCorruptedEverywhere) {
-    for (const auto& [width, height] : {std::pair{0.0, 5.0}, {-5.0, 10.0}, {100000.0, 100000.0}, {-65536.0, -65536.0}}) {
+    const std::pair<double, double> sizes[] = {{0, 5}, {-5, 10}, {100000, 100000}, {-65536, -65536}};
+    for (const auto& [width, height] : sizes) {
         const double id = Create(0, width, height);
         ASSERT_GE(id, 0);
         EXPECT_EQ(Element(id)->tiles, nullptr);
@@ -296,13 +298,7 @@ TEST_F(TilemapBuiltins, TileElementsAreMadeEditedAndFound) {
         {"layer_tile_get_y", 5}, {"layer_tile_get_visible", 1},
     };
     for (const auto& [name, value] : fresh) EXPECT_EQ(Real(name, Reals({id})), value) << name;
-    struct Edit {
-        const char* setter;
-        double value;
-        const char* getter;
-        double read;
-    };
-    const Edit edits[] = {
+    ExpectEdits(id, {
         {"layer_tile_change", 3, "layer_tile_get_sprite", 3},
         {"layer_tile_xscale", 2, "layer_tile_get_xscale", 2},
         {"layer_tile_yscale", -1.5, "layer_tile_get_yscale", -1.5},
@@ -312,11 +308,7 @@ TEST_F(TilemapBuiltins, TileElementsAreMadeEditedAndFound) {
         {"layer_tile_y", 12.25, "layer_tile_get_y", 12.25},
         {"layer_tile_visible", 0, "layer_tile_get_visible", 0},
         {"layer_tile_visible", 0.2, "layer_tile_get_visible", 1},
-    };
-    for (const Edit& e : edits) {
-        EXPECT_EQ(Real(e.setter, Reals({id, e.value})), -1) << e.setter;
-        EXPECT_EQ(Real(e.getter, Reals({id})), e.read) << e.setter << " " << e.value;
-    }
+    });
     Call("layer_tile_region", Reals({id, 1, 2, 3, 4}));
     int32_t index = -1;
     ASSERT_TRUE(Code_Function_Find("layer_tile_get_region", index));
