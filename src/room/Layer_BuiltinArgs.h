@@ -54,12 +54,13 @@ inline constexpr int32_t kElementKind<CLayerTilemapElement> = LAYERELEMENT_TILEM
 template <>
 inline constexpr int32_t kElementKind<CLayerTileElement> = LAYERELEMENT_TILE;
 
-// The element of that id in the room when it is of that kind; null otherwise.
+// The element when it is of that kind; null otherwise.
 template <typename Element>
 Element* LayerBuiltin_OfKind(CLayerElement* element) {
     return element && element->kind == kElementKind<Element> ? static_cast<Element*>(element) : nullptr;
 }
-// The element whose id is argument `i`, in the builtins' room, when it is of that kind.
+// The element whose id is argument `i` in the builtins' room (null when there is none), and the
+// same when it is of that kind.
 CLayerElement* LayerBuiltin_ElementArg(const ScriptValue* args, int32_t i = 0);
 template <typename Element>
 Element* LayerBuiltin_ElementArgOf(const ScriptValue* args) {
