@@ -1,4 +1,12 @@
-// STAND-IN for the layer builtins; see the header.
 #include "room/Room_Services.h"
 
-void Layer_InitFunctions() {}
+#include "room/Function_Layer.h"
+#include "room/Function_LayerElement.h"
+#include "room/Function_Tilemap.h"
+
+void Layer_InitFunctions() {
+    Layer_RegisterLayerBuiltins();
+    Layer_RegisterElementBuiltins();
+    Layer_RegisterTilemapBuiltins();
+    Layer_RegisterTileBuiltins();
+}

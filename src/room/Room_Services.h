@@ -3,8 +3,6 @@
 //
 // The layer hooks are built in Layer_Room.cpp; they cost nothing while the image is not in the
 // layer format.
-//
-// STAND-IN: Layer_InitFunctions registers no layer builtins yet.
 #pragma once
 #include <cstdint>
 #include <vector>
@@ -32,6 +30,7 @@ void Layer_RemoveInstance(CRoom* room, CInstance* instance);
 void Layer_RoomStart(CRoom* room);
 // Unbinds every element, so instances leave their layers, and deletes the script instance.
 void Layer_RoomEnd(CRoom* room);
+// Registers the layer, element, tilemap and tile builtins in their order (start-up).
 void Layer_InitFunctions();
 
 // ---- cameras: Room_Camera.h, and their builtins in Function_Camera.h ----

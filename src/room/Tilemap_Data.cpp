@@ -63,6 +63,15 @@ bool Tilemap_PixelToHeldCell(const CLayerTilemapElement& tilemap, float x, float
     return true;
 }
 
+const BackgroundTileset* Tilemap_Tileset(int32_t index) {
+    const CBackground* background = Background_Get(index);
+    return background ? &background->GetTileset() : nullptr;
+}
+
+bool Tilemap_IndexInTileset(uint32_t word, const BackgroundTileset& tileset) {
+    return int64_t(word & TILE_INDEX_MASK) < int64_t(tileset.tileCount);
+}
+
 int32_t Tilemap_Frame(int64_t elapsed, int32_t framesPerTile, int64_t frameTime) {
     if (framesPerTile <= 0 || frameTime <= 0 || elapsed < 0) return 0;
     return int32_t((elapsed / frameTime) % framesPerTile);

@@ -8,6 +8,8 @@
 
 #include "room/Layer_Types.h"
 
+struct BackgroundTileset;
+
 constexpr uint32_t TILE_INDEX_MASK = 0x7FFFF;
 constexpr uint32_t TILE_MIRROR = 0x10000000;
 constexpr uint32_t TILE_FLIP = 0x20000000;
@@ -48,6 +50,11 @@ bool Tilemap_PixelToCell(const CLayerTilemapElement& tilemap, float x, float y, 
                          int32_t tileHeight, int32_t& cx, int32_t& cy);
 bool Tilemap_PixelToHeldCell(const CLayerTilemapElement& tilemap, float x, float y, int32_t tileWidth,
                              int32_t tileHeight, int32_t& cx, int32_t& cy);
+
+// The tileset words of background `index`; null when there is no such background.
+const BackgroundTileset* Tilemap_Tileset(int32_t index);
+// Whether the word's index names a tile of the tileset (below its tile count).
+bool Tilemap_IndexInTileset(uint32_t word, const BackgroundTileset& tileset);
 
 // The frame a tileset shows after `elapsed` microseconds: (elapsed / frame time) modulo frames
 // per tile, in 64 bits. A tileset that cannot animate (either 0 or less) shows frame 0.
