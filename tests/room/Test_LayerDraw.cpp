@@ -17,6 +17,7 @@
 #include "instance/Instance_Core.h"
 #include "instance/Instance_IdMap.h"
 #include "render/GR_ReadBack.h"
+#include "render/GR_Shader.h"
 #include "render/GR_Transform.h"
 #include "room/Layer_Core.h"
 #include "room/Layer_Room.h"
@@ -25,6 +26,7 @@
 #include "room/Tilemap_Data.h"
 #include "writer/Writer_Assets.h"
 #include "writer/Writer_Pages.h"
+#include "writer/Writer_Shaders.h"
 
 namespace {
 
@@ -62,6 +64,39 @@ qxwriter::SpriteInfo SpriteOf(const std::string& name, qxwriter::TexturePacker& 
     s.bbox = {0, 0, s.width - 1, s.height - 1};
     for (qxwriter::Picture& frame : frames) s.frames.push_back(packer.Add(std::move(frame)));
     return s;
+}
+
+// A shader that drops red: what it draws keeps its texture's green and blue only.
+const char* const kVertex = R"(#version 120
+attribute vec3 in_Position;
+attribute vec4 in_Colour;
+attribute vec2 in_TextureCoord;
+varying vec4 v_colour;
+varying vec2 v_uv;
+uniform mat4 vn_Matrices[5];
+void main() {
+    gl_Position = vn_Matrices[4] * vec4(in_Position, 1.0);
+    v_colour = in_Colour;
+    v_uv = in_TextureCoord;
+}
+)";
+const char* const kNoRed = R"(#version 100
+precision mediump float;
+varying vec4 v_colour;
+varying vec2 v_uv;
+uniform sampler2D vn_BaseTexture;
+void main() {
+    gl_FragColor = texture2D(vn_BaseTexture, v_uv) * v_colour * vec4(0.0, 1.0, 1.0, 1.0);
+}
+)";
+
+void AddShader(qxwriter::ImageWriter& w) {
+    qxwriter::ShaderInfo info;
+    info.name = "sh_no_red";
+    info.texts[2] = kVertex;  // entry words 4 and 5
+    info.texts[3] = kNoRed;
+    info.attributes = {"in_Position", "in_Colour", "in_TextureCoord"};
+    qxwriter::AddShaderChunk(w, {info});
 }
 
 void AddPictures(qxwriter::ImageWriter& w) {
@@ -133,7 +168,10 @@ looptest::GameSpec Spec() {
     instances.instances = {100001, 100002};
     room.layers = {instances, assets, tiles, back};
     spec.rooms = {room};
-    spec.chunks = [](qxwriter::ImageWriter& w, const std::function<int32_t(const std::string&)>&) { AddPictures(w); };
+    spec.chunks = [](qxwriter::ImageWriter& w, const std::function<int32_t(const std::string&)>&) {
+        AddPictures(w);
+        AddShader(w);
+    };
     return spec;
 }
 
@@ -279,7 +317,29 @@ TEST_F(LayerDrawing, AScriptThatDestroysItsLayerEndsThatLayerOnly) {
     EXPECT_EQ(drawnAt_.size(), 1u);
 }
 
-// A background without a sprite is its colour over the whole port, wherever its view looks.
+TEST_F(LayerDrawing, ALayersShaderDrawsThatLayerOnly) {
+    ASSERT_TRUE(game_.Start());
+    ASSERT_TRUE(Shader_Exists(0));
+    Layer_FindById(Room_Current(), kTilesLayer)->shader = 0;
+    Layer_FindById(Room_Current(), kTilesLayer)->beginScript = 0;
+    Shader* during = nullptr;
+    game_.On("scr_begin", [&](CInstance*, CInstance*) {
+        if (g_EventContext.number == 0) during = Shader_Active();
+    });
+    ASSERT_EQ(game_.Frames(1), 1);
+    EXPECT_EQ(during, Shader_Get(0));  // set before the begin script
+    EXPECT_EQ(Shader_Active(), nullptr);
+    const std::vector<uint32_t> screen = Screen();
+    qxtest::KeepScreenshot("layer_draw_shader", screen, kWidth, kHeight);
+    const bool secondFrame =
+        static_cast<CLayerTilemapElement*>(Layer_FindById(Room_Current(), kTilesLayer)->elements.first)->frame == 1;
+    EXPECT_EQ(At(screen, 106, 106), secondFrame ? 0xFF00FF00u : 0xFF00FFFFu);  // white without red
+    EXPECT_EQ(At(screen, 104, 112), 0xFF008080u);                               // grey without red
+    EXPECT_EQ(At(screen, 152, 112), kOrange.screen);  // the nearer layers draw without it
+}
+
+// A background without a sprite is its colour over the whole port, wherever its view looks; a
+// shader of its layer gets textured vertices (on the white texture) to draw it with.
 TEST(LayerDrawingColour, ABackgroundWithoutASpriteFillsThePortWhateverTheView) {
     looptest::GameSpec spec;
     spec.majorVersion = 2;
@@ -302,13 +362,19 @@ TEST(LayerDrawingColour, ABackgroundWithoutASpriteFillsThePortWhateverTheView) {
     colour.colour = 0xFF00C0FF;  // alpha 255, script colour 0x00C0FF: orange-yellow
     room.layers = {colour};
     spec.rooms = {room};
+    spec.chunks = [](qxwriter::ImageWriter& w, const std::function<int32_t(const std::string&)>&) { AddShader(w); };
     looptest::LoopGame game(spec);
     ASSERT_TRUE(game.Start());
-    ASSERT_EQ(game.Frames(1), 1);
-    const std::vector<uint32_t> screen = Screen();
-    qxtest::KeepScreenshot("layer_draw_colour", screen, kWidth, kHeight);
-    for (int32_t y : {0, 240, kHeight - 1}) {
-        for (int32_t x : {0, 320, kWidth - 1}) EXPECT_EQ(At(screen, x, y), 0xFFFFC000u) << x << "," << y << std::hex;
+    for (const bool shaded : {false, true}) {
+        SCOPED_TRACE(shaded);
+        Layer_FindById(Room_Current(), 1)->shader = shaded ? 0 : -1;
+        ASSERT_EQ(game.Frames(1), 1);
+        const std::vector<uint32_t> screen = Screen();
+        qxtest::KeepScreenshot(shaded ? "layer_draw_colour_shaded" : "layer_draw_colour", screen, kWidth, kHeight);
+        for (int32_t y : {0, 240, kHeight - 1}) {
+            for (int32_t x : {0, 320, kWidth - 1})
+                EXPECT_EQ(At(screen, x, y), shaded ? 0xFF00C000u : 0xFFFFC000u) << x << "," << y << std::hex;
+        }
     }
 }
 
