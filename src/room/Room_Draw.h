@@ -1,8 +1,9 @@
 // Drawing the current room each frame: into the application surface (or the back buffer) through
 // each visible view, with the whole-window pre-draw and post-draw passes around the views; then
 // the application surface onto the window at its own aspect ratio, the GUI pass with its own
-// projection, and the cursor sprite. A view draws its backgrounds, then its instances and tiles
-// merged by depth (deepest first), then its foregrounds. Main thread only.
+// projection, and the cursor sprite. A view of a room with layers draws its layers (Layer_Draw.h);
+// of any other, its backgrounds, then its instances and tiles merged by depth (deepest first),
+// then its foregrounds. Main thread only.
 #pragma once
 #include <cstdint>
 

@@ -27,7 +27,7 @@ using assettest::kWidth;
 
 using namespace tilesettest;
 constexpr uint32_t kBlack = assettest::kBlack;
-constexpr int32_t kFast = 0, kTrimmed = 1, kBig = 2;  // background indices
+constexpr int32_t kFast = 0, kTrimmed = 1, kBig = 2, kBroken = 3;  // background indices
 
 // The page: the tileset at (0, 0); a tileset of two 32 x 32 tiles, the second grey, at (0, 16).
 qxwriter::Picture Page() {
@@ -73,6 +73,14 @@ std::vector<uint8_t> TilesetImage() {
     big.framesPerTile = 1;
     big.tileCount = 2;
     big.tileIds = {0, 1};
+    // Tilesets whose sizes address no tile: a tile width, a column count, a frame count of 0.
+    for (int32_t qxwriter::BackgroundTilesetInfo::*zero :
+         {&qxwriter::BackgroundTilesetInfo::tileWidth, &qxwriter::BackgroundTilesetInfo::columns,
+          &qxwriter::BackgroundTilesetInfo::framesPerTile}) {
+        qxwriter::BackgroundInfo broken = backgrounds[kFast];
+        (*broken.tileset).*zero = 0;
+        backgrounds.push_back(broken);
+    }
     qxwriter::AddBackgroundChunk(w, {backgrounds.begin(), backgrounds.end()});
     qxwriter::AddTexturePageChunk(w, entries);
     w.AddStringChunk();
@@ -293,6 +301,11 @@ TEST_F(TilemapDrawGL, OnALayerTheOriginIsTheLayersOffsetPlusTheElementsAndTheDep
 }
 
 TEST_F(TilemapDrawGL, TilesetsWithoutTilesOrImageDrawNothing) {
+    for (int32_t broken : {kBroken, kBroken + 1, kBroken + 2}) {
+        Fill(broken, 4, 4, 1);
+        EXPECT_EQ(Triangles([&] { Draw_TilemapElement(window_, nullptr, tilemap_, 0, 0, 0); }), 0) << broken;
+        EXPECT_EQ(Triangles([&] { Draw_TileData(broken, 1, 0, 0, 0); }), 0) << broken;
+    }
     Fill(99, 2, 2, 1);  // no such background
     EXPECT_EQ(Triangles([&] { Draw_TilemapElement(window_, nullptr, tilemap_, 0, 0, 0); }), 0);
     EXPECT_EQ(Triangles([&] { Draw_TileData(99, 1, 0, 0, 0); }), 0);
