@@ -28,6 +28,7 @@
 #include "render/GR_Transform.h"
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
+#include "room/Layer_Draw.h"
 #include "room/Room_Camera.h"
 #include "room/Room_Run.h"
 
@@ -81,17 +82,36 @@ bool AnyObjectHasEvent(int32_t type, int32_t subtype) {
     return any;
 }
 
+bool HasEvent(const CInstance* instance, int32_t type, int32_t subtype) {
+    return Drawable(instance) && instance->m_pObject->HasEventInherited(type, subtype);
+}
+
+// In a room with layers the walk goes over the instances bound to the layers, deepest layer
+// first, inside each layer's shader and scripts.
+template <typename Visit>
+void ForEachLayerInstanceWithEvent(CRoom& room, int32_t type, int32_t subtype, Visit visit) {
+    Layer_WalkForDrawing(
+        room, type, subtype, [](CLayer&) {},
+        [&](CLayer&, CLayerElement& element) {
+            if (element.kind != LAYERELEMENT_INSTANCE) return;
+            CInstance* instance = static_cast<CLayerInstanceElement&>(element).instance;
+            if (instance && HasEvent(instance, type, subtype)) visit(instance);
+        });
+}
+
 // Walks the drawable instances deepest first (the active list from its tail), each with the event.
 // Asking the objects first spares a walk over every instance for the draw events no object has,
 // which in most games is all but one of them.
 template <typename Visit>
 void ForEachDrawableWithEvent(int32_t type, int32_t subtype, Visit visit) {
     CRoom* room = Room_Current();
-    if (!room || !AnyObjectHasEvent(type, subtype)) return;
+    if (!room) return;
+    if (room->layers.list.count > 0) return ForEachLayerInstanceWithEvent(*room, type, subtype, visit);
+    if (!AnyObjectHasEvent(type, subtype)) return;
     Instance_ForEach(
         room->active,
         [&](CInstance* instance) {
-            if (Drawable(instance) && instance->m_pObject->HasEventInherited(type, subtype)) visit(instance);
+            if (HasEvent(instance, type, subtype)) visit(instance);
         },
         kDeepestFirst);
 }
@@ -282,6 +302,8 @@ void RoomDraw_Install(const RoomDrawServices& services) {
     Draw_InstallHooks({InstancePose, RoomSize, CurrentView});
 }
 
+bool Draw_IsDrawable(const CInstance* instance) { return Drawable(instance); }
+
 void Draw_Instance(CInstance* instance) {
     if (instance->m_pObject->HasEventInherited(ev_draw, 0)) return Event_Perform(instance, instance, ev_draw, 0);
     CSprite* sprite = Sprite_Get(instance->sprite_index);
@@ -335,7 +357,7 @@ void DrawRoom() {
 
     if (app.inUse) GR_Surface_SetTarget(0, app.id);
     Room_FollowViews();
-    room->SortTiles();
+    if (room->layers.list.count == 0) room->SortTiles();
     g_view.viewSurfaceTexture = -1;
     DrawViews(*room);
     if (app.inUse) GR_Surface_ResetTarget();
@@ -379,6 +401,10 @@ void DrawTheRoom(const GR_IntRect& rect) {
     if (flags) GR_Clear(kOpaque | room->colour, 1.0f, 0, flags | GR_CLEAR_DEPTH | GR_CLEAR_STENCIL);
     Draw_PerformDrawEvent(rect, ev_draw, DRAW_EVENT_BEGIN);
 
+    if (room->layers.list.count > 0) {
+        Draw_Layers(rect);
+        return Draw_PerformDrawEvent(rect, ev_draw, DRAW_EVENT_END);
+    }
     GR_3D_SetDepth(kBackgroundDepth);
     DrawBackgroundSlots(*room, rect, false);
     if (room->tiles.empty() && room->active.count > 0)
@@ -545,5 +571,3 @@ void RoomDraw_ResetState() {
     g_gui = GUIState{};
 }
 
-void Draw_TilemapElement(const GR_IntRect&, CLayer*, CLayerTilemapElement*, float, float, float) {}
-void Draw_TileData(int32_t, uint32_t, int32_t, float, float) {}

@@ -1,8 +1,9 @@
 // Drawing the current room each frame: into the application surface (or the back buffer) through
 // each visible view, with the whole-window pre-draw and post-draw passes around the views; then
 // the application surface onto the window at its own aspect ratio, the GUI pass with its own
-// projection, and the cursor sprite. A view draws its backgrounds, then its instances and tiles
-// merged by depth (deepest first), then its foregrounds. Main thread only.
+// projection, and the cursor sprite. A view of a room with layers draws its layers (Layer_Draw.h);
+// of any other, its backgrounds, then its instances and tiles merged by depth (deepest first),
+// then its foregrounds. Main thread only.
 #pragma once
 #include <cstdint>
 
@@ -73,6 +74,8 @@ void Room_FollowInstance(const CRoom& room, RoomView& view);
 // border, the view inside the room (a view larger than the room ends at a negative position) and
 // the move within the speed (negative: unlimited).
 float RoomView_FollowAxis(float position, float size, float target, float border, float speed, float roomSize);
+// Not destroyed, not deactivated, visible and of an object.
+bool Draw_IsDrawable(const CInstance* instance);
 // Draws one instance: its draw event, or its sprite when it has none.
 void Draw_Instance(CInstance* instance);
 
@@ -90,8 +93,8 @@ void RoomDraw_ResetState();
 
 // A tilemap straight into the vertex batch: with a layer, at the layer's offset plus the element's
 // position and the current drawing depth; without one (`tilemap_draw`), at (x, y) and `depth`.
-// STAND-IN: draws nothing until layer drawing lands.
+// Tilemap_Draw.cpp.
 void Draw_TilemapElement(const GR_IntRect& rect, CLayer* layer, CLayerTilemapElement* element, float x, float y,
                          float depth);
-// One tile word of a tileset (a background index) at a frame (`draw_tile`). STAND-IN: draws nothing.
+// One tile word of a tileset (a background index) at a frame (`draw_tile`), at the drawing depth.
 void Draw_TileData(int32_t tileset, uint32_t tileWord, int32_t frame, float x, float y);

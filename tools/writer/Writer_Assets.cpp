@@ -12,6 +12,7 @@ namespace {
 
 constexpr uint32_t kCharacterTableSize = 256;
 constexpr uint16_t kUnmappedCharacter = '?';
+constexpr uint32_t kTilesetVersion = 2;
 
 void Flag(ChunkBody& body, bool value) { body.U32(value ? 1 : 0); }
 
@@ -94,12 +95,22 @@ void WriteSprite(ChunkBody& body, const SpriteInfo& s, bool newerFormat) {
     WriteBitmapFrames(body, s);
 }
 
+void WriteTileset(ChunkBody& body, const BackgroundTilesetInfo& t) {
+    body.U32(kTilesetVersion);
+    for (int32_t word : {t.tileWidth, t.tileHeight, t.borderX, t.borderY, t.columns, t.framesPerTile, t.tileCount})
+        body.I32(word);
+    body.U32(0);  // not read
+    body.U64(t.frameTime);
+    for (uint32_t id : t.tileIds) body.U32(id);
+}
+
 void WriteBackground(ChunkBody& body, const BackgroundInfo& b) {
     body.StringRef(b.name);
     Flag(body, b.transparent);
     Flag(body, b.smooth);
     Flag(body, b.preload);
     RefOrNone(body, b.page);
+    if (b.tileset) WriteTileset(body, *b.tileset);
 }
 
 void WriteFont(ImageWriter& image, ChunkBody& body, const FontInfo& f) {

@@ -1,6 +1,6 @@
 // Builders of the picture resources: sprites "SPRT" (the classic layout, bitmap sprites whose
 // frames are texture-page entries, or the extended one, which also holds vector and skeleton
-// sprites), backgrounds "BGND" (without the tileset fields of newer images) and fonts "FONT"
+// sprites), backgrounds "BGND" (with the tileset fields of newer images when given) and fonts "FONT"
 // (glyph records behind each entry, the character table at the end). Every picture is a page
 // entry, given by the label its packer handed out.
 #pragma once
@@ -46,12 +46,25 @@ struct SpriteInfo {
 ChunkBody& AddSpriteChunk(ImageWriter& image, const std::vector<std::optional<SpriteInfo>>& sprites,
                           bool newerFormat = false);
 
+// The tileset words of a newer-format image's background: a version word (2) and these follow
+// the page. The reader of such an image expects them on every background.
+struct BackgroundTilesetInfo {
+    int32_t tileWidth = 0, tileHeight = 0;
+    int32_t borderX = 0, borderY = 0;
+    int32_t columns = 0;
+    int32_t framesPerTile = 0;
+    int32_t tileCount = 0;
+    uint64_t frameTime = 0;  // microseconds
+    std::vector<uint32_t> tileIds;  // tile t at frame f: t x frames per tile + f
+};
+
 struct BackgroundInfo {
     std::string name;
     bool transparent = false;
     bool smooth = false;
     bool preload = true;
     std::optional<Label> page;
+    std::optional<BackgroundTilesetInfo> tileset;
 };
 ChunkBody& AddBackgroundChunk(ImageWriter& image, const std::vector<std::optional<BackgroundInfo>>& backgrounds);
 
