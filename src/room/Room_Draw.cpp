@@ -396,7 +396,7 @@ void DrawTheRoom(const GR_IntRect& rect) {
 
     GR_3D_SetDepth(kBackgroundDepth);
     DrawBackgroundSlots(*room, rect, false);
-    if (room->tiles.empty() && room->active.count > 0)
+    if (room->tiles.empty() && room->active.count > 0 && ParticleSystem_MaxAutoDrawDepth() <= PARTICLE_NO_DEPTH)
         Draw_LegacyInstances(*room);
     else
         Draw_LegacyDepthMerge(*room, rect);
