@@ -8,6 +8,7 @@
 
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Profiler_Core.h"
 #include "core/Random_Well512.h"
 #include "render/GR_Colour.h"
 #include "render/GR_Transform.h"
@@ -576,6 +577,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
 // ---- module ----
 
 void Particle_UpdateAll() {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_ParticleSystem_UpdateAll);
     for (size_t i = 0; i < g_particles.systems.size(); ++i) {
         const ParticleSystem* ps = g_particles.systems[i].get();
         if (ps && ps->autoUpdate) ParticleSystem_Update(static_cast<int32_t>(i));

@@ -5,16 +5,21 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 #include "Test_AssetImage.h"
 #include "assets/Particle_Main.h"
+#include "assets/Sprite_Resource.h"
+#include "assets/Sprite_Table.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
 #include "core/Random_Well512.h"
 #include "render/GR_State.h"
+#include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
 #include "render/GR_Transform.h"
+#include "render/GR_View.h"
 #include "render/Test_DrawnVertices.h"
 #include "render/Test_RenderSupport.h"
 
@@ -163,6 +168,51 @@ TEST_F(ParticleDrawing, LegacyDepthsGoFromTheHighestDownAmongAutomaticallyDrawnS
     ASSERT_EQ(v.size(), 12u);
     EXPECT_NEAR(v[0].x, 1 - 3.2f, 1e-3);
     EXPECT_NEAR(v[6].x, 2 - 3.2f, 1e-3);
+}
+
+// A sprite of four 8 x 8 frames with origin (4, 4), frame i the i-th quarter of a 32 x 8 page.
+int32_t QuarterSprite() {
+    const std::vector<uint32_t> pixels(32 * 8, 0xFFFFFFFF);
+    const int32_t page = GR_Texture_Create(32, 8, pixels.data(), uint32_t(pixels.size() * 4));
+    auto sprite = std::make_unique<CSprite>();
+    for (int32_t i = 0; i < 4; ++i) {
+        TexturePageEntry e;
+        e.x = int16_t(8 * i), e.width = e.height = e.cropWidth = e.cropHeight = 8;
+        e.untrimmedWidth = e.untrimmedHeight = 8;
+        e.page = int16_t(page);
+        sprite->m_pageEntries.push_back(GR_TPE_Add(e));
+    }
+    sprite->m_width = sprite->m_height = 8;
+    sprite->m_xOrigin = sprite->m_yOrigin = 4;
+    sprite->m_numb = 4;
+    sprite->m_kind = SPRITE_KIND_BITMAP;
+    sprite->ComputeBoundingRadius();
+    return Sprite_Add(std::move(sprite), "spr_quarters");
+}
+
+TEST_F(ParticleDrawing, SpriteParticlesPickTheirFrameByAgeAndKeepTheirExactPlace) {
+    GR_View_Set(0, 0, 100, 100, 0);
+    const int32_t sprite = QuarterSprite();
+    struct Case {
+        bool animate, stretch;
+        int32_t steps, frame;
+    } cases[] = {{false, false, 3, 0}, {true, false, 3, 3}, {true, false, 5, 1}, {true, true, 4, 2}};
+    for (const Case& c : cases) {
+        const int32_t ps = Particle_SystemCreate();
+        ParticleSystem_SetPosition(ps, 0.25f, 0);
+        const int32_t t = StillType(kSquare, 0xFFFFFF, 1, 8);
+        ParticleType_SetSprite(t, sprite, c.animate, c.stretch, false);
+        Particle_CreateParticles(ps, 50.5f, 50.25f, t, 1);
+        for (int32_t i = 0; i < c.steps; ++i) ParticleSystem_Update(ps);
+        ParticleSystem_Render(ps);
+        const std::vector<DrawnVertex> v = Vertices();
+        ASSERT_EQ(v.size(), 6u);
+        EXPECT_NEAR(v[0].u, 0.25f * float(c.frame), 1e-4) << c.animate << c.stretch << c.steps;
+        EXPECT_NEAR(v[0].x, 46.75f, 1e-3);
+        EXPECT_NEAR(v[0].y, 46.25f, 1e-3);
+        ParticleSystem_Destroy(ps);
+    }
+    Sprite_UnloadAll();
 }
 
 // ---- on pixels ----
