@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "Test_AssetImage.h"
+#include "assets/Background_Table.h"
 #include "assets/Particle_Main.h"
 #include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Table.h"
@@ -22,6 +23,7 @@
 #include "render/GR_View.h"
 #include "render/Test_DrawnVertices.h"
 #include "render/Test_RenderSupport.h"
+#include "room/Room_Run.h"
 
 namespace {
 
@@ -275,36 +277,75 @@ TEST_F(ParticlePixels, AdditiveParticlesAddUpWhileNormalOnesCoverWithTheirAlpha)
 
 // ---- a legacy room ----
 
-// Red below at depth 100 and green above at depth -100; the particle system between them at 0.
-TEST(ParticleLegacyRoom, ASystemBetweenTwoInstancesDrawsBetweenThem) {
+void Rectangle(CInstance* self, int32_t colour, double x1, double x2) {
+    looptest::CallBuiltin("draw_set_colour", self, self, {double(colour)});
+    looptest::CallBuiltin("draw_rectangle", self, self, {x1, 20, x2, 119, 0});
+}
+
+// One frame of a room of the objects (each drawing a rectangle of its colour from x1 to x2, y 20
+// to 119), with a blue square particle of size 1 at (100, 70) in a system at `depth` and the tiles
+// given; the screen read back and kept under `shot`.
+struct Drawer {
+    const char* object;
+    int32_t depth, colour;
+    double x1, x2;
+};
+std::vector<uint32_t> LegacyFrame(const std::vector<Drawer>& drawers, float depth, std::vector<RoomTile> tiles,
+                                  const char* shot) {
     looptest::GameSpec spec;
-    spec.objects = {looptest::ObjectSpec("obj_back", {{8, 0}}, -100, false, 100),
-                    looptest::ObjectSpec("obj_front", {{8, 0}}, -100, false, -100)};
     looptest::RoomSpecNamed room;
     room.name = "rm_particles";
-    room.instances = {{0, 0, "obj_front", 100001}, {0, 0, "obj_back", 100002}};
+    for (const Drawer& d : drawers) {
+        spec.objects.emplace_back(d.object, std::vector<looptest::EventSpec>{{8, 0}}, -100, false, d.depth);
+        room.instances.emplace_back(0, 0, d.object, 100001 + int32_t(room.instances.size()));
+    }
     spec.rooms = {room};
     looptest::LoopGame game(spec);
-    auto rectangle = [](CInstance* self, int32_t colour, double x1, double x2) {
-        looptest::CallBuiltin("draw_set_colour", self, self, {double(colour)});
-        looptest::CallBuiltin("draw_rectangle", self, self, {x1, 20, x2, 119, 0});
-    };
-    game.On("obj_back_8_0", [&](CInstance* self, CInstance*) { rectangle(self, 0x0000FF, 20, 119); });
-    game.On("obj_front_8_0", [&](CInstance* self, CInstance*) { rectangle(self, 0x00FF00, 100, 179); });
-    ASSERT_TRUE(game.Start());
+    for (const Drawer& d : drawers)
+        game.On(std::string(d.object) + "_8_0", [d](CInstance* self, CInstance*) { Rectangle(self, d.colour, d.x1, d.x2); });
+    EXPECT_TRUE(game.Start());
+    for (RoomTile& tile : tiles) {
+        tile.background = Background_CreateNew();
+        Background_Get(tile.background)->CreateFilled(tile.width, tile.height, 0x00FF00, true);
+    }
+    Room_Current()->tiles = tiles;
     const int32_t ps = Particle_SystemCreate();
     ParticleSystem_SetAutoUpdate(ps, false);
-    const int32_t t = StillType(kSquare, 0xFF0000, 1);
-    Particle_CreateParticles(ps, 100, 70, t, 1);
-    ASSERT_EQ(game.Frames(1), 1);
+    ParticleSystem_SetDepth(ps, depth);
+    Particle_CreateParticles(ps, 100, 70, StillType(kSquare, 0xFF0000, 1), 1);
+    EXPECT_EQ(game.Frames(1), 1);
     int32_t w = 640, h = 480;
     const std::vector<uint32_t> screen = GR_ReadBackbuffer(640, 480, 0, 0, w, h);
-    qxtest::KeepScreenshot("particles_legacy_depth", screen, 640, 480);
-    auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * 640 + x)]; };
-    EXPECT_EQ(at(30, 70), 0xFFFF0000u) << "the instance below, outside the particle";
-    EXPECT_EQ(at(80, 70), 0xFF0000FFu) << "the particle over the instance below";
-    EXPECT_EQ(at(110, 70), 0xFF00FF00u) << "the instance above over the particle";
+    qxtest::KeepScreenshot(shot, screen, 640, 480);
     Particle_FreeAll();
+    return screen;
+}
+
+uint32_t At(const std::vector<uint32_t>& screen, int32_t x, int32_t y) { return screen[size_t(y * 640 + x)]; }
+
+constexpr uint32_t kScreenRed = 0xFFFF0000, kScreenGreen = 0xFF00FF00, kScreenBlue = 0xFF0000FF;
+
+// Red below at depth 100 and green above at depth -100; the particle system between them at 0.
+TEST(ParticleLegacyRoom, ASystemBetweenTwoInstancesDrawsBetweenThem) {
+    const std::vector<uint32_t> screen = LegacyFrame(
+        {{"obj_front", -100, 0x00FF00, 100, 179}, {"obj_back", 100, 0x0000FF, 20, 119}}, 0, {}, "particles_legacy_depth");
+    EXPECT_EQ(At(screen, 30, 70), kScreenRed) << "the instance below, outside the particle";
+    EXPECT_EQ(At(screen, 80, 70), kScreenBlue) << "the particle over the instance below";
+    EXPECT_EQ(At(screen, 110, 70), kScreenGreen) << "the instance above over the particle";
+}
+
+// A red instance, the particle system and a green tile all at depth 10.
+TEST(ParticleLegacyRoom, AtEqualDepthsTheInstanceGoesFirstThenParticlesThenTheTile) {
+    RoomTile tile;
+    tile.x = 110, tile.y = 50;
+    tile.width = 40, tile.height = 40;
+    tile.depth = 10;
+    const std::vector<uint32_t> screen =
+        LegacyFrame({{"obj_mid", 10, 0x0000FF, 20, 119}}, 10, {tile}, "particles_legacy_equal_depth");
+    EXPECT_EQ(At(screen, 30, 70), kScreenRed) << "the instance alone";
+    EXPECT_EQ(At(screen, 80, 70), kScreenBlue) << "the particle over the instance";
+    EXPECT_EQ(At(screen, 115, 70), kScreenGreen) << "the tile over the particle and the instance";
+    EXPECT_EQ(At(screen, 125, 95), kScreenBlue) << "the particle beside the tile";
 }
 
 }  // namespace
