@@ -15,7 +15,9 @@
 #include "common/Test_BuiltinCall.h"
 #include "core/Code_Builtins.h"
 #include "core/Random_Well512.h"
+#include "core/Timing_Clock.h"
 #include "core/Variable_BuiltIn.h"
+#include "render/GR_Transform.h"
 
 namespace {
 
@@ -203,6 +205,20 @@ TEST_F(ParticleBuiltins, EffectSystemsSitBelowAndAboveAndAnUnknownKindMakesOnlyT
     EXPECT_EQ(above.depth, EFFECT_ABOVE_DEPTH);
     EXPECT_EQ(ParticleSystem_ParticleCount(Effect_AboveSystem()), 0);
     EXPECT_NE(Effect_Type(0), -1);
+}
+
+// In the layer format the below system sits at 50, and the speed is the game timer's.
+TEST_F(ParticleBuiltins, TheLayerFormatPutsTheBelowSystemAtFiftyAndTakesTheGameTimersSpeed) {
+    Layers_InUse = true;
+    g_GameTimer.SetRate(60);
+    World::fps = 60;
+    Effect_Setup();
+    ParticleSystemSettings below{};
+    ASSERT_TRUE(ParticleSystem_GetSettings(Effect_BelowSystem(), &below));
+    EXPECT_EQ(below.depth, EFFECT_BELOW_LAYER_DEPTH);
+    EXPECT_FLOAT_EQ(Effect_SpeedFactor(), 0.5f);
+    Timing_Reset();
+    Layers_InUse = false;
 }
 
 TEST_F(ParticleBuiltins, EffectTypesTakeTheSlotsAfterTheScriptsTypes) {

@@ -13,6 +13,7 @@
 #include "assets/Particle_Main.h"
 #include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Table.h"
+#include "common/Test_BuiltinCall.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
 #include "core/Random_Well512.h"
@@ -98,11 +99,14 @@ TEST_F(ParticleDrawing, ATurnedShapeTurnsItsCornersAboutTheCentre) {
 TEST_F(ParticleDrawing, DrawitDrawsWithoutAutomaticDrawWhileTheLayerDrawDoesNot) {
     const int32_t ps = Particle_SystemCreate();
     Particle_CreateParticles(ps, 50, 50, StillType(kDisk, 0xFFFFFF, 1), 3);
-    ParticleSystem_SetAutoDraw(ps, false);
+    Code_Function_Free();
+    Particle_RegisterBuiltins();
+    calltest::Call("part_system_automatic_draw", {calltest::Num(ps), calltest::Num(0)});
     ParticleSystem_Draw(ps);
     EXPECT_TRUE(Vertices().empty());
-    ParticleSystem_Render(ps);
+    calltest::Call("part_system_drawit", {calltest::Num(ps)});
     EXPECT_EQ(Vertices().size(), 18u);
+    Code_Function_Free();
     ParticleSystem_SetAutoDraw(ps, true);
     ParticleSystem_Draw(ps);
     EXPECT_EQ(Vertices().size(), 18u);
