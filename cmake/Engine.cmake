@@ -10,6 +10,12 @@ set(QX_BUILTIN_FONT ${PROJECT_SOURCE_DIR}/content/fonts/font_builtin)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/assets/Font_Builtin.cpp PROPERTIES
   OBJECT_DEPENDS "${QX_BUILTIN_FONT}.png;${QX_BUILTIN_FONT}.inc"
   COMPILE_DEFINITIONS "QX_BUILTIN_FONT_PNG=\"${QX_BUILTIN_FONT}.png\";QX_BUILTIN_FONT_TABLE=\"${QX_BUILTIN_FONT}.inc\"")
+# The particle shapes, made by content/tools/particle_shapes.py, are compiled in too.
+set(QX_PARTICLE_SHAPES ${PROJECT_SOURCE_DIR}/content/particles)
+file(GLOB QX_PARTICLE_SHAPE_FILES CONFIGURE_DEPENDS ${QX_PARTICLE_SHAPES}/shape_*.png)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/assets/Particle_Shapes.cpp PROPERTIES
+  OBJECT_DEPENDS "${QX_PARTICLE_SHAPE_FILES}"
+  COMPILE_DEFINITIONS "QX_PARTICLE_SHAPES_DIR=\"${QX_PARTICLE_SHAPES}\"")
 target_link_libraries(engine PUBLIC
   PkgConfig::QXDEPS ZLIB::ZLIB PNG::PNG ${GIF_LIB} ${BOX2D_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 

@@ -8,5 +8,6 @@ py=python3
 if ! $py -c "import PIL" 2>/dev/null && [ -x /usr/bin/python3 ]; then py=/usr/bin/python3; fi
 $py "$here/tools/pictures.py"
 $py "$here/tools/builtin_font.py"
+$py "$here/tools/particle_shapes.py"
 $py "$here/tools/sounds.py"
 $py "$here/tools/manifest.py"

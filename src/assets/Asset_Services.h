@@ -3,12 +3,13 @@
 // Backgrounds, fonts, sprites and the graphics builtins are real (Background_Table.h,
 // Font_Table.h, Sprite_Table.h, Function_Draw.h,
 // included here for the runner).
-// STAND-IN: the graphic-assets work brings particle systems and skeletons. Until then the
-// remaining operations do nothing. The assets work replaces this file and keeps these names.
+// STAND-IN: the graphic-assets work brings skeletons. Until then the remaining operations do
+// nothing. The assets work replaces this file and keeps these names.
 #pragma once
 #include <cstdint>
 
 #include "assets/Background_Table.h"
+#include "assets/Effect_Main.h"
 #include "assets/Font_Table.h"
 #include "assets/Function_D3D.h"
 #include "assets/Function_Draw.h"
@@ -47,21 +48,11 @@ public:
 // sprite as it was, when they give no skeleton data. STAND-IN: never any.
 bool Skeleton_LoadSpriteFiles(CSprite* sprite, const char* jsonPath);
 
-void Particle_InitShapes();
-void ParticleSystem_AttachLayers();
-void ParticleSystem_DetachLayers();
-void Effect_Clear();
-// A system's particles drawn at its layer's depth (a particle-system layer element).
-void ParticleSystem_Draw(int32_t system);
-
-void Particle_RegisterBuiltins();
 
 // ---- what the drag-and-drop actions draw, replace and emit ----
-// STAND-IN: nothing is drawn or replaced (particle types, systems and emitters: Particle_Main.h).
+// STAND-IN: nothing is replaced (particles: Particle_Main.h; effects: Effect_Main.h).
 // Colours are 0xBBGGRR.
 // New frames or a new image from a script-level file name, keeping the resource's mask,
 // transparency, smoothing and preload flags (and a sprite's origin).
 bool Sprite_ReplaceKeepingFlags(int32_t sprite, const char* fileName, int32_t images);
-// One of the built-in effects, drawn above or below the instances.
-void Effect_Create(bool above, int32_t kind, float x, float y, int32_t size, int32_t colour);
 

@@ -8,8 +8,10 @@
 
 #include "core/Console.h"
 #include "core/Error_Runtime.h"
+#include "core/Profiler_Core.h"
 #include "core/Random_Well512.h"
 #include "render/GR_Colour.h"
+#include "render/GR_Transform.h"
 
 namespace {
 
@@ -21,14 +23,19 @@ struct ParticleSystem {
     bool oldToNew;
     float depth, x, y;
     bool autoUpdate, autoDraw;
-    int32_t elementId;
+    int32_t elementId = -1;
 };
 
-// The whole module's state: the two tables, an empty slot null.
+// The whole module's state: the two tables, an empty slot null, and each type's serial. The serial
+// count goes on across a freeing, so no later type repeats a serial.
 struct ParticleState {
     std::vector<std::unique_ptr<ParticleType>> types;
+    std::vector<uint32_t> typeSerials;
+    uint32_t lastSerial = 0;
     std::vector<std::unique_ptr<ParticleSystem>> systems;
 } g_particles;
+
+ParticleRoomHooks g_roomHooks;
 
 template <typename T>
 T* SlotAt(std::vector<std::unique_ptr<T>>& table, int32_t index) {
@@ -205,11 +212,21 @@ void Look(Particle& p, const ParticleType& t) {
     p.alpha = c < 1 ? (1 - c) * t.alphaStart + c * t.alphaMiddle : (2 - c) * t.alphaMiddle + (c - 1) * t.alphaEnd;
 }
 
+// In the layer format a system's element sits at its depth on the current room.
+void AttachElement(int32_t system, ParticleSystem& ps) {
+    if (Layers_InUse && g_roomHooks.addElement) ps.elementId = g_roomHooks.addElement(system, ps.depth);
+}
+
+void DetachElement(ParticleSystem& ps) {
+    if (ps.elementId != -1 && g_roomHooks.removeElement) g_roomHooks.removeElement(ps.elementId);
+    ps.elementId = -1;
+}
+
 void ResetSystem(ParticleSystem& ps) {
+    DetachElement(ps);
     ps = ParticleSystem{};
     ps.oldToNew = true;
     ps.autoUpdate = ps.autoDraw = true;
-    ps.elementId = -1;
 }
 
 // A pair in [0, 1)² accepted by the region's shape.
@@ -248,6 +265,8 @@ float Particle_RandomByDistribution(float min, float max, int32_t distribution) 
 int32_t Particle_TypeCreate() {
     const int32_t index = TakeSlot(g_particles.types);
     *g_particles.types[index] = ParticleType{};
+    if (g_particles.typeSerials.size() <= size_t(index)) g_particles.typeSerials.resize(size_t(index) + 1);
+    g_particles.typeSerials[size_t(index)] = ++g_particles.lastSerial;
     ParticleType_Reset(index);
     return index;
 }
@@ -257,6 +276,7 @@ void ParticleType_Destroy(int32_t type) {
 }
 
 bool ParticleType_Exists(int32_t type) { return TypeAt(type) != nullptr; }
+uint32_t ParticleType_Serial(int32_t type) { return TypeAt(type) ? g_particles.typeSerials[size_t(type)] : 0; }
 const ParticleType* ParticleType_Get(int32_t type) { return TypeAt(type); }
 
 void ParticleType_Reset(int32_t type) {
@@ -375,12 +395,17 @@ void ParticleType_SetBlend(int32_t type, bool additive) {
 
 int32_t Particle_SystemCreate() {
     const int32_t index = TakeSlot(g_particles.systems);
-    ResetSystem(*g_particles.systems[index]);
+    ParticleSystem& ps = *g_particles.systems[index];
+    ResetSystem(ps);
+    AttachElement(index, ps);
     return index;
 }
 
 void ParticleSystem_Destroy(int32_t system) {
-    if (SystemAt(system)) g_particles.systems[system].reset();
+    if (ParticleSystem* ps = SystemAt(system)) {
+        DetachElement(*ps);
+        g_particles.systems[system].reset();
+    }
 }
 
 bool ParticleSystem_Exists(int32_t system) { return SystemAt(system) != nullptr; }
@@ -394,7 +419,12 @@ void ParticleSystem_SetDrawOrder(int32_t system, bool oldToNew) {
 }
 
 void ParticleSystem_SetDepth(int32_t system, float depth) {
-    if (ParticleSystem* ps = SystemAt(system)) ps->depth = depth;
+    ParticleSystem* ps = SystemAt(system);
+    if (!ps) return;
+    ps->depth = depth;
+    if (!Layers_InUse) return;
+    DetachElement(*ps);
+    AttachElement(system, *ps);
 }
 
 void ParticleSystem_SetPosition(int32_t system, float x, float y) {
@@ -414,6 +444,11 @@ bool ParticleSystem_GetSettings(int32_t system, ParticleSystemSettings* out) {
     if (!ps) return false;
     *out = {ps->oldToNew, ps->depth, ps->x, ps->y, ps->autoUpdate, ps->autoDraw};
     return true;
+}
+
+int32_t ParticleSystem_ElementId(int32_t system) {
+    const ParticleSystem* ps = SystemAt(system);
+    return ps ? ps->elementId : -1;
 }
 
 const Particle* ParticleSystem_Particles(int32_t system, int32_t* count) {
@@ -542,6 +577,7 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
 // ---- module ----
 
 void Particle_UpdateAll() {
+    ProfileRegion region(PROFILE_KIND_RUNNER, PROFILE_ParticleSystem_UpdateAll);
     for (size_t i = 0; i < g_particles.systems.size(); ++i) {
         const ParticleSystem* ps = g_particles.systems[i].get();
         if (ps && ps->autoUpdate) ParticleSystem_Update(static_cast<int32_t>(i));
@@ -550,7 +586,52 @@ void Particle_UpdateAll() {
 
 void Particle_FreeAll() {
     g_particles.types.clear();
+    g_particles.typeSerials.clear();
     g_particles.systems.clear();
 }
 
-void Particle_Shutdown() { Particle_FreeAll(); }
+void Particle_Shutdown() {
+    Particle_FreeAll();
+    Particle_FreeShapes();
+}
+
+// ---- legacy rooms ----
+
+namespace {
+// The highest automatic-draw depth below `limit`.
+float HighestAutoDrawDepthBelow(float limit) {
+    float best = PARTICLE_NO_DEPTH;
+    for (const auto& ps : g_particles.systems) {
+        if (ps && ps->autoDraw && ps->depth < limit && ps->depth > best) best = ps->depth;
+    }
+    return best;
+}
+}  // namespace
+
+float ParticleSystem_MaxAutoDrawDepth() { return HighestAutoDrawDepthBelow(INFINITY); }
+float ParticleSystem_NextAutoDrawDepth(float depth) { return HighestAutoDrawDepthBelow(depth); }
+
+void ParticleSystem_DrawAtDepth(float depth) {
+    for (size_t i = 0; i < g_particles.systems.size(); ++i) {
+        const ParticleSystem* ps = g_particles.systems[i].get();
+        if (ps && ps->autoDraw && std::fabs(ps->depth - depth) < 0.01f) ParticleSystem_Render(static_cast<int32_t>(i));
+    }
+}
+
+// ---- layer binding ----
+
+void Particle_InstallRoomHooks(const ParticleRoomHooks& hooks) { g_roomHooks = hooks; }
+const ParticleRoomHooks& Particle_RoomHooks() { return g_roomHooks; }
+
+void ParticleSystem_AttachLayers() {
+    for (size_t i = 0; i < g_particles.systems.size(); ++i) {
+        ParticleSystem* ps = g_particles.systems[i].get();
+        if (ps && ps->elementId == -1) AttachElement(static_cast<int32_t>(i), *ps);
+    }
+}
+
+void ParticleSystem_DetachLayers() {
+    for (const auto& ps : g_particles.systems) {
+        if (ps) DetachElement(*ps);
+    }
+}

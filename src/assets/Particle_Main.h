@@ -1,9 +1,11 @@
 // Particle types, systems and emitters: the records, the tables that hold them by index, one step
-// of a system and the emitters' bursts. Types, systems and emitters live until destroyed or until
-// shut-down, across room changes. Every operation ignores a missing index. Main thread only.
-// Drawing, the shape textures and layer binding are still to come (Asset_Services).
+// of a system, the emitters' bursts, drawing with the fourteen shape textures, and the layer
+// elements of systems in the layer format. Types, systems and emitters live until destroyed or
+// until shut-down, across room changes. Every operation ignores a missing index. Main thread only.
 #pragma once
 #include <cstdint>
+
+struct DeviceTexture;
 
 // Shapes and sprites, size, motion, colour and alpha over the life, and the spawns.
 struct ParticleType {
@@ -103,6 +105,12 @@ struct ParticleSystemSettings {
 bool ParticleSystem_GetSettings(int32_t system, ParticleSystemSettings* out);
 // The live particles, oldest first (null when missing); valid until the system changes.
 const Particle* ParticleSystem_Particles(int32_t system, int32_t* count);
+// The id of the system's layer element, -1 for none or a missing system.
+int32_t ParticleSystem_ElementId(int32_t system);
+// Draws the particles now, whatever the automatic draw (Particle_Draw.cpp).
+void ParticleSystem_Render(int32_t system);
+// The same only while the system draws automatically (a particle-system layer element's draw).
+void ParticleSystem_Draw(int32_t system);
 
 // ---- particles ----
 void Particle_CreateParticles(int32_t system, float x, float y, int32_t type, int32_t number);
@@ -127,4 +135,47 @@ void ParticleEmitter_Burst(int32_t system, int32_t emitter, int32_t type, int32_
 void Particle_UpdateAll();
 // Every type and system freed.
 void Particle_FreeAll();
+// Every type and system freed and the shape textures released.
 void Particle_Shutdown();
+// A number no other type has had, given at creation: tells a type from one that later took its
+// slot. 0 for a missing type.
+uint32_t ParticleType_Serial(int32_t type);
+
+// ---- legacy rooms: systems drawn automatically, merged with instances and tiles by depth ----
+inline constexpr float PARTICLE_NO_DEPTH = -1e9f;
+// The highest depth among the systems with automatic draw; PARTICLE_NO_DEPTH when none.
+float ParticleSystem_MaxAutoDrawDepth();
+// The highest such depth strictly below `depth`; PARTICLE_NO_DEPTH when none.
+float ParticleSystem_NextAutoDrawDepth(float depth);
+// Renders, in index order, every system with automatic draw within 0.01 of `depth`.
+void ParticleSystem_DrawAtDepth(float depth);
+
+// ---- shapes (Particle_Shapes.cpp) ----
+inline constexpr int32_t PARTICLE_SHAPES = 14;
+// The shape textures from the built-in images compiled into the program (after the device).
+void Particle_InitShapes();
+// The texture of a shape 0..13; null when it could not be made or the shapes are not made yet.
+DeviceTexture* Particle_ShapeTexture(int32_t shape);
+void Particle_FreeShapes();
+
+// ---- layer binding (the layer format) ----
+// What the particle module asks of the room, which sits above it: the room installs the hooks at
+// start-up. With a hook left null systems get no layer elements and the room speed reads 0.
+struct ParticleRoomHooks {
+    // A particle-system element for the system added at that depth to the current room, on a
+    // dynamic layer (made when missing); its id, -1 when there is no room.
+    int32_t (*addElement)(int32_t system, float depth) = nullptr;
+    // The element of that id taken off the current room, its dynamic layer too when left empty.
+    void (*removeElement)(int32_t id) = nullptr;
+    // The current room's speed; 0 without a room.
+    int32_t (*roomSpeed)() = nullptr;
+};
+void Particle_InstallRoomHooks(const ParticleRoomHooks& hooks);
+const ParticleRoomHooks& Particle_RoomHooks();
+// Room entry: every system without an element gets one on the new room.
+void ParticleSystem_AttachLayers();
+// Room end: every system's element is taken off.
+void ParticleSystem_DetachLayers();
+
+// Registers the 61 particle and effect builtins in their order (Function_Particle*.cpp).
+void Particle_RegisterBuiltins();

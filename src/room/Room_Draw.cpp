@@ -7,6 +7,7 @@
 
 #include "assets/Background_Table.h"
 #include "assets/Function_Draw.h"
+#include "assets/Particle_Main.h"
 #include "assets/Sprite_Table.h"
 #include "core/Error_Runtime.h"
 #include "core/Game_Globals.h"
@@ -29,6 +30,7 @@
 #include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
 #include "room/Layer_Draw.h"
+#include "room/Layer_ParticleHooks.h"
 #include "room/Room_Camera.h"
 #include "room/Room_Run.h"
 
@@ -146,29 +148,41 @@ void DrawTile(const RoomTile& tile, const GR_IntRect& rect) {
                          tile.xscale, tile.yscale, int32_t(tile.blend), tile.alpha);
 }
 
-// Tiles (kept deepest first) and instances (from the tail) merged by depth; at equal depth the
-// instance goes first.
+// Tiles (kept deepest first), instances (from the tail) and the depths of automatically drawn
+// particle systems merged by depth; at equal depth the instance goes first, then the particle
+// systems, then the tile.
 void Draw_LegacyDepthMerge(CRoom& room, const GR_IntRect& rect) {
     const std::vector<RoomTile>& tiles = room.tiles;
     size_t t = 0;
-    // The visible tiles in order up to the first that is not deeper than `depth` (all with none).
-    auto drawTilesDeeperThan = [&](const float* depth) {
-        for (; t < tiles.size() && (!tiles[t].visible || !depth || tiles[t].depth > *depth); ++t) {
-            if (!tiles[t].visible) continue;
-            SetLegacyDepth(tiles[t].depth);
-            DrawTile(tiles[t], rect);
+    float particles = ParticleSystem_MaxAutoDrawDepth();
+    // The visible tiles and particle systems in order up to the first that is not deeper than
+    // `depth` (all with none).
+    auto drawDeeperThan = [&](const float* depth) {
+        for (;;) {
+            while (t < tiles.size() && !tiles[t].visible) ++t;
+            const RoomTile* tile = t < tiles.size() ? &tiles[t] : nullptr;
+            if (particles > -1e8f && (!depth || particles > *depth) && (!tile || particles >= tile->depth)) {
+                SetLegacyDepth(particles);
+                ParticleSystem_DrawAtDepth(particles);
+                particles = ParticleSystem_NextAutoDrawDepth(particles);
+                continue;
+            }
+            if (!tile || (depth && tile->depth <= *depth)) return;
+            SetLegacyDepth(tile->depth);
+            DrawTile(*tile, rect);
+            ++t;
         }
     };
     Instance_ForEach(
         room.active,
         [&](CInstance* instance) {
             if (!Drawable(instance)) return;
-            drawTilesDeeperThan(&instance->depth);
+            drawDeeperThan(&instance->depth);
             SetLegacyDepth(instance->depth);
             Draw_Instance(instance);
         },
         kDeepestFirst);
-    drawTilesDeeperThan(nullptr);
+    drawDeeperThan(nullptr);
     GR_Batch_Flush();
 }
 
@@ -300,6 +314,7 @@ void RoomDraw_Install(const RoomDrawServices& services) {
     hooks.restoreGUIProjection = GUI_Begin;
     GR_InstallRoomHooks(hooks);
     Draw_InstallHooks({InstancePose, RoomSize, CurrentView});
+    Layer_InstallParticleHooks();
 }
 
 bool Draw_IsDrawable(const CInstance* instance) { return Drawable(instance); }
@@ -407,7 +422,7 @@ void DrawTheRoom(const GR_IntRect& rect) {
     }
     GR_3D_SetDepth(kBackgroundDepth);
     DrawBackgroundSlots(*room, rect, false);
-    if (room->tiles.empty() && room->active.count > 0)
+    if (room->tiles.empty() && room->active.count > 0 && ParticleSystem_MaxAutoDrawDepth() <= PARTICLE_NO_DEPTH)
         Draw_LegacyInstances(*room);
     else
         Draw_LegacyDepthMerge(*room, rect);
