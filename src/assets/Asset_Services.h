@@ -13,6 +13,7 @@
 #include "assets/Function_D3D.h"
 #include "assets/Function_Draw.h"
 #include "assets/Particle_Main.h"
+#include "assets/Sprite_Runtime.h"
 #include "assets/Sprite_Table.h"
 
 class CInstance;
@@ -56,12 +57,9 @@ void ParticleSystem_Draw(int32_t system);
 
 void Particle_RegisterBuiltins();
 
-// ---- what the drag-and-drop actions draw, replace and emit ----
-// STAND-IN: nothing is drawn or replaced (particle types, systems and emitters: Particle_Main.h).
-// Colours are 0xBBGGRR.
-// New frames or a new image from a script-level file name, keeping the resource's mask,
-// transparency, smoothing and preload flags (and a sprite's origin).
-bool Sprite_ReplaceKeepingFlags(int32_t sprite, const char* fileName, int32_t images);
+// ---- what the drag-and-drop actions draw and emit ----
+// STAND-IN: nothing is drawn (particle types, systems and emitters: Particle_Main.h). Sprites
+// are replaced by Sprite_ReplaceKeepingFlags (Sprite_Runtime.h). Colours are 0xBBGGRR.
 // One of the built-in effects, drawn above or below the instances.
 void Effect_Create(bool above, int32_t kind, float x, float y, int32_t size, int32_t colour);
 
