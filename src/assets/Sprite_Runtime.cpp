@@ -7,15 +7,12 @@
 #include "assets/Sprite_Table.h"
 #include "core/Async_EventKind.h"
 #include "core/Console.h"
-#include "data/DS_Map.h"
 #include "data/File_Manage.h"
 #include "render/GR_Bitmap.h"
 #include "render/GR_ScreenRead.h"
 #include "render/GR_Surface.h"
 
 namespace {
-
-bool IsUrl(const char* name) { return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0; }
 
 bool IsVectorFile(const char* name) {
     const size_t length = std::strlen(name);
@@ -35,10 +32,7 @@ void FreeUrlLoad(void* userData) { delete static_cast<UrlLoad*>(userData); }
 // console: "status" tells whether data arrived.
 int32_t UrlLoaded(const UrlFetchResult& result, void* userData, int32_t* mapIndex) {
     const UrlLoad& load = *static_cast<const UrlLoad*>(userData);
-    *mapIndex = DS_CreateMapFromPairs({{"filename", 0, result.url},
-                                       {"id", double(load.index), nullptr},
-                                       {"http_status", double(result.httpStatus), nullptr},
-                                       {"status", result.size > 0 ? 0.0 : -1.0, nullptr}});
+    *mapIndex = Asset_ImageLoadedMap(result, load.index);
     CSprite* sprite = Sprite_Get(load.index);
     if (result.httpStatus != 200 || result.size <= 0 || !sprite) return ASYNC_IMAGE_LOADED;
     const auto size = uint32_t(result.size);
@@ -56,7 +50,7 @@ void StartUrlLoad(const char* url, int32_t index, const SpriteLoadOptions& optio
 int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
     if (!name) return -1;
     const int32_t index = Sprite_CreateEmpty();
-    if (IsUrl(name)) {
+    if (Asset_IsUrl(name)) {
         StartUrlLoad(name, index, options);
         return index;
     }
@@ -71,7 +65,7 @@ int32_t Sprite_Add(const char* name, const SpriteLoadOptions& options) {
 
 bool Sprite_Replace(int32_t index, const char* name, const SpriteLoadOptions& options) {
     if (index < 0 || index >= Sprite_Count() || !name) return false;
-    if (IsUrl(name)) {
+    if (Asset_IsUrl(name)) {
         Sprite_Refill(index);
         StartUrlLoad(name, index, options);
         return false;
