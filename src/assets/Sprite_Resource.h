@@ -136,6 +136,7 @@ public:
     void Merge(const CSprite& source);
     // Alpha of every frame from the brightness of the source's frame (index modulo its count).
     void SetAlphaFromSprite(const CSprite& source);
+    // Nothing for a sprite that draws from shared pages.
     void CreateTextures();
     void MakePageEntries();
     void FreeTextures();

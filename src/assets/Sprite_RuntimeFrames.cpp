@@ -243,6 +243,8 @@ void CSprite::CreateTextures() {
 }
 
 void CSprite::MakePageEntries() {
+    // Entries shared with the data image stay: the frames are drawn from them.
+    if (DrawsFromSharedPages()) return;
     DropPageEntries();
     for (size_t i = 0; i < m_bitmaps.size(); ++i) {
         const auto width = int16_t(m_bitmaps[i].GetWidth()), height = int16_t(m_bitmaps[i].GetHeight());
