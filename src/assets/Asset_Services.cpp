@@ -15,5 +15,3 @@ bool CSkeletonInstance::CollideSprite(const SkeletonPose&, const CSprite&, const
 
 bool Skeleton_LoadSpriteFiles(CSprite*, const char*) { return false; }
 
-bool Sprite_ReplaceKeepingFlags(int32_t, const char*, int32_t) { return false; }
-

@@ -14,6 +14,7 @@
 #include "assets/Function_D3D.h"
 #include "assets/Function_Draw.h"
 #include "assets/Particle_Main.h"
+#include "assets/Sprite_Runtime.h"
 #include "assets/Sprite_Table.h"
 
 class CInstance;
@@ -47,12 +48,4 @@ public:
 // Makes `sprite` a skeleton sprite from a ".json" file and the atlas beside it; false, leaving the
 // sprite as it was, when they give no skeleton data. STAND-IN: never any.
 bool Skeleton_LoadSpriteFiles(CSprite* sprite, const char* jsonPath);
-
-
-// ---- what the drag-and-drop actions draw, replace and emit ----
-// STAND-IN: nothing is replaced (particles: Particle_Main.h; effects: Effect_Main.h).
-// Colours are 0xBBGGRR.
-// New frames or a new image from a script-level file name, keeping the resource's mask,
-// transparency, smoothing and preload flags (and a sprite's origin).
-bool Sprite_ReplaceKeepingFlags(int32_t sprite, const char* fileName, int32_t images);
 

@@ -23,5 +23,10 @@ using UrlFetchFree = void (*)(void* userData);
 using UrlFetcher = int32_t (*)(const char* url, UrlFetchCompletion completion, UrlFetchFree release, void* userData);
 
 void Asset_SetUrlFetcher(UrlFetcher fetcher);
+// Whether a script's file name is an http:// or https:// address (compared case-sensitively).
+bool Asset_IsUrl(const char* name);
+// The image-loaded event's map of a finished fetch for resource `index`: "filename" (the URL),
+// "id", "http_status", and "status" (0 when data arrived, else -1); its index.
+int32_t Asset_ImageLoadedMap(const UrlFetchResult& result, int32_t index);
 // Through the installed fetcher; without one, no request: the user data are freed and -1 answered.
 int32_t Asset_FetchUrl(const char* url, UrlFetchCompletion completion, UrlFetchFree release, void* userData);

@@ -10,7 +10,6 @@
 #include "core/Console.h"
 #include "core/Format_Number.h"
 #include "core/MemoryManager.h"
-#include "data/DS_Map.h"
 #include "data/File_Manage.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
@@ -45,10 +44,6 @@ GR_DecodedImage DecodeImage(const uint8_t* bytes, uint32_t size) {
     if (size >= 4 && std::memcmp(bytes, "GIF8", 4) == 0) return ImageDecode_GIF(bytes, size);
     if (size >= 4 && bytes[0] == 0x89 && std::memcmp(bytes + 1, "PNG", 3) == 0) return GR_PNG_Load(bytes, size);
     return {};
-}
-
-bool IsUrl(const char* name) {
-    return name && (std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0);
 }
 
 void ReadBackgroundChunk(ImageReader& body) { Background_LoadChunk(body); }
@@ -280,10 +275,7 @@ void FreeUrlLoad(void* userData) { delete static_cast<UrlLoad*>(userData); }
 // the slot when a whole response arrived and the slot still holds a background.
 int32_t UrlLoaded(const UrlFetchResult& result, void* userData, int32_t* mapIndex) {
     const UrlLoad& load = *static_cast<const UrlLoad*>(userData);
-    *mapIndex = DS_CreateMapFromPairs({{"filename", 0, result.url},
-                                       {"id", double(load.index), nullptr},
-                                       {"http_status", double(result.httpStatus), nullptr},
-                                       {"status", result.size > 0 ? 0.0 : -1.0, nullptr}});
+    *mapIndex = Asset_ImageLoadedMap(result, load.index);
     CBackground* record = Background_Get(load.index);
     if (result.httpStatus == 200 && result.size > 0 && record) {
         const bool transparent = load.flags & 1;
@@ -302,7 +294,7 @@ void StartUrlLoad(const char* url, int32_t index, bool transparent, bool smooth,
 }  // namespace
 
 int32_t Background_Add(const char* name, bool transparent, bool smooth, bool preload) {
-    if (IsUrl(name)) {
+    if (Asset_IsUrl(name)) {
         const int32_t index = Background_CreateNew();
         StartUrlLoad(name, index, transparent, smooth, preload);
         return index;
@@ -315,7 +307,7 @@ int32_t Background_Add(const char* name, bool transparent, bool smooth, bool pre
 
 bool Background_Replace(int32_t index, const char* name, bool transparent, bool smooth, bool preload) {
     if (!g_backgrounds.InRange(index)) return false;
-    if (IsUrl(name)) {
+    if (Asset_IsUrl(name)) {
         if (!Background_Get(index)) g_backgrounds.Refill(index);
         StartUrlLoad(name, index, transparent, smooth, preload);
         return false;

@@ -24,10 +24,9 @@ void CSprite::Clear() {
     m_vectorData = m_vectorDataLength = 0;
     m_skeletonText = m_skeletonTextLength = m_atlasText = m_atlasTextLength = 0;
     m_atlasImage = m_atlasImageLength = m_atlasWidth = m_atlasHeight = 0;
-    m_ownPageEntries = false;
+    DropPageEntries();
     m_bitmaps.clear();
-    for (int32_t slot : m_textures)
-        if (slot >= 0) GR_Texture_Free(slot);
+    FreeTextures();
     m_textures.clear();
     m_numb = 0;
     m_bboxLeft = m_bboxTop = m_bboxRight = m_bboxBottom = 0;
@@ -38,11 +37,22 @@ void CSprite::Clear() {
     m_bboxMode = SPRITE_BBOX_AUTOMATIC;
     m_preciseCollision = true;
     m_xOrigin = m_yOrigin = 0;
-    m_pageEntries.clear();
     FreeMasks();
-    m_pName = nullptr;
-    m_index = 0;
     m_kind = SPRITE_KIND_BITMAP;
+}
+
+void CSprite::DropPageEntries() {
+    if (m_ownPageEntries)
+        for (const int32_t handle : m_pageEntries) GR_TPE_Free(handle);
+    m_ownPageEntries = false;
+    m_pageEntries.clear();
+}
+
+void CSprite::FreeTextures() {
+    for (int32_t& slot : m_textures) {
+        if (slot >= 0) GR_Texture_Free(slot);
+        slot = -1;
+    }
 }
 
 bool CSprite::ReadPackedMasks(ImageReader& entry) {

@@ -4,13 +4,16 @@
 // their own drawing reads. The masks and the precise tests are in Sprite_Mask.cpp, drawing in
 // Sprite_Draw.cpp. Main thread only.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 #include "render/GR_Bitmap32.h"
 
+class IBitmapLoader;
 class ImageReader;
+class TBitmap;
 struct TexturePageEntry;
 struct VectorSprite;
 
@@ -50,6 +53,20 @@ struct SpriteBox {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
 
+// How image data becomes frames (sprites made at run time): the frame count the strip is cut
+// into, the flags, the origin, and whether the image keeps its own alpha (no background removal,
+// no smoothing) or goes the opaque way with the background removed when transparent.
+struct SpriteLoadOptions {
+    int32_t frames = 1;
+    bool precise = false, transparent = false, smooth = false;
+    int32_t xOrigin = 0, yOrigin = 0;
+    bool keepFileAlpha = false;
+};
+
+// The encoded image kinds a run-time sprite decodes, told apart by their first bytes.
+enum class SpriteImageKind { Unknown, Png, Jpeg, Gif };
+SpriteImageKind Sprite_SniffImage(const uint8_t* bytes, size_t size);
+
 // Whether (px, py) lies inside the ellipse inscribed in the integer rectangle; centre and radii by
 // integer division. A radius of 0 (a rectangle two pixels across) holds only its centre line.
 bool Ellipse_ContainsPoint(int32_t minX, int32_t minY, int32_t maxX, int32_t maxY, double px, double py);
@@ -62,7 +79,8 @@ public:
     CSprite& operator=(const CSprite&) = delete;
 
     // Frees what the sprite owns and restores the defaults; the playback speed, the separate-masks
-    // flag, the packed masks and the vector-from-image flag stay.
+    // flag, the packed masks and the vector-from-image flag stay, and so do the name and index,
+    // which belong to the table's slot.
     void Clear();
     // One "SPRT" entry; `entry` starts at it and may see the rest of its chunk. A count or length
     // that leaves the chunk records a fault on the reader.
@@ -82,6 +100,52 @@ public:
     // the frame bitmap; zeros for a frame outside 0..count-1.
     SpriteBox GetFrameBounds(int32_t frame) const;
     bool HasPageEntries() const { return !m_pageEntries.empty(); }
+    // Page entries shared with the data image (or with the sprite they were copied from).
+    bool DrawsFromSharedPages() const { return HasPageEntries() && !m_ownPageEntries; }
+
+    // ---- sprites made at run time (Sprite_RuntimeFrames.cpp) ----
+    // A ".json" file that makes a skeleton, else the file's bytes as an image (JPEG or GIF by their
+    // first bytes, anything else as PNG); the name is a script-level one (save area first, then
+    // the program's folder). False, the sprite as it was, when nothing could be loaded.
+    bool LoadFromFile(const char* name, const SpriteLoadOptions& options);
+    // Decodes image bytes of the given kind and cuts them into frames; false, the sprite as it
+    // was, when the decode fails.
+    bool LoadEncoded(SpriteImageKind kind, const uint8_t* bytes, uint32_t size, const SpriteLoadOptions& options);
+    // 0xAARRGGBB pixels cut into frames, with textures, page entries, box and masks.
+    void LoadFromPixels(const uint32_t* pixels, int32_t width, int32_t height, const SpriteLoadOptions& options);
+    // Cuts the loader's first image into `frames` equal frames side by side; columns right of the
+    // last frame are not used. The count is at least 1 and at most the image's width, so every
+    // frame is at least one pixel wide.
+    void LoadStrip(const IBitmapLoader& loader, bool transparent, bool smooth, int32_t frames, bool keepFileAlpha);
+    // One frame from a captured bitmap; `alphaPath` keeps the bitmap's alpha.
+    void CreateFromBitmap(const TBitmap& bitmap, bool precise, bool transparent, bool smooth, bool preload,
+                          int32_t xOrigin, int32_t yOrigin, bool alphaPath);
+    // Appends a frame, resized to the sprite's size (nearest neighbour). A sprite that draws from
+    // the data image's pages reads its frames back first; when that fails nothing changes.
+    void AddFrameFromBitmap(const TBitmap& bitmap, bool removeBack, bool smooth, bool alphaPath);
+    // A copy of a bitmap sprite (nothing for other kinds): shared page entries stay shared,
+    // frame bitmaps are copied and get textures of their own.
+    void CopyFrom(const CSprite& source);
+    // Frame bitmaps read from the page textures, each the untrimmed size with the trimmed margins
+    // 0; false, nothing changed, when a frame cannot be read.
+    bool ReadBackFrames();
+    // Frames read back from the pages replace the shared page entries with own ones; false when
+    // the sprite does not draw from shared pages or a frame cannot be read.
+    bool TakeOwnFrames();
+    // Appends the source's frames resized to this sprite's size; both must hold frame bitmaps.
+    void Merge(const CSprite& source);
+    // Alpha of every frame from the brightness of the source's frame (index modulo its count).
+    void SetAlphaFromSprite(const CSprite& source);
+    // Nothing for a sprite that draws from shared pages.
+    void CreateTextures();
+    void MakePageEntries();
+    void FreeTextures();
+    // Textures, page entries, bounding box and precise masks made anew from the frame bitmaps.
+    void RebuildFromBitmaps();
+    // A copy of frame `frame` (0..count-1) as a 32-bit bitmap of bytes red, green, blue, alpha,
+    // ready for PNG writing; null without a frame bitmap there.
+    std::unique_ptr<TBitmap> GetFrameBitmap(int32_t frame) const;
+    const std::vector<CBitmap32>& FrameBitmaps() const { return m_bitmaps; }
 
     // ---- collision masks (Sprite_Mask.cpp) ----
     // Expands the packed masks of the data image once.
@@ -186,6 +250,8 @@ private:
     std::unique_ptr<VectorSprite, VectorSpriteDelete> m_vector;
 
     bool ReadPackedMasks(ImageReader& entry);
+    // Frees the own page entries and forgets every page entry.
+    void DropPageEntries();
     // The largest distance from the origin to a corner of the box, truncated.
     void ComputeVectorRadius();
     // The live page entry of frame `frame` (0..count-1); null when it has none.

@@ -4,6 +4,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/Format_Number.h"
 #include "core/HashMap.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
@@ -18,6 +19,7 @@ struct SpriteTable {
     // names point into these.
     std::vector<std::unique_ptr<std::string>> names;
     CHashMap<const char*, int32_t> nameMap{kNameMapCapacity};
+    SpriteInstanceMarker marker = nullptr;
 };
 SpriteTable g_sprites;
 
@@ -38,6 +40,16 @@ void Resize(size_t count) {
     g_sprites.slots.resize(count);
     g_sprites.names.resize(count);
 }
+
+// The name's entry in the map goes when it leads to this slot.
+void Unmap(int32_t index) {
+    const auto& text = g_sprites.names[size_t(index)];
+    if (!text) return;
+    const int32_t* mapped = g_sprites.nameMap.FindValue(text->c_str());
+    if (mapped && *mapped == index) g_sprites.nameMap.Remove(text->c_str());
+}
+
+std::string RuntimeName(int32_t index) { return Format_Printf("__newsprite%d", index); }
 
 }  // namespace
 
@@ -68,13 +80,31 @@ int32_t Sprite_Add(std::unique_ptr<CSprite> sprite, const char* name) {
     return index;
 }
 
-void Sprite_Delete(int32_t index) {
-    if (!Sprite_IsValid(index)) return;
-    auto& text = g_sprites.names[size_t(index)];
-    const int32_t* mapped = g_sprites.nameMap.FindValue(text->c_str());
-    if (mapped && *mapped == index) g_sprites.nameMap.Remove(text->c_str());
+int32_t Sprite_CreateEmpty() {
+    const auto index = int32_t(g_sprites.slots.size());
+    return Sprite_Add(std::make_unique<CSprite>(), RuntimeName(index).c_str());
+}
+
+void Sprite_DropLastSlot() {
+    if (g_sprites.slots.empty()) return;
+    Unmap(Sprite_Count() - 1);
+    Resize(g_sprites.slots.size() - 1);
+}
+
+CSprite* Sprite_Refill(int32_t index) {
+    if (index < 0 || index >= Sprite_Count()) return nullptr;
+    if (CSprite* sprite = Sprite_Get(index)) return sprite;
+    const auto& text = g_sprites.names[size_t(index)];
+    Store(index, std::make_unique<CSprite>(), text ? text->c_str() : RuntimeName(index).c_str());
+    return Sprite_Get(index);
+}
+
+bool Sprite_Delete(int32_t index) {
+    if (!Sprite_IsValid(index)) return false;
+    Unmap(index);
     g_sprites.slots[size_t(index)].reset();
-    text.reset();
+    g_sprites.names[size_t(index)].reset();
+    return true;
 }
 
 void Sprite_LoadChunk(ImageReader& body) {
@@ -105,11 +135,24 @@ void Sprite_RegisterChunkReader() { Runner_SetChunkHandler("SPRT", {Sprite_LoadC
 // from its pages. So at start-up there are no textures to make.
 void Sprite_InitTextures() {}
 
-void Sprite_UnloadAll() {
+void Sprite_UnloadAll() { Sprite_ClearAll(); }
+
+void Sprite_FreeAll() {
+    for (const auto& sprite : g_sprites.slots)
+        if (sprite) sprite->FreeTextures();
+    Sprite_ClearAll();
+}
+
+void Sprite_ClearAll() {
     g_sprites.slots.clear();
     g_sprites.names.clear();
     g_sprites.nameMap.Init(g_sprites.nameMap.Capacity());
 }
 
-// A destroyed sprite frees its textures.
-void Sprite_FreeAll() { Sprite_UnloadAll(); }
+void Sprite_ShutdownHook() {}
+
+void Sprite_SetInstanceMarker(SpriteInstanceMarker marker) { g_sprites.marker = marker; }
+
+void Sprite_MarkInstancesDirty(int32_t sprite) {
+    if (g_sprites.marker) g_sprites.marker(sprite);
+}

@@ -22,8 +22,17 @@ int32_t Sprite_FindByName(const char* name);
 
 // Appends a slot holding the sprite under a copy of `name`; its index.
 int32_t Sprite_Add(std::unique_ptr<CSprite> sprite, const char* name);
-// Empties a slot and takes its name out of the map; the slot is not reused.
-void Sprite_Delete(int32_t index);
+// Appends a slot holding an empty sprite named "__newsprite<index>"; its index.
+int32_t Sprite_CreateEmpty();
+// Takes back the last slot when the add that made it failed: the sprite, its name and the name's
+// place in the map all go, so the name never finds a slot that holds another sprite or none.
+void Sprite_DropLastSlot();
+// The sprite of a slot in the table, an empty one made when the slot has none (a slot emptied
+// by a delete gets a new "__newsprite<index>" name); null outside the table.
+CSprite* Sprite_Refill(int32_t index);
+// Empties a slot and takes its name out of the map; the slot is not reused. False when the index
+// names no sprite.
+bool Sprite_Delete(int32_t index);
 
 // Reads "SPRT": u32 count, that many entry offsets (0 an empty slot). A damaged chunk records a
 // fault on the reader, which fails the load.
@@ -37,7 +46,21 @@ void Sprite_DrawExt(int32_t sprite, int32_t frame, float x, float y, float xscal
 
 // Gives sprites with frame bitmaps their textures; run by graphics start-up.
 void Sprite_InitTextures();
-// Destroys every sprite and name and empties the table.
+// Destroys every sprite and name and empties the table (before an image is loaded).
 void Sprite_UnloadAll();
-// Shut-down: frees the sprites' textures too.
+// Shut-down: frees the sprites' textures, then Sprite_ClearAll.
 void Sprite_FreeAll();
+// Destroys every sprite and name; the table is empty and the name map as new.
+void Sprite_ClearAll();
+// The shut-down sequence's step for the sprite table: the table holds nothing that outlives
+// Sprite_FreeAll, so there is nothing to do.
+void Sprite_ShutdownHook();
+
+// Instances whose sprite changed its origin, box or precise setting recompute their boxes. The
+// instance layer sits above the sprites, so it installs the walk at start-up; without one,
+// marking does nothing.
+using SpriteInstanceMarker = void (*)(int32_t sprite);
+void Sprite_SetInstanceMarker(SpriteInstanceMarker marker);
+// Every instance of the current room (active and deactivated) whose sprite index is `sprite` gets
+// its box recomputed and its place in the collision tree updated; mask users are not touched.
+void Sprite_MarkInstancesDirty(int32_t sprite);
