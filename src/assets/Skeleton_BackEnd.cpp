@@ -20,6 +20,7 @@ struct HeldPageImage {
 
 struct BackEndState {
     OS_DynLib* library = nullptr;
+    std::string path;
     const QxSkeletonPlugin* api = nullptr;
     bool absentNoted = false;
     HeldPageImage held;
@@ -105,6 +106,9 @@ std::string Refusal(const QxSkeletonPlugin* table) {
 const QxSkeletonPlugin* Skeleton_Api() { return g_backEnd.api; }
 
 bool Skeleton_UsePlugin(const std::string& path) {
+    // The command line is read again when the game restarts: the plug-in in use stays, and with
+    // it every skeleton made through it.
+    if (g_backEnd.api && g_backEnd.path == path) return true;
     Skeleton_UseAbsent();
     std::string error;
     OS_DynLib* library = OS_DynLibOpen(path, &error);
@@ -123,6 +127,7 @@ bool Skeleton_UsePlugin(const std::string& path) {
     }
     g_backEnd.library = library;
     g_backEnd.api = table;
+    g_backEnd.path = path;
     dbg_printf("Skeleton plug-in %s in use\n", path.c_str());
     return true;
 }
@@ -131,6 +136,7 @@ void Skeleton_UseAbsent() {
     g_backEnd.api = nullptr;
     OS_DynLibClose(g_backEnd.library);
     g_backEnd.library = nullptr;
+    g_backEnd.path.clear();
 }
 
 void Skeleton_NoteAbsent(const char* spriteName) {

@@ -12,7 +12,9 @@ const QxSkeletonPlugin* Skeleton_Api();
 
 // Loads the plug-in at `path` and uses it; a library that cannot be opened, lacks the table, has
 // another version word, misses a function or refuses to start leaves the absent back end with a
-// console line saying why. True when the plug-in is in use.
+// console line saying why. True when the plug-in is in use; the plug-in already in use is kept.
+// Skeletons made through a plug-in live no longer than it: change back ends only while no
+// skeleton sprite is loaded.
 bool Skeleton_UsePlugin(const std::string& path);
 // Back to the absent back end, closing a plug-in.
 void Skeleton_UseAbsent();

@@ -43,6 +43,19 @@ int32_t Skeleton_FramesPerSecond();
 // draw), so that the sprite draws with that instance's skeleton state; null otherwise.
 void Skeleton_SetDrawnInstance(CInstance* instance);
 CInstance* Skeleton_DrawnInstance();
+// The drawn instance for the scope's life; the one before it comes back after.
+class SkeletonDrawnScope {
+public:
+    explicit SkeletonDrawnScope(CInstance* instance) : m_previous(Skeleton_DrawnInstance()) {
+        Skeleton_SetDrawnInstance(instance);
+    }
+    ~SkeletonDrawnScope() { Skeleton_SetDrawnInstance(m_previous); }
+    SkeletonDrawnScope(const SkeletonDrawnScope&) = delete;
+    SkeletonDrawnScope& operator=(const SkeletonDrawnScope&) = delete;
+
+private:
+    CInstance* m_previous;
+};
 
 class CSkeletonInstance {
 public:

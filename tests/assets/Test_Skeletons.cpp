@@ -29,6 +29,8 @@
 #include "render/GR_View.h"
 #include "render/Test_ImagePages.h"
 #include "render/Test_Picture.h"
+#include "runner/Runner_CommandLine.h"
+#include "core/Options_Runner.h"
 
 namespace {
 
@@ -171,10 +173,14 @@ TEST(SkeletonBackEnd, AMissingPluginOrAWrongVersionLeavesTheAbsentBackEndWithACo
     const std::string text = console.Text();
     EXPECT_NE(text.find("Skeleton plug-in /nonexistent/skeleton-plugin.so cannot be loaded"), std::string::npos) << text;
     EXPECT_NE(text.find("is not used: its version is 0x00010001, not 0x00010000"), std::string::npos) << text;
-    EXPECT_TRUE(Skeleton_UsePlugin(QX_SKELETON_DOUBLE));
-    EXPECT_NE(Skeleton_Api(), nullptr);
+    Runner_ParseCommandLine("runner -skeletonplugin \"" QX_SKELETON_DOUBLE "\"");
+    const QxSkeletonPlugin* api = Skeleton_Api();
+    ASSERT_NE(api, nullptr);
+    EXPECT_TRUE(Skeleton_UsePlugin(QX_SKELETON_DOUBLE));  // the one in use stays
+    EXPECT_EQ(Skeleton_Api(), api);
     Skeleton_UseAbsent();
     EXPECT_EQ(Skeleton_Api(), nullptr);
+    Runner_ResetOptions();
 }
 
 TEST(SkeletonText, UnscramblingUndoesTheWritersScrambling) {
