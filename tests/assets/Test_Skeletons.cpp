@@ -16,15 +16,18 @@
 #include "assets/Skeleton_BackEnd.h"
 #include "assets/Skeleton_Instance.h"
 #include "assets/Skeleton_Sprite.h"
+#include "common/Test_InstanceWorld.h"
 #include "common/Test_Screenshot.h"
 #include "common/Test_Support.h"
 #include "core/Value_Script.h"
 #include "data/DS_List.h"
 #include "data/DS_Map.h"
 #include "data/LoadSave_Paths.h"
+#include "instance/Instance_Core.h"
 #include "os/OS_DynLib.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Image.h"
+#include "render/GR_Primitive.h"
 #include "render/GR_State.h"
 #include "render/GR_View.h"
 #include "render/Test_ImagePages.h"
@@ -240,6 +243,27 @@ TEST_F(Skeletons, ADataImageSkeletonDrawsItsSlotsInOrderWithItsAtlasPage) {
         },
         kClear);
     EXPECT_EQ(DoubleProbe().Get<int32_t (*)()>("skeleton_double_y_down")(), 1);
+}
+
+TEST_F(Skeletons, TheColourTintsEachChannelAndCollisionDrawingOutlinesTheBoxes) {
+    CSkeletonSprite* skeleton = Skeleton_SpriteOf(LoadSkeleton());
+    GR_View_Set(0, 0, float(kSize), float(kSize), 0);
+    GR_State_SetInterpolation(false);
+    GR_Device()->Clear(GFX_CLEAR_TARGET, kClear, 1.0f, 0);
+    // Green only (0xBBGGRR): the red body goes black, the green hand stays.
+    skeleton->Draw(nullptr, nullptr, 0, 20, 20, 1, 1, 0, 0x00FF00, 1, nullptr);
+    GR_Draw_SetColour(0x0000FF);
+    skeleton->DrawCollision(nullptr, 0, 45, 45, 1, 1, 0);  // the box: 35..55
+    GR_Batch_Flush();
+    const std::vector<uint32_t> screen = Screen();
+    qxtest::KeepScreenshot("skeleton_tint_and_bounds", screen, kSize, kSize);
+    const auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * kSize + x)]; };
+    EXPECT_EQ(at(14, 14), 0xFF000000u);
+    EXPECT_EQ(at(25, 20), kGreen);
+    int32_t outline = 0;
+    for (int32_t y = 34; y <= 36; ++y) outline += at(45, y) == kRed;
+    EXPECT_EQ(outline, 1);  // the top edge, one pixel thick
+    EXPECT_EQ(at(45, 45), kClear);
 }
 
 TEST_F(Skeletons, DamagedTextsOrADataImageWithoutSkeletonDataGiveNoSkeleton) {
@@ -676,4 +700,29 @@ TEST_F(Skeletons, TheInstanceBuiltinsWorkOnTheCallersState) {
     EXPECT_EQ(Real(F_DrawSkeletonCollision, kCaller, {0.0, "", 2.0, 10.0, 10.0, 1.0, 1.0, 0.0, 255.0}), -1);
     EXPECT_EQ(Real(F_DrawSkeleton, kCaller, {1.0, "", "", 2.0, 10.0, 10.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}), -1);
     GR_Batch_Flush();
+}
+
+// ---- instances ----
+
+TEST_F(Skeletons, AnInstanceCollidesThroughItsSkeletonsBoundingBoxesOncePosed) {
+    LoadSkeleton();
+    CInstance* instance = Instance_StandInAdd(Object_StandInAdd("obj_skeleton", -1));
+    instance->x = 50;
+    instance->y = 50;
+    instance->SetSpriteIndex(0);
+    CSkeletonInstance* state = instance->GetSkeleton();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(instance->GetImageNumber(), 30);  // one second of "walk" at 30 frames a second
+    int32_t box[4];
+    EXPECT_FALSE(state->GetBoundingBox({0, 50, 50, 1, 1, 0}, box));
+    state->Pose({0, 50, 50, 1, 1, 0});
+    EXPECT_TRUE(instance->CollisionRectangle(30, 45, 42, 55, true));
+    EXPECT_EQ(std::vector<int32_t>({instance->bbox_left, instance->bbox_top, instance->bbox_right,
+                                    instance->bbox_bottom}),
+              (std::vector<int32_t>{40, 40, 60, 60}));
+    // Wholly inside the polygon: the box meets it, the edges do not.
+    EXPECT_FALSE(instance->CollisionRectangle(45, 45, 55, 55, true));
+    EXPECT_TRUE(instance->CollisionRectangle(45, 45, 55, 55, false));
+    EXPECT_FALSE(instance->CollisionRectangle(70, 70, 80, 80, false));
+    Instance_StandInReset();
 }
