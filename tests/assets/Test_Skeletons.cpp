@@ -56,7 +56,7 @@ std::vector<uint8_t> PagePng() {
     return png;
 }
 
-qxwriter::SpriteInfo SkeletonEntry(const std::string& skeleton) {
+qxwriter::SpriteInfo SkeletonSpriteInfo(const std::string& skeleton) {
     qxwriter::SpriteInfo s;
     s.name = "spr_skeleton";
     s.width = s.height = 16;
@@ -148,7 +148,7 @@ protected:
         page.label = w.NewLabel();
         badge.frames.push_back(page.label);
         image.pages.push_back(page);
-        image.sprites = {SkeletonEntry(skeleton), badge};
+        image.sprites = {SkeletonSpriteInfo(skeleton), badge};
         image.textures = {{0, PagePng()}};
         EXPECT_TRUE(Load(assetstest::BuildSpriteImage(w, image)));
         return Sprite_Get(0);
@@ -184,6 +184,26 @@ TEST(SkeletonBackEnd, AMissingPluginOrAWrongVersionLeavesTheAbsentBackEndWithACo
     Skeleton_UseAbsent();
     EXPECT_EQ(Skeleton_Api(), nullptr);
     Runner_ResetOptions();
+}
+
+TEST(SkeletonText, AnEntryReachingPastTheImageIsRefused) {
+    const std::vector<uint8_t> image(64, 0);
+    CSprite sprite;
+    sprite.m_kind = SPRITE_KIND_SKELETON;
+    struct Case {
+        uint32_t start, skeleton, atlas, png;
+        bool read;
+    };
+    const Case cases[] = {{8, 16, 16, 24, true},  {8, 16, 16, 25, false},          {0, 1, 1, 1, false},
+                          {8, 0xFFFFFFFF, 1, 1, false}, {8, 1, 0xFFFFFFF8, 1, false}, {64, 0, 0, 0, true}};
+    for (const Case& c : cases) {
+        sprite.m_skeletonText = c.start;
+        sprite.m_skeletonTextLength = c.skeleton;
+        sprite.m_atlasTextLength = c.atlas;
+        sprite.m_atlasImageLength = c.png;
+        SkeletonEntry entry;
+        EXPECT_EQ(Skeleton_ReadEntry(sprite, image, entry), c.read) << c.start << " " << c.skeleton;
+    }
 }
 
 TEST(SkeletonText, UnscramblingUndoesTheWritersScrambling) {
@@ -260,6 +280,15 @@ TEST_F(Skeletons, TheColourTintsEachChannelAndCollisionDrawingOutlinesTheBoxes) 
     const auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * kSize + x)]; };
     EXPECT_EQ(at(14, 14), 0xFF000000u);
     EXPECT_EQ(at(25, 20), kGreen);
+    // A mesh: one triangle over the arm at (25, 50), its right angle at the top left.
+    CSkeletonInstance* state = State(Sprite_Get(0));
+    state->SetAttachment("hand", "tri");
+    state->Pose({0, 20, 50, 1, 1, 0});
+    state->DrawSlots(0xFFFFFF, 1);
+    GR_Batch_Flush();
+    const std::vector<uint32_t> mesh = Screen();
+    EXPECT_EQ(mesh[size_t(46 * kSize + 21)], kGreen);
+    EXPECT_EQ(mesh[size_t(53 * kSize + 26)], kRed);  // below the diagonal: the body
     int32_t outline = 0;
     for (int32_t y = 34; y <= 36; ++y) outline += at(45, y) == kRed;
     EXPECT_EQ(outline, 1);  // the top edge, one pixel thick
@@ -322,6 +351,16 @@ TEST_F(Skeletons, OneFrameIsOneThirtiethOfASecondAndFramesWrapAtTheAnimationsLen
             EXPECT_NEAR(Bone(*state, "arm", "x"), c.armX[i], 1e-4) << c.frames[i];
         }
     }
+    // The room's speed is the frame rate: at 60, frame 30 is half a second in.
+    SkeletonHooks hooks = Skeleton_Hooks();
+    hooks.roomSpeed = [](double& speed) {
+        speed = 60;
+        return true;
+    };
+    Skeleton_InstallHooks(hooks);
+    CSkeletonInstance* fast = State(sprite);
+    fast->Pose({30, 0, 0, 1, 1, 0});
+    EXPECT_NEAR(Bone(*fast, "arm", "x"), 20, 1e-4);
     // Setting an animation on track 0 restarts the count.
     CSkeletonInstance* state = State(sprite);
     state->Pose({12, 0, 0, 1, 1, 0});

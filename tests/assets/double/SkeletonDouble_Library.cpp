@@ -3,7 +3,8 @@
 //
 // Skeleton texts must start with "double-skeleton"; anything else fails with an error text. The
 // skeleton: bones "root" and "arm" (child of root, length 10 at x 5); slots "body" (root, region
-// "body" 16 x 16), "hand" (arm, region "hand" 8 x 8; "hand_alt" also fits it) and "hitbox"
+// "body" 16 x 16), "hand" (arm, region "hand" 8 x 8; "hand_alt" also fits it, and "tri", a
+// mesh of one triangle over the region "hand", its corners (-6, -6), (6, -6), (-6, 6)) and "hitbox"
 // (root, a bounding box 20 x 20 around the bone); skins "default" (the default) and "red" (whose
 // "body" is drawn from region "body_red"). Animations, linear and looping: "walk" (1 s) moves
 // the arm's x from its setup value by 30 per second; "jump" (2 s) moves its y by 10 per second.
@@ -30,7 +31,9 @@ struct QxAttachment {
     float width = 0, height = 0;
     float x = 0, y = 0, scaleX = 1, scaleY = 1, rotation = 0;
     float uv[4] = {0, 0, 1, 1};  // left, top, right, bottom
-    std::vector<float> polygon;  // bounding boxes: local x/y pairs
+    std::vector<float> polygon;  // bounding boxes and meshes: local x/y pairs
+    std::vector<float> meshUVs;
+    std::vector<uint16_t> meshIndices;
 };
 
 struct Page {
@@ -208,6 +211,12 @@ QxSkelData* DataRead(QxAtlas* atlas, const char* text, int32_t length, char* err
     standard.entries.push_back({0, RegionFrom(atlas, "body", "body", 16)});
     standard.entries.push_back({1, RegionFrom(atlas, "hand", "hand", 8)});
     standard.entries.push_back({1, RegionFrom(atlas, "hand_alt", "hand", 8)});
+    std::unique_ptr<QxAttachment> tri = RegionFrom(atlas, "tri", "hand", 0);
+    tri->type = QX_ATTACHMENT_MESH;
+    tri->polygon = {-6, -6, 6, -6, -6, 6};
+    tri->meshUVs = {tri->uv[0], tri->uv[1], tri->uv[2], tri->uv[1], tri->uv[0], tri->uv[3]};
+    tri->meshIndices = {0, 1, 2};
+    standard.entries.push_back({1, std::move(tri)});
     auto box = std::make_unique<QxAttachment>();
     box->name = "box";
     box->type = QX_ATTACHMENT_BOUNDING_BOX;
@@ -322,11 +331,14 @@ void RegionVertices(const QxSkeleton* skeleton, int32_t slot, const QxAttachment
         uv[2 * i + 1] = uvs[2 * i + 1];
     }
 }
-int32_t MeshVertexCount(const QxAttachment*) { return 0; }
-int32_t MeshIndexCount(const QxAttachment*) { return 0; }
-const uint16_t* MeshIndices(const QxAttachment*) { return nullptr; }
-const float* MeshUVs(const QxAttachment*) { return nullptr; }
-void MeshWorldVertices(const QxSkeleton*, int32_t, const QxAttachment*, float*) {}
+int32_t MeshVertexCount(const QxAttachment* a) { return int32_t(a->meshUVs.size() / 2); }
+int32_t MeshIndexCount(const QxAttachment* a) { return int32_t(a->meshIndices.size()); }
+const uint16_t* MeshIndices(const QxAttachment* a) { return a->meshIndices.data(); }
+const float* MeshUVs(const QxAttachment* a) { return a->meshUVs.data(); }
+void MeshWorldVertices(const QxSkeleton* skeleton, int32_t slot, const QxAttachment* a, float* xy) {
+    for (size_t i = 0; i + 1 < a->polygon.size(); i += 2)
+        ToWorld(SlotBoneState(skeleton, slot), a->polygon[i], a->polygon[i + 1], xy[i], xy[i + 1]);
+}
 
 // ---- skeletons ----
 
