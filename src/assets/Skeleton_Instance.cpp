@@ -138,7 +138,7 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance& other) {
     if (skin >= 0) api.skeleton_set_skin(m_skeleton, api.data_skin_name(m_data, skin));
     api.skeleton_set_slots_to_setup_pose(m_skeleton);
     for (const CreatedAttachment& created : other.m_created)
-        if (api.attachment_type(created.attachment) == QX_ATTACHMENT_REGION) CreateAttachment(created.Spec());
+        if (api.attachment_type(created.attachment) == QX_ATTACHMENT_REGION) CreateAttachment(created.Info());
     for (int32_t slot = 0; slot < api.data_slot_count(m_data); ++slot)
         if (const QxAttachment* attachment = api.slot_attachment(other.m_skeleton, slot))
             SetAttachment(api.data_slot_name(m_data, slot), api.attachment_name(attachment));
@@ -264,18 +264,18 @@ void CSkeletonInstance::SetAttachment(const char* slot, const char* attachment) 
     if (QxAttachment* found = FindAttachment(index, attachment)) Api().slot_set_attachment(m_skeleton, index, found);
 }
 
-QxRegionSpec CSkeletonInstance::CreatedAttachment::Spec() const {
-    QxRegionSpec out = spec;
+QxRegionInfo CSkeletonInstance::CreatedAttachment::Info() const {
+    QxRegionInfo out = info;
     out.name = name.c_str();
     out.page_name = pageName.c_str();
     return out;
 }
 
-void CSkeletonInstance::CreateAttachment(const QxRegionSpec& spec) {
-    QxAttachment* attachment = Api().attachment_create_region(m_data, &spec);
+void CSkeletonInstance::CreateAttachment(const QxRegionInfo& info) {
+    QxAttachment* attachment = Api().attachment_create_region(m_data, &info);
     if (!attachment) return;
-    CreatedAttachment created{attachment, spec, spec.name, spec.page_name};
-    created.spec.name = created.spec.page_name = nullptr;
+    CreatedAttachment created{attachment, info, info.name, info.page_name};
+    created.info.name = created.info.page_name = nullptr;
     m_created.push_back(std::move(created));
 }
 
@@ -293,24 +293,24 @@ void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSpri
     // device texture, which may be larger.
     const float us = page && page->width > 0 ? 1.0f / float(page->width) : 1.0f;
     const float vs = page && page->height > 0 ? 1.0f / float(page->height) : 1.0f;
-    QxRegionSpec spec{};
-    spec.name = OrEmpty(name);
-    spec.page_name = OrEmpty(sprite.m_pName);
-    spec.texture = texture;
-    spec.texture_width = page ? page->width : 0;
-    spec.texture_height = page ? page->height : 0;
-    spec.width = sprite.m_width;
-    spec.height = sprite.m_height;
-    spec.left_u = float(entry->x) * us;
-    spec.top_v = float(entry->y) * vs;
-    spec.right_u = float(entry->x + entry->width) * us;
-    spec.bottom_v = float(entry->y + entry->height) * vs;
-    spec.x = x;
-    spec.y = y;
-    spec.scale_x = xscale;
-    spec.scale_y = yscale;
-    spec.rotation = rotation;
-    CreateAttachment(spec);
+    QxRegionInfo info{};
+    info.name = OrEmpty(name);
+    info.page_name = OrEmpty(sprite.m_pName);
+    info.texture = texture;
+    info.texture_width = page ? page->width : 0;
+    info.texture_height = page ? page->height : 0;
+    info.width = sprite.m_width;
+    info.height = sprite.m_height;
+    info.left_u = float(entry->x) * us;
+    info.top_v = float(entry->y) * vs;
+    info.right_u = float(entry->x + entry->width) * us;
+    info.bottom_v = float(entry->y + entry->height) * vs;
+    info.x = x;
+    info.y = y;
+    info.scale_x = xscale;
+    info.scale_y = yscale;
+    info.rotation = rotation;
+    CreateAttachment(info);
 }
 
 // ---- getters ----

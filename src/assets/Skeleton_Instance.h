@@ -127,9 +127,9 @@ private:
     // An attachment made from a sprite frame, with what remakes it in a copy.
     struct CreatedAttachment {
         QxAttachment* attachment;
-        QxRegionSpec spec;  // without its names, which are kept below
+        QxRegionInfo info;  // without its names, which are kept below
         std::string name, pageName;
-        QxRegionSpec Spec() const;
+        QxRegionInfo Info() const;
     };
 
     explicit CSkeletonInstance(CSkeletonSprite& sprite);
@@ -137,7 +137,7 @@ private:
     void SetTrackAnimation(int32_t track, int32_t animation);
     int32_t FindSlot(const char* name) const;
     QxAttachment* FindAttachment(int32_t slot, const char* name) const;
-    void CreateAttachment(const QxRegionSpec& spec);
+    void CreateAttachment(const QxRegionInfo& info);
     void CopyFrom(const CSkeletonInstance& other);
 
     CSkeletonSprite& m_sprite;

@@ -55,14 +55,14 @@ typedef struct QxBoneState {
 } QxBoneState;
 
 /* An attachment made from a picture the runner already has: a one-region page over `texture`. */
-typedef struct QxRegionSpec {
+typedef struct QxRegionInfo {
     const char* name;
     const char* page_name;
     int32_t texture, texture_width, texture_height;
     int32_t width, height;
     float left_u, top_v, right_u, bottom_v;
     float x, y, scale_x, scale_y, rotation;
-} QxRegionSpec;
+} QxRegionInfo;
 
 typedef struct QxSkeletonPlugin {
     uint32_t version;
@@ -106,7 +106,7 @@ typedef struct QxSkeletonPlugin {
     QxAttachment* (*skin_get_attachment)(const QxSkelData* data, int32_t skin, int32_t slot, const char* name);
 
     /* ---- attachments ---- */
-    QxAttachment* (*attachment_create_region)(QxSkelData* data, const QxRegionSpec* spec);
+    QxAttachment* (*attachment_create_region)(QxSkelData* data, const QxRegionInfo* info);
     void (*attachment_dispose)(QxAttachment* attachment);
     const char* (*attachment_name)(const QxAttachment* attachment);
     int32_t (*attachment_type)(const QxAttachment* attachment);

@@ -276,21 +276,21 @@ QxAttachment* SkinAttachment(const QxSkelData* data, int32_t skin, int32_t slot,
 
 // ---- attachments ----
 
-QxAttachment* CreateRegion(QxSkelData*, const QxRegionSpec* spec) {
+QxAttachment* CreateRegion(QxSkelData*, const QxRegionInfo* info) {
     auto* attachment = new QxAttachment();
-    attachment->name = spec->name;
-    attachment->texture = spec->texture;
-    attachment->width = float(spec->width);
-    attachment->height = float(spec->height);
-    attachment->x = spec->x;
-    attachment->y = spec->y;
-    attachment->scaleX = spec->scale_x;
-    attachment->scaleY = spec->scale_y;
-    attachment->rotation = spec->rotation;
-    attachment->uv[0] = spec->left_u;
-    attachment->uv[1] = spec->top_v;
-    attachment->uv[2] = spec->right_u;
-    attachment->uv[3] = spec->bottom_v;
+    attachment->name = info->name;
+    attachment->texture = info->texture;
+    attachment->width = float(info->width);
+    attachment->height = float(info->height);
+    attachment->x = info->x;
+    attachment->y = info->y;
+    attachment->scaleX = info->scale_x;
+    attachment->scaleY = info->scale_y;
+    attachment->rotation = info->rotation;
+    attachment->uv[0] = info->left_u;
+    attachment->uv[1] = info->top_v;
+    attachment->uv[2] = info->right_u;
+    attachment->uv[3] = info->bottom_v;
     return attachment;
 }
 void AttachmentDispose(QxAttachment* attachment) { delete attachment; }
