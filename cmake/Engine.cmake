@@ -156,6 +156,17 @@ if(QX_TESTS)
   target_compile_definitions(test_platform PRIVATE
     QX_STEAM_DOUBLE="$<TARGET_FILE:steamdouble>" QX_STEAM_DOUBLE_PARTIAL="$<TARGET_FILE:steamdouble_partial>")
 
+  # A skeleton plug-in for the skeleton tests, whole and with a wrong version word.
+  foreach(variant skeletondouble skeletondouble_wrongversion)
+    add_library(${variant} SHARED ${PROJECT_SOURCE_DIR}/tests/assets/double/SkeletonDouble_Library.cpp)
+    target_include_directories(${variant} PRIVATE ${PROJECT_SOURCE_DIR}/src)
+    set_target_properties(${variant} PROPERTIES CXX_VISIBILITY_PRESET hidden)
+    add_dependencies(test_assets ${variant})
+  endforeach()
+  target_compile_definitions(skeletondouble_wrongversion PRIVATE SKELETON_DOUBLE_WRONG_VERSION)
+  target_compile_definitions(test_assets PRIVATE QX_SKELETON_DOUBLE="$<TARGET_FILE:skeletondouble>"
+    QX_SKELETON_DOUBLE_WRONG="$<TARGET_FILE:skeletondouble_wrongversion>")
+
   # The layering test reads with nm what each object of the programs and libraries defines and
   # uses, so that a call pointing up fails as an include does; the objects are listed for it here.
   set(QX_LAYER_TARGETS engine game runner typewords gameimage)

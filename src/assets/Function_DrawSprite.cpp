@@ -7,6 +7,7 @@
 #include "assets/Function_Draw.h"
 #include "assets/Function_DrawArgs.h"
 #include "assets/Function_DrawRoutines.h"
+#include "assets/Skeleton_Instance.h"
 #include "assets/Sprite_Table.h"
 #include "core/Error_Runtime.h"
 #include "render/GR_Primitive.h"
@@ -78,6 +79,7 @@ DRAW_ROUTINE(F_DrawSelf) {
     DrawInstancePose pose;
     CSprite* sprite = PoseOf(self, pose) ? Sprite_Get(pose.sprite) : nullptr;
     if (!sprite) return Report("Trying to draw non-existing sprite.");
+    const SkeletonDrawnScope drawn(self);  // a skeleton sprite draws with the instance's own state
     sprite->DrawExt(int32_t(std::floor(pose.imageIndex)), pose.x, pose.y, pose.xscale, pose.yscale, pose.angle,
                     pose.blend, pose.alpha);
 }

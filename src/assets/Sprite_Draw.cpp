@@ -1,11 +1,11 @@
 // Drawing a sprite's frames: the frame wraps, sprites whose reach misses the visible area are
 // skipped, bitmap frames become textured quads of their page entry or texture, and vector and
-// skeleton sprites go to their own drawing (vector sprites: Sprite_VectorDraw.cpp).
-//
-// STAND-IN: skeleton sprites have no renderer yet; their frames draw nothing.
+// skeleton sprites go to their own drawing (vector sprites: Sprite_VectorDraw.cpp, skeletons:
+// Skeleton_Draw.cpp).
 #include <algorithm>
 #include <cmath>
 
+#include "assets/Skeleton_Sprite.h"
 #include "assets/Sprite_Table.h"
 #include "core/Console.h"
 #include "core/Math_Trig.h"
@@ -38,6 +38,13 @@ bool Culled(float x, float y, float rx, float ry) {
 // The reach of a radius under one scale, as the culling takes it: the product rounded to float.
 float Reach(int32_t radius, float scale) { return std::fabs(float(double(radius) * double(scale))); }
 
+// A skeleton sprite without a skeleton (none loaded, or no skeleton back end) draws nothing.
+void DrawSkeletonFrame(const CSprite& sprite, int32_t frame, float x, float y, float xscale, float yscale,
+                       float angle, uint32_t colour, float alpha) {
+    if (CSkeletonSprite* skeleton = Skeleton_SpriteOf(&sprite))
+        skeleton->DrawFrame(frame, x, y, xscale, yscale, angle, colour, alpha);
+}
+
 }  // namespace
 
 template <typename OnEntry, typename OnSlot, typename... Args>
@@ -58,6 +65,7 @@ void CSprite::Draw(int32_t frame, float x, float y) {
     if (!GR_SkipViewCulling && m_kind != SPRITE_KIND_SKELETON && Culled(x, y, radius, radius)) return;
     if (m_kind == SPRITE_KIND_VECTOR)
         return DrawVector(frame, float(m_xOrigin), float(m_yOrigin), x, y, 1, 1, 0, 0xFFFFFFFF, 1);
+    if (m_kind == SPRITE_KIND_SKELETON) return DrawSkeletonFrame(*this, frame, x, y, 1, 1, 0, 0xFFFFFF, 1);
     if (m_kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapFrame(frame, GR_TPE_Draw, GR_Texture_Draw, x - float(m_xOrigin), y - float(m_yOrigin));
 }
@@ -72,6 +80,8 @@ void CSprite::DrawExt(int32_t frame, float x, float y, float xscale, float yscal
     }
     if (m_kind == SPRITE_KIND_VECTOR)
         return DrawVector(frame, float(m_xOrigin), float(m_yOrigin), x, y, xscale, yscale, angle, colour, alpha);
+    if (m_kind == SPRITE_KIND_SKELETON)
+        return DrawSkeletonFrame(*this, frame, x, y, xscale, yscale, angle, colour, alpha);
     if (m_kind != SPRITE_KIND_BITMAP) return;
     DrawBitmapFrame(frame, GR_TPE_DrawExt, GR_Texture_DrawExt, float(m_xOrigin), float(m_yOrigin), x, y, xscale,
                     yscale, Math_DegToRadFloat(angle), colour, alpha);

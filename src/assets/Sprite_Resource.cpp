@@ -24,6 +24,7 @@ void CSprite::Clear() {
     m_vectorData = m_vectorDataLength = 0;
     m_skeletonText = m_skeletonTextLength = m_atlasText = m_atlasTextLength = 0;
     m_atlasImage = m_atlasImageLength = m_atlasWidth = m_atlasHeight = 0;
+    m_skeleton.reset();
     DropPageEntries();
     m_bitmaps.clear();
     FreeTextures();

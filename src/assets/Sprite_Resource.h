@@ -16,10 +16,15 @@ class ImageReader;
 class TBitmap;
 struct TexturePageEntry;
 struct VectorSprite;
+class CSkeletonSprite;
 
 // Frees a vector sprite's items and timeline (Sprite_VectorLoad.cpp).
 struct VectorSpriteDelete {
     void operator()(VectorSprite* vector) const;
+};
+// Frees a skeleton sprite's skeleton data and atlas (Skeleton_Sprite.cpp).
+struct SkeletonSpriteDelete {
+    void operator()(CSkeletonSprite* skeleton) const;
 };
 
 inline constexpr int32_t SPRITE_KIND_BITMAP = 0, SPRITE_KIND_VECTOR = 1, SPRITE_KIND_SKELETON = 2;
@@ -236,6 +241,10 @@ public:
     uint32_t m_atlasText = 0, m_atlasTextLength = 0;
     uint32_t m_atlasImage = 0, m_atlasImageLength = 0;
     uint32_t m_atlasWidth = 0, m_atlasHeight = 0;
+    // The skeleton of a skeleton sprite (Skeleton_Sprite.h). One from the data image is loaded on
+    // first need, a lazy fill that may happen under a const sprite; it stays, invalid, when the
+    // load fails, so that the load is tried once.
+    mutable std::unique_ptr<CSkeletonSprite, SkeletonSpriteDelete> m_skeleton;
 
 private:
     // Mask bytes, one per frame pixel (0 or 1). Expanding the packed masks is a lazy cache fill,

@@ -8,6 +8,7 @@
 #include "assets/Background_Table.h"
 #include "assets/Function_Draw.h"
 #include "assets/Particle_Main.h"
+#include "assets/Skeleton_Instance.h"
 #include "assets/Sprite_Table.h"
 #include "core/Error_Runtime.h"
 #include "core/Game_Globals.h"
@@ -323,6 +324,7 @@ void Draw_Instance(CInstance* instance) {
     if (instance->m_pObject->HasEventInherited(ev_draw, 0)) return Event_Perform(instance, instance, ev_draw, 0);
     CSprite* sprite = Sprite_Get(instance->sprite_index);
     if (!sprite) return;
+    const SkeletonDrawnScope drawn(instance);  // a skeleton sprite draws with the instance's own state
     const CInstance& i = *instance;
     if (i.image_xscale == 1 && i.image_yscale == 1 && i.image_angle == 0 && i.image_blend == kWhite &&
         i.image_alpha == 1)

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "assets/Skeleton_BackEnd.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
@@ -87,6 +88,7 @@ constexpr CommandLineOption kOptions[] = {
          g_Options.manualSync = true;
          g_Options.manualSyncGiven = true;
      }},
+    {"-skeletonplugin", 1, [](const OptionValues& v) { Skeleton_UsePlugin(v[0]); }},
     {"-nodirectinput", 0, [](const OptionValues&) { g_Options.noDirectInput = true; }},
     // Whole-program tests answer the dialogs from a file of canned answers (OS_Dialogs.h).
     {"-dialoganswers", 1, [](const OptionValues& v) {

@@ -281,6 +281,23 @@ void InitVslFunctions() {
     dbg_printf("Fini\n");
 }
 
+namespace {
+
+// Skeleton sprites reach their instances' skeleton state, frame and pose event through these.
+void InstallSkeletonHooks() {
+    SkeletonHooks hooks;
+    hooks.instanceSkeleton = [](CInstance* instance) { return instance->GetSkeleton(); };
+    hooks.setImageIndex = [](CInstance* instance, double index) { instance->image_index = float(index); };
+    hooks.performPoseEvent = [](CInstance* instance) { Event_Perform(instance, instance, ev_other, 58); };
+    hooks.roomSpeed = [](double& speed) {
+        if (World_Current) speed = World_Current->speed;
+        return World_Current != nullptr;
+    };
+    Skeleton_InstallHooks(hooks);
+}
+
+}  // namespace
+
 bool Runner_InitTables() {
     ErrorServices errors{};
     errors.describeEvent = Event_Describe;
@@ -294,6 +311,7 @@ bool Runner_InitTables() {
         return instance->CollisionRectangle(x1, y1, x2, y2, true);
     });
     Runner_InstallWindowHooks();
+    InstallSkeletonHooks();
     Runner_InstallPlatformHooks();
     Instance_InstallPhysicsHooks(Run_PhysicsPathPass);
     Network_InstallLoadMapHooks({Async_LoadMap, Async_SetLoadMap});

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "Fuzz_Support.h"
+#include "assets/Skeleton_Sprite.h"
 #include "assets/Sprite_Table.h"
 #include "core/Code_LinkInfo.h"
 #include "core/Console.h"
@@ -112,6 +113,7 @@ std::string SpriteSeed() {
     skeleton.kind = 2;
     skeleton.skeleton = "{}";
     skeleton.atlas = "atlas";
+    skeleton.atlasImage = {0x89, 'P', 'N', 'G'};
     qxwriter::AddSpriteChunk(w, {bitmap, std::nullopt, extended, vector, skeleton}, true);
     qxwriter::TexturePageInfo entry;
     entry.sourceWidth = entry.sourceHeight = 9;
@@ -204,6 +206,16 @@ std::string RoomLayerSeed() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// What a skeleton back end would be handed for each skeleton sprite: the entry's bounds are
+// checked against the image and its texts unscrambled.
+void ReadSkeletonEntries() {
+    for (int32_t i = 0; i < Sprite_Count(); ++i) {
+        SkeletonEntry entry;
+        if (const CSprite* sprite = Sprite_Get(i); sprite && Skeleton_ReadEntry(*sprite, Runner_Image().bytes, entry))
+            TouchTexture(entry.png, entry.pngLength, false);
+    }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
@@ -244,7 +256,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     link.imageSize = uint32_t(image.size());
     GameLoadRequest request;
     request.link = &link;
-    if (RunnerLoadGame(request) && Runner_ScanGameHeader()) Runner_ProcessChunks();
+    if (RunnerLoadGame(request) && Runner_ScanGameHeader() && Runner_ProcessChunks()) ReadSkeletonEntries();
 
     Room_FreeAll();
     Layer_ResetState();

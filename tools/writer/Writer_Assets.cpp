@@ -44,6 +44,20 @@ void WriteBitmapFrames(ChunkBody& body, const SpriteInfo& s) {
     WritePackedMasks(body, s);
 }
 
+}  // namespace
+
+std::string SkeletonStoredText(const std::string& plain) {
+    std::string stored = plain;
+    uint8_t key = kSkeletonTextSeed;
+    for (char& c : stored) {
+        c = char(uint8_t(uint8_t(c) + key));
+        key = uint8_t(key * (key + 1));
+    }
+    return stored;
+}
+
+namespace {
+
 void WriteExtendedKind(ChunkBody& body, const SpriteInfo& s, bool newerFormat) {
     body.U32(0);  // the format word
     body.I32(s.kind);

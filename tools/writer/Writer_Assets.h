@@ -40,6 +40,11 @@ struct SpriteInfo {
     std::vector<uint8_t> atlasImage;
     uint32_t atlasWidth = 0, atlasHeight = 0;
 };
+// The seed of the skeleton and atlas texts' scrambling, the runner's own (SKELETON_TEXT_SEED).
+inline constexpr uint8_t kSkeletonTextSeed = 0x5A;
+// A kind-2 text as the image stores it: byte += key, then key *= key + 1, both modulo 256.
+std::string SkeletonStoredText(const std::string& plain);
+
 // An image of the newer format (its header's format word is 2 or more) gives extended entries a
 // playback speed and extended bitmap sprites their frames; in an older one those have none
 // (WriterError when frames are given).
