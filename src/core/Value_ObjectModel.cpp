@@ -10,9 +10,31 @@ void NoProperty(QxObjectBase*, ScriptValue& out, const char*) {
     out = ScriptValue::OfKind(VALUE_UNSET);
 }
 
-bool NothingCallable(const ScriptValue& value) {
+bool NoFunctions(QxObjectBase*) { return false; }
+
+int32_t CallNothing(QxObjectBase*, ScriptValue&, const ScriptValue& function, int32_t, ScriptValue*) {
+    return function.Kind() == VALUE_OBJECT ? 0 : 1;
+}
+
+int32_t NoPrimitive(ScriptValue&, const ScriptValue&, int32_t) { return 1; }
+
+// The ASCII white space of the C library, the answer without the model's Unicode tables.
+bool AsciiWhiteSpace(uint32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr ObjectModelServices kDefaults{NoProperty, NoFunctions, CallNothing, NoPrimitive, AsciiWhiteSpace};
+
+ObjectModelServices g_services = kDefaults;
+
+}  // namespace
+
+void JS_GetProperty(QxObjectBase* object, ScriptValue& out, const char* name) {
+    g_services.getProperty(object, out, name);
+}
+
+bool JS_IsCallable(const ScriptValue& value) {
     switch (value.Kind()) {
         case VALUE_OBJECT:
+            return value.obj && g_services.isFunctionObject(value.obj);
         case VALUE_REAL:
         case VALUE_STRING:
         case VALUE_UNDEFINED:
@@ -28,32 +50,6 @@ bool NothingCallable(const ScriptValue& value) {
     }
 }
 
-int32_t CallNothing(QxObjectBase*, ScriptValue&, const ScriptValue& function, int32_t, ScriptValue*) {
-    return function.Kind() == VALUE_OBJECT ? 0 : 1;
-}
-
-int32_t NoPrimitive(ScriptValue&, const ScriptValue&, int32_t) { return 1; }
-
-// The ASCII white space of the C library, the answer without the model's Unicode tables.
-bool AsciiWhiteSpace(uint32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
-
-constexpr ObjectModelServices kDefaults{NoProperty, NothingCallable, CallNothing, NoPrimitive, AsciiWhiteSpace};
-
-ObjectModelServices g_services = kDefaults;
-
-template <typename F>
-void Keep(F& member, F replacement) {
-    if (replacement) member = replacement;
-}
-
-}  // namespace
-
-void JS_GetProperty(QxObjectBase* object, ScriptValue& out, const char* name) {
-    g_services.getProperty(object, out, name);
-}
-
-bool JS_IsCallable(const ScriptValue& value) { return g_services.isCallable(value); }
-
 int32_t JS_CallValue(QxObjectBase* self, ScriptValue& result, const ScriptValue& function, int32_t argc,
                      ScriptValue* args) {
     return g_services.callValue(self, result, function, argc, args);
@@ -67,11 +63,11 @@ bool JS_ClaimTextVisit(QxObjectBase* object, int32_t topStamp, int32_t stamp) {
 
 void ObjectModel_InstallServices(const ObjectModelServices& services) {
     g_services = kDefaults;
-    Keep(g_services.getProperty, services.getProperty);
-    Keep(g_services.isCallable, services.isCallable);
-    Keep(g_services.callValue, services.callValue);
-    Keep(g_services.toPrimitive, services.toPrimitive);
-    Keep(g_services.isWhiteSpace, services.isWhiteSpace);
+    Service_Keep(g_services.getProperty, services.getProperty);
+    Service_Keep(g_services.isFunctionObject, services.isFunctionObject);
+    Service_Keep(g_services.callValue, services.callValue);
+    Service_Keep(g_services.toPrimitive, services.toPrimitive);
+    Service_Keep(g_services.isWhiteSpace, services.isWhiteSpace);
 }
 
 const ObjectModelServices& ObjectModel_Services() { return g_services; }

@@ -30,7 +30,8 @@ bool JS_ClaimTextVisit(QxObjectBase* object, int32_t topStamp, int32_t stamp);
 // without objects.
 struct ObjectModelServices {
     void (*getProperty)(QxObjectBase* object, ScriptValue& out, const char* name);
-    bool (*isCallable)(const ScriptValue& value);
+    // Whether an object is a function object: what JS_IsCallable asks of objects.
+    bool (*isFunctionObject)(QxObjectBase* object);
     int32_t (*callValue)(QxObjectBase* self, ScriptValue& result, const ScriptValue& function, int32_t argc,
                          ScriptValue* args);
     // An object's primitive for the number conversion: 0, 1 (none) or 2 (exception), as
@@ -40,5 +41,12 @@ struct ObjectModelServices {
     bool (*isWhiteSpace)(uint32_t codePoint);
 };
 void ObjectModel_InstallServices(const ObjectModelServices& services);
+
+// How a table of services keeps its defaults: a member takes the replacement unless it is null.
+template <typename F>
+void Service_Keep(F& member, F replacement) {
+    if (replacement) member = replacement;
+}
+
 const ObjectModelServices& ObjectModel_Services();
 void ObjectModel_ResetServices();  // back to the answers of a runner without objects

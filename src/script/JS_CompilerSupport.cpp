@@ -47,11 +47,6 @@ void SetObject(ScriptValue& result, QxObjectBase* object) {
     result = JS_ObjectValue(object);
 }
 
-void SetBool(ScriptValue& result, bool b) {
-    result.FreePayload();
-    result = ScriptValue::FromBool(b);
-}
-
 const char* TypeName(const ScriptValue& v) {
     switch (v.Kind()) {
         case VALUE_REAL:
@@ -193,8 +188,7 @@ void JS_DeleteValue(ScriptValue& result, CInstance*, CInstance*, int32_t argc, S
         args[0].FreePayload();
         args[0] = ScriptValue::OfKind(VALUE_UNDEFINED);
     }
-    result.FreePayload();
-    result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    JS_SetKind(result, VALUE_UNDEFINED);
 }
 
 void JS_NewVSLArray(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
@@ -242,7 +236,7 @@ void JS_InstanceOf(ScriptValue& result, CInstance*, CInstance*, int32_t argc, Sc
     if (!handler) return;
     const int32_t answer = handler(rhs.obj, lhs);
     if (answer == JS_INSTANCE_NO_PROTOTYPE) return JS_ThrowTypeError("Left-hand side of instanceof is not an object");
-    SetBool(result, answer == JS_INSTANCE_YES);
+    JS_SetBool(result, answer == JS_INSTANCE_YES);
 }
 
 void JS_SetResourceFamilies(std::span<const JS_ResourceFamily> families) {

@@ -13,22 +13,6 @@
 
 namespace {
 
-void SetReal(ScriptValue& out, double d) {
-    out.FreePayload();
-    out = ScriptValue::FromReal(d);
-}
-
-double NumberOf(const ScriptValue& v) {
-    switch (v.Kind()) {
-        case VALUE_INT32:
-            return v.i32;
-        case VALUE_INT64:
-            return double(v.i64);
-        default:
-            return v.real;
-    }
-}
-
 // ToNumber into a double; the code of the conversion.
 int32_t NumberFrom(const ScriptValue& value, double& number) {
     ScopedValue converted(ScriptValue::FromReal(0));
@@ -76,6 +60,37 @@ int32_t CopyObject(ScriptValue& out, const ScriptValue& value) {
     return JS_CONVERT_OK;
 }
 
+// The object form of a value. The Object constructor's form hands the wrappers its caller's
+// argument count and takes no int64.
+int32_t ToObject(ScriptValue& out, const ScriptValue& value, CInstance* self, int32_t argc, bool forConstructor) {
+    const JS_StandardObjects& standard = JS_Standard();
+    switch (value.Kind()) {
+        case VALUE_INT64:
+            if (forConstructor) break;
+            [[fallthrough]];
+        case VALUE_REAL:
+        case VALUE_INT32:
+            return Wrap(standard.numberConstructor, out, self, argc, value);
+        case VALUE_STRING:
+            return Wrap(standard.stringConstructor, out, self, argc, value);
+        case VALUE_BOOL:
+            return BooleanObject(out, value);
+        case VALUE_OBJECT:
+            return CopyObject(out, value);
+        case VALUE_UNDEFINED:
+        case VALUE_NULL:
+            return JS_CONVERT_FAILED;
+        default:
+            break;
+    }
+    if (forConstructor) {
+        Runtime_Error("Calling ToObject on an unhandled type %d", int(value.Kind()));
+    } else {
+        Runtime_Error("unhandled type (%d) for F_JS_ToObject", int(value.Kind()));
+    }
+    return JS_CONVERT_FAILED;
+}
+
 }  // namespace
 
 bool JS_ToBoolean(const ScriptValue& value) {
@@ -83,7 +98,7 @@ bool JS_ToBoolean(const ScriptValue& value) {
         case VALUE_REAL:
         case VALUE_INT32:
         case VALUE_INT64: {
-            const double d = NumberOf(value);
+            const double d = JS_NumberOf(value);
             return !(d == 0 || std::isnan(d));
         }
         case VALUE_STRING: {
@@ -117,14 +132,14 @@ uint32_t JS_Uint32Of(double d) { return uint32_t(LowBits(d)); }
 int32_t JS_ToInt32(ScriptValue& out, const ScriptValue& value) {
     double d = 0;
     if (const int32_t code = NumberFrom(value, d)) return code;
-    SetReal(out, JS_Int32Of(d));
+    JS_SetReal(out, JS_Int32Of(d));
     return JS_CONVERT_OK;
 }
 
 int32_t JS_ToUint32(ScriptValue& out, const ScriptValue& value) {
     double d = 0;
     if (const int32_t code = NumberFrom(value, d)) return code;
-    SetReal(out, JS_Uint32Of(d));
+    JS_SetReal(out, JS_Uint32Of(d));
     return JS_CONVERT_OK;
 }
 
@@ -135,7 +150,7 @@ int32_t JS_ToString(ScriptValue& out, const ScriptValue& value) {
         case VALUE_REAL:
         case VALUE_INT32:
         case VALUE_INT64:
-            NumberText(out, NumberOf(value));
+            NumberText(out, JS_NumberOf(value));
             break;
         case VALUE_STRING:
             out.Assign(value);
@@ -191,48 +206,11 @@ int32_t JS_Object_DefaultValue(QxObjectBase* object, ScriptValue& out, int32_t h
     return JS_CONVERT_FAILED;
 }
 
-int32_t F_JS_ToObject(ScriptValue& out, const ScriptValue& value) {
-    const JS_StandardObjects& standard = JS_Standard();
-    switch (value.Kind()) {
-        case VALUE_REAL:
-        case VALUE_INT32:
-        case VALUE_INT64:
-            return Wrap(standard.numberConstructor, out, nullptr, 1, value);
-        case VALUE_STRING:
-            return Wrap(standard.stringConstructor, out, nullptr, 1, value);
-        case VALUE_BOOL:
-            return BooleanObject(out, value);
-        case VALUE_OBJECT:
-            return CopyObject(out, value);
-        case VALUE_UNDEFINED:
-        case VALUE_NULL:
-            return JS_CONVERT_FAILED;
-        default:
-            Runtime_Error("unhandled type (%d) for F_JS_ToObject", int(value.Kind()));
-            return JS_CONVERT_FAILED;
-    }
-}
+int32_t F_JS_ToObject(ScriptValue& out, const ScriptValue& value) { return ToObject(out, value, nullptr, 1, false); }
 
 int32_t JS_ToObjectForConstructor(ScriptValue& out, QxObjectBase*, CInstance* self, int32_t argc,
                                   const ScriptValue& value) {
-    const JS_StandardObjects& standard = JS_Standard();
-    switch (value.Kind()) {
-        case VALUE_REAL:
-        case VALUE_INT32:
-            return Wrap(standard.numberConstructor, out, self, argc, value);
-        case VALUE_STRING:
-            return Wrap(standard.stringConstructor, out, self, argc, value);
-        case VALUE_BOOL:
-            return BooleanObject(out, value);
-        case VALUE_OBJECT:
-            return CopyObject(out, value);
-        case VALUE_UNDEFINED:
-        case VALUE_NULL:
-            return JS_CONVERT_FAILED;
-        default:
-            Runtime_Error("Calling ToObject on an unhandled type %d", int(value.Kind()));
-            return JS_CONVERT_FAILED;
-    }
+    return ToObject(out, value, self, argc, true);
 }
 
 int32_t JS_ToObjectStrict(ScriptValue& out, const ScriptValue& value) {

@@ -20,28 +20,15 @@ struct ExceptionState {
 
 ExceptionState g_exception;
 
-struct ErrorKindInfo {
-    const char* name;
-    JS_ErrorKind kind;
-};
-
-constexpr ErrorKindInfo kErrorKinds[] = {
-    {"Error", JS_ERROR},           {"EvalError", JS_EVAL_ERROR},     {"RangeError", JS_RANGE_ERROR},
-    {"ReferenceError", JS_REFERENCE_ERROR}, {"SyntaxError", JS_SYNTAX_ERROR}, {"TypeError", JS_TYPE_ERROR},
-    {"URIError", JS_URI_ERROR},
-};
-
-void Construct(JS_ErrorKind kind, ScriptValue& result, CInstance* function, CInstance* other, int32_t argc,
-               ScriptValue* args) {
-    JS_CreateErrorObject(kErrorKinds[kind].name, JS_Standard().errorPrototypes[kind], result, JS_Self(function), other,
-                         argc, args);
-}
+// Indexed by JS_ErrorKind.
+constexpr const char* kErrorNames[JS_ERROR_KIND_COUNT] = {"Error",          "EvalError",  "RangeError", "ReferenceError",
+                                                          "SyntaxError",    "TypeError",  "URIError"};
 
 void ThrowError(JS_ErrorKind kind, const char* message) {
     ScriptValue text = ScriptValue::OfKind(VALUE_UNDEFINED);
     text.InitString(message);
     ScriptValue error = ScriptValue::OfKind(VALUE_UNDEFINED);
-    Construct(kind, error, nullptr, nullptr, 1, &text);
+    JS_ConstructError(kind, error, nullptr, nullptr, 1, &text);
     ScriptValue ignored = ScriptValue::OfKind(VALUE_UNDEFINED);
     JS_Throw(ignored, nullptr, nullptr, 1, &error);
     text.FreePayload();
@@ -151,24 +138,10 @@ void JS_CreateErrorObject(const char* name, QxObjectBase* prototype, ScriptValue
     out = JS_ObjectValue(error);
 }
 
-void JS_Error_Construct(ScriptValue& r, CInstance* f, CInstance* o, int32_t n, ScriptValue* a) { Construct(JS_ERROR, r, f, o, n, a); }
-void JS_EvalError_Construct(ScriptValue& r, CInstance* f, CInstance* o, int32_t n, ScriptValue* a) {
-    Construct(JS_EVAL_ERROR, r, f, o, n, a);
-}
-void JS_RangeError_Construct(ScriptValue& r, CInstance* f, CInstance* o, int32_t n, ScriptValue* a) {
-    Construct(JS_RANGE_ERROR, r, f, o, n, a);
-}
-void JS_ReferenceError_Construct(ScriptValue& r, CInstance* f, CInstance* o, int32_t n, ScriptValue* a) {
-    Construct(JS_REFERENCE_ERROR, r, f, o, n, a);
-}
-void JS_SyntaxError_Construct(ScriptValue& r, CInstance* f, CInstance* o, int32_t n, ScriptValue* a) {
-    Construct(JS_SYNTAX_ERROR, r, f, o, n, a);
-}
-void JS_TypeError_Construct(ScriptValue& r, CInstance* f, CInstance* o, int32_t n, ScriptValue* a) {
-    Construct(JS_TYPE_ERROR, r, f, o, n, a);
-}
-void JS_URIError_Construct(ScriptValue& r, CInstance* f, CInstance* o, int32_t n, ScriptValue* a) {
-    Construct(JS_URI_ERROR, r, f, o, n, a);
+void JS_ConstructError(JS_ErrorKind kind, ScriptValue& result, CInstance* function, CInstance* other, int32_t argc,
+                       ScriptValue* args) {
+    JS_CreateErrorObject(kErrorNames[kind], JS_Standard().errorPrototypes[kind], result, JS_Self(function), other,
+                         argc, args);
 }
 
 void JS_ThrowTypeError(const char* message) { ThrowError(JS_TYPE_ERROR, message); }

@@ -13,6 +13,7 @@
 #include "core/Code_Builtins.h"
 #include "core/Value_Script.h"
 #include "script/JS_Interpreter.h"
+#include "script/JS_Standard.h"
 
 class QxObjectBase;
 
@@ -46,14 +47,14 @@ void JS_TakeUnwinding(ScriptValue& out);
 // An error object of that name and prototype; the message is argument 0's text, empty without one.
 void JS_CreateErrorObject(const char* name, QxObjectBase* prototype, ScriptValue& out, QxObjectBase* function,
                           CInstance* other, int32_t argc, ScriptValue* args);
-void JS_Error_Construct(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc, ScriptValue* args);
-void JS_EvalError_Construct(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc, ScriptValue* args);
-void JS_RangeError_Construct(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc, ScriptValue* args);
-void JS_ReferenceError_Construct(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc,
-                                 ScriptValue* args);
-void JS_SyntaxError_Construct(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc, ScriptValue* args);
-void JS_TypeError_Construct(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc, ScriptValue* args);
-void JS_URIError_Construct(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc, ScriptValue* args);
+// The seven constructor routines: Error, EvalError, RangeError, ReferenceError, SyntaxError,
+// TypeError and URIError, each with its name and prototype.
+void JS_ConstructError(JS_ErrorKind kind, ScriptValue& result, CInstance* function, CInstance* other, int32_t argc,
+                       ScriptValue* args);
+template <JS_ErrorKind Kind>
+void JS_ErrorConstructor(ScriptValue& result, CInstance* function, CInstance* other, int32_t argc, ScriptValue* args) {
+    JS_ConstructError(Kind, result, function, other, argc, args);
+}
 
 // Build the error and throw it; the caller returns at once (code 2 where it has one).
 void JS_ThrowTypeError(const char* message);

@@ -52,11 +52,6 @@ void RunScript(QxObjectBase* function, QxObjectBase* self, ScriptValue* result, 
     JS_Interpreter().execCode(code, instance, instance, result, locals, argc, args, JS_ObjectOf(*arguments));
 }
 
-void SetUndefined(ScriptValue& out) {
-    out.FreePayload();
-    out = ScriptValue::OfKind(VALUE_UNDEFINED);
-}
-
 QxObjectBase* PairHalf(const ScriptValue& pair, int32_t half) {
     if (!JS_IsAccessorPair(pair)) return nullptr;
     const ScriptValue& v = *pair.obj->GetSlot(half);
@@ -84,26 +79,6 @@ bool JS_IsFunctionObject(QxObjectBase* object) {
     return JS_OwnNamed(object, "[[Call_Script]]") || JS_OwnNamed(object, "[[Call_Cpp]]");
 }
 
-// Installed as the core's JS_IsCallable.
-bool JS_IsCallableValue(const ScriptValue& value) {
-    switch (value.Kind()) {
-        case VALUE_OBJECT:
-            return value.obj && JS_IsFunctionObject(value.obj);
-        case VALUE_REAL:
-        case VALUE_STRING:
-        case VALUE_UNDEFINED:
-        case VALUE_UNSET:
-        case VALUE_INT32:
-        case VALUE_INT64:
-        case VALUE_NULL:
-        case VALUE_BOOL:
-            return false;
-        default:
-            Runtime_Error("unhandled type for JS_IsCallable");
-            return false;
-    }
-}
-
 int32_t JS_Call(QxObjectBase* self, ScriptValue& result, QxObjectBase* function, int32_t argc, ScriptValue* args) {
     if (OwnPointer(function, "[[Call_Script]]")) {
         RunScript(function, self, &result, NewActivation(function), argc, args);
@@ -124,7 +99,7 @@ int32_t JS_CallFunctionValue(QxObjectBase* self, ScriptValue& result, const Scri
 void JS_CallGetter(QxObjectBase* self, ScriptValue& out, const ScriptValue& pair) {
     if (!JS_IsAccessorPair(pair)) return;
     QxObjectBase* getter = PairHalf(pair, 0);
-    if (!getter) return SetUndefined(out);
+    if (!getter) return JS_SetKind(out, VALUE_UNDEFINED);
     CInstance* instance = JS_AsInstance(self);
     if (OwnPointer(getter, "[[Call_Script]]")) {
         // The getter runs with its defining scope itself as its locals: no activation object.
@@ -225,14 +200,12 @@ QxObjectBase* JS_NewAccessorPair(void* getter, void* setter) {
     return pair;
 }
 
-void JS_ReturnUndefined(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) { SetUndefined(result); }
+void JS_ReturnUndefined(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) { JS_SetKind(result, VALUE_UNDEFINED); }
 
 void JS_NoOperation(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
 
 void JS_Boolean_Call(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    const bool b = argc > 0 && JS_ToBoolean(args[0]);
-    result.FreePayload();
-    result = ScriptValue::FromBool(b);
+    JS_SetBool(result, argc > 0 && JS_ToBoolean(args[0]));
 }
 
 void JS_CreateBooleanObject(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {

@@ -13,8 +13,7 @@ class CInstance;
 class QxObjectBase;
 
 bool JS_IsFunctionObject(QxObjectBase* object);
-// The core's JS_IsCallable and JS_CallValue while the model is installed.
-bool JS_IsCallableValue(const ScriptValue& value);
+// The core's JS_CallValue while the model is installed.
 int32_t JS_CallFunctionValue(QxObjectBase* self, ScriptValue& result, const ScriptValue& function, int32_t argc,
                              ScriptValue* args);
 // Calls F with this = `self`: 0, or 2 when a script exception is propagating afterwards.

@@ -1,6 +1,7 @@
 #include "script/JS_Interpreter.h"
 
 #include "core/Object_Base.h"
+#include "core/Value_ObjectModel.h"
 
 namespace {
 
@@ -20,26 +21,21 @@ constexpr JS_InterpreterHooks kDefaults{ExecNothing, PlainScope, NoFrame,    NoE
 
 JS_InterpreterHooks g_hooks = kDefaults;
 
-template <typename F>
-void Keep(F& member, F replacement) {
-    if (replacement) member = replacement;
-}
-
 }  // namespace
 
 void JS_InstallInterpreterHooks(const JS_InterpreterHooks& hooks) {
     g_hooks = kDefaults;
-    Keep(g_hooks.execCode, hooks.execCode);
-    Keep(g_hooks.newScopeObject, hooks.newScopeObject);
-    Keep(g_hooks.currentFrame, hooks.currentFrame);
-    Keep(g_hooks.enclosingFrame, hooks.enclosingFrame);
-    Keep(g_hooks.locals, hooks.locals);
-    Keep(g_hooks.holdLocals, hooks.holdLocals);
-    Keep(g_hooks.callDepth, hooks.callDepth);
-    Keep(g_hooks.tryHooks, hooks.tryHooks);
-    Keep(g_hooks.popCallRecord, hooks.popCallRecord);
-    Keep(g_hooks.stackPosition, hooks.stackPosition);
-    Keep(g_hooks.setProgramCounter, hooks.setProgramCounter);
+    Service_Keep(g_hooks.execCode, hooks.execCode);
+    Service_Keep(g_hooks.newScopeObject, hooks.newScopeObject);
+    Service_Keep(g_hooks.currentFrame, hooks.currentFrame);
+    Service_Keep(g_hooks.enclosingFrame, hooks.enclosingFrame);
+    Service_Keep(g_hooks.locals, hooks.locals);
+    Service_Keep(g_hooks.holdLocals, hooks.holdLocals);
+    Service_Keep(g_hooks.callDepth, hooks.callDepth);
+    Service_Keep(g_hooks.tryHooks, hooks.tryHooks);
+    Service_Keep(g_hooks.popCallRecord, hooks.popCallRecord);
+    Service_Keep(g_hooks.stackPosition, hooks.stackPosition);
+    Service_Keep(g_hooks.setProgramCounter, hooks.setProgramCounter);
 }
 
 const JS_InterpreterHooks& JS_Interpreter() { return g_hooks; }

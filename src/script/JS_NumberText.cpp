@@ -11,6 +11,7 @@
 
 #include "core/Random_Crt.h"
 #include "core/Value_ToNumber.h"
+#include "script/JS_Object.h"
 
 namespace {
 
@@ -31,16 +32,6 @@ struct TextOut {
 };
 
 bool ValidRadix(int32_t radix) { return radix >= 2 && radix <= kMaxRadix; }
-
-void SetReal(ScriptValue& out, double d) {
-    out.FreePayload();
-    out = ScriptValue::FromReal(d);
-}
-
-void SetBool(ScriptValue& out, bool b) {
-    out.FreePayload();
-    out = ScriptValue::FromBool(b);
-}
 
 double ArgumentNumber(int32_t argc, ScriptValue* args) {
     ScopedValue number(ScriptValue::FromReal(0));
@@ -184,13 +175,13 @@ uint32_t Number_ExponentBits(double d) {
 bool Number_SignBitClear(double d) { return !std::signbit(d); }
 
 void JS_IsNaN(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    SetBool(result, std::isnan(ArgumentNumber(argc, args)));
+    JS_SetBool(result, std::isnan(ArgumentNumber(argc, args)));
 }
 
 void JS_IsFinite(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    SetBool(result, (Number_ExponentBits(ArgumentNumber(argc, args)) & 0xFF) == 0);
+    JS_SetBool(result, (Number_ExponentBits(ArgumentNumber(argc, args)) & 0xFF) == 0);
 }
 
 void JS_Math_Random(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    SetReal(result, CRT_Rand() / double(CRT_RAND_MAX));
+    JS_SetReal(result, CRT_Rand() / double(CRT_RAND_MAX));
 }

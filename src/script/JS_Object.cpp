@@ -19,21 +19,6 @@ namespace {
 // A prototype chain that loops back would never end; no chain the model builds is this long.
 constexpr int32_t kLongestChain = 100000;
 
-void SetUnset(ScriptValue& out) {
-    out.FreePayload();
-    out = ScriptValue::OfKind(VALUE_UNSET);
-}
-
-void SetBool(ScriptValue& out, bool b) {
-    out.FreePayload();
-    out = ScriptValue::FromBool(b);
-}
-
-void SetReal(ScriptValue& out, double d) {
-    out.FreePayload();
-    out = ScriptValue::FromReal(d);
-}
-
 bool Absent(const ScriptValue& v) { return v.Kind() == VALUE_UNSET || v.Kind() == VALUE_UNDEFINED; }
 
 // The declared slot that holds the name on this object, or null.
@@ -57,17 +42,6 @@ bool SameText(const ScriptValue& a, const ScriptValue& b) {
     return std::strcmp(x ? x : "", y ? y : "") == 0;
 }
 
-double NumberOf(const ScriptValue& v) {
-    switch (v.Kind()) {
-        case VALUE_INT32:
-            return v.i32;
-        case VALUE_INT64:
-            return double(v.i64);
-        default:
-            return v.real;
-    }
-}
-
 bool DeleteElement(QxObjectBase* object, const char* name, ScriptValue& out) {
     const int64_t index = JS_ElementIndex(name);
     if (index < 0 || !(JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments"))) return false;
@@ -78,7 +52,7 @@ bool DeleteElement(QxObjectBase* object, const char* name, ScriptValue& out) {
         element->FreePayload();
         *element = ScriptValue::OfKind(VALUE_UNDEFINED);
     }
-    SetBool(out, inside);
+    JS_SetBool(out, inside);
     return true;
 }
 
@@ -130,6 +104,32 @@ void OwnPropertyOfArgument(CInstance* self, int32_t argc, ScriptValue* args, Sco
 }  // namespace
 
 // ---- helpers ----
+
+void JS_SetReal(ScriptValue& out, double d) {
+    out.FreePayload();
+    out = ScriptValue::FromReal(d);
+}
+
+void JS_SetBool(ScriptValue& out, bool b) {
+    out.FreePayload();
+    out = ScriptValue::FromBool(b);
+}
+
+void JS_SetKind(ScriptValue& out, uint32_t kind) {
+    out.FreePayload();
+    out = ScriptValue::OfKind(kind);
+}
+
+double JS_NumberOf(const ScriptValue& v) {
+    switch (v.Kind()) {
+        case VALUE_INT32:
+            return v.i32;
+        case VALUE_INT64:
+            return double(v.i64);
+        default:
+            return v.real;
+    }
+}
 
 QxObjectBase* JS_ObjectOf(const ScriptValue& value) {
     const uint32_t kind = value.Kind();
@@ -211,12 +211,12 @@ void JS_CreateObject(ScriptValue& result, CInstance*, CInstance*, int32_t, Scrip
 void JS_GetOwnProperty(QxObjectBase* object, ScriptValue& out, const char* name) {
     bool found = false;
     void* routine = JS_FindInternal(object, "[[GetOwnProperty]]", found);
-    if (!found) return SetUnset(out);
+    if (!found) return JS_SetKind(out, VALUE_UNSET);
     if (routine) reinterpret_cast<JS_GetOwnPropertyRoutine>(routine)(object, out, name);
 }
 
 void JS_GetOwnPropertyDefault(QxObjectBase* object, ScriptValue& out, const char* name) {
-    SetUnset(out);
+    JS_SetKind(out, VALUE_UNSET);
     const ScriptValue* stored = JS_OwnNamed(object, name);
     if (!stored) stored = DeclaredSlot(object, name);
     if (!stored) return;
@@ -230,7 +230,7 @@ void JS_GetOwnPropertyDefault(QxObjectBase* object, ScriptValue& out, const char
 
 // Installed as the core's JS_GetProperty.
 void JS_GetPropertyOnChain(QxObjectBase* object, ScriptValue& out, const char* name) {
-    SetUnset(out);
+    JS_SetKind(out, VALUE_UNSET);
     for (int32_t k = 0; object && k < kLongestChain; ++k, object = JS_PrototypeOf(object)) {
         JS_GetOwnProperty(object, out, name);
         if (out.Kind() != VALUE_UNSET) return;
@@ -266,7 +266,7 @@ int32_t JS_DefineOwnPropertyDefault(QxObjectBase* object, const char* name, cons
     JS_GetOwnProperty(object, *current, name);
     ScopedValue extensibleValue;
     JS_GetProperty(object, *extensibleValue, "[[Extensible]]");
-    const bool extensible = extensibleValue->Kind() != VALUE_UNSET && NumberOf(*extensibleValue) > 0.5;
+    const bool extensible = extensibleValue->Kind() != VALUE_UNSET && JS_NumberOf(*extensibleValue) > 0.5;
     if (Absent(*current)) {
         if (!extensible) return Refuse(throwFlag);
     } else {
@@ -310,10 +310,10 @@ void JS_Delete(QxObjectBase* object, ScriptValue& out, const char* name, bool st
     VariableListNode* node = object->m_pProperties ? object->m_pProperties->FindByName(name) : nullptr;
     ScriptValue* slot = node ? nullptr : DeclaredSlot(object, name);
     const ScriptValue* held = node ? &node->value : slot;
-    if (!held || held->Kind() == VALUE_UNSET) return SetBool(out, true);
+    if (!held || held->Kind() == VALUE_UNSET) return JS_SetBool(out, true);
     if (!(held->flags & VALUE_FLAG_CONFIGURABLE)) {
         if (strict) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
-        return SetBool(out, false);
+        return JS_SetBool(out, false);
     }
     if (node) {
         object->m_pProperties->Remove(node);
@@ -321,14 +321,13 @@ void JS_Delete(QxObjectBase* object, ScriptValue& out, const char* name, bool st
         slot->FreePayload();
         *slot = ScriptValue::OfKind(VALUE_UNSET);
     }
-    SetBool(out, true);
+    JS_SetBool(out, true);
 }
 
 int32_t JS_ToPropertyDescriptor(ScriptValue& out, const ScriptValue& descValue) {
     if (descValue.Kind() != VALUE_OBJECT || !descValue.obj) return 1;
     QxObjectBase* desc = descValue.obj;
-    out.FreePayload();
-    out = ScriptValue::OfKind(VALUE_UNDEFINED);
+    JS_SetKind(out, VALUE_UNDEFINED);
     bool data = false;
     ScopedValue field;
     JS_GetProperty(desc, *field, "value");
@@ -356,11 +355,7 @@ int32_t JS_ToPropertyDescriptor(ScriptValue& out, const ScriptValue& descValue) 
 }
 
 void JS_FromPropertyDescriptor(ScriptValue& out, const ScriptValue& property) {
-    if (Absent(property)) {
-        out.FreePayload();
-        out = ScriptValue::OfKind(VALUE_UNDEFINED);
-        return;
-    }
+    if (Absent(property)) return JS_SetKind(out, VALUE_UNDEFINED);
     QxObjectBase* desc = JS_NewObject();
     if (JS_IsAccessorPair(property)) {
         DefineField(desc, "get", HalfAsObject(property.obj, 0));
@@ -381,7 +376,7 @@ bool JS_SameValue(const ScriptValue& a, const ScriptValue& b) {
         case VALUE_REAL:
         case VALUE_INT32:
         case VALUE_INT64:
-            return NumberOf(a) == NumberOf(b);
+            return JS_NumberOf(a) == JS_NumberOf(b);
         case VALUE_STRING:
             return SameText(a, b);
         case VALUE_UNDEFINED:
@@ -424,24 +419,7 @@ void JS_PutValue(QxObjectBase* object, const char* name, const ScriptValue& valu
     if (!object->IsExtensible()) return;
     ScriptValue* property = object->FindOrCreateProperty(name);
     if (!property) return;
-    switch (value.Kind()) {
-        case VALUE_REAL:
-        case VALUE_BOOL:
-        case VALUE_STRING:
-        case VALUE_ARRAY:
-        case VALUE_PTR:
-        case VALUE_OBJECT:
-        case VALUE_INT32:
-        case VALUE_INT64:
-        case VALUE_ITERATOR:
-        case VALUE_ACCESSOR:
-            property->Assign(value);
-            break;
-        default:  // kinds that carry nothing: the kind alone
-            property->FreePayload();
-            *property = ScriptValue::OfKind(value.Kind());
-            break;
-    }
+    property->Assign(value);  // kinds without a copied payload keep only their kind
     property->flags = flags;
 }
 
@@ -461,23 +439,23 @@ void JS_Object_ValueOf(ScriptValue& result, CInstance* self, CInstance*, int32_t
 void JS_Object_HasOwnProperty(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     ScopedValue property;
     OwnPropertyOfArgument(self, argc, args, property);
-    SetBool(result, property->Kind() != VALUE_UNSET);
+    JS_SetBool(result, property->Kind() != VALUE_UNSET);
 }
 
 void JS_Object_IsPrototypeOf(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
-    if (argc < 1 || args[0].kind != VALUE_OBJECT) return SetReal(result, 0);
+    if (argc < 1 || args[0].kind != VALUE_OBJECT) return JS_SetReal(result, 0);
     QxObjectBase* object = args[0].obj;
     bool found = false;
     for (QxObjectBase* link = JS_PrototypeOf(object); link && !found; link = JS_PrototypeOf(link))
         found = link == JS_Self(self);
-    SetBool(result, found);
+    JS_SetBool(result, found);
 }
 
 void JS_Object_PropertyIsEnumerable(ScriptValue& result, CInstance* self, CInstance*, int32_t argc,
                                     ScriptValue* args) {
     ScopedValue property;
     OwnPropertyOfArgument(self, argc, args, property);
-    SetReal(result, !Absent(*property) && (property->flags & VALUE_FLAG_ENUMERABLE) ? 1 : 0);
+    JS_SetReal(result, !Absent(*property) && (property->flags & VALUE_FLAG_ENUMERABLE) ? 1 : 0);
 }
 
 // ---- definition lists ----

@@ -65,6 +65,13 @@ bool JS_IsPrimitive(const ScriptValue& value);
 // the object is not extensible.
 void JS_PutValue(QxObjectBase* object, const char* name, const ScriptValue& value, uint32_t flags);
 
+// Each replaces a value (its old payload released): a real, a bool, or an empty value of a kind.
+void JS_SetReal(ScriptValue& out, double d);
+void JS_SetBool(ScriptValue& out, bool b);
+void JS_SetKind(ScriptValue& out, uint32_t kind);
+// Reals, bools, int32 and int64 as a double.
+double JS_NumberOf(const ScriptValue& value);
+
 // ---- objects ----
 
 // A plain object with the default internal routines; the result is the object (kind 6).

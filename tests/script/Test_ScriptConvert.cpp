@@ -104,6 +104,24 @@ TEST_F(ScriptConvertTest, NumberTextTable) {
     s.FreePayload();
 }
 
+// Every finite double comes back from its text: random bit patterns, which reach every exponent.
+TEST_F(ScriptConvertTest, NumberTextRoundTrips) {
+    uint64_t state = 0x9E3779B97F4A7C15ull;
+    int32_t checked = 0;
+    for (int32_t k = 0; k < 200000; ++k) {
+        state ^= state << 13, state ^= state >> 7, state ^= state << 17;
+        const double value = std::bit_cast<double>(state);
+        if (!std::isfinite(value)) continue;
+        ScriptValue text = Undefined();
+        ASSERT_EQ(JS_ToString(text, Real(value)), JS_CONVERT_OK);
+        ASSERT_LT(std::strlen(text.GetText()), JS_NUMBER_TEXT_SIZE);
+        ASSERT_EQ(ToNumber(text), value) << Text(text);
+        text.FreePayload();
+        ++checked;
+    }
+    EXPECT_GT(checked, 190000);
+}
+
 TEST_F(ScriptConvertTest, Int32AndUint32Wrap) {
     const struct {
         double value;

@@ -158,10 +158,10 @@ TEST_F(ScriptExceptionTest, ErrorObjectsByConstructor) {
     const struct {
         BuiltinRoutine construct;
         const char* name;
-    } cases[] = {{JS_Error_Construct, "Error"},           {JS_EvalError_Construct, "EvalError"},
-                 {JS_RangeError_Construct, "RangeError"}, {JS_ReferenceError_Construct, "ReferenceError"},
-                 {JS_SyntaxError_Construct, "SyntaxError"}, {JS_TypeError_Construct, "TypeError"},
-                 {JS_URIError_Construct, "URIError"}};
+    } cases[] = {{JS_ErrorConstructor<JS_ERROR>, "Error"},           {JS_ErrorConstructor<JS_EVAL_ERROR>, "EvalError"},
+                 {JS_ErrorConstructor<JS_RANGE_ERROR>, "RangeError"}, {JS_ErrorConstructor<JS_REFERENCE_ERROR>, "ReferenceError"},
+                 {JS_ErrorConstructor<JS_SYNTAX_ERROR>, "SyntaxError"}, {JS_ErrorConstructor<JS_TYPE_ERROR>, "TypeError"},
+                 {JS_ErrorConstructor<JS_URI_ERROR>, "URIError"}};
     for (const auto& c : cases) {
         ScriptValue error = Undefined();
         c.construct(error, nullptr, nullptr, 0, nullptr);
@@ -174,7 +174,7 @@ TEST_F(ScriptExceptionTest, ErrorObjectsByConstructor) {
     }
     ScriptValue text = Str("why");
     ScriptValue error = Undefined();
-    JS_RangeError_Construct(error, nullptr, nullptr, 1, &text);
+    JS_ErrorConstructor<JS_RANGE_ERROR>(error, nullptr, nullptr, 1, &text);
     EXPECT_EQ(MessageOf(error), "why");
     text.FreePayload();
 }
