@@ -8,6 +8,7 @@
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
 #include "core/Variable_Names.h"
+#include "image/Image_Data.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
@@ -170,6 +171,8 @@ const BuiltinRegistration kTable[] = {
 
 void JS_RegisterCompilerSupport() {
     Code_Function_AddAll(kTable);
+    // The header was read just before the families register: its bit 15 is the model's switch.
+    ObjectModel_SetOn(Runner_Image().objectModel);
     JS_StartUp();
 }
 

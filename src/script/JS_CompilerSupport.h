@@ -9,8 +9,9 @@
 
 #include "core/Code_Builtins.h"
 
-// Registers the table in its fixed order (indices are part of compiled code) and starts the
-// model (JS_StartUp): the platform family's last step.
+// Registers the table in its fixed order (indices are part of compiled code), switches the model
+// on or off as the data image's header asks (bit 15 of its info flags) and starts it
+// (JS_StartUp): the platform family's last step.
 void JS_RegisterCompilerSupport();
 
 // Whether a builtin variable of that name belongs to the global scope.

@@ -186,3 +186,25 @@ TEST_F(ScriptExceptionTest, AThrowWithNoFrameAtAllIsUnhandled) {
 }
 
 }  // namespace
+
+namespace {
+
+// A thrown error object may be held by nothing but the exception state: the collector keeps it.
+TEST_F(ScriptExceptionTest, TheCollectorKeepsTheThrownValueAndTheStandardObjects) {
+    FakeVM::current = &outer;
+    Hook(4, -1);
+    JS_ThrowTypeError("kept");
+    QxObjectBase* error = JS_ExceptionValue().obj;
+    QxObjectBase* prototype = JS_NewObject();
+    JS_Standard().objectPrototype = prototype;
+    QxObjectBase* garbage = JS_NewObject();
+    const int32_t garbageIndex = garbage->m_gcIndex;
+    QxObjectBase_CollectGarbage();
+    EXPECT_GE(error->m_gcIndex, 0);
+    EXPECT_EQ(GCObjectTable::Get(error->m_gcIndex), error);
+    EXPECT_GE(prototype->m_gcIndex, 0);
+    EXPECT_NE(GCObjectTable::Get(garbageIndex), garbage);
+    EXPECT_EQ(MessageOf(JS_ExceptionValue()), "kept");
+}
+
+}  // namespace
