@@ -9,6 +9,8 @@ packages=(
   libclang-rt-14-dev
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libvorbisidec-dev libogg-dev libmpg123-dev libzip-dev libjson-c-dev
+  # The script object model's white-space test and case mappings read Unicode categories.
+  libutf8proc-dev
   libsdl2-dev libepoxy-dev libcurl4-openssl-dev libssl-dev libbox2d-dev libffi-dev
   # TrueType tests draw text in a font every machine has.
   fonts-dejavu-core

@@ -1,16 +1,40 @@
-// STAND-IN for the object model's services; see the header.
 #include "core/Value_ObjectModel.h"
 
 #include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
 
-void JS_GetProperty(QxObjectBase*, ScriptValue& out, const char*) {
+namespace {
+
+void NoProperty(QxObjectBase*, ScriptValue& out, const char*) {
     out.FreePayload();
-    out.kind = VALUE_UNSET;
+    out = ScriptValue::OfKind(VALUE_UNSET);
+}
+
+bool NoFunctions(QxObjectBase*) { return false; }
+
+int32_t CallNothing(QxObjectBase*, ScriptValue&, const ScriptValue& function, int32_t, ScriptValue*) {
+    return function.Kind() == VALUE_OBJECT ? 0 : 1;
+}
+
+int32_t NoPrimitive(ScriptValue&, const ScriptValue&, int32_t) { return 1; }
+
+// The ASCII white space of the C library, the answer without the model's Unicode tables.
+bool AsciiWhiteSpace(uint32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+
+constexpr ObjectModelServices kDefaults{NoProperty, NoFunctions, CallNothing, NoPrimitive, AsciiWhiteSpace};
+
+ObjectModelServices g_services = kDefaults;
+
+}  // namespace
+
+void JS_GetProperty(QxObjectBase* object, ScriptValue& out, const char* name) {
+    g_services.getProperty(object, out, name);
 }
 
 bool JS_IsCallable(const ScriptValue& value) {
     switch (value.Kind()) {
-        case VALUE_OBJECT:  // only function objects are callable, and none exist
+        case VALUE_OBJECT:
+            return value.obj && g_services.isFunctionObject(value.obj);
         case VALUE_REAL:
         case VALUE_STRING:
         case VALUE_UNDEFINED:
@@ -26,6 +50,26 @@ bool JS_IsCallable(const ScriptValue& value) {
     }
 }
 
-void JS_CallValue(QxObjectBase*, ScriptValue&, const ScriptValue&, int32_t, ScriptValue*) {}
+int32_t JS_CallValue(QxObjectBase* self, ScriptValue& result, const ScriptValue& function, int32_t argc,
+                     ScriptValue* args) {
+    return g_services.callValue(self, result, function, argc, args);
+}
 
-bool JS_ClaimTextVisit(QxObjectBase*, int32_t, int32_t) { return false; }
+bool JS_ClaimTextVisit(QxObjectBase* object, int32_t topStamp, int32_t stamp) {
+    if (!object || object->m_textVisitStamp >= topStamp) return false;
+    object->m_textVisitStamp = stamp;
+    return true;
+}
+
+void ObjectModel_InstallServices(const ObjectModelServices& services) {
+    g_services = kDefaults;
+    Service_Keep(g_services.getProperty, services.getProperty);
+    Service_Keep(g_services.isFunctionObject, services.isFunctionObject);
+    Service_Keep(g_services.callValue, services.callValue);
+    Service_Keep(g_services.toPrimitive, services.toPrimitive);
+    Service_Keep(g_services.isWhiteSpace, services.isWhiteSpace);
+}
+
+const ObjectModelServices& ObjectModel_Services() { return g_services; }
+
+void ObjectModel_ResetServices() { g_services = kDefaults; }

@@ -1,5 +1,7 @@
-// STAND-IN for the object model's number conversion; see the header.
 #include "core/Value_ToNumber.h"
+
+#include "core/UTF8_Text.h"
+#include "core/Value_ObjectModel.h"
 
 #include <bit>
 #include <cmath>
@@ -10,12 +12,17 @@
 namespace {
 const double kNaN = std::bit_cast<double>(uint64_t(0x7FFFFFFFFFFFFFFF));
 
-bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
+// White space is read a character at a time, as a code point, so that Unicode spaces count.
 const char* SkipSpace(const char* p) {
-    while (IsSpace(*p)) ++p;
-    return p;
+    bool (*isWhiteSpace)(uint32_t) = ObjectModel_Services().isWhiteSpace;
+    for (;;) {
+        const char* next = p;
+        const uint16_t c = UTF8_DecodeChar(next);
+        if (c == 0 || !isWhiteSpace(c)) return p;
+        p = next;
+    }
 }
 
 int32_t HexDigit(char c) {
@@ -110,8 +117,13 @@ int32_t JS_ToNumber(ScriptValue& out, const ScriptValue& value) {
         case VALUE_STRING:
             SetReal(out, ParseNumber(value.GetText()));
             break;
-        case VALUE_OBJECT:
-            return JS_CONVERT_FAILED;
+        case VALUE_OBJECT: {
+            // The number hint is the real kind's number; a primitive never converts further.
+            ScopedValue primitive(ScriptValue::OfKind(VALUE_UNDEFINED));
+            const int32_t code = ObjectModel_Services().toPrimitive(*primitive, value, VALUE_REAL);
+            if (code != JS_CONVERT_OK) return code;
+            return primitive->Kind() == VALUE_OBJECT ? JS_CONVERT_FAILED : JS_ToNumber(out, *primitive);
+        }
         default:
             break;
     }

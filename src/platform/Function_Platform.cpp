@@ -11,6 +11,7 @@
 #include "platform/Achievement_Cache.h"
 #include "platform/Function_PlatformRoutines.h"
 #include "platform/Platform_Layer.h"
+#include "script/JS_CompilerSupport.h"
 
 namespace {
 
@@ -552,6 +553,7 @@ void InitTarrowFunctions() {
     Code_Function_AddAll(kBeforeDigests);
     Function_Digest_Init();
     Code_Function_AddAll(kAfterDigests);
+    JS_RegisterCompilerSupport();
 }
 
 void InitWin8Functions() { Code_Function_AddAll(kWin8Names); }

@@ -107,14 +107,13 @@ void VM_ResetState() {
 
 void VM_SetExtensionCall(VMExtensionCall call) { g_vm.extensionCall = call; }
 
+void VM_InstallModelHooks();  // VM_ModelHooks.cpp
+
 void VM_Init() {
     VM_ResetState();
+    VM_InstallModelHooks();
     const DataImage& image = Runner_Image();
     if (!image.codePresent || image.codeCount == 0 || Runner_IsCompiledMode()) return;
-    if (image.objectModel) {
-        out_printf("The game's bytecode needs the script object model, which this runner does not have yet\n");
-        return;
-    }
     ReadStrings();
     FindArgumentVariables();
     g_vm.localCount = CodeChunks().localCount;

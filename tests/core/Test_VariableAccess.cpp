@@ -270,6 +270,17 @@ TEST_F(VariableTest, InstancesWithPropertyTablesKeepVariablesThere) {
 
 void ShowMessage(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {}
 
+// The two halves of an accessor pair on the scope chain, as a builtin variable's would be.
+double g_accessorStore = 0;
+bool AccessorGet(CInstance*, int32_t, ScriptValue* out) {
+    *out = ScriptValue::FromReal(77);
+    return true;
+}
+bool AccessorSet(CInstance*, int32_t, ScriptValue* value) {
+    g_accessorStore = value->real;
+    return true;
+}
+
 TEST_F(VariableTest, GlobalSlotsKeepTheirFlags) {
     QxObjectBase* global = MakeGlobalObject(4);
     ScriptValue value = Real(2);
@@ -402,15 +413,14 @@ TEST_F(VariableTest, ScopeChain) {
     EXPECT_EQ(inner->m_slots[3].flags, 7u);
 
     // Accessor pairs are called, not read or overwritten.
-    QxObjectBase* pair = QxObjectBase_Create(2, VALUE_UNDEFINED, true);
-    pair->m_objectKind = OBJECT_KIND_ACCESSOR;
-    pair->m_slots[0] = Real(77);
+    QxObjectBase* pair =
+        JS_NewAccessorPair(reinterpret_cast<void*>(&AccessorGet), reinterpret_cast<void*>(&AccessorSet));
     inner->m_slots[3] = ScriptValue::OfKind(VALUE_OBJECT);
     inner->m_slots[3].obj = pair;
     EXPECT_TRUE(Variable_ScopeGet(100003, ARRAY_INDEX_NONE, out));
     EXPECT_EQ(out.real, 77);
     EXPECT_TRUE(Variable_ScopeSet(100003, ARRAY_INDEX_NONE, value));
-    EXPECT_EQ(pair->m_slots[1].real, 30);
+    EXPECT_EQ(g_accessorStore, 30);
     EXPECT_EQ(inner->m_slots[3].obj, pair);
 
     // Deleting: only configurable values; a miss counts as done.

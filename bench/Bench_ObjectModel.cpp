@@ -1,0 +1,155 @@
+// The script object model's hot paths beside Lua 5.4's: a property read and write on an object of
+// ten properties, a read found three prototypes up, and calls through function values. Each
+// iteration makes kOps operations, so the items rate is operations per second; the Lua batches
+// are Lua loops, so they include Lua's own loop instructions. Medians of five runs; the last line
+// gives each model figure over Lua's.
+#include <benchmark/benchmark.h>
+
+#include <lua.hpp>
+
+#include <cstdint>
+#include <string>
+
+#include "Bench_Report.h"
+#include "core/Object_Base.h"
+#include "core/Object_VariableList.h"
+#include "script/JS_Object.h"
+#include "script/JS_Standard.h"
+
+namespace {
+
+constexpr int32_t kOps = 1000;
+
+void StartModel() {
+    JS_ResetState();
+    ObjectBase_ResetState();
+    VariableList_ResetState();
+    ObjectModel_SetOn(true);
+    JS_StartUp();
+}
+
+QxObjectBase* TenProperties() {
+    QxObjectBase* object = JS_NewObject();
+    for (int32_t k = 0; k < 10; ++k)
+        JS_PutValue(object, ("p" + std::to_string(k)).c_str(), ScriptValue::FromReal(k), JS_FLAGS_ALL);
+    return object;
+}
+
+__attribute__((noinline)) void AddOne(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result.kind = VALUE_REAL;
+    result.real = args[0].real + 1;
+}
+
+void BM_ModelGetPut(benchmark::State& state) {
+    StartModel();
+    QxObjectBase* object = TenProperties();
+    ScriptValue read = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (auto _ : state) {
+        for (int32_t k = 0; k < kOps; ++k) {
+            JS_GetValue(object, read, "p5");
+            JS_PutValue(object, "p7", ScriptValue::FromReal(k), JS_FLAGS_ALL);
+            benchmark::DoNotOptimize(read.real);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+}
+
+void BM_ModelPrototypeLookup(benchmark::State& state) {
+    StartModel();
+    QxObjectBase* top = TenProperties();
+    QxObjectBase* middle = JS_NewObject();
+    QxObjectBase* lower = JS_NewObject();
+    QxObjectBase* object = JS_NewObject();
+    JS_SetPrototype(middle, top);
+    JS_SetPrototype(lower, middle);
+    JS_SetPrototype(object, lower);
+    ScriptValue read = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (auto _ : state) {
+        for (int32_t k = 0; k < kOps; ++k) {
+            JS_GetValue(object, read, "p3");
+            benchmark::DoNotOptimize(read.real);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+}
+
+void BM_ModelCallValue(benchmark::State& state) {
+    StartModel();
+    QxObjectBase* function = JS_NewObject();
+    function->AddPointerProperty("[[Call_Cpp]]", reinterpret_cast<void*>(&AddOne), 0);
+    const ScriptValue value = JS_ObjectValue(function);
+    ScriptValue arg = ScriptValue::FromReal(0);
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (auto _ : state) {
+        for (int32_t k = 0; k < kOps; ++k) {
+            arg.real = k;
+            JS_CallValue(nullptr, result, value, 1, &arg);
+            benchmark::DoNotOptimize(result.real);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+}
+
+// Runs the chunk, whose global `batch(n)` is then timed.
+void LuaBatch(benchmark::State& state, const char* chunk) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (luaL_dostring(L, chunk) != LUA_OK) {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    for (auto _ : state) {
+        lua_getglobal(L, "batch");
+        lua_pushinteger(L, kOps);
+        lua_call(L, 1, 1);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+    lua_close(L);
+}
+
+void BM_LuaGetPut(benchmark::State& state) {
+    LuaBatch(state,
+             "local t = {p0=0,p1=1,p2=2,p3=3,p4=4,p5=5,p6=6,p7=7,p8=8,p9=9}\n"
+             "function batch(n) local r = 0 for k = 1, n do r = t.p5 t.p7 = k end return r end");
+}
+
+void BM_LuaPrototypeLookup(benchmark::State& state) {
+    LuaBatch(state,
+             "local top = {p0=0,p1=1,p2=2,p3=3,p4=4,p5=5,p6=6,p7=7,p8=8,p9=9}\n"
+             "local middle = setmetatable({}, {__index = top})\n"
+             "local lower = setmetatable({}, {__index = middle})\n"
+             "local o = setmetatable({}, {__index = lower})\n"
+             "function batch(n) local r = 0 for k = 1, n do r = o.p3 end return r end");
+}
+
+void BM_LuaClosureCall(benchmark::State& state) {
+    LuaBatch(state,
+             "local function addOne(x) return x + 1 end\n"
+             "local f = addOne\n"
+             "function batch(n) local r = 0 for k = 1, n do r = f(k) end return r end");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ModelGetPut);
+BENCHMARK(BM_LuaGetPut);
+BENCHMARK(BM_ModelPrototypeLookup);
+BENCHMARK(BM_LuaPrototypeLookup);
+BENCHMARK(BM_ModelCallValue);
+BENCHMARK(BM_LuaClosureCall);
+
+int main(int argc, char** argv) {
+    Bench_MedianReporter reporter;
+    Bench_Run(argc, argv, reporter);
+    const auto& ns = reporter.nanoseconds;
+    Bench_PrintRatios("object model's time over Lua 5.4's",
+                      {{"get and put", Bench_Ratio(ns, "BM_ModelGetPut", "BM_LuaGetPut")},
+                       {"3-deep prototype read", Bench_Ratio(ns, "BM_ModelPrototypeLookup", "BM_LuaPrototypeLookup")},
+                       {"call through a function value", Bench_Ratio(ns, "BM_ModelCallValue", "BM_LuaClosureCall")}});
+    JS_ResetState();
+    ObjectBase_ResetState();
+    return 0;
+}
