@@ -86,6 +86,23 @@ TEST_F(ParticleDrawing, AShapeIsTwoTrianglesAroundItsTruncatedCentre) {
     }
 }
 
+TEST_F(ParticleDrawing, AlphaIsTruncatedAndHeldToAByte) {
+    const int32_t ps = Particle_SystemCreate();
+    const struct Case {
+        float alpha;
+        uint32_t byte;
+    } cases[] = {{0.5f, 0x7F}, {0.999f, 0xFE}, {1.5f, 0xFF}, {-1, 0}, {NAN, 0}};
+    for (const Case& c : cases) {
+        const int32_t t = StillType(kSquare, 0x000000, 1);
+        ParticleType_SetAlpha1(t, c.alpha);
+        Particle_CreateParticles(ps, 0, 0, t, 1);
+    }
+    ParticleSystem_Render(ps);
+    const std::vector<DrawnVertex> v = Vertices();
+    ASSERT_EQ(v.size(), 6 * std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(v[6 * i].colour, cases[i].byte << 24) << cases[i].alpha;
+}
+
 TEST_F(ParticleDrawing, ATurnedShapeTurnsItsCornersAboutTheCentre) {
     const int32_t ps = Particle_SystemCreate();
     const int32_t t = StillType(kSquare, 0xFFFFFF, 1);
