@@ -95,7 +95,7 @@ struct Call {
     float f;
     int32_t Type(int32_t base) const { return g_effects.types[size_t(base + size)]; }
     // Steps scaled to the speed, to the nearest integer (ties to even).
-    int32_t Life(float steps) const { return static_cast<int32_t>(std::nearbyint(steps / f)); }
+    int32_t Life(float steps) const { return Value_RealToInt32(std::nearbyint(steps / f)); }
     void SetLife(int32_t type, float min, float max) const { ParticleType_SetLife(type, Life(min), Life(max)); }
     void Make(int32_t type, float px, float py, int32_t number) const {
         Particle_CreateParticlesColour(system, px, py, type, colour, number);
@@ -203,7 +203,7 @@ void Cloud(const Call& c) {
 void Weather(const Call& c, int32_t t, float lifeShare, float left, int32_t number) {
     float width = 0, height = 0;
     RoomSize(width, height);
-    const auto life = static_cast<int32_t>(std::nearbyint(height * lifeShare / c.f));
+    const int32_t life = Value_RealToInt32(std::nearbyint(height * lifeShare / c.f));
     ParticleType_SetLife(t, life, life);
     for (int32_t n = number; n > 0; --n) {
         const auto py = static_cast<float>(Random_Real(20) - 30);

@@ -1,8 +1,8 @@
 // Drawing a particle system: shapes as textured quads straight into the vertex batch, sprites
 // through the sprite's own drawing, with additive blending switched only where consecutive
 // particles differ.
-#include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "assets/Particle_Main.h"
 #include "assets/Sprite_Resource.h"
@@ -19,11 +19,12 @@ constexpr float kDegrees = 0.017453292f;
 
 float Triangle(float t) { return (t > 2 ? 4 - t : t) - 1; }
 
-// 0xAARRGGBB from a 0xBBGGRR colour and an alpha real.
+// 0xAARRGGBB from a 0xBBGGRR colour and an alpha real (truncated, held to 0..255, NaN as 0).
 uint32_t VertexColour(int32_t colour, float alpha) {
-    const float a = std::clamp(std::trunc(alpha * 255), 0.0f, 255.0f);
+    const float scaled = alpha * 255;
+    const uint32_t a = scaled >= 255 ? 255 : scaled >= 1 ? static_cast<uint32_t>(scaled) : 0;
     const auto c = static_cast<uint32_t>(colour);
-    return static_cast<uint32_t>(a) << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
+    return a << 24 | (c & 0xFF) << 16 | (c & 0xFF00) | (c >> 16 & 0xFF);
 }
 
 // The drawn angle and size: the stored ones with their wiggles, the angle along the direction
@@ -63,7 +64,7 @@ void DrawShape(const Particle& p, const ParticleType& t, DeviceTexture* texture,
 
 int32_t SpriteFrame(const Particle& p, const ParticleType& t, int32_t frames) {
     if (!t.animate) return p.frameOffset;
-    if (t.stretch) return (p.life > 0 ? frames * p.age / p.life : 0) + p.frameOffset;
+    if (t.stretch) return static_cast<int32_t>(p.life > 0 ? int64_t(frames) * p.age / p.life : 0) + p.frameOffset;
     return p.frameOffset + p.age;
 }
 

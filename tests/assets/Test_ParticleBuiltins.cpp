@@ -13,6 +13,7 @@
 #include "assets/Function_Draw.h"
 #include "assets/Particle_Main.h"
 #include "common/Test_BuiltinCall.h"
+#include "common/Test_Registry.h"
 #include "core/Code_Builtins.h"
 #include "core/Random_Well512.h"
 #include "core/Timing_Clock.h"
@@ -77,25 +78,36 @@ std::vector<Particle> ParticlesOf(int32_t ps) {
 }
 
 TEST_F(ParticleBuiltins, SixtyOneNamesRegisterInOrderWithTheirArgumentCounts) {
-    std::vector<std::string> names;
-    for (int32_t i = 0;; ++i) {
-        const char* name = nullptr;
-        BuiltinRoutine routine = nullptr;
-        int32_t argc = 0;
-        uint8_t flag = 0;
-        Code_Function_GetInfo(i, name, routine, argc, flag);
-        if (!name) break;
-        names.push_back(name);
-        EXPECT_EQ(flag, 1) << name;
-        if (names.back() == "part_emitter_region") EXPECT_EQ(argc, 8);
-        if (names.back() == "part_type_colour") EXPECT_EQ(argc, 4);
+    const struct Name {
+        const char* name;
+        int32_t argc;
+    } names[] = {
+        {"part_type_create", 0}, {"part_type_destroy", 1}, {"part_type_exists", 1}, {"part_type_clear", 1},
+        {"part_type_shape", 2}, {"part_type_sprite", 5}, {"part_type_size", 5}, {"part_type_scale", 3},
+        {"part_type_life", 3}, {"part_type_step", 3}, {"part_type_death", 3}, {"part_type_speed", 5},
+        {"part_type_direction", 5}, {"part_type_orientation", 6}, {"part_type_gravity", 3},
+        {"part_type_color_mix", 3}, {"part_type_colour_mix", 3}, {"part_type_color_rgb", 7},
+        {"part_type_colour_rgb", 7}, {"part_type_color_hsv", 7}, {"part_type_colour_hsv", 7},
+        {"part_type_color1", 2}, {"part_type_colour1", 2}, {"part_type_color2", 3}, {"part_type_colour2", 3},
+        {"part_type_color3", 4}, {"part_type_color", 4}, {"part_type_colour3", 4}, {"part_type_colour", 4},
+        {"part_type_alpha1", 2}, {"part_type_alpha2", 3}, {"part_type_alpha3", 4}, {"part_type_alpha", 4},
+        {"part_type_blend", 2}, {"part_system_create", 0}, {"part_system_destroy", 1}, {"part_system_exists", 1},
+        {"part_system_clear", 1}, {"part_system_draw_order", 2}, {"part_system_depth", 2},
+        {"part_system_position", 3}, {"part_system_automatic_update", 2}, {"part_system_automatic_draw", 2},
+        {"part_system_update", 1}, {"part_system_drawit", 1}, {"part_particles_create", 5},
+        {"part_particles_create_color", 6}, {"part_particles_create_colour", 6}, {"part_particles_clear", 1},
+        {"part_particles_count", 1}, {"part_emitter_create", 1}, {"part_emitter_destroy", 2},
+        {"part_emitter_destroy_all", 1}, {"part_emitter_exists", 2}, {"part_emitter_clear", 2},
+        {"part_emitter_region", 8}, {"part_emitter_burst", 4}, {"part_emitter_stream", 4},
+        {"effect_create_below", 5}, {"effect_create_above", 5}, {"effect_clear", 0},
+    };
+    ASSERT_EQ(std::size(names), 61u);
+    for (size_t i = 0; i < std::size(names); ++i) {
+        const qxtest::BuiltinEntry entry = qxtest::FindBuiltin(names[i].name);
+        EXPECT_EQ(entry.index, int32_t(i)) << names[i].name;
+        EXPECT_EQ(entry.argCount, names[i].argc) << names[i].name;
+        EXPECT_EQ(entry.flag, 1) << names[i].name;
     }
-    ASSERT_EQ(names.size(), 61u);
-    EXPECT_EQ(names.front(), "part_type_create");
-    EXPECT_EQ(names[15], "part_type_color_mix");
-    EXPECT_EQ(names[34], "part_system_create");
-    EXPECT_EQ(names[50], "part_emitter_create");
-    EXPECT_EQ(names.back(), "effect_clear");
 }
 
 TEST_F(ParticleBuiltins, ExistenceCountsAndMissingIndices) {

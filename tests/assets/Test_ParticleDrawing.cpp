@@ -86,6 +86,23 @@ TEST_F(ParticleDrawing, AShapeIsTwoTrianglesAroundItsTruncatedCentre) {
     }
 }
 
+TEST_F(ParticleDrawing, AlphaIsTruncatedAndHeldToAByte) {
+    const int32_t ps = Particle_SystemCreate();
+    const struct Case {
+        float alpha;
+        uint32_t byte;
+    } cases[] = {{0.5f, 0x7F}, {0.999f, 0xFE}, {1.5f, 0xFF}, {-1, 0}, {NAN, 0}};
+    for (const Case& c : cases) {
+        const int32_t t = StillType(kSquare, 0x000000, 1);
+        ParticleType_SetAlpha1(t, c.alpha);
+        Particle_CreateParticles(ps, 0, 0, t, 1);
+    }
+    ParticleSystem_Render(ps);
+    const std::vector<DrawnVertex> v = Vertices();
+    ASSERT_EQ(v.size(), 6 * std::size(cases));
+    for (size_t i = 0; i < std::size(cases); ++i) EXPECT_EQ(v[6 * i].colour, cases[i].byte << 24) << cases[i].alpha;
+}
+
 TEST_F(ParticleDrawing, ATurnedShapeTurnsItsCornersAboutTheCentre) {
     const int32_t ps = Particle_SystemCreate();
     const int32_t t = StillType(kSquare, 0xFFFFFF, 1);
@@ -276,6 +293,31 @@ TEST_F(ParticlePixels, AdditiveParticlesAddUpWhileNormalOnesCoverWithTheirAlpha)
         } else {
             EXPECT_EQ(got, p.expected) << p.what << std::hex << " got " << got;
         }
+    }
+}
+
+// Each shape at size 1 (64 x 64) along the screen, in white: ink where the shape has it and none
+// where it has none, checked at a point of each; kept as a screenshot of all fourteen.
+TEST_F(ParticlePixels, TheFourteenShapesDrawFromTheirImages) {
+    const int32_t ps = Particle_SystemCreate();
+    for (int32_t shape = 0; shape < PARTICLE_SHAPES; ++shape)
+        Particle_CreateParticles(ps, float(40 + 80 * (shape % 7)), float(50 + 120 * (shape / 7)),
+                                 StillType(shape, 0xFFFFFF, 1), 1);
+    ParticleSystem_Render(ps);
+    const std::vector<uint32_t> screen = Screen();
+    qxtest::KeepScreenshot("particle_shapes", screen, assettest::kWidth, assettest::kHeight);
+    // (shape, offset from its centre, inked there)
+    const struct Case {
+        int32_t shape, dx, dy;
+        bool ink;
+    } cases[] = {{0, 0, 0, true},   {0, 3, 0, false},  {1, 0, 0, true},   {1, 27, 27, false}, {2, 27, 27, true},
+                 {3, 20, 0, true},  {3, 0, 5, false},  {4, 0, -20, true}, {5, 0, 0, false},  {5, 28, 0, true},
+                 {6, 0, 0, false},  {6, 23, 0, true},  {7, 0, 0, true},   {8, 0, 0, true},   {9, 20, 0, true},
+                 {9, 15, 15, false}, {10, 0, 0, true}, {11, 0, 0, true},  {12, 0, 0, true},  {13, 15, 0, true},
+                 {13, 0, -15, false}};
+    for (const Case& c : cases) {
+        const int32_t x = 40 + 80 * (c.shape % 7) + c.dx, y = 50 + 120 * (c.shape / 7) + c.dy;
+        EXPECT_EQ(At(screen, x, y) != assettest::kBlack, c.ink) << "shape " << c.shape << " at " << c.dx << ", " << c.dy;
     }
 }
 
