@@ -144,8 +144,9 @@ SpriteLoadOptions FileOptions(Args args, int32_t first, bool precise) {
 SPRITE_ROUTINE(F_SpriteAdd) { Real(result, Sprite_Add(Arg_GetString(args, 0), FileOptions(args, 1, false))); }
 
 SPRITE_ROUTINE(F_SpriteReplace) {
-    const int32_t index = Arg_GetInt32(args, 0);
-    if (argc != 7 || !Sprite_IsValid(index)) return Real(result, -1);
+    // Another count of arguments than the seven registered does nothing.
+    const int32_t index = argc == 7 ? Arg_GetInt32(args, 0) : -1;
+    if (!Sprite_IsValid(index)) return Real(result, -1);
     Result_SetBool(result, Sprite_Replace(index, Arg_GetString(args, 1), FileOptions(args, 2, true)));
 }
 
