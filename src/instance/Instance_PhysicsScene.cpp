@@ -14,7 +14,6 @@ void AttachWorld(CPhysicsWorld* world) {
 }
 int32_t RoomSpeed() { return World_Current ? World_Current->speed : 0; }
 CPhysicsObject** BodyField(CInstance* instance) { return &instance->m_pPhysicsObject; }
-int32_t InstanceId(const CInstance* instance) { return instance->id; }
 
 bool ObjectInstances(int32_t object, bool liveOnly, std::vector<CInstance*>& out) {
     const CObject* found = Object_FindByIndex(object);
@@ -42,7 +41,6 @@ void Instance_InstallPhysicsScene() {
     scene.attachWorld = AttachWorld;
     scene.roomSpeed = RoomSpeed;
     scene.bodyField = BodyField;
-    scene.instanceId = InstanceId;
     scene.findById = Instance_FindById;
     scene.objectInstances = ObjectInstances;
     scene.roomInstances = RoomInstances;

@@ -95,8 +95,6 @@ CPhysicsObject* PhysicsFn_BodyOf(CInstance* instance) {
     return object && object->Body() ? object : nullptr;
 }
 
-int32_t PhysicsFn_IdOf(const CInstance* instance) { return instance && g_scene.instanceId ? g_scene.instanceId(instance) : -1; }
-
 CInstance* PhysicsFn_FindById(int32_t id) { return g_scene.findById ? g_scene.findById(id) : nullptr; }
 
 CInstance* PhysicsFn_FirstOf(int32_t object) {

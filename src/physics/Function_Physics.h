@@ -28,7 +28,6 @@ CPhysicsWorld* PhysicsFn_World();
 CPhysicsWorld* PhysicsFn_NeedWorld(const char* message = PHYSICS_NO_WORLD);
 // The instance's physics object when it has a body; null for no instance.
 CPhysicsObject* PhysicsFn_BodyOf(CInstance* instance);
-int32_t PhysicsFn_IdOf(const CInstance* instance);
 CInstance* PhysicsFn_FindById(int32_t id);
 // The first of the object's instances, destroyed or not; null when there is none.
 CInstance* PhysicsFn_FirstOf(int32_t object);

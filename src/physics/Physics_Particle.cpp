@@ -284,12 +284,21 @@ void PhysicsParticleSystem::Reorder(const std::vector<int32_t>& order) {
 }
 
 void PhysicsParticleSystem::RemoveZombies() {
+    const bool any = std::any_of(m_flags.begin(), m_flags.end(), [](uint32_t f) { return f & PHYSICS_PARTICLE_ZOMBIE; });
+    if (!any) {
+        RemoveEmptyGroups();
+        return;
+    }
     std::vector<int32_t> order;
     order.reserve(size_t(Count()));
     for (int32_t i = 0; i < Count(); ++i)
         if (!(m_flags[size_t(i)] & PHYSICS_PARTICLE_ZOMBIE)) order.push_back(i);
-    if (int32_t(order.size()) != Count()) Reorder(order);
-    // Emptied groups go too, unless they may stay empty.
+    Reorder(order);
+    RemoveEmptyGroups();
+}
+
+// Emptied groups go, unless they may stay empty.
+void PhysicsParticleSystem::RemoveEmptyGroups() {
     for (auto& group : m_groups)
         if (group && group->count == 0 && group->destroyAutomatically && !(group->flags & PHYSICS_GROUP_CAN_BE_EMPTY))
             group.reset();

@@ -143,6 +143,13 @@ private:
         float weight;
         b2Vec2 normal;  // from the particle into the fixture
     };
+    // A particle's grid cell, for finding neighbours.
+    struct Proxy {
+        uint64_t key;
+        int32_t index;
+        int32_t x, y;
+        bool operator<(const Proxy& other) const { return key < other.key; }
+    };
     struct Pair {
         int32_t a, b;
         float length;
@@ -159,7 +166,8 @@ private:
     // Keeps the particles in `order` (old indices), in that order, and mends the groups and pairs.
     void Reorder(const std::vector<int32_t>& order);
     void RemoveZombies();
-    void FindContacts(int32_t first, int32_t end, std::vector<Contact>& out) const;
+    void RemoveEmptyGroups();
+    void FindContacts(int32_t first, int32_t end, std::vector<Contact>& out);
     void FindBodyContacts(b2World& world);
     void ApplyForces(const b2World& world, float dt);
     void SolvePairs(float dt);
@@ -183,6 +191,7 @@ private:
     std::vector<std::unique_ptr<PhysicsParticleGroup>> m_groups;
     std::vector<Pair> m_pairs;
     // The step's scratch, kept between steps for its storage.
+    std::vector<Proxy> m_proxies;
     std::vector<Contact> m_contacts;
     std::vector<BodyContact> m_bodyContacts;
     std::vector<float> m_weights;

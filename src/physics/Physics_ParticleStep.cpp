@@ -33,13 +33,6 @@ uint64_t Key(int32_t x, int32_t y) {
     return uint64_t(uint32_t(y) ^ 0x80000000u) << 32 | uint64_t(uint32_t(x) ^ 0x80000000u);
 }
 
-struct Proxy {
-    uint64_t key;
-    int32_t index;
-    int32_t x, y;
-    bool operator<(const Proxy& other) const { return key < other.key; }
-};
-
 // The fixtures whose boxes meet a box, sensors left out.
 class FixtureQuery : public b2QueryCallback {
 public:
@@ -110,12 +103,12 @@ void ForEachTouch(b2World& world, FixtureQuery& query, const b2Vec2& p, float ra
 
 }  // namespace
 
-void PhysicsParticleSystem::FindContacts(int32_t first, int32_t end, std::vector<Contact>& out) const {
+void PhysicsParticleSystem::FindContacts(int32_t first, int32_t end, std::vector<Contact>& out) {
     out.clear();
     const float diameter = 2 * m_radius;
     const float inverse = 1.0f / diameter;
-    std::vector<Proxy> proxies;
-    proxies.reserve(size_t(end - first));
+    std::vector<Proxy>& proxies = m_proxies;
+    proxies.clear();
     for (int32_t i = first; i < end; ++i) {
         const int32_t x = Cell(m_positions[size_t(i)].x, inverse), y = Cell(m_positions[size_t(i)].y, inverse);
         proxies.push_back({Key(x, y), i, x, y});

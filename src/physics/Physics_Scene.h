@@ -19,7 +19,6 @@ struct PhysicsScene {
     int32_t (*roomSpeed)() = nullptr;
     // The instance's physics-object field.
     CPhysicsObject** (*bodyField)(CInstance* instance) = nullptr;
-    int32_t (*instanceId)(const CInstance* instance) = nullptr;
     CInstance* (*findById)(int32_t id) = nullptr;
     // The instances of the object and of the objects below it, in list order; with `liveOnly`,
     // without those marked for destruction or deactivated. False when there is no such object.
