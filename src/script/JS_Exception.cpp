@@ -86,9 +86,13 @@ void JS_UnwindException() {
     for (JS_Frame* frame = vm.currentFrame(); frame; frame = vm.enclosingFrame(frame)) {
         int64_t position = vm.stackPosition(frame);
         TryHook** head = vm.tryHooks(frame);
-        while (vm.callDepth(frame) >= 1 && !(head && *head)) {
+        // A record that will not pop (an interpreter without records to pop) ends the walk.
+        for (int32_t depth = vm.callDepth(frame); depth >= 1 && !(head && *head);) {
             position = vm.popCallRecord(frame);
             head = vm.tryHooks(frame);
+            const int32_t left = vm.callDepth(frame);
+            if (left >= depth) break;
+            depth = left;
         }
         g_exception.resumePosition = position;
         g_exception.unwinding = true;

@@ -2,8 +2,8 @@
 // given locals object and Arguments object, new scope objects, and the running frames.
 //
 // The try hooks of the model's exceptions need a try-hook head in every call record and the
-// resume step in the loop; until the call records carry them, tryHooks answers none, so a throw
-// from bytecode finds no handler in it and ends as an unhandled exception.
+// resume step in the loop; until the call records carry them, no frame offers a try hook or a
+// record to pop, so a throw from bytecode finds no handler and ends as an unhandled exception.
 #include "core/Code_Memory.h"
 #include "core/Object_Base.h"
 #include "script/JS_Interpreter.h"
@@ -33,7 +33,6 @@ JS_Frame* CurrentFrame() { return FrameOf(VM_State().current); }
 JS_Frame* EnclosingFrame(JS_Frame* frame) { return FrameOf(ExecOf(frame)->caller); }
 QxObjectBase* Locals(JS_Frame* frame) { return ExecOf(frame)->locals; }
 void HoldLocals(JS_Frame* frame) { ++ExecOf(frame)->localsHold; }
-int32_t CallDepth(JS_Frame* frame) { return ExecOf(frame)->callDepth; }
 
 }  // namespace
 
@@ -45,6 +44,5 @@ void VM_InstallModelHooks() {
     hooks.enclosingFrame = EnclosingFrame;
     hooks.locals = Locals;
     hooks.holdLocals = HoldLocals;
-    hooks.callDepth = CallDepth;
     JS_InstallInterpreterHooks(hooks);
 }

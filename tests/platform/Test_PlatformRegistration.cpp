@@ -82,9 +82,10 @@ TEST_F(PlatformRegistration, EveryNameIsRegisteredOnce) {
     const BuiltinTable& table = Code_Function_Table();
     std::set<std::string> names;
     for (int32_t k = 0; k < table.count; ++k) EXPECT_TRUE(names.insert(table.entries[k].name).second) << table.entries[k].name;
-    // The family's 343 names, the 33 of the other platform's tiles and charms and the 4 push names
-    // (load_csv belongs to the file family: no copy of it may come with these).
-    EXPECT_EQ(names.size() - names.count("load_csv"), size_t(343 + 33 + 4));
+    // The family's 343 names, the 33 of the other platform's tiles and charms, the 4 push names
+    // and the object model's 23 compiler-support names that end the family (load_csv belongs to
+    // the file family: no copy of it may come with these).
+    EXPECT_EQ(names.size() - names.count("load_csv"), size_t(343 + 33 + 4 + 23));
 }
 
 TEST_F(PlatformRegistration, PairedNamesShareOneRoutine) {

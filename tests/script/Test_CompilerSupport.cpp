@@ -41,7 +41,8 @@ TEST_F(CompilerSupportTest, TheTableIsRegisteredInItsOrder) {
                            "@@instanceof@@", "@@This@@", "@@Other@@", "@@GlobalScope@@", "@@NewVSLArray@@",
                            "@@NewArray@@", "@@NewObject@@", "@@NewProperty@@", "@@ForInIterator@@",
                            "@@ForInIteratorGetNext@@", "@@ForInIteratorDelete@@"};
-    const int32_t counts[] = {1, 1, 1, 1, 1, 1, 2, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // The builders, "@@new@@" and the for-in builtins take their arguments as the code passes them.
+    const int32_t counts[] = {1, 1, 1, 1, -1, 1, 2, 0, 1, 0, 0, -1, 2, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1};
     for (int32_t k = 0; k < int32_t(std::size(names)); ++k) {
         const char* name = nullptr;
         BuiltinRoutine routine = nullptr;

@@ -208,3 +208,18 @@ TEST_F(ScriptExceptionTest, TheCollectorKeepsTheThrownValueAndTheStandardObjects
 }
 
 }  // namespace
+
+namespace {
+
+// An interpreter that reports call records but cannot pop them must not keep the search going.
+TEST_F(ScriptExceptionTest, RecordsThatDoNotPopEndTheSearch) {
+    JS_InterpreterHooks hooks = JS_Interpreter();
+    hooks.popCallRecord = [](JS_Frame*) { return int64_t(0); };
+    JS_InstallInterpreterHooks(hooks);
+    outer.records.push_back({nullptr, 10});
+    FakeVM::current = &outer;
+    Throw(Real(6));
+    EXPECT_EQ(ErrorText(), "Unable to find a handler for exception 6");
+}
+
+}  // namespace
