@@ -1,0 +1,16 @@
+// The global object of the object model and the standard built-in objects made at start-up: the
+// shape every built-in function shares, the global functions parseInt and parseFloat, the
+// builtin-names object ("vn") through which scripts reach the runner's own functions, constants
+// and variables, and the routine of built-ins that are present but not implemented.
+#pragma once
+#include <cstdint>
+
+#include "core/Code_Builtins.h"
+#include "core/Value_Script.h"
+
+class CInstance;
+class QxObjectBase;
+
+// A new built-in function object: class "Function", the routine as "[[Call_Cpp]]", "length", and
+// "[[Construct]]" (a new plain object) when `constructible`.
+QxObjectBase* JS_MakeBuiltinFunction(BuiltinRoutine routine, int32_t length, bool constructible);
