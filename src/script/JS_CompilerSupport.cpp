@@ -12,6 +12,7 @@
 #include "script/JS_Convert.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
+#include "script/JS_Global.h"
 #include "script/JS_Object.h"
 #include "script/JS_Standard.h"
 
@@ -82,8 +83,8 @@ void GlobalScope(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptVal
     SetObject(result, global ? global : GlobalVariableObject);
 }
 
-// The for-in iteration and the array literal wait for property enumeration and Array objects:
-// until those exist a bytecode unit using them ends with this error.
+// The for-in iteration waits for property enumeration: until it exists a bytecode unit using it
+// ends with this error.
 void NotYetAvailable(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
     const char* name = Code_CurrentBuiltinName();
     Runtime_Error("%s is not available in this runner yet", name ? name : "for-in or array literal");
@@ -159,7 +160,7 @@ const BuiltinRegistration kTable[] = {
     {"@@Other@@", Other, 0, kFlag},
     {"@@GlobalScope@@", GlobalScope, 0, kFlag},
     {"@@NewVSLArray@@", JS_NewVSLArray, 0, kFlag},
-    {"@@NewArray@@", NotYetAvailable, 0, kFlag},
+    {"@@NewArray@@", JS_NewArrayLiteral, 0, kFlag},
     {"@@NewObject@@", JS_NewObjectLiteral, 0, kFlag},
     {"@@NewProperty@@", JS_NewProperty, 0, kFlag},
     {"@@ForInIterator@@", NotYetAvailable, 0, kFlag},

@@ -14,3 +14,15 @@ class QxObjectBase;
 // A new built-in function object: class "Function", the routine as "[[Call_Cpp]]", "length", and
 // "[[Construct]]" (a new plain object) when `constructible`.
 QxObjectBase* JS_MakeBuiltinFunction(BuiltinRoutine routine, int32_t length, bool constructible);
+
+// Builds the standard objects on the game's global-variable object, which becomes the script
+// global object: Function, the global properties and "vn", Object, Array, Math, Boolean and the
+// error family, in that order. Objects whose constructors come later are not made yet.
+void JS_InitBuiltinObjects();
+
+// A ReferenceError "unimplemented function": built-ins that are present but not implemented.
+void JS_Unimplemented(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void JS_ParseInt(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+void JS_ParseFloat(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+// The array literal: a new Array of the arguments (flags 7).
+void JS_NewArrayLiteral(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
