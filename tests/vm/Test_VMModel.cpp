@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Object_Base.h"
+#include "script/JS_CompilerSupport.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Global.h"
 #include "script/JS_Standard.h"
@@ -11,13 +12,17 @@ using namespace vmtest;
 
 namespace {
 
+// The compiler-support builtins, with the model switched on as a header with bit 15 would.
+void StartModel() {
+    JS_RegisterCompilerSupport();
+    ObjectModel_SetOn(true);
+}
+
 class VMModelTest : public VMTest {
 protected:
     // Loads a game whose unit 0 is the listing and switches the model on over its globals.
     std::string Run(const std::string& listing) {
-        if (!Load(Game({{"main", listing}}))) return "load failed";
-        ObjectModel_SetOn(true);
-        JS_StartUp();
+        if (!LoadWith(Game({{"main", listing}}), StartModel)) return "load failed";
         JS_InitBuiltinObjects();
         return RunMain();
     }
@@ -88,6 +93,45 @@ TEST_F(VMModelTest, ComparisonTable) {
         const std::string listing = std::string(c.left) + "\n" + c.right + "\nset." + rtype + "." + type + " " +
                                     std::to_string(c.kind) + "\nconv.b.v\nret.v";
         EXPECT_EQ(Run(listing), c.want ? "bool 1" : "bool 0") << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(VMModelTest, MemberAndScopeTable) {
+    const struct {
+        const char* what;
+        const char* listing;
+        const char* want;
+    } cases[] = {
+        {"member write and read by name",
+         "call.i @@NewObject@@ 0\npop.v.v local.o\npush.d 5\npush.v local.o\npop.v.d -9.field\n"
+         "push.v local.o\npush.v -9.field\nret.v",
+         "real 5"},
+        {"a missing member reads undefined", "call.i @@NewObject@@ 0\npush.v -9.field\nret.v", "undefined"},
+        {"member write and read by key",
+         "call.i @@NewObject@@ 0\npop.v.v local.o\npush.s \"v\"\npush.s \"k\"\nconv.s.v\npush.v local.o\n"
+         "pop.v.s -10.x\npush.s \"k\"\nconv.s.v\npush.v local.o\npush.v -10.x\nret.v",
+         "string v"},
+        {"array elements by key",
+         "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 7\npush.d 0\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
+         "push.d 8\npush.d 1\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
+         "push.d 1\nconv.d.v\npush.v local.a\npush.v -10.x\nret.v",
+         "real 8"},
+        {"an array store grows the length",
+         "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 9\npush.d 3\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
+         "push.s \"length\"\nconv.s.v\npush.v local.a\npush.v -10.x\nret.v",
+         "real 4"},
+        {"an array read outside the length",
+         "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 3\nconv.d.v\npush.v local.a\npush.v -10.x\nret.v",
+         "undefined"},
+        {"arguments beyond the links", "push.v -13.256\nret.v", "undefined"},
+        {"arguments without an Arguments object", "push.v -13.0\nret.v", "undefined"},
+        {"the interpreter's scope chain", "push.d 4\npop.v.d local.n\npush.v -12.n\nret.v", "real 4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.listing), c.want) << c.what;
         EXPECT_EQ(Error(), "") << c.what;
         TearDown();
         SetUp();
