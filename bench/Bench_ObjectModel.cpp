@@ -2,23 +2,27 @@
 // ten properties, a read found three prototypes up, and calls through function values. Each
 // iteration makes kOps operations, so the items rate is operations per second; the Lua batches
 // are Lua loops, so they include Lua's own loop instructions. Medians of five runs; the last line
-// gives each model figure over Lua's.
+// gives each model figure over Lua's. The array figures work on 100,000 numbers per iteration:
+// appending them, reading them by index, and sorting them with a comparison function.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "Bench_Report.h"
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
+#include "script/JS_Array.h"
 #include "script/JS_Object.h"
 #include "script/JS_Standard.h"
 
 namespace {
 
 constexpr int32_t kOps = 1000;
+constexpr int32_t kElements = 100000;
 
 void StartModel() {
     JS_ResetState();
@@ -90,8 +94,65 @@ void BM_ModelCallValue(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kOps);
 }
 
-// Runs the chunk, whose global `batch(n)` is then timed.
-void LuaBatch(benchmark::State& state, const char* chunk) {
+QxObjectBase* NewArray() {
+    ScriptValue array = ScriptValue::OfKind(VALUE_UNDEFINED);
+    JS_NewArrayObject(array, 0);
+    return array.obj;
+}
+
+// The numbers 0..n-1 in a scrambled order.
+double Scrambled(int32_t k) { return double((int64_t(k) * 7919) % kElements); }
+
+void BM_ModelArrayPush(benchmark::State& state) {
+    StartModel();
+    for (auto _ : state) {
+        QxObjectBase* storage = JS_ElementStorage(NewArray());
+        for (int32_t k = 0; k < kElements; ++k) JS_ArrayStoreElement(storage, storage->m_slotCount, ScriptValue::FromReal(k));
+        benchmark::DoNotOptimize(storage->m_slotCount);
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+
+void BM_ModelArrayRead(benchmark::State& state) {
+    StartModel();
+    QxObjectBase* array = NewArray();
+    for (int32_t k = 0; k < kElements; ++k) JS_ArrayStoreElement(JS_ElementStorage(array), k, ScriptValue::FromReal(k));
+    const ScriptValue value = JS_ObjectValue(array);
+    ScriptValue read = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (auto _ : state) {
+        double sum = 0;
+        for (int32_t k = 0; k < kElements; ++k) {
+            JS_ArrayObjectAccess(value, ScriptValue::FromReal(k), read);
+            sum += read.real;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+
+__attribute__((noinline)) void Ascending(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result.kind = VALUE_REAL;
+    result.real = args[0].real - args[1].real;
+}
+
+void BM_ModelArraySort(benchmark::State& state) {
+    StartModel();
+    QxObjectBase* compare = JS_NewObject();
+    compare->AddPointerProperty("[[Call_Cpp]]", reinterpret_cast<void*>(&Ascending), 0);
+    const ScriptValue comparefn = JS_ObjectValue(compare);
+    std::vector<ScriptValue> values(kElements);
+    for (auto _ : state) {
+        state.PauseTiming();
+        for (int32_t k = 0; k < kElements; ++k) values[size_t(k)] = ScriptValue::FromReal(Scrambled(k));
+        state.ResumeTiming();
+        JS_SortRange(values.data(), 0, kElements - 1, comparefn, JS_SortCompareWithFunction);
+        benchmark::DoNotOptimize(values[0].real);
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+
+// Runs the chunk, whose global `batch(n)` is then timed with n operations.
+void LuaBatch(benchmark::State& state, const char* chunk, int32_t n = kOps) {
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
     if (luaL_dostring(L, chunk) != LUA_OK) {
@@ -101,12 +162,12 @@ void LuaBatch(benchmark::State& state, const char* chunk) {
     }
     for (auto _ : state) {
         lua_getglobal(L, "batch");
-        lua_pushinteger(L, kOps);
+        lua_pushinteger(L, n);
         lua_call(L, 1, 1);
         benchmark::DoNotOptimize(lua_tonumber(L, -1));
         lua_pop(L, 1);
     }
-    state.SetItemsProcessed(state.iterations() * kOps);
+    state.SetItemsProcessed(state.iterations() * n);
     lua_close(L);
 }
 
@@ -132,8 +193,33 @@ void BM_LuaClosureCall(benchmark::State& state) {
              "function batch(n) local r = 0 for k = 1, n do r = f(k) end return r end");
 }
 
+void BM_LuaArrayPush(benchmark::State& state) {
+    LuaBatch(state, "function batch(n) local t = {} for k = 0, n - 1 do t[#t + 1] = k end return #t end", kElements);
+}
+
+void BM_LuaArrayRead(benchmark::State& state) {
+    LuaBatch(state,
+             "local t = {} for k = 1, 100000 do t[k] = k - 1 end\n"
+             "function batch(n) local s = 0 for k = 1, n do s = s + t[k] end return s end",
+             kElements);
+}
+
+void BM_LuaArraySort(benchmark::State& state) {
+    LuaBatch(state,
+             "local function less(a, b) return a < b end\n"
+             "function batch(n) local t = {} for k = 0, n - 1 do t[k + 1] = (k * 7919) % n end\n"
+             "table.sort(t, less) return t[1] end",
+             kElements);
+}
+
 }  // namespace
 
+BENCHMARK(BM_ModelArrayPush);
+BENCHMARK(BM_LuaArrayPush);
+BENCHMARK(BM_ModelArrayRead);
+BENCHMARK(BM_LuaArrayRead);
+BENCHMARK(BM_ModelArraySort);
+BENCHMARK(BM_LuaArraySort);
 BENCHMARK(BM_ModelGetPut);
 BENCHMARK(BM_LuaGetPut);
 BENCHMARK(BM_ModelPrototypeLookup);
@@ -148,7 +234,10 @@ int main(int argc, char** argv) {
     Bench_PrintRatios("object model's time over Lua 5.4's",
                       {{"get and put", Bench_Ratio(ns, "BM_ModelGetPut", "BM_LuaGetPut")},
                        {"3-deep prototype read", Bench_Ratio(ns, "BM_ModelPrototypeLookup", "BM_LuaPrototypeLookup")},
-                       {"call through a function value", Bench_Ratio(ns, "BM_ModelCallValue", "BM_LuaClosureCall")}});
+                       {"call through a function value", Bench_Ratio(ns, "BM_ModelCallValue", "BM_LuaClosureCall")},
+                       {"array push", Bench_Ratio(ns, "BM_ModelArrayPush", "BM_LuaArrayPush")},
+                       {"array indexed read", Bench_Ratio(ns, "BM_ModelArrayRead", "BM_LuaArrayRead")},
+                       {"sort of 100,000 numbers", Bench_Ratio(ns, "BM_ModelArraySort", "BM_LuaArraySort")}});
     JS_ResetState();
     ObjectBase_ResetState();
     return 0;

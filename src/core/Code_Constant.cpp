@@ -66,6 +66,12 @@ const ScriptValue* Code_Constant_Find(const char* name) {
 
 int32_t Code_Constant_Count() { return g_constants.count; }
 
+const char* Code_Constant_Entry(int32_t index, const ScriptValue*& value) {
+    if (index < 0 || index >= g_constants.count) return nullptr;
+    value = &g_constants.values[index];
+    return g_constants.names[index];
+}
+
 bool Code_Constant_IsValidName(const char* text) {
     if (!text || !(IsAsciiLetter(*text) || *text == '_')) return false;
     for (const char* c = text + 1; *c; ++c)

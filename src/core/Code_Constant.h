@@ -23,6 +23,8 @@ void Code_Constant_AddReal(const char* name, double value);
 // none. The entry stays the table's.
 const ScriptValue* Code_Constant_Find(const char* name);
 int32_t Code_Constant_Count();
+// The name of entry `index` (table order) and, through `value`, its value; null outside the table.
+const char* Code_Constant_Entry(int32_t index, const ScriptValue*& value);
 
 // A non-empty text of ASCII letters, digits and '_' that does not begin with a digit.
 bool Code_Constant_IsValidName(const char* text);

@@ -21,6 +21,7 @@
 #include "room/Room_Table.h"
 #include "room/Room_TimeLine.h"
 #include "runner/Runner_Startup.h"
+#include "script/JS_Global.h"
 
 namespace {
 
@@ -63,6 +64,8 @@ RunnerNames g_names;
 void CreateGlobals(int32_t globalCount, int32_t instanceCount) {
     if (GlobalVariableObject) return;
     GlobalVariableObject = QxObjectBase_Create(std::max(globalCount, instanceCount), VALUE_UNSET, true);
+    // The global-variable object is also the script global object: the standard objects go on it.
+    if (ObjectModel_IsOn()) JS_InitBuiltinObjects();
 }
 
 }  // namespace

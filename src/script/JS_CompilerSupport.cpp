@@ -12,6 +12,7 @@
 #include "script/JS_Convert.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
+#include "script/JS_Global.h"
 #include "script/JS_Object.h"
 #include "script/JS_Standard.h"
 
@@ -85,8 +86,8 @@ void GlobalScope(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptVal
     SetObject(result, global ? global : GlobalVariableObject);
 }
 
-// The for-in iteration and the array literal wait for property enumeration and Array objects:
-// until those exist a bytecode unit using them ends with this error.
+// The for-in iteration waits for property enumeration: until it exists a bytecode unit using it
+// ends with this error.
 void NotYetAvailable(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
     const char* name = Code_CurrentBuiltinName();
     Runtime_Error("%s is not available in this runner yet", name ? name : "for-in or array literal");
@@ -162,7 +163,7 @@ const BuiltinRegistration kTable[] = {
     {"@@Other@@", Other, 0, kFlag},
     {"@@GlobalScope@@", GlobalScope, 0, kFlag},
     {"@@NewVSLArray@@", JS_NewVSLArray, kAsPassed, kFlag},
-    {"@@NewArray@@", NotYetAvailable, kAsPassed, kFlag},
+    {"@@NewArray@@", JS_NewArrayLiteral, kAsPassed, kFlag},
     {"@@NewObject@@", JS_NewObjectLiteral, kAsPassed, kFlag},
     {"@@NewProperty@@", JS_NewProperty, kAsPassed, kFlag},
     {"@@ForInIterator@@", NotYetAvailable, kAsPassed, kFlag},

@@ -8,6 +8,7 @@
 #include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
 #include "script/JS_Scope.h"
+#include "script/JS_Utf16.h"
 
 namespace {
 
@@ -24,6 +25,8 @@ void MarkModelRoots(uint8_t* marks, int32_t length) {
     MarkObject(g_standard.objectPrototype, marks, length);
     MarkObject(g_standard.functionPrototype, marks, length);
     MarkObject(g_standard.booleanPrototype, marks, length);
+    MarkObject(g_standard.arrayPrototype, marks, length);
+    MarkObject(g_standard.arrayLength, marks, length);
     for (QxObjectBase* prototype : g_standard.errorPrototypes) MarkObject(prototype, marks, length);
     GC_MarkValue(JS_ExceptionValue(), marks, length);
     for (int32_t k = 0; k < JS_ScopeChain_Count(); ++k) MarkObject(JS_ScopeChain_At(k), marks, length);
@@ -44,6 +47,7 @@ void JS_ResetState() {
     g_standard = JS_StandardObjects{};
     JS_ResetExceptionState();
     JS_ScopeChain_Reset();
+    JS_TextBuffer::Reset();
     ObjectModel_ResetServices();
     GC_RemoveRootProvider(MarkModelRoots);
 }

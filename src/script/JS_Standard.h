@@ -26,6 +26,9 @@ struct JS_StandardObjects {
     QxObjectBase* objectPrototype = nullptr;
     QxObjectBase* functionPrototype = nullptr;
     QxObjectBase* booleanPrototype = nullptr;
+    QxObjectBase* arrayPrototype = nullptr;
+    // The "length" accessor pair every Array shares, made with the first Array.
+    QxObjectBase* arrayLength = nullptr;
     QxObjectBase* errorPrototypes[JS_ERROR_KIND_COUNT] = {};
     // The wrapper constructors that ToObject calls for numbers and strings.
     BuiltinRoutine numberConstructor = nullptr;

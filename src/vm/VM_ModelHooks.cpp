@@ -8,6 +8,8 @@
 #include "core/Object_Base.h"
 #include "script/JS_Interpreter.h"
 #include "vm/VM_Exec.h"
+#include "vm/VM_ModelOps.h"
+#include "vm/VM_Operators.h"
 #include "vm/VM_State.h"
 
 namespace {
@@ -45,4 +47,5 @@ void VM_InstallModelHooks() {
     hooks.locals = Locals;
     hooks.holdLocals = HoldLocals;
     JS_InstallInterpreterHooks(hooks);
+    VM_SetModelOperator(VM_ModelOperatorExec);
 }

@@ -5,6 +5,7 @@
 
 #include "core/Code_Memory.h"
 #include "core/Error_Runtime.h"
+#include "core/Format_Number.h"
 #include "core/Object_Base.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Globals.h"
@@ -12,10 +13,12 @@
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
 #include "instance/Variable_Access.h"
+#include "script/JS_Exception.h"
 #include "vm/VM_Buffer.h"
 #include "vm/VM_Cells.h"
 #include "vm/VM_Debug.h"
 #include "vm/VM_Instruction.h"
+#include "vm/VM_ModelScopes.h"
 #include "vm/VM_State.h"
 
 namespace {
@@ -51,7 +54,7 @@ uint8_t* PopAccess(uint32_t word, uint32_t ref, uint8_t* sp, Access& access) {
 // Scopes that need the object model (or its cells on the stack) are refused when they come from
 // the stack, which the verifier cannot see.
 bool ScopeRefused(VMExec* frame, int32_t scope) {
-    if (scope > VM_SCOPE_MEMBER || scope < VM_SCOPE_ARGUMENT) return false;
+    if (!VM_IsModelScope(scope)) return false;
     VM_Fail(frame, "Variable scope %d needs the script object model", scope);
     return true;
 }
@@ -132,9 +135,29 @@ void CheckRead(VMExec* frame, const Access& a, bool found, const ScriptValue& ou
     }
 }
 
+// With the model on, its scopes named by the word are the model's (the verifier saw their cells).
+bool ModelAccess(const Access& a, VMModelAccess& model) {
+    if (!VM_IsModelScope(a.scope) || !(a.ref & VM_REF_INSTANCE_IN_WORD) || !ObjectModel_IsOn()) return false;
+    model.scope = a.scope;
+    model.id = a.id;
+    model.index = a.index;
+    return true;
+}
+
+uint8_t* PushModelVariable(VMModelAccess& model, uint8_t* sp, VMExec* frame) {
+    sp = VM_TakeModelCells(model, sp);
+    sp -= VM_VALUE_SLOT;
+    ScriptValue& cell = VM_ValueCell(sp);
+    cell = ScriptValue::OfKind(VALUE_UNSET);
+    VM_ModelRead(frame, model, cell);
+    VM_ReleaseModelAccess(model);
+    return sp;
+}
+
 uint8_t* PushVariable(uint32_t word, uint32_t ref, uint8_t* sp, VMExec* frame) {
     Access a{};
     sp = PopAccess(word, ref, sp, a);
+    if (VMModelAccess model; ModelAccess(a, model)) return PushModelVariable(model, sp, frame);
     sp -= VM_VALUE_SLOT;
     ScriptValue& cell = VM_ValueCell(sp);
     cell = ScriptValue::OfKind(VALUE_UNSET);
@@ -178,6 +201,17 @@ void Assign(VMExec* frame, const Access& a, ScriptValue& value) {
     if (written && !g_ArrayBoundsRecord.outOfRange) return;
     if (g_ArrayBoundsRecord.outOfRange) ReportBounds(frame, "Pop", a);
     else VM_Fail(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?", VariableName(frame, a));
+}
+
+void AssignModel(VMExec* frame, const Access& a, VMModelAccess& model, ScriptValue& value) {
+    if (a.ref & VM_REF_NOT_CONFIGURABLE) value.flags &= ~VALUE_FLAG_CONFIGURABLE;
+    if (value.Kind() == VALUE_UNSET) {
+        JS_ThrowReferenceError(
+            Format_Printf("Attempting to set variable %s to an invalid value", VariableName(frame, a)).c_str());
+    } else if (!VM_ModelWrite(frame, model, value)) {
+        VM_Fail(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?", VariableName(frame, a));
+    }
+    VM_ReleaseModelAccess(model);
 }
 
 // The value of a pop, taken off the stack: the temporary owns what the cell held.
@@ -293,14 +327,19 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame
     if (t1 == VM_TYPE_EXTRA) return Shuffle(word, sp, frame);
     ScriptValue value;
     Access a{};
+    VMModelAccess model;
+    bool modelScope = false;
     if (t1 == VM_TYPE_INT) {
         sp = TakeValue(t2, false, sp, value);
         sp = PopAccess(word, VM_OperandWord(operand), sp, a);
+        if ((modelScope = ModelAccess(a, model))) sp = VM_TakeModelCells(model, sp);
     } else {
         sp = PopAccess(word, VM_OperandWord(operand), sp, a);
+        if ((modelScope = ModelAccess(a, model))) sp = VM_TakeModelCells(model, sp);
         sp = TakeValue(t2, true, sp, value);
     }
-    if (!ScopeRefused(frame, a.scope)) Assign(frame, a, value);
+    if (modelScope) AssignModel(frame, a, model, value);
+    else if (!ScopeRefused(frame, a.scope)) Assign(frame, a, value);
     VM_ReleaseValue(value);
     return sp;
 }

@@ -4,6 +4,7 @@
 
 #include "core/Code_Memory.h"
 #include "core/Format_Number.h"
+#include "core/Object_Base.h"
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Operators.h"
 
@@ -170,8 +171,14 @@ private:
     }
 
     void CheckScope(int32_t scope) {
-        if (scope <= VM_SCOPE_MEMBER && scope >= VM_SCOPE_ARGUMENT)
+        if (scope <= VM_SCOPE_MEMBER && scope >= VM_SCOPE_ARGUMENT && !ObjectModel_IsOn())
             Refuse(Format_Printf("scope %d needs the script object model", scope));
+    }
+
+    // Member accesses carry their object value, and by key the key beneath it.
+    void MemberOperands(int32_t scope) {
+        if (scope == VM_SCOPE_MEMBER || scope == VM_SCOPE_MEMBER_KEY) Pop(VM_TYPE_VARIABLE, "the member's object");
+        if (scope == VM_SCOPE_MEMBER_KEY) Pop(VM_TYPE_VARIABLE, "the member's key");
     }
 
     // The cells of a variable access that lie above (push) or beside (pop) the value.
@@ -181,11 +188,13 @@ private:
         if (ref & VM_REF_INSTANCE_IN_WORD) {
             scope = VM_Low16(word) + ((ref & VM_REF_INSTANCE_ID) ? VARIABLE_USER : 0);
             CheckScope(scope);
+            MemberOperands(scope);
         } else {
             Pop(VM_TYPE_INT, "the instance");
         }
         const int32_t id = int32_t(ref & VM_REF_ID_MASK);
-        CheckVariableId(id, scope == VM_SCOPE_LOCAL);
+        // An argument access's id is its scope level and argument index.
+        if (scope != VM_SCOPE_ARGUMENT) CheckVariableId(id, scope == VM_SCOPE_LOCAL);
     }
 
     uint32_t Operand(int32_t at) const { return WordAt(at + 4); }

@@ -136,6 +136,26 @@ void VMTest::TearDown() {
     DataImageTest::TearDown();
 }
 
+namespace {
+
+void (*g_moreBuiltins)() = nullptr;
+
+void RegisterWithMore() {
+    RegisterBuiltins();
+    if (g_moreBuiltins) g_moreBuiltins();
+}
+
+}  // namespace
+
+bool VMTest::LoadWith(const std::vector<uint8_t>& image, void (*moreBuiltins)()) {
+    delete g_main;
+    g_main = nullptr;
+    g_moreBuiltins = moreBuiltins;
+    const bool loaded = LoadGame(image, link_, RegisterWithMore);
+    g_moreBuiltins = nullptr;
+    return loaded;
+}
+
 bool VMTest::Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo) {
     delete g_main;  // a code object of the game loaded before
     g_main = nullptr;

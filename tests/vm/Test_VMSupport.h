@@ -31,6 +31,8 @@ protected:
     void TearDown() override;
     // Loads the game and prepares its scripts; false when loading failed.
     bool Load(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo = {});
+    // Load with more builtins registered after the tests' own.
+    bool LoadWith(const std::vector<uint8_t>& image, void (*moreBuiltins)());
     // Runs unit 0 for (self, other); the result's text ("real 5", "string hi", "undefined", ...).
     std::string RunMain(CInstance* self = nullptr, CInstance* other = nullptr);
     // The first error the run captured; empty when none.

@@ -1,0 +1,148 @@
+// The operators under the script object model, run from bytecode.
+#include <gtest/gtest.h>
+
+#include "core/Object_Base.h"
+#include "script/JS_CompilerSupport.h"
+#include "script/JS_Exception.h"
+#include "script/JS_Global.h"
+#include "script/JS_Standard.h"
+#include "vm/Test_VMSupport.h"
+
+using namespace vmtest;
+
+namespace {
+
+// The compiler-support builtins, with the model switched on as a header with bit 15 would.
+void StartModel() {
+    JS_RegisterCompilerSupport();
+    ObjectModel_SetOn(true);
+}
+
+class VMModelTest : public VMTest {
+protected:
+    // Loads a game whose unit 0 is the listing and switches the model on over its globals.
+    std::string Run(const std::string& listing) {
+        if (!LoadWith(Game({{"main", listing}}), StartModel)) return "load failed";
+        JS_InitBuiltinObjects();
+        return RunMain();
+    }
+    void TearDown() override {
+        JS_ResetState();
+        ObjectModel_SetOn(false);
+        VMTest::TearDown();
+    }
+};
+
+TEST_F(VMModelTest, OperatorTable) {
+    const struct {
+        const char* what;
+        const char* listing;
+        const char* want;
+    } cases[] = {
+        {"'1' + 2 concatenates", "push.s \"1\"\npush.d 2\n.word 0x0C600100\nret.v", "string 12"},
+        {"1 + 2 adds", "push.d 1\npush.i 2\n.word 0x0C020100\nret.v", "real 3"},
+        {"'3' + 2 numeric form", "push.s \"3\"\npush.d 2\n.word 0x0C600200\nret.v", "real 5"},
+        {"'7' - 2", "push.s \"7\"\npush.d 2\n.word 0x0D600100\nret.v", "real 5"},
+        {"'3' * '4'", "push.s \"3\"\npush.s \"4\"\n.word 0x08660100\nret.v", "real 12"},
+        {"1 / 0", "push.d 1\npush.d 0\n.word 0x09000100\nret.v", "real 1.#INF"},
+        {"5 % -0 is NaN", "push.d 5\npush.d -0\n.word 0x0B000100\nret.v", "real 1.#QNAN"},
+        {"-0 % 5 is -0", "push.d -0\npush.d 5\n.word 0x0B000100\nret.v", "real -0"},
+        {"-7 % 3", "push.d -7\npush.d 3\n.word 0x0B000100\nret.v", "real -1"},
+        {"'6' & 3", "push.s \"6\"\npush.d 3\n.word 0x0E600100\nret.v", "real 2"},
+        {"-1 >>> 28", "push.d -1\npush.d 28\n.word 0x14008100\nret.v", "real 15"},
+        {"-16 >> 2", "push.d -16\npush.d 2\n.word 0x14000100\nret.v", "real -4"},
+        {"1 << 33", "push.d 1\npush.d 33\n.word 0x13000100\nret.v", "real 2"},
+        {"-'2'", "push.s \"2\"\n.word 0x11060100\nret.v", "real -2"},
+        {"+'2'", "push.s \"2\"\n.word 0x11060200\nret.v", "real 2"},
+        {"~5", "push.d 5\n.word 0x12000200\nret.v", "real -6"},
+        {"!''", "push.s \"\"\n.word 0x12060100\nconv.b.v\nret.v", "bool 1"},
+        {"conv to number", "push.s \"12\"\n.word 0x07060200\nret.v", "real 12"},
+        {"conv to boolean", "push.s \"x\"\n.word 0x07060100\nconv.b.v\nret.v", "bool 1"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.listing), c.want) << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(VMModelTest, ComparisonTable) {
+    const struct {
+        const char* what;
+        const char* left;
+        const char* right;
+        int kind;
+        bool want;
+    } cases[] = {
+        {"'10' < '9'", "push.s \"10\"", "push.s \"9\"", 7, true},
+        {"'10' > '9'", "push.s \"10\"", "push.s \"9\"", 8, false},
+        {"1 < NaN", "push.d 1", "push.s \"x\"", 7, false},
+        {"1 >= NaN", "push.d 1", "push.s \"x\"", 10, false},
+        {"2 <= 2", "push.d 2", "push.d 2", 9, true},
+        {"2 >= 3", "push.d 2", "push.d 3", 10, false},
+        {"'1' == 1", "push.s \"1\"", "push.d 1", 12, true},
+        {"'1' != 1", "push.s \"1\"", "push.d 1", 13, false},
+        {"'1' === 1", "push.s \"1\"", "push.d 1", 14, false},
+        {"int 1 === real 1", "push.i 1", "push.d 1", 14, true},
+        {"int 1 !== real 2", "push.i 1", "push.d 2", 15, true},
+    };
+    for (const auto& c : cases) {
+        const std::string type = [](const char* push) { return std::string(push).substr(5, 1); }(c.left);
+        const std::string rtype = std::string(c.right).substr(5, 1);
+        const std::string listing = std::string(c.left) + "\n" + c.right + "\nset." + rtype + "." + type + " " +
+                                    std::to_string(c.kind) + "\nconv.b.v\nret.v";
+        EXPECT_EQ(Run(listing), c.want ? "bool 1" : "bool 0") << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(VMModelTest, MemberAndScopeTable) {
+    const struct {
+        const char* what;
+        const char* listing;
+        const char* want;
+    } cases[] = {
+        {"member write and read by name",
+         "call.i @@NewObject@@ 0\npop.v.v local.o\npush.d 5\npush.v local.o\npop.v.d -9.field\n"
+         "push.v local.o\npush.v -9.field\nret.v",
+         "real 5"},
+        {"a missing member reads undefined", "call.i @@NewObject@@ 0\npush.v -9.field\nret.v", "undefined"},
+        {"member write and read by key",
+         "call.i @@NewObject@@ 0\npop.v.v local.o\npush.s \"v\"\npush.s \"k\"\nconv.s.v\npush.v local.o\n"
+         "pop.v.s -10.x\npush.s \"k\"\nconv.s.v\npush.v local.o\npush.v -10.x\nret.v",
+         "string v"},
+        {"array elements by key",
+         "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 7\npush.d 0\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
+         "push.d 8\npush.d 1\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
+         "push.d 1\nconv.d.v\npush.v local.a\npush.v -10.x\nret.v",
+         "real 8"},
+        {"an array store grows the length",
+         "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 9\npush.d 3\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
+         "push.s \"length\"\nconv.s.v\npush.v local.a\npush.v -10.x\nret.v",
+         "real 4"},
+        {"an array read outside the length",
+         "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 3\nconv.d.v\npush.v local.a\npush.v -10.x\nret.v",
+         "undefined"},
+        {"arguments beyond the links", "push.v -13.256\nret.v", "undefined"},
+        {"arguments without an Arguments object", "push.v -13.0\nret.v", "undefined"},
+        {"the interpreter's scope chain", "push.d 4\npop.v.d local.n\npush.v -12.n\nret.v", "real 4"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Run(c.listing), c.want) << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+// Without the model the same words end their frame.
+TEST_F(VMModelTest, ModelWordsNeedTheModel) {
+    ASSERT_TRUE(Load(Game({{"main", "push.d 5\npush.d 0\n.word 0x0B000100\nret.v"}})));
+    EXPECT_EQ(RunMain(), "undefined");
+    EXPECT_NE(Error().find("needs the script object model"), std::string::npos) << Error();
+}
+
+}  // namespace
