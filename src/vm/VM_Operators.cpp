@@ -242,7 +242,7 @@ bool Rem(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const
 }
 
 bool Mod(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const char*& fault) {
-    if (IsZeroInteger(r) || (r.type == VM_TYPE_DOUBLE && !(std::fabs(r.d) >= 1e-10))) {
+    if (IsZeroInteger(r) || (r.type == VM_TYPE_DOUBLE && std::fabs(r.d) < 1e-10)) {
         fault = kModZero;
         return false;
     }

@@ -72,6 +72,7 @@ const OpCase kArithmetic[] = {
      "int64 0", ""},
     {"5 mod 0", "push.i 5\npush.i 0\nmod.i.i\nconv.i.v\nret.v", "undefined", "DoMod :: Divide by zero"},
     {"5.0 mod 1e-11", "push.d 5\npush.d 1e-11\nmod.d.d\nconv.d.v\nret.v", "undefined", "DoMod :: Divide by zero"},
+    {"mod by NaN is NaN", "push.d 5\npush.d 0\npush.d 0\ndiv.d.d\nmod.d.d\npush.d 0\nset.d.d eq\nconv.b.v\nret.v", "bool 0", ""},
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, VMOperatorTable, ::testing::ValuesIn(kArithmetic));
 
