@@ -37,6 +37,7 @@
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_Startup.h"
+#include "script/JS_Standard.h"
 
 namespace {
 
@@ -173,8 +174,13 @@ void Runner_FreeStartupStrings() {
     g_pass.gameDirectory.clear();
     g_RunnerGlobals.gameId = 0;
     GR_ResetApplicationSurface();
+    // The script objects hang off the global object and the model's roots: once both are gone,
+    // one last collection frees them.
+    const bool model = ObjectModel_IsOn();
+    if (model) JS_ResetState();
     if (GlobalVariableObject) QxObjectBase_Release(GlobalVariableObject);
     GlobalVariableObject = nullptr;
+    if (model) QxObjectBase_CollectGarbage();
     QxObjectBase_FreeRecycled();
 }
 
