@@ -144,12 +144,24 @@ int32_t qxSocket::Open() {
     return SetTimeouts(m_receiveTimeout, m_sendTimeout);
 }
 
+namespace {
+// 127.0.0.1 in network order.
+uint32_t LoopbackAddress() {
+    static const uint8_t bytes[4] = {127, 0, 0, 1};
+    uint32_t address;
+    std::memcpy(&address, bytes, 4);
+    return address;
+}
+}  // namespace
+
 int32_t qxSocket::Bind(int32_t port) {
-    if (OS_SocketBind(m_handle, 0, port) == 0) return 0;
+    // The remote debugger is reachable from this machine only.
+    const uint32_t address = m_debugger ? LoopbackAddress() : 0;
+    if (OS_SocketBind(m_handle, address, port) == 0) return 0;
     dbg_printf("Error (0x%8x): Can't bind port\n", OS_SocketLastError());
     dbg_printf("Setting SO_REUSEADDR and retrying...");
     OS_SocketSetReuseAddress(m_handle);
-    if (OS_SocketBind(m_handle, 0, port) == 0) return 0;
+    if (OS_SocketBind(m_handle, address, port) == 0) return 0;
     dbg_printf("Error (0x%8x): Can't bind port even with SO_REUSEADDR\n", OS_SocketLastError());
     return -1;
 }

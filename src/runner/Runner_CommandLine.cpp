@@ -11,9 +11,16 @@
 #include "core/Options_Runner.h"
 #include "data/Ini_File.h"
 #include "input/IO_FileDialog.h"
+#include "net/Debug_Link.h"
 #include "os/OS_Dialogs.h"
 
 namespace {
+
+// A port the debugger may use, 1 to 65535 (port 0 asks the system for a free one); -1 otherwise.
+int32_t DebugPortOption(const std::string& text) {
+    const int32_t port = Ini_AtoI(text);
+    return port >= 0 && port <= 65535 ? port : -1;
+}
 
 // Spaces, control characters and, read as signed bytes, everything from 0x80 up.
 bool IsSeparator(char c) { return static_cast<signed char>(c) <= 32; }
@@ -53,6 +60,11 @@ constexpr CommandLineOption kOptions[] = {
     {"-intel", 0, [](const OptionValues&) { g_Options.intelWorkarounds = true; }},
     {"-audiodebug", 0, [](const OptionValues&) { g_Options.debugOverlayFlags |= DEBUG_OVERLAY_AUDIO; }},
     {"-networkdebug", 0, [](const OptionValues&) { g_Options.networkDebug = true; }},
+    // The remote debugger listens only when asked, and only on 127.0.0.1.
+    {"-debugserver", 1, [](const OptionValues& v) { Debug_Options().serverPort = DebugPortOption(v[0]); }},
+    {"-debugwait", 0, [](const OptionValues&) { Debug_Options().waitAtStart = true; }},
+    {"-debugconsole", 0, [](const OptionValues&) { Debug_Options().consoleForwarding = true; }},
+    {"-debugping", 1, [](const OptionValues& v) { Debug_Options().pingPort = DebugPortOption(v[0]); }},
     {"-vanillaGFX", 0, [](const OptionValues&) { g_Options.vanillaGraphics = true; }},
     {"-output", 1, [](const OptionValues& v) {
          g_Options.outputFile = v[0];

@@ -71,6 +71,7 @@
 #include "runner/Function_Resource.h"
 #include "runner/Game_Save.h"
 #include "runner/Runner_CommandLine.h"
+#include "runner/Runner_DebugHooks.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_OptionsIni.h"
@@ -304,9 +305,11 @@ bool Runner_InitTables() {
     errors.showDialog = ErrorDialog_Show;
     errors.clearInput = IO_Clear;
     errors.debuggerConnected = Debug_IsConnected;
+    errors.debuggerShow = Debug_ShowError;
     errors.objectName = Object_GetName;
     errors.timelineName = TimeLine_Name;
     ErrorServices_Install(errors);
+    Runner_InstallDebugHooks();
     Grid_SetRectangleTest([](CInstance* instance, double x1, double y1, double x2, double y2) {
         return instance->CollisionRectangle(x1, y1, x2, y2, true);
     });
