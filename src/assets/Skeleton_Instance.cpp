@@ -173,7 +173,7 @@ void CSkeletonInstance::Pose(const SkeletonPose& pose, CInstance* instance) {
         const int32_t n = Value_RealToInt32(Skeleton_FramesPerSecond() * duration + 0.5);
         if (n > 0) {
             const int32_t f = pose.frame % n, l = m_lastFrame % n;
-            const int32_t steps = f - l + (f < l ? n : 0);
+            const int64_t steps = int64_t(f) - l + (f < l ? n : 0);
             api.state_update(m_state, float(steps) / float(n) * float(duration));
             api.state_apply(m_state, m_skeleton);
         }
@@ -211,7 +211,7 @@ void CSkeletonInstance::SetTrackAnimation(int32_t track, int32_t animation) {
 void CSkeletonInstance::SetAnimation(const char* name) { SetAnimationTrack(name, 0); }
 
 void CSkeletonInstance::SetAnimationTrack(const char* name, int32_t track) {
-    if (track < 0) return;
+    if (track < 0 || track >= SKELETON_MAX_TRACKS) return;
     const QxSkeletonPlugin& api = Api();
     int32_t animation = -1;
     if (name) animation = api.data_find_animation(m_data, name);

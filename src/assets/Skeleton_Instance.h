@@ -16,6 +16,10 @@ class CSkeletonSprite;
 class CSprite;
 struct SpritePose;
 
+// Animation tracks a script may use: a runtime keeps an entry for every track up to the highest
+// one set, so a track number from a script is bounded before it gets there.
+inline constexpr int32_t SKELETON_MAX_TRACKS = 1024;
+
 // How a skeleton is posed: its frame, position, scales and angle (degrees).
 struct SkeletonPose {
     int32_t frame;
@@ -75,7 +79,8 @@ public:
     // The frame `time` seconds into the current animation.
     void PoseAtTime(float time, float x, float y, float xscale, float yscale, float angle);
 
-    // Null names mean the first animation, or the default skin.
+    // Null names mean the first animation, or the default skin. A track outside
+    // 0..SKELETON_MAX_TRACKS-1 changes nothing.
     void SetAnimation(const char* name);
     void SetAnimationTrack(const char* name, int32_t track);
     void ClearTrack(int32_t track);

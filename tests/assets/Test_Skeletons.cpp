@@ -479,6 +479,9 @@ TEST_F(Skeletons, TracksMixesAndDurations) {
     EXPECT_EQ(state->GetAnimationName(0), "walk");
     state->SetAnimationTrack(nullptr, 1);  // no name off track 0 is nothing
     EXPECT_EQ(state->GetAnimationName(1), "");
+    state->SetAnimationTrack("jump", SKELETON_MAX_TRACKS);  // a script's track number is bounded
+    state->SetAnimationTrack("jump", -1);
+    EXPECT_EQ(state->GetAnimationName(SKELETON_MAX_TRACKS), "");
     state->SetAnimation("run");
     EXPECT_EQ(state->GetAnimationName(0), "walk");
     state->ClearTrack(2);
