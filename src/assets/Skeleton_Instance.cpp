@@ -84,7 +84,10 @@ std::unique_ptr<CSkeletonInstance> CSkeletonInstance::Make(CSkeletonSprite& spri
 
 CSkeletonInstance* CSkeletonInstance::Create(const CSprite* sprite) {
     CSkeletonSprite* skeleton = Skeleton_SpriteOf(sprite);
-    return skeleton ? Make(*skeleton).release() : nullptr;
+    if (!skeleton) return nullptr;
+    std::unique_ptr<CSkeletonInstance> state = Make(*skeleton);
+    if (state) state->m_owner = sprite->m_skeleton;
+    return state.release();
 }
 
 CSkeletonInstance::CSkeletonInstance(CSkeletonSprite& sprite) : m_sprite(sprite), m_data(sprite.Data()) { Setup(); }
@@ -122,7 +125,9 @@ CSkeletonInstance::~CSkeletonInstance() {
 
 CSkeletonInstance* CSkeletonInstance::Clone() const {
     std::unique_ptr<CSkeletonInstance> copy = Make(m_sprite);
-    if (copy) copy->CopyFrom(*this);
+    if (!copy) return nullptr;
+    copy->m_owner = m_owner;
+    copy->CopyFrom(*this);
     return copy.release();
 }
 

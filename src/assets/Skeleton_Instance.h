@@ -146,6 +146,9 @@ private:
     void CopyFrom(const CSkeletonInstance& other);
 
     CSkeletonSprite& m_sprite;
+    // Keeps the sprite's skeleton data and atlas alive when the sprite is deleted or replaced while
+    // an instance still wears this state; released after the destructor disposed of the state.
+    std::shared_ptr<CSkeletonSprite> m_owner;
     QxSkelData* m_data;
     int32_t m_lastFrame = 0;
     float m_baseScaleX = 1, m_baseScaleY = 1;

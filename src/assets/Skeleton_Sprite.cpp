@@ -146,7 +146,7 @@ void CSkeletonSprite::ListSlots(CDS_List& list) const {
 CSkeletonSprite* Skeleton_SpriteOf(const CSprite* sprite) {
     if (!sprite || sprite->m_kind != SPRITE_KIND_SKELETON) return nullptr;
     if (!sprite->m_skeleton) {
-        sprite->m_skeleton.reset(new CSkeletonSprite());
+        sprite->m_skeleton.reset(new CSkeletonSprite(), SkeletonSpriteDelete{});
         SkeletonEntry entry;
         // Only a sprite with skeleton data has anything to say about a missing back end.
         if (!Skeleton_Api()) {
@@ -162,7 +162,7 @@ bool Skeleton_LoadSpriteFiles(CSprite* sprite, const char* jsonPath) {
         Skeleton_NoteAbsent(jsonPath);
         return false;
     }
-    std::unique_ptr<CSkeletonSprite, SkeletonSpriteDelete> skeleton(new CSkeletonSprite());
+    std::shared_ptr<CSkeletonSprite> skeleton(new CSkeletonSprite(), SkeletonSpriteDelete{});
     if (!skeleton->LoadFromFile(jsonPath)) return false;
     sprite->m_kind = SPRITE_KIND_SKELETON;
     sprite->m_numb = SPRITE_SKELETON_FRAMES;

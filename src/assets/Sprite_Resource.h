@@ -244,7 +244,8 @@ public:
     // The skeleton of a skeleton sprite (Skeleton_Sprite.h). One from the data image is loaded on
     // first need, a lazy fill that may happen under a const sprite; it stays, invalid, when the
     // load fails, so that the load is tried once.
-    mutable std::unique_ptr<CSkeletonSprite, SkeletonSpriteDelete> m_skeleton;
+    // Shared with the skeleton states made from it, which keep it alive when the sprite is cleared.
+    mutable std::shared_ptr<CSkeletonSprite> m_skeleton;
 
 private:
     // Mask bytes, one per frame pixel (0 or 1). Expanding the packed masks is a lazy cache fill,

@@ -598,6 +598,18 @@ TEST_F(Skeletons, ACopyTakesTheAnimationSkinAttachmentsAndPose) {
     EXPECT_DOUBLE_EQ(Bone(copy, "root", "worldX"), 30);
 }
 
+// An instance keeps wearing its skeleton when a script deletes or replaces the sprite under it.
+TEST_F(Skeletons, AStateAndItsCopyOutliveTheirSpritesSkeleton) {
+    CSkeletonInstance* state = State(LoadSkeleton());
+    states_.emplace_back(state->Clone());
+    Sprite_Get(0)->Clear();
+    for (CSkeletonInstance* each : {state, states_.back().get()}) {
+        each->SetAnimation("jump");
+        each->Pose({5, 30, 40, 1, 1, 0});
+        EXPECT_DOUBLE_EQ(Bone(*each, "root", "worldX"), 30);
+    }
+}
+
 // ---- drawing with names and instances ----
 
 TEST_F(Skeletons, DrawingWithoutASkinResetsTheSlotsOfTheInstancesOwnState) {
