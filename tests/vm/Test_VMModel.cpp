@@ -5,6 +5,7 @@
 #include "script/JS_CompilerSupport.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Global.h"
+#include "script/JS_Object.h"
 #include "script/JS_Standard.h"
 #include "vm/Test_VMSupport.h"
 
@@ -136,6 +137,24 @@ TEST_F(VMModelTest, MemberAndScopeTable) {
         TearDown();
         SetUp();
     }
+}
+
+// Member stores hold one reference of their own: an overwritten string is released.
+TEST_F(VMModelTest, MemberStoresKeepReferenceCounts) {
+    const char* listing =
+        "call.i @@NewObject@@ 0\npop.v.v global.o\n"
+        "push.s \"first\"\npush.s \"k\"\nconv.s.v\npush.v global.o\npop.v.s -10.x\n"
+        "push.s \"second\"\npush.s \"k\"\nconv.s.v\npush.v global.o\npop.v.s -10.x\n"
+        "push.s \"k\"\nconv.s.v\npush.v global.o\npush.v -10.x\npopz.v\n"
+        "push.v global.o\nret.v";
+    EXPECT_EQ(Run(listing), "kind 6");
+    EXPECT_EQ(Error(), "");
+    QxObjectBase* object = JS_ObjectOf(*GlobalVariableObject->GetSlot(0));
+    ASSERT_NE(object, nullptr);
+    const ScriptValue* stored = JS_OwnNamed(object, "k");
+    ASSERT_NE(stored, nullptr);
+    EXPECT_EQ(std::string(stored->GetText()), "second");
+    EXPECT_EQ(stored->str->refCount, 1);
 }
 
 // Without the model the same words end their frame.
