@@ -12,6 +12,8 @@
 #include "core/Profiler_Core.h"
 #include "core/Timing_Clock.h"
 #include "data/Buffer_Core.h"
+#include "net/DebugOverlay_Input.h"
+#include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Read.h"
 #include "net/Debug_Wire.h"
 #include "net/Net_Server.h"
@@ -331,11 +333,8 @@ void Debug_Tick() {
         Debug_PickInstance();
         if (s.paused) return;
     }
+    s.record.fpsTotal += DebugOverlay_FrameRate();
     ++s.record.frameCount;
-}
-
-void Debug_SetFrameRate(float fps) {
-    if (Link().server && !Link().paused) Link().record.fpsTotal += fps;
 }
 
 int32_t Debug_WaitWhilePaused() {
@@ -476,4 +475,6 @@ void Debug_ResetLink() {
     Link().server.reset();
     Link() = DebugLinkState{};
     Link().options = options;
+    DebugOverlay_ResetMarkers();
+    DebugOverlay_ResetInput();
 }

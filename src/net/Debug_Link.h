@@ -79,9 +79,6 @@ void Debug_ClearAllBreakpoints();
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();
 
-// The overlay's frame rate, summed by the tick for the frame-status request.
-void Debug_SetFrameRate(float fps);
-
 // What the link has seen, for tests and the status reply.
 struct DebugLinkRecord {
     int32_t packets = 0;         // requests handed to ProcessDebugPacket
@@ -99,5 +96,5 @@ const DebugLinkRecord& Debug_LinkRecord();
 // The breakpoints set, in slot order (code addresses).
 int32_t Debug_BreakpointCount();
 // Closes the server and the announcement socket, frees every breakpoint and forgets the rest of
-// the state; the options and the installed hooks stay.
+// the state, the overlay's markers, rates and taps too; the options and the installed hooks stay.
 void Debug_ResetLink();

@@ -3,6 +3,7 @@
 #include "runner/Runner_DebugHooks.h"
 
 #include "core/Run_State.h"
+#include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Link.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Loop.h"
@@ -62,6 +63,7 @@ void WaitWhilePaused() { Debug_WaitWhilePaused(); }
 }  // namespace
 
 void Runner_InstallDebugHooks() {
+    DebugOverlay_Init();
     Debug_InstallCodeHooks({CodeWord, CurrentFrame, GetStep, SetStep});
     DebugRunnerHooks runner;
     runner.hold = Hold;
