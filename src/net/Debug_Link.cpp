@@ -80,7 +80,7 @@ void NoHold(bool) {}
 int32_t NoInstance() { return -2; }
 
 DebugRunnerHooks& Runner() {
-    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoInstance};
+    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoInstance, NoHold};
     return hooks;
 }
 
@@ -283,6 +283,7 @@ void Debug_InstallRunnerHooks(const DebugRunnerHooks& hooks) {
     h.restart = hooks.restart ? hooks.restart : Nothing;
     h.processMessages = hooks.processMessages ? hooks.processMessages : Nothing;
     h.pickInstance = hooks.pickInstance ? hooks.pickInstance : NoInstance;
+    h.pace = hooks.pace ? hooks.pace : NoHold;
 }
 
 void Debug_InitRemoteInterface() {
@@ -454,8 +455,26 @@ void Debug_SetPaused(bool paused) {
     }
     Run();
     // A debugger that leaves gives the frame pacing back.
-    Link().framePacing = true;
+    Debug_SetFramePacing(true);
 }
+
+int32_t Debug_TakeAverageFrameRate() {
+    DebugLinkRecord& r = Link().record;
+    const float total = r.fpsTotal;
+    const int32_t frames = r.frameCount;
+    r.fpsTotal = 0;
+    r.frameCount = 0;
+    if (frames <= 0) return 0;
+    const float average = total / float(frames);
+    return average < 2147483647.0f ? int32_t(average) : 2147483647;
+}
+
+void Debug_SetFramePacing(bool on) {
+    Link().framePacing = on;
+    Runner().pace(on);
+}
+
+bool Debug_FramePacing() { return Link().framePacing; }
 
 bool Debug_IsPaused() { return Link().paused; }
 

@@ -48,6 +48,7 @@ struct DebugRunnerHooks {
     void (*processMessages)() = nullptr;
     // On a new press of the first mouse button the instance under it (-1 none); -2 without one.
     int32_t (*pickInstance)() = nullptr;
+    void (*pace)(bool on) = nullptr;  // the frame waits for its time, or runs on at once
 };
 void Debug_InstallCodeHooks(const DebugCodeHooks& hooks);
 void Debug_InstallRunnerHooks(const DebugRunnerHooks& hooks);
@@ -78,6 +79,12 @@ void DebuggerDestroyIPSocket();
 void Debug_ClearAllBreakpoints();
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();
+
+// The frame-status request's figures: the average of the frame rates the ticks summed since the
+// last call (0 over no frames), which starts the sums again; and the frame pacing it switches.
+int32_t Debug_TakeAverageFrameRate();
+void Debug_SetFramePacing(bool on);
+bool Debug_FramePacing();
 
 // What the link has seen, for tests and the status reply.
 struct DebugLinkRecord {

@@ -56,6 +56,7 @@ void SetStep(const DebugStep& step) {
 }
 
 void Hold(bool held) { Run_DebuggerWait = held; }
+void Pace(bool on) { g_Loop.sleepEnabled = on; }
 void EnterFirstRoom() { Run_EnterRoom(Room_First(), true); }
 void Restart() { New_Room = NEW_ROOM_RESTART_GAME; }
 void WaitWhilePaused() { Debug_WaitWhilePaused(); }
@@ -70,6 +71,7 @@ void Runner_InstallDebugHooks() {
     runner.enterFirstRoom = EnterFirstRoom;
     runner.restart = Restart;
     runner.processMessages = Runner_ProcessMessages;
+    runner.pace = Pace;
     Debug_InstallRunnerHooks(runner);
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
     // Waiting for a debugger only makes sense when one can connect.

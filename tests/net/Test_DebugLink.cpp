@@ -328,4 +328,40 @@ TEST_F(DebugLink, AModalDialogIsServedFromASecondThread) {
     EXPECT_EQ(answer, Words({kDebugPacketMagic, 16, 19, 0}));
 }
 
+TEST_F(DebugLink, TheFrameStatusEchoesItsTagAndSwitchesThePacing) {
+    StartServer();
+    bool pacing = true;
+    static bool* seen = &pacing;
+    DebugRunnerHooks runner;
+    runner.pace = [](bool on) { *seen = on; };
+    Debug_InstallRunnerHooks(runner);
+    Debug_AddConsoleOutput("line\n");
+    IBuffer reply(64, buffer_grow, 1);
+    const std::string request = Request(1, Words({0x54414731, 2}));
+    const auto serve = [&](const std::string& r) {
+        reply.Seek(0, 0);
+        ProcessDebugPacket(nullptr, &reply, reinterpret_cast<const uint8_t*>(r.data()), int32_t(r.size()));
+        return std::string(reinterpret_cast<const char*>(reply.m_pData), size_t(reply.m_cursor));
+    };
+    // Paused no, the tag, an average of 0 over no frames, memory, reserved, the console text,
+    // and the profile block of a profiler that counted no frame.
+    const std::string expected = Words({kDebugPacketMagic, 0, 1, 0, 0x54414731, 0, 0, 0, 0, 6}) +
+                                 std::string("line\n\0", 6) + Words({0});
+    std::string got = serve(request);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got.substr(8), expected.substr(8));
+    EXPECT_FALSE(pacing);
+    EXPECT_FALSE(Debug_FramePacing());
+    // The console text went with the first reply; a request cut short answers nothing.
+    EXPECT_EQ(serve(Request(1, Words({7, 0}))).substr(36, 5), std::string("\x01\0\0\0\0", 5));
+    EXPECT_TRUE(pacing);
+    const int32_t refused = Debug_LinkRecord().refused;
+    serve(Request(1, Words({7})));
+    EXPECT_EQ(Debug_LinkRecord().refused, refused + 1);
+    // Frames ticked since: their average.
+    for (int i = 0; i < 3; ++i) Debug_Tick();
+    EXPECT_EQ(Debug_TakeAverageFrameRate(), 0);
+    EXPECT_EQ(Debug_TakeAverageFrameRate(), 0);
+}
+
 }  // namespace
