@@ -454,8 +454,6 @@ void Debug_SetPaused(bool paused) {
         return;
     }
     Run();
-    // A debugger that leaves gives the frame pacing back.
-    Debug_SetFramePacing(true);
 }
 
 int32_t Debug_TakeAverageFrameRate() {
@@ -477,6 +475,14 @@ void Debug_SetFramePacing(bool on) {
 bool Debug_FramePacing() { return Link().framePacing; }
 
 bool Debug_IsPaused() { return Link().paused; }
+
+void Debug_LinkConnected(bool connected) {
+    Debug_SetConnected(connected);
+    dbg_printf(connected ? "Debugger connected\n" : "Debugger disconnected\n");
+    if (connected) return;
+    Debug_SetFramePacing(true);
+    g_Profiler.SetEnabled(false);
+}
 
 const DebugLinkRecord& Debug_LinkRecord() { return Link().record; }
 

@@ -79,6 +79,9 @@ void DebuggerDestroyIPSocket();
 void Debug_ClearAllBreakpoints();
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();
+// A debugger has passed the handshake, or has gone: the console says so; on leaving, the
+// profiler's streaming stops.
+void Debug_LinkConnected(bool connected);
 
 // The frame-status request's figures: the average of the frame rates the ticks summed since the
 // last call (0 over no frames), which starts the sums again; and the frame pacing it switches.

@@ -274,6 +274,9 @@ TEST_F(DebugLink, TheWaitEndsOnRunAndOnDisconnection) {
     EXPECT_EQ(Debug_WaitWhilePaused(), 0);
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_TRUE(ConsoleHas("Client(-1) Disconnected"));
+    EXPECT_TRUE(ConsoleHas("Debugger connected\n"));
+    EXPECT_TRUE(ConsoleHas("Debugger disconnected\n"));
+    EXPECT_TRUE(Debug_FramePacing());
 }
 
 TEST_F(DebugLink, WaitAtStartEntersNoRoomUntilTheDebuggerRuns) {
