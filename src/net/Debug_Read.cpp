@@ -18,7 +18,9 @@ void Debug_CmdFrameStatus(DebugReply& reply, DebugRequest& request) {
     reply.S32(Debug_TakeAverageFrameRate());
     reply.U32(0);
     reply.U64(0);
-    reply.Text(Debug_TakeConsoleOutput().c_str());
+    // Console text goes to the debugger only when "-debugconsole" asked for it.
+    const std::string console = Debug_TakeConsoleOutput();
+    reply.Text(Debug_Options().consoleForwarding ? console.c_str() : "");
     g_Profiler.SetEnabled((flags & 1) != 0);
     Debug_SetFramePacing((flags & 2) == 0);
     g_Profiler.WriteToBuffer(reply.Buffer());

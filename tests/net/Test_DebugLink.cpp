@@ -338,6 +338,7 @@ TEST_F(DebugLink, TheFrameStatusEchoesItsTagAndSwitchesThePacing) {
     DebugRunnerHooks runner;
     runner.pace = [](bool on) { *seen = on; };
     Debug_InstallRunnerHooks(runner);
+    Debug_Options().consoleForwarding = true;
     Debug_AddConsoleOutput("line\n");
     IBuffer reply(64, buffer_grow, 1);
     const std::string request = Request(1, Words({0x54414731, 2}));
@@ -365,6 +366,11 @@ TEST_F(DebugLink, TheFrameStatusEchoesItsTagAndSwitchesThePacing) {
     for (int i = 0; i < 3; ++i) Debug_Tick();
     EXPECT_EQ(Debug_TakeAverageFrameRate(), 0);
     EXPECT_EQ(Debug_TakeAverageFrameRate(), 0);
+
+    // Without "-debugconsole" the console's text is not sent.
+    Debug_Options().consoleForwarding = false;
+    Debug_AddConsoleOutput("hidden\n");
+    EXPECT_EQ(serve(request).substr(36, 5), std::string("\x01\0\0\0\0", 5));
 }
 
 }  // namespace
