@@ -80,7 +80,7 @@ void NoHold(bool) {}
 int32_t NoInstance() { return -2; }
 
 DebugRunnerHooks& Runner() {
-    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoInstance, NoHold};
+    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoInstance, NoHold, Nothing};
     return hooks;
 }
 
@@ -284,6 +284,7 @@ void Debug_InstallRunnerHooks(const DebugRunnerHooks& hooks) {
     h.processMessages = hooks.processMessages ? hooks.processMessages : Nothing;
     h.pickInstance = hooks.pickInstance ? hooks.pickInstance : NoInstance;
     h.pace = hooks.pace ? hooks.pace : NoHold;
+    h.waitAtStart = hooks.waitAtStart ? hooks.waitAtStart : Nothing;
 }
 
 void Debug_InitRemoteInterface() {
@@ -304,7 +305,7 @@ void Debug_InitRemoteInterface() {
     if (s.options.waitAtStart) {
         s.waitAtStart = true;
         s.paused = true;
-        Runner().hold(true);
+        Runner().waitAtStart();
     }
 }
 

@@ -49,6 +49,9 @@ struct DebugRunnerHooks {
     // On a new press of the first mouse button the instance under it (-1 none); -2 without one.
     int32_t (*pickInstance)() = nullptr;
     void (*pace)(bool on) = nullptr;  // the frame waits for its time, or runs on at once
+    // The start enters no room and holds the game until the debugger runs it; asked only once
+    // the server is listening, so that a failed server never leaves the game waiting.
+    void (*waitAtStart)() = nullptr;
 };
 void Debug_InstallCodeHooks(const DebugCodeHooks& hooks);
 void Debug_InstallRunnerHooks(const DebugRunnerHooks& hooks);

@@ -57,6 +57,10 @@ void SetStep(const DebugStep& step) {
 
 void Hold(bool held) { Run_DebuggerWait = held; }
 void Pace(bool on) { g_Loop.sleepEnabled = on; }
+void WaitAtStart() {
+    g_Loop.waitForDebugger = true;
+    Run_DebuggerWait = true;
+}
 void EnterFirstRoom() { Run_EnterRoom(Room_First(), true); }
 void Restart() { New_Room = NEW_ROOM_RESTART_GAME; }
 void WaitWhilePaused() { Debug_WaitWhilePaused(); }
@@ -72,8 +76,7 @@ void Runner_InstallDebugHooks() {
     runner.restart = Restart;
     runner.processMessages = Runner_ProcessMessages;
     runner.pace = Pace;
+    runner.waitAtStart = WaitAtStart;
     Debug_InstallRunnerHooks(runner);
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
-    // Waiting for a debugger only makes sense when one can connect.
-    g_Loop.waitForDebugger = Debug_Options().waitAtStart && Debug_Options().serverPort >= 0;
 }

@@ -67,6 +67,7 @@ protected:
         runner.hold = [](bool held) { g_runner.held = held; };
         runner.enterFirstRoom = [] { ++g_runner.roomsEntered; };
         runner.restart = [] { ++g_runner.restarts; };
+        runner.waitAtStart = [] { g_runner.held = true; };
         Debug_InstallRunnerHooks(runner);
     }
     void TearDown() override {
@@ -277,6 +278,17 @@ TEST_F(DebugLink, TheWaitEndsOnRunAndOnDisconnection) {
     EXPECT_TRUE(ConsoleHas("Debugger connected\n"));
     EXPECT_TRUE(ConsoleHas("Debugger disconnected\n"));
     EXPECT_TRUE(Debug_FramePacing());
+}
+
+TEST_F(DebugLink, WaitAtStartNeedsAServer) {
+    int32_t taken = 0;
+    const Peer other = Listener(&taken);
+    Debug_Options().waitAtStart = true;
+    Debug_Options().serverPort = taken;  // the port is taken: no server, so nothing waits
+    Debug_InitRemoteInterface();
+    EXPECT_FALSE(Debug_ServerExists());
+    EXPECT_FALSE(Debug_IsPaused());
+    EXPECT_FALSE(g_runner.held);
 }
 
 TEST_F(DebugLink, WaitAtStartEntersNoRoomUntilTheDebuggerRuns) {
