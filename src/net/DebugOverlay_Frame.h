@@ -1,10 +1,10 @@
-// The debug overlay's end of frame, drawn over the finished frame before it is presented.
-//
-// STAND-IN until the overlay is built: its flag word is the runner options' overlay word
-// (g_Options.debugOverlayFlags: "-audiodebug" sets the bit of value 16, audio_debug and
-// audio_sync_group_debug replace the whole word), and of its views only the two audio views are
-// drawn, the per-source view for bit 16 and the sync-group view for bit 32. There is no menu,
-// banner or timing display yet.
+// The debug overlay's end of frame, drawn over the finished frame before it is presented: the
+// frame's rate is measured every frame; by the flag word (g_Options.debugOverlayFlags) it draws
+// the timing bars with the rate line (bit 1), the banner (bit 0) with its menu (bit 3), and the
+// two audio views (bits 4 and 5). Taps open the banner and the menu (DebugOverlay_Input).
 #pragma once
 
 void DebugOverlay_Draw();
+// The timing bars of the frame's markers across the window's base width, with quarter lines.
+void DebugOverlay_DrawBars();
+void DebugOverlay_DrawBanner();

@@ -12,6 +12,8 @@
 #include "core/Profiler_Core.h"
 #include "core/Timing_Clock.h"
 #include "data/Buffer_Core.h"
+#include "net/DebugOverlay_Input.h"
+#include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Read.h"
 #include "net/Debug_Wire.h"
 #include "net/Net_Server.h"
@@ -78,7 +80,7 @@ void NoHold(bool) {}
 int32_t NoInstance() { return -2; }
 
 DebugRunnerHooks& Runner() {
-    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoInstance};
+    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoInstance, NoHold, Nothing};
     return hooks;
 }
 
@@ -281,6 +283,8 @@ void Debug_InstallRunnerHooks(const DebugRunnerHooks& hooks) {
     h.restart = hooks.restart ? hooks.restart : Nothing;
     h.processMessages = hooks.processMessages ? hooks.processMessages : Nothing;
     h.pickInstance = hooks.pickInstance ? hooks.pickInstance : NoInstance;
+    h.pace = hooks.pace ? hooks.pace : NoHold;
+    h.waitAtStart = hooks.waitAtStart ? hooks.waitAtStart : Nothing;
 }
 
 void Debug_InitRemoteInterface() {
@@ -301,7 +305,7 @@ void Debug_InitRemoteInterface() {
     if (s.options.waitAtStart) {
         s.waitAtStart = true;
         s.paused = true;
-        Runner().hold(true);
+        Runner().waitAtStart();
     }
 }
 
@@ -331,11 +335,8 @@ void Debug_Tick() {
         Debug_PickInstance();
         if (s.paused) return;
     }
+    s.record.fpsTotal += DebugOverlay_FrameRate();
     ++s.record.frameCount;
-}
-
-void Debug_SetFrameRate(float fps) {
-    if (Link().server && !Link().paused) Link().record.fpsTotal += fps;
 }
 
 int32_t Debug_WaitWhilePaused() {
@@ -454,11 +455,35 @@ void Debug_SetPaused(bool paused) {
         return;
     }
     Run();
-    // A debugger that leaves gives the frame pacing back.
-    Link().framePacing = true;
 }
 
+int32_t Debug_TakeAverageFrameRate() {
+    DebugLinkRecord& r = Link().record;
+    const float total = r.fpsTotal;
+    const int32_t frames = r.frameCount;
+    r.fpsTotal = 0;
+    r.frameCount = 0;
+    if (frames <= 0) return 0;
+    const float average = total / float(frames);
+    return average < 2147483647.0f ? int32_t(average) : 2147483647;
+}
+
+void Debug_SetFramePacing(bool on) {
+    Link().framePacing = on;
+    Runner().pace(on);
+}
+
+bool Debug_FramePacing() { return Link().framePacing; }
+
 bool Debug_IsPaused() { return Link().paused; }
+
+void Debug_LinkConnected(bool connected) {
+    Debug_SetConnected(connected);
+    dbg_printf(connected ? "Debugger connected\n" : "Debugger disconnected\n");
+    if (connected) return;
+    Debug_SetFramePacing(true);
+    g_Profiler.SetEnabled(false);
+}
 
 const DebugLinkRecord& Debug_LinkRecord() { return Link().record; }
 
@@ -476,4 +501,6 @@ void Debug_ResetLink() {
     Link().server.reset();
     Link() = DebugLinkState{};
     Link().options = options;
+    DebugOverlay_ResetMarkers();
+    DebugOverlay_ResetInput();
 }

@@ -48,6 +48,10 @@ struct DebugRunnerHooks {
     void (*processMessages)() = nullptr;
     // On a new press of the first mouse button the instance under it (-1 none); -2 without one.
     int32_t (*pickInstance)() = nullptr;
+    void (*pace)(bool on) = nullptr;  // the frame waits for its time, or runs on at once
+    // The start enters no room and holds the game until the debugger runs it; asked only once
+    // the server is listening, so that a failed server never leaves the game waiting.
+    void (*waitAtStart)() = nullptr;
 };
 void Debug_InstallCodeHooks(const DebugCodeHooks& hooks);
 void Debug_InstallRunnerHooks(const DebugRunnerHooks& hooks);
@@ -78,9 +82,15 @@ void DebuggerDestroyIPSocket();
 void Debug_ClearAllBreakpoints();
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();
+// A debugger has passed the handshake, or has gone: the console says so; on leaving, the
+// profiler's streaming stops.
+void Debug_LinkConnected(bool connected);
 
-// The overlay's frame rate, summed by the tick for the frame-status request.
-void Debug_SetFrameRate(float fps);
+// The frame-status request's figures: the average of the frame rates the ticks summed since the
+// last call (0 over no frames), which starts the sums again; and the frame pacing it switches.
+int32_t Debug_TakeAverageFrameRate();
+void Debug_SetFramePacing(bool on);
+bool Debug_FramePacing();
 
 // What the link has seen, for tests and the status reply.
 struct DebugLinkRecord {
@@ -99,5 +109,5 @@ const DebugLinkRecord& Debug_LinkRecord();
 // The breakpoints set, in slot order (code addresses).
 int32_t Debug_BreakpointCount();
 // Closes the server and the announcement socket, frees every breakpoint and forgets the rest of
-// the state; the options and the installed hooks stay.
+// the state, the overlay's markers, rates and taps too; the options and the installed hooks stay.
 void Debug_ResetLink();

@@ -1,8 +1,9 @@
 // The debugger's read commands and the game-structure dump.
 //
-// STAND-IN: no read command is served yet: each consumes no field and writes nothing after its
-// command word, and the game-structure reply is the header alone. The value dumps need the
-// object model's property enumeration.
+// The frame status (command 1) is served. STAND-IN for the rest: the other read commands consume
+// no field and write nothing after their command word, and the game-structure reply is the header
+// alone; the value dumps need the object model's property enumeration. The frame status reports
+// 0 for the memory in use (the runtime heap keeps no total yet).
 #pragma once
 #include <cstdint>
 

@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "core/Console.h"
-#include "core/Debug_Console.h"
 #include "data/Buffer_Core.h"
 #include "net/Net_Services.h"
 #include "net/Net_Table.h"
@@ -205,7 +204,7 @@ void qxServer::Disconnect(qxSocket* client) {
     if (client->m_debugger) {
         Debug_ClearAllBreakpoints();
         Debug_SetPaused(false);
-        Debug_SetConnected(false);
+        Debug_LinkConnected(false);
     }
     RemoveClient(client);
     client->Shutdown();
@@ -234,7 +233,7 @@ void qxServer::Login(qxSocket* client, const uint8_t* bytes, int32_t length) {
     client->m_state = 2;
     if (client->m_debugger) {
         DebuggerDestroyIPSocket();
-        Debug_SetConnected(true);
+        Debug_LinkConnected(true);
         return;
     }
     Network_PostConnectEvent(m_id, client->m_id, client->m_port, client->m_address.c_str(), true);

@@ -1,8 +1,9 @@
 // What the runner uses of networking, the remote debugger and the debug overlay.
 //
-// STAND-IN for the built-in images and the overlay's markers: the overlay work brings them,
-// keeping these names; until then the overlay draws no markers. The network poll, its shut-down,
-// the network builtins and the debugger link (Debug_Link) are real.
+// STAND-IN for the built-in images: the runner's own font sheet and particle shapes come from
+// their own modules until the table is built. The network poll, its shut-down, the network
+// builtins, the debugger link (Debug_Link) and the overlay's markers (DebugOverlay_Markers) are
+// real.
 #pragma once
 #include <cstdint>
 
@@ -15,6 +16,7 @@ void BuiltinImages_Register();
 void Network_Poll();
 void Network_Shutdown();
 void InitNetworkingFunctions();
-// Named, coloured timing markers of the overlay: each push is closed by a pop.
+// Named, coloured timing markers of the overlay (DebugOverlay_Markers): each push is closed by a
+// pop.
 void DebugOverlay_PushMarker(uint32_t colour, const char* name);
 void DebugOverlay_PopMarker();

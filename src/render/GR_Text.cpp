@@ -22,8 +22,19 @@ struct TextState {
     int32_t halign = kStart;
     int32_t valign = kStart;
     GR_TextFontSource source;
+    void (*marker)(bool open) = nullptr;
 };
 TextState g_text;
+
+// Each text draw is one timing marker of the debug overlay, which lives above this layer.
+struct TextMarker {
+    TextMarker() {
+        if (g_text.marker) g_text.marker(true);
+    }
+    ~TextMarker() {
+        if (g_text.marker) g_text.marker(false);
+    }
+};
 
 int32_t ValidAlign(int32_t align) { return align == kCentre || align == kEnd ? align : kStart; }
 
@@ -117,6 +128,7 @@ int32_t AlignedOffset(int32_t width) {
 // Upright text: lines one separation apart, moved up by the vertical alignment.
 template <typename Draw>
 void DrawUpright(float x, float y, const char* text, int32_t separation, int32_t width, Draw draw) {
+    const TextMarker marker;
     TextLineList list;
     GR_TextFont* font = PrepareDraw(text, width, separation, list);
     if (!font) return;
@@ -134,6 +146,7 @@ void DrawUpright(float x, float y, const char* text, int32_t separation, int32_t
 template <typename Draw>
 void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t width, float xscale, float yscale,
                 float angle, Draw draw) {
+    const TextMarker marker;
     TextLineList list;
     GR_TextFont* font = PrepareDraw(text, width, separation, list);
     if (!font) return;
@@ -171,6 +184,7 @@ void TextLineList::Clear() {
 }
 
 void GR_Text_SetFontSource(const GR_TextFontSource& source) { g_text.source = source; }
+void GR_Text_SetMarkerHook(void (*marker)(bool open)) { g_text.marker = marker; }
 
 int32_t GR_Text_GetFont() { return g_text.font; }
 

@@ -4,8 +4,8 @@
 //
 // The fonts live above this layer (assets), so text drawing reaches them through GR_TextFont
 // and the source the fonts install with GR_Text_SetFontSource. Without a source every text
-// measures 0 and draws nothing. STAND-IN: drawing pushes no "Text" timing marker, the debug
-// overlay that would show it lives above this layer and is not built yet. Main thread only.
+// measures 0 and draws nothing. Each draw opens and closes the debug overlay's "Text" timing
+// marker through the hook the overlay installs (it lives above this layer). Main thread only.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -39,6 +39,8 @@ struct GR_TextFontSource {
     void (*destroyBuiltin)() = nullptr;
 };
 void GR_Text_SetFontSource(const GR_TextFontSource& source);
+// Called with true before a text is drawn and with false after; null for none.
+void GR_Text_SetMarkerHook(void (*marker)(bool open));
 
 // The lines of one text: a buffer of 16-bit characters that the lines index into, each line
 // ending at a 0 written into the buffer.

@@ -3,6 +3,7 @@
 #include "runner/Runner_DebugHooks.h"
 
 #include "core/Run_State.h"
+#include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Link.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_Loop.h"
@@ -55,6 +56,11 @@ void SetStep(const DebugStep& step) {
 }
 
 void Hold(bool held) { Run_DebuggerWait = held; }
+void Pace(bool on) { g_Loop.sleepEnabled = on; }
+void WaitAtStart() {
+    g_Loop.waitForDebugger = true;
+    Run_DebuggerWait = true;
+}
 void EnterFirstRoom() { Run_EnterRoom(Room_First(), true); }
 void Restart() { New_Room = NEW_ROOM_RESTART_GAME; }
 void WaitWhilePaused() { Debug_WaitWhilePaused(); }
@@ -62,14 +68,15 @@ void WaitWhilePaused() { Debug_WaitWhilePaused(); }
 }  // namespace
 
 void Runner_InstallDebugHooks() {
+    DebugOverlay_Init();
     Debug_InstallCodeHooks({CodeWord, CurrentFrame, GetStep, SetStep});
     DebugRunnerHooks runner;
     runner.hold = Hold;
     runner.enterFirstRoom = EnterFirstRoom;
     runner.restart = Restart;
     runner.processMessages = Runner_ProcessMessages;
+    runner.pace = Pace;
+    runner.waitAtStart = WaitAtStart;
     Debug_InstallRunnerHooks(runner);
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
-    // Waiting for a debugger only makes sense when one can connect.
-    g_Loop.waitForDebugger = Debug_Options().waitAtStart && Debug_Options().serverPort >= 0;
 }

@@ -26,6 +26,7 @@
 #include "instance/Instance_Core.h"
 #include "instance/Instance_IdMap.h"
 #include "instance/Object_Resource.h"
+#include "net/DebugOverlay_Markers.h"
 #include "net/Net_Services.h"
 #include "os/OS_Clipboard.h"
 #include "os/OS_Files.h"
@@ -138,6 +139,7 @@ void Runner_ShutdownAll() {
     GR_D3D_Shutdown();
     if (GR_Window_Exists()) GR_Window_Destroy();
     OS_Window_Shutdown();
+    DebugOverlay_PrintRates();
 }
 
 bool Runner_RelaunchForGameChange() {

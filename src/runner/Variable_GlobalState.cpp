@@ -8,6 +8,7 @@
 #include "core/Timing_Clock.h"
 #include "core/UTF8_Text.h"
 #include "input/IO_Services.h"
+#include "net/DebugOverlay_Markers.h"
 #include "render/GR_Services.h"
 #include "runner/Date_Time.h"
 #include "runner/Runner_Loop.h"
@@ -18,11 +19,8 @@
 namespace {
 constexpr int32_t kMouse = 0;
 
-// STAND-IN: the debug overlay measures the momentary frame rate; until it exists the rate is
-// taken from the time between the last two frame bodies.
-double MomentaryFrameRate() {
-    return g_Loop.deltaTime > 0 ? double(float(1e6 / double(g_Loop.deltaTime))) : 0.0;
-}
+// The debug overlay measures the momentary frame rate at the end of every frame.
+double MomentaryFrameRate() { return double(DebugOverlay_FrameRate()); }
 
 // A rule that reads or writes one integer of the runner through a pair of functions.
 template <int32_t (*Get)()>

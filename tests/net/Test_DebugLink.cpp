@@ -67,6 +67,7 @@ protected:
         runner.hold = [](bool held) { g_runner.held = held; };
         runner.enterFirstRoom = [] { ++g_runner.roomsEntered; };
         runner.restart = [] { ++g_runner.restarts; };
+        runner.waitAtStart = [] { g_runner.held = true; };
         Debug_InstallRunnerHooks(runner);
     }
     void TearDown() override {
@@ -274,6 +275,20 @@ TEST_F(DebugLink, TheWaitEndsOnRunAndOnDisconnection) {
     EXPECT_EQ(Debug_WaitWhilePaused(), 0);
     EXPECT_FALSE(Debug_IsConnected());
     EXPECT_TRUE(ConsoleHas("Client(-1) Disconnected"));
+    EXPECT_TRUE(ConsoleHas("Debugger connected\n"));
+    EXPECT_TRUE(ConsoleHas("Debugger disconnected\n"));
+    EXPECT_TRUE(Debug_FramePacing());
+}
+
+TEST_F(DebugLink, WaitAtStartNeedsAServer) {
+    int32_t taken = 0;
+    const Peer other = Listener(&taken);
+    Debug_Options().waitAtStart = true;
+    Debug_Options().serverPort = taken;  // the port is taken: no server, so nothing waits
+    Debug_InitRemoteInterface();
+    EXPECT_FALSE(Debug_ServerExists());
+    EXPECT_FALSE(Debug_IsPaused());
+    EXPECT_FALSE(g_runner.held);
 }
 
 TEST_F(DebugLink, WaitAtStartEntersNoRoomUntilTheDebuggerRuns) {
@@ -326,6 +341,48 @@ TEST_F(DebugLink, AModalDialogIsServedFromASecondThread) {
     const std::string answer = p.Receive(2000);
     DebugLink_EndModal();
     EXPECT_EQ(answer, Words({kDebugPacketMagic, 16, 19, 0}));
+}
+
+TEST_F(DebugLink, TheFrameStatusEchoesItsTagAndSwitchesThePacing) {
+    StartServer();
+    bool pacing = true;
+    static bool* seen = &pacing;
+    DebugRunnerHooks runner;
+    runner.pace = [](bool on) { *seen = on; };
+    Debug_InstallRunnerHooks(runner);
+    Debug_Options().consoleForwarding = true;
+    Debug_AddConsoleOutput("line\n");
+    IBuffer reply(64, buffer_grow, 1);
+    const std::string request = Request(1, Words({0x54414731, 2}));
+    const auto serve = [&](const std::string& r) {
+        reply.Seek(0, 0);
+        ProcessDebugPacket(nullptr, &reply, reinterpret_cast<const uint8_t*>(r.data()), int32_t(r.size()));
+        return std::string(reinterpret_cast<const char*>(reply.m_pData), size_t(reply.m_cursor));
+    };
+    // Paused no, the tag, an average of 0 over no frames, memory, reserved, the console text,
+    // and the profile block of a profiler that counted no frame.
+    const std::string expected = Words({kDebugPacketMagic, 0, 1, 0, 0x54414731, 0, 0, 0, 0, 6}) +
+                                 std::string("line\n\0", 6) + Words({0});
+    std::string got = serve(request);
+    ASSERT_EQ(got.size(), expected.size());
+    EXPECT_EQ(got.substr(8), expected.substr(8));
+    EXPECT_FALSE(pacing);
+    EXPECT_FALSE(Debug_FramePacing());
+    // The console text went with the first reply; a request cut short answers nothing.
+    EXPECT_EQ(serve(Request(1, Words({7, 0}))).substr(36, 5), std::string("\x01\0\0\0\0", 5));
+    EXPECT_TRUE(pacing);
+    const int32_t refused = Debug_LinkRecord().refused;
+    serve(Request(1, Words({7})));
+    EXPECT_EQ(Debug_LinkRecord().refused, refused + 1);
+    // Frames ticked since: their average.
+    for (int i = 0; i < 3; ++i) Debug_Tick();
+    EXPECT_EQ(Debug_TakeAverageFrameRate(), 0);
+    EXPECT_EQ(Debug_TakeAverageFrameRate(), 0);
+
+    // Without "-debugconsole" the console's text is not sent.
+    Debug_Options().consoleForwarding = false;
+    Debug_AddConsoleOutput("hidden\n");
+    EXPECT_EQ(serve(request).substr(36, 5), std::string("\x01\0\0\0\0", 5));
 }
 
 }  // namespace
