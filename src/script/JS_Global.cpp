@@ -17,6 +17,7 @@
 #include "script/JS_Function.h"
 #include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
+#include "script/JS_ObjectMethods.h"
 #include "script/JS_Standard.h"
 #include "script/JS_Utf16.h"
 
@@ -152,6 +153,7 @@ void AddBuiltinGlobals(QxObjectBase* names) {
 void InitFunction(QxObjectBase* global) {
     QxObjectBase* prototype = JS_MakeBuiltinFunction(JS_ReturnUndefined, 0, false);
     JS_Standard().functionPrototype = prototype;
+    JS_AddFunctionMethods(prototype);
     // The Function constructor compiles source text, which this runner cannot do.
     PutObject(global, "Function", MakeConstructor(JS_Unimplemented, JS_Unimplemented, 1, prototype), kHidden);
 }
@@ -213,7 +215,9 @@ void InitObject(QxObjectBase* global, QxObjectBase* names) {
     PutMethod(prototype, "hasOwnProperty", JS_Object_HasOwnProperty, 1, kMethod);
     PutMethod(prototype, "isPrototypeOf", JS_Object_IsPrototypeOf, 1, kMethod);
     PutMethod(prototype, "propertyIsEnumerable", JS_Object_PropertyIsEnumerable, 1, kMethod);
-    PutObject(global, "Object", MakeConstructor(ObjectConstructor, ObjectConstructor, 1, prototype), kHidden);
+    QxObjectBase* constructor = MakeConstructor(ObjectConstructor, ObjectConstructor, 1, prototype);
+    JS_AddObjectMethods(constructor, prototype);
+    PutObject(global, "Object", constructor, kHidden);
     // Made before Object.prototype existed.
     for (QxObjectBase* early : {standard.functionPrototype, global, names}) JS_SetPrototype(early, prototype);
 }
