@@ -3,7 +3,9 @@
 // iteration makes kOps operations, so the items rate is operations per second; the Lua batches
 // are Lua loops, so they include Lua's own loop instructions. Medians of five runs; the last line
 // gives each model figure over Lua's. The array figures work on 100,000 numbers per iteration:
-// appending them, reading them by index, and sorting them with a comparison function.
+// appending them, reading them by index, and sorting them with a comparison function, both the
+// bare partition and Array.prototype.sort; and map, filter and join over them. The enumeration
+// figure lists the names of an object of 1,000 properties as a for-in loop does.
 #include <benchmark/benchmark.h>
 
 #include <lua.hpp>
@@ -16,7 +18,9 @@
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
 #include "script/JS_Array.h"
+#include "script/JS_ArrayMethods.h"
 #include "script/JS_Object.h"
+#include "script/JS_PropertyIterator.h"
 #include "script/JS_Standard.h"
 
 namespace {
@@ -151,6 +155,82 @@ void BM_ModelArraySort(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * kElements);
 }
 
+QxObjectBase* FilledArray(bool scrambled) {
+    QxObjectBase* array = NewArray();
+    for (int32_t k = 0; k < kElements; ++k)
+        JS_ArrayStoreElement(JS_ElementStorage(array), k, ScriptValue::FromReal(scrambled ? Scrambled(k) : k));
+    return array;
+}
+
+__attribute__((noinline)) void IsEven(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    result.kind = VALUE_BOOL;
+    result.real = (int64_t(args[0].real) & 1) == 0 ? 1 : 0;
+}
+
+ScriptValue NativeFunction(BuiltinRoutine routine) {
+    QxObjectBase* function = JS_NewObject();
+    function->AddPointerProperty("[[Call_Cpp]]", reinterpret_cast<void*>(routine), 0);
+    return JS_ObjectValue(function);
+}
+
+// One array method over 100,000 numbers per iteration.
+void ArrayMethod(benchmark::State& state, BuiltinRoutine method, ScriptValue* args, int32_t argc, bool scrambled) {
+    QxObjectBase* array = FilledArray(scrambled);
+    for (auto _ : state) {
+        if (scrambled) {
+            state.PauseTiming();
+            for (int32_t k = 0; k < kElements; ++k) JS_ElementStorage(array)->m_slots[k].real = Scrambled(k);
+            state.ResumeTiming();
+        }
+        ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+        method(result, JS_AsInstance(array), nullptr, argc, args);
+        benchmark::DoNotOptimize(result.i64);
+        result.FreePayload();
+    }
+    state.SetItemsProcessed(state.iterations() * kElements);
+}
+
+void BM_ModelArrayMap(benchmark::State& state) {
+    StartModel();
+    ScriptValue f = NativeFunction(AddOne);
+    ArrayMethod(state, JS_Array_Map, &f, 1, false);
+}
+
+void BM_ModelArrayFilter(benchmark::State& state) {
+    StartModel();
+    ScriptValue f = NativeFunction(IsEven);
+    ArrayMethod(state, JS_Array_Filter, &f, 1, false);
+}
+
+void BM_ModelArrayJoin(benchmark::State& state) {
+    StartModel();
+    ArrayMethod(state, JS_Array_Join, nullptr, 0, false);
+}
+
+void BM_ModelArraySortMethod(benchmark::State& state) {
+    StartModel();
+    ScriptValue f = NativeFunction(Ascending);
+    ArrayMethod(state, JS_Array_Sort, &f, 1, true);
+}
+
+void BM_ModelForIn(benchmark::State& state) {
+    StartModel();
+    QxObjectBase* object = JS_NewObject();
+    for (int32_t k = 0; k < kOps; ++k)
+        JS_PutValue(object, ("p" + std::to_string(k)).c_str(), ScriptValue::FromReal(k), JS_FLAGS_ALL);
+    ScriptValue name = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (auto _ : state) {
+        PropertyIterator it;
+        it.Init(object, PropertyIterator::MASK_ENUMERABLE);
+        it.walkPrototypes = true;
+        int32_t count = 0;
+        while (it.Next(name)) ++count;
+        benchmark::DoNotOptimize(count);
+    }
+    name.FreePayload();
+    state.SetItemsProcessed(state.iterations() * kOps);
+}
+
 // Runs the chunk, whose global `batch(n)` is then timed with n operations.
 void LuaBatch(benchmark::State& state, const char* chunk, int32_t n = kOps) {
     lua_State* L = luaL_newstate();
@@ -212,8 +292,49 @@ void BM_LuaArraySort(benchmark::State& state) {
              kElements);
 }
 
+constexpr const char* kLuaNumbers = "local t = {} for k = 1, 100000 do t[k] = k - 1 end\n";
+
+void BM_LuaArrayMap(benchmark::State& state) {
+    LuaBatch(state,
+             (std::string(kLuaNumbers) +
+              "local function addOne(x) return x + 1 end\n"
+              "function batch(n) local r = {} for i = 1, n do r[i] = addOne(t[i]) end return #r end")
+                 .c_str(),
+             kElements);
+}
+
+void BM_LuaArrayFilter(benchmark::State& state) {
+    LuaBatch(state,
+             (std::string(kLuaNumbers) +
+              "local function isEven(x) return x % 2 == 0 end\n"
+              "function batch(n) local r = {} for i = 1, n do if isEven(t[i]) then r[#r + 1] = t[i] end end "
+              "return #r end")
+                 .c_str(),
+             kElements);
+}
+
+void BM_LuaArrayJoin(benchmark::State& state) {
+    LuaBatch(state, (std::string(kLuaNumbers) + "function batch(n) return #table.concat(t, ',') end").c_str(),
+             kElements);
+}
+
+void BM_LuaPairs(benchmark::State& state) {
+    LuaBatch(state,
+             "local o = {} for k = 0, 999 do o['p' .. k] = k end\n"
+             "function batch(n) local c = 0 for key in pairs(o) do c = c + 1 end return c end");
+}
+
 }  // namespace
 
+BENCHMARK(BM_ModelArrayMap);
+BENCHMARK(BM_LuaArrayMap);
+BENCHMARK(BM_ModelArrayFilter);
+BENCHMARK(BM_LuaArrayFilter);
+BENCHMARK(BM_ModelArrayJoin);
+BENCHMARK(BM_LuaArrayJoin);
+BENCHMARK(BM_ModelArraySortMethod);
+BENCHMARK(BM_ModelForIn);
+BENCHMARK(BM_LuaPairs);
 BENCHMARK(BM_ModelArrayPush);
 BENCHMARK(BM_LuaArrayPush);
 BENCHMARK(BM_ModelArrayRead);
@@ -237,7 +358,13 @@ int main(int argc, char** argv) {
                        {"call through a function value", Bench_Ratio(ns, "BM_ModelCallValue", "BM_LuaClosureCall")},
                        {"array push", Bench_Ratio(ns, "BM_ModelArrayPush", "BM_LuaArrayPush")},
                        {"array indexed read", Bench_Ratio(ns, "BM_ModelArrayRead", "BM_LuaArrayRead")},
-                       {"sort of 100,000 numbers", Bench_Ratio(ns, "BM_ModelArraySort", "BM_LuaArraySort")}});
+                       {"sort of 100,000 numbers", Bench_Ratio(ns, "BM_ModelArraySort", "BM_LuaArraySort")},
+                       {"Array.prototype.sort with a comparator",
+                        Bench_Ratio(ns, "BM_ModelArraySortMethod", "BM_LuaArraySort")},
+                       {"map", Bench_Ratio(ns, "BM_ModelArrayMap", "BM_LuaArrayMap")},
+                       {"filter", Bench_Ratio(ns, "BM_ModelArrayFilter", "BM_LuaArrayFilter")},
+                       {"join", Bench_Ratio(ns, "BM_ModelArrayJoin", "BM_LuaArrayJoin")},
+                       {"for-in over 1,000 properties", Bench_Ratio(ns, "BM_ModelForIn", "BM_LuaPairs")}});
     JS_ResetState();
     ObjectBase_ResetState();
     return 0;

@@ -14,6 +14,7 @@
 #include "script/JS_Function.h"
 #include "script/JS_Global.h"
 #include "script/JS_Object.h"
+#include "script/JS_PropertyIterator.h"
 #include "script/JS_Standard.h"
 
 namespace {
@@ -86,25 +87,18 @@ void GlobalScope(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptVal
     SetObject(result, global ? global : GlobalVariableObject);
 }
 
-// The for-in iteration waits for property enumeration: until it exists a bytecode unit using it
-// ends with this error.
-void NotYetAvailable(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
-    const char* name = Code_CurrentBuiltinName();
-    Runtime_Error("%s is not available in this runner yet", name ? name : "for-in or array literal");
-}
-
 constexpr const char* kForInImbalance =
     "For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point";
 
-void ForInGetNext(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+void ForInGetNext(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     if (argc < 1 || args[0].Kind() != VALUE_ITERATOR) return Runtime_Error("%s", kForInImbalance);
-    NotYetAvailable(result, self, other, argc, args);
+    JS_ForInNext(result, args[0]);
 }
 
-void ForInDelete(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args) {
+void ForInDelete(ScriptValue&, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     if (argc > 0 && args[0].Kind() == VALUE_UNDEFINED) return;
     if (argc < 1 || args[0].Kind() != VALUE_ITERATOR) return Runtime_Error("%s", kForInImbalance);
-    NotYetAvailable(result, self, other, argc, args);
+    JS_DeleteForInIterator(args[0]);
 }
 
 // A pair member of an object literal: the declared slot when the name has one, else a new
@@ -166,7 +160,7 @@ const BuiltinRegistration kTable[] = {
     {"@@NewArray@@", JS_NewArrayLiteral, kAsPassed, kFlag},
     {"@@NewObject@@", JS_NewObjectLiteral, kAsPassed, kFlag},
     {"@@NewProperty@@", JS_NewProperty, kAsPassed, kFlag},
-    {"@@ForInIterator@@", NotYetAvailable, kAsPassed, kFlag},
+    {"@@ForInIterator@@", JS_ForInIterator, kAsPassed, kFlag},
     {"@@ForInIteratorGetNext@@", ForInGetNext, kAsPassed, kFlag},
     {"@@ForInIteratorDelete@@", ForInDelete, kAsPassed, kFlag},
 };

@@ -11,12 +11,14 @@
 #include "core/Object_VariableList.h"
 #include "core/Variable_BuiltIn.h"
 #include "script/JS_Array.h"
+#include "script/JS_ArrayMethods.h"
 #include "script/JS_CompilerSupport.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
 #include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
+#include "script/JS_ObjectMethods.h"
 #include "script/JS_Standard.h"
 #include "script/JS_Utf16.h"
 
@@ -152,6 +154,7 @@ void AddBuiltinGlobals(QxObjectBase* names) {
 void InitFunction(QxObjectBase* global) {
     QxObjectBase* prototype = JS_MakeBuiltinFunction(JS_ReturnUndefined, 0, false);
     JS_Standard().functionPrototype = prototype;
+    JS_AddFunctionMethods(prototype);
     // The Function constructor compiles source text, which this runner cannot do.
     PutObject(global, "Function", MakeConstructor(JS_Unimplemented, JS_Unimplemented, 1, prototype), kHidden);
 }
@@ -213,31 +216,22 @@ void InitObject(QxObjectBase* global, QxObjectBase* names) {
     PutMethod(prototype, "hasOwnProperty", JS_Object_HasOwnProperty, 1, kMethod);
     PutMethod(prototype, "isPrototypeOf", JS_Object_IsPrototypeOf, 1, kMethod);
     PutMethod(prototype, "propertyIsEnumerable", JS_Object_PropertyIsEnumerable, 1, kMethod);
-    PutObject(global, "Object", MakeConstructor(ObjectConstructor, ObjectConstructor, 1, prototype), kHidden);
+    QxObjectBase* constructor = MakeConstructor(ObjectConstructor, ObjectConstructor, 1, prototype);
+    JS_AddObjectMethods(constructor, prototype);
+    PutObject(global, "Object", constructor, kHidden);
     // Made before Object.prototype existed.
     for (QxObjectBase* early : {standard.functionPrototype, global, names}) JS_SetPrototype(early, prototype);
-}
-
-void ArrayConstructor(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
-    if (argc == 1 && args[0].Kind() == VALUE_REAL) {
-        const double n = args[0].real;
-        if (n < 0 || n > 4294967295.0 || n != std::floor(n)) return JS_ThrowRangeError("Invalid array length");
-        JS_NewArrayObject(result, int32_t(std::min(n, 2147483647.0)));
-        return;
-    }
-    if (!JS_NewArrayObject(result, argc)) return;
-    QxObjectBase* storage = JS_ElementStorage(result.obj);
-    for (int32_t k = 0; k < argc; ++k) JS_ArrayStoreElement(storage, k, args[k]);
 }
 
 void InitArray(QxObjectBase* global) {
     QxObjectBase* prototype = JS_NewObject();
     JS_Standard().arrayPrototype = prototype;
+    JS_AddArrayMethods(prototype);
     PutMethod(prototype, "toString", JS_Array_ToString, 0, kMethod);
     PutMethod(prototype, "unshift", JS_Array_Unshift, 1, kMethod);
     PutMethod(prototype, "indexOf", JS_Array_IndexOf, 1, kMethod);
     PutMethod(prototype, "lastIndexOf", JS_Array_LastIndexOf, 1, kMethod);
-    QxObjectBase* constructor = MakeConstructor(ArrayConstructor, ArrayConstructor, 0, prototype);
+    QxObjectBase* constructor = MakeConstructor(JS_Array_Construct, JS_Array_Construct, 0, prototype);
     PutMethod(constructor, "isArray", JS_Array_IsArray, 0, kHidden);
     PutObject(global, "Array", constructor, kHidden);
 }

@@ -1,0 +1,244 @@
+#include <string>
+#include <vector>
+
+#include "script/JS_Array.h"
+#include "script/JS_ArrayMethods.h"
+#include "Test_ObjectMethods.h"
+
+using namespace scripttest;
+
+namespace {
+
+// Arguments of the last callback call.
+std::vector<int32_t> g_argcs;
+QxObjectBase* g_lastArray = nullptr;
+void Twice(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    g_argcs.push_back(argc);
+    g_lastArray = argc >= 3 ? JS_ObjectOf(args[argc - 1]) : nullptr;
+    JS_SetReal(result, argc == 4 ? JS_NumberOf(args[0]) + JS_NumberOf(args[1]) : JS_NumberOf(args[0]) * 2);
+}
+void Half(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) { JS_SetReal(result, 0.5); }
+void Descending(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
+    JS_SetReal(result, JS_NumberOf(args[1]) - JS_NumberOf(args[0]));
+}
+
+class ArrayMethodsTest : public StandardObjectsTest {
+protected:
+    ArrayMethodsTest() { g_argcs.clear(); }
+    // A new Array through the constructor.
+    ScriptValue Construct(std::vector<ScriptValue> args) {
+        ScriptValue result = Undefined();
+        JS_Array_Construct(result, nullptr, nullptr, int32_t(args.size()), args.data());
+        for (auto& a : args) a.FreePayload();
+        return result;
+    }
+    // An array of the values; Unset() leaves a hole.
+    QxObjectBase* Of(std::vector<ScriptValue> values) {
+        ScriptValue array = Construct({Real(double(values.size()))});
+        QxObjectBase* storage = JS_ElementStorage(array.obj);
+        for (size_t k = 0; k < values.size(); ++k) {
+            if (values[k].Kind() != VALUE_UNSET) JS_ArrayStoreElement(storage, int64_t(k), values[k]);
+            values[k].FreePayload();
+        }
+        return array.obj;
+    }
+    // "a,<hole>,c"-style text of the storage: holes as "_", undefined as "u".
+    static std::string Shape(const ScriptValue& array) {
+        QxObjectBase* storage = JS_ElementStorage(JS_ObjectOf(array));
+        if (!storage) return "<not an array>";
+        std::string out;
+        for (int32_t k = 0; k < storage->m_slotCount; ++k) {
+            const ScriptValue& v = storage->m_slots[k];
+            if (k) out += ",";
+            if (v.Kind() == VALUE_UNSET) out += "_";
+            else if (v.Kind() == VALUE_UNDEFINED) out += "u";
+            else if (v.Kind() == VALUE_STRING) out += "'" + Text(v) + "'";
+            else out += std::to_string(int(JS_NumberOf(v))) + (JS_NumberOf(v) != int(JS_NumberOf(v)) ? "+" : "");
+        }
+        return out;
+    }
+    QxObjectBase* Fn(BuiltinRoutine r) { return JS_MakeBuiltinFunction(r, 1, false); }
+};
+
+TEST_F(ArrayMethodsTest, ConstructorForms) {
+    const struct {
+        std::vector<ScriptValue> args;
+        const char* shape;
+        const char* error;
+    } cases[] = {
+        {{Real(3)}, "_,_,_", ""},
+        {{Str("3")}, "'3'", ""},
+        {{Real(1), Real(2)}, "1,2", ""},
+        {{}, "", ""},
+        {{Real(-1)}, "<not an array>", "NoMessage"},
+        {{Real(1.5)}, "<not an array>", "NoMessage"},
+        {{Real(4294967296.0)}, "<not an array>", "NoMessage"},
+        {{Real(4294967295.0)}, "<not an array>", "Unable to resize array"},
+    };
+    for (const auto& c : cases) {
+        ScriptValue array = Construct(c.args);
+        EXPECT_EQ(Shape(array), c.shape);
+        EXPECT_EQ(Thrown(), c.error) << c.shape;
+    }
+}
+
+TEST_F(ArrayMethodsTest, CapacityGrowsByHalf) {
+    ScriptValue array = Construct({});
+    QxObjectBase* storage = JS_ElementStorage(array.obj);
+    std::vector<int32_t> capacities;
+    for (int32_t k = 0; k < 6; ++k) {
+        JS_ArrayStoreElement(storage, k, Real(k));
+        capacities.push_back(storage->m_slotCapacity);
+    }
+    EXPECT_EQ(capacities, (std::vector<int32_t>{1, 2, 3, 4, 6, 6}));
+    JS_ArrayStoreElement(storage, 6, Real(6));
+    EXPECT_EQ(storage->m_slotCapacity, 9);
+}
+
+TEST_F(ArrayMethodsTest, GenericMethodsTable) {
+    const struct {
+        std::vector<ScriptValue> elements;
+        const char* method;
+        std::vector<ScriptValue> args;
+        const char* result;  // text of a string result, or the shape of an array result
+        const char* after;   // the shape of this afterwards
+    } cases[] = {
+        {{Str("a"), Unset(), Str("c")}, "join", {}, "a,c", "'a',_,'c'"},
+        {{Str("a"), Undefined(), Str("c")}, "join", {}, "a,,c", "'a',u,'c'"},
+        {{Real(1), Real(2)}, "join", {Undefined()}, "1undefined2", "1,2"},
+        {{}, "join", {}, "", ""},
+        {{Real(1)}, "concat", {Real(2)}, "1,'2'", "1"},
+        {{Real(1), Unset(), Real(3)}, "concat", {}, "1,3", "1,_,3"},
+        {{Real(1), Real(2), Real(3)}, "slice", {Real(-2)}, "2,3", "1,2,3"},
+        {{Real(1), Unset(), Real(3)}, "slice", {Real(0), Real(3)}, "1,_,3", "1,_,3"},
+        {{Real(1), Real(2), Real(3), Real(4)}, "splice", {Real(1), Real(2), Real(9)}, "2,3", "1,9,4"},
+        {{Real(1), Real(2)}, "splice", {Real(1), Real(0), Real(7), Real(8)}, "", "1,7,8,2"},
+        {{Real(1), Real(2), Real(3)}, "reverse", {}, "3,2,1", "3,2,1"},
+        {{Real(1), Real(2), Real(3)}, "shift", {}, "1", "2,3"},
+        {{Real(1), Real(2)}, "pop", {}, "2", "1"},
+    };
+    for (const auto& c : cases) {
+        QxObjectBase* array = Of(c.elements);
+        ScriptValue result = Call(array, c.method, c.args);
+        EXPECT_EQ(Thrown(), "") << c.method;
+        const std::string got = result.Kind() == VALUE_OBJECT ? Shape(result)
+                                : result.Kind() == VALUE_STRING ? Text(result)
+                                                                : std::to_string(int(JS_NumberOf(result)));
+        EXPECT_EQ(got, c.result) << c.method << " " << Shape(JS_ObjectValue(array));
+        EXPECT_EQ(Shape(JS_ObjectValue(array)), c.after) << c.method;
+        result.FreePayload();
+    }
+}
+
+TEST_F(ArrayMethodsTest, PushAndPopAtTheEmptyEnd) {
+    QxObjectBase* array = Of({});
+    EXPECT_EQ(Call(array, "pop").Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Call(array, "push", {Real(5), Real(6)}).real, 2);
+    EXPECT_EQ(Shape(JS_ObjectValue(array)), "5,6");
+    // pop of an empty plain object writes no "length".
+    QxObjectBase* plain = JS_NewObject();
+    Call(plain, "pop", {}, array);
+    EXPECT_EQ(JS_OwnNamed(plain, "length"), nullptr);
+}
+
+TEST_F(ArrayMethodsTest, SortOrdersUndefinedLastAndTakesComparators) {
+    const struct {
+        std::vector<ScriptValue> elements;
+        std::vector<ScriptValue> args;
+        const char* after;
+        const char* error;
+    } cases[] = {
+        {{Str("b"), Undefined(), Str("a")}, {}, "'a','b',u", ""},
+        {{Real(10), Real(9), Real(1)}, {}, "1,10,9", ""},
+        {{Real(1), Real(3), Real(2)}, {Obj(Fn(Descending))}, "3,2,1", ""},
+        {{Real(1), Real(2)}, {Undefined()}, "1,2", "Could not call comparison function from Array.prototype.sort"},
+    };
+    for (const auto& c : cases) {
+        QxObjectBase* array = Of(c.elements);
+        Call(array, "sort", c.args);
+        EXPECT_EQ(Thrown(), c.error);
+        EXPECT_EQ(Shape(JS_ObjectValue(array)), c.after);
+    }
+    // A comparator answering 0.5 counts every pair equal: the pivot swap is all that moves.
+    QxObjectBase* three = Of({Real(1), Real(2), Real(3)});
+    ScriptValue back = Call(three, "sort", {Obj(Fn(Half))});
+    EXPECT_EQ(back.obj, three);
+    EXPECT_EQ(Shape(JS_ObjectValue(three)).size(), 5u);
+}
+
+TEST_F(ArrayMethodsTest, CallbacksSeeTheArrayAndMapKeepsHoles) {
+    QxObjectBase* array = Of({Real(1), Real(2), Unset(), Real(4)});
+    const struct {
+        const char* method;
+        std::vector<ScriptValue> args;
+        int32_t argc;
+        const char* result;
+    } cases[] = {
+        {"map", {}, 3, "2,4,_,8"},
+        {"filter", {}, 3, "1,2,4"},
+        {"forEach", {}, 3, "u"},
+        {"every", {}, 3, "1"},
+        {"some", {}, 3, "1"},
+        {"reduce", {}, 4, "7"},
+        {"reduce", {Real(10)}, 4, "17"},
+        {"reduceRight", {}, 4, "7"},
+    };
+    for (const auto& c : cases) {
+        g_argcs.clear();
+        g_lastArray = nullptr;
+        std::vector<ScriptValue> args = {Obj(Fn(Twice))};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ScriptValue result = Call(array, c.method, args);
+        EXPECT_EQ(Thrown(), "") << c.method;
+        ASSERT_FALSE(g_argcs.empty()) << c.method;
+        for (int32_t n : g_argcs) EXPECT_EQ(n, c.argc) << c.method;
+        EXPECT_EQ(g_lastArray, array) << c.method;
+        const std::string got = result.Kind() == VALUE_OBJECT      ? Shape(result)
+                                : result.Kind() == VALUE_UNDEFINED ? "u"
+                                                                   : std::to_string(int(JS_NumberOf(result)));
+        EXPECT_EQ(got, c.result) << c.method;
+        result.FreePayload();
+    }
+    Call(Of({}), "reduce", {Obj(Fn(Twice))});
+    EXPECT_EQ(Thrown(), "Reduce of empty array with no initial value");
+    Call(array, "map", {Real(1)});
+    EXPECT_EQ(Thrown(), "Could not call comparison function from Array.prototype.map");
+}
+
+TEST_F(ArrayMethodsTest, StorageMethodsOnAPlainObjectThrowWithoutReadingSlotOne) {
+    QxObjectBase* arrayPrototype = JS_Standard().arrayPrototype;
+    for (const char* method : {"sort", "every", "some", "forEach", "map", "filter", "reduce", "reduceRight"}) {
+        QxObjectBase* plain = JS_NewObject();
+        // Slot 1 holds something that is not element storage at all.
+        *plain->GetSlot(1) = ScriptValue::FromReal(123456789);
+        ScriptValue result = Call(plain, method, {Obj(Fn(Twice))}, arrayPrototype);
+        EXPECT_EQ(Thrown(), std::string("Array.prototype.") + method + " called on an object that is not an Array");
+        EXPECT_TRUE(g_argcs.empty()) << method;
+    }
+}
+
+TEST_F(ArrayMethodsTest, DigitNamesAreElementsAndTheEmptyNameIsNot) {
+    QxObjectBase* array = Of({});
+    JS_Array_Put(array, Real(7), "007");
+    JS_Array_Put(array, Real(1), "");
+    EXPECT_EQ(Shape(JS_ObjectValue(array)), "_,_,_,_,_,_,_,7");
+    EXPECT_NE(JS_OwnNamed(array, ""), nullptr);
+}
+
+TEST_F(ArrayMethodsTest, ResultsHoldTheirOwnReferences) {
+    ScriptValue text = Str("shared");
+    ScriptValue handed = Undefined();
+    handed.Assign(text);
+    QxObjectBase* array = Of({handed});
+    EXPECT_EQ(RefCount(text), 2);
+    ScriptValue copy = Call(array, "concat");
+    EXPECT_EQ(RefCount(text), 3);
+    ScriptValue sliced = Call(array, "slice");
+    EXPECT_EQ(RefCount(text), 4);
+    Call(array, "pop").FreePayload();
+    EXPECT_EQ(RefCount(text), 3);
+    text.FreePayload();
+    EXPECT_EQ(Text(JS_ElementStorage(copy.obj)->m_slots[0]), "shared");
+}
+
+}  // namespace

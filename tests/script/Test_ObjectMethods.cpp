@@ -1,0 +1,190 @@
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "script/JS_Array.h"
+#include "script/JS_Put.h"
+#include "Test_ObjectMethods.h"
+
+using namespace scripttest;
+
+namespace {
+
+// What the last call of Record saw.
+QxObjectBase* g_this = nullptr;
+int32_t g_argc = -1;
+double g_firstArg = 0;
+void Record(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
+    g_this = JS_Self(self);
+    g_argc = argc;
+    g_firstArg = argc > 0 ? JS_NumberOf(args[0]) : 0;
+    JS_SetReal(result, 42);
+}
+
+class ObjectMethodsTest : public StandardObjectsTest {
+protected:
+    ObjectMethodsTest() {
+        g_this = nullptr;
+        g_argc = -1;
+        recorder = JS_MakeBuiltinFunction(Record, 0, false);
+    }
+    std::vector<std::string> NameList(const ScriptValue& array) {
+        std::vector<std::string> names;
+        QxObjectBase* storage = JS_ElementStorage(array.obj);
+        for (int32_t k = 0; storage && k < storage->m_slotCount; ++k) {
+            names.push_back(Text(storage->m_slots[k]));
+            EXPECT_EQ(storage->m_slots[k].flags, JS_FLAGS_ALL);
+        }
+        return names;
+    }
+    QxObjectBase* recorder = nullptr;
+};
+
+TEST_F(ObjectMethodsTest, FunctionToStringApplyAndCall) {
+    ScriptValue text = Call(recorder, "toString");
+    EXPECT_EQ(Text(text), "function () {}");
+    text.FreePayload();
+    QxObjectBase* plain = JS_NewObject();
+    Call(plain, "toString", {}, JS_Standard().functionPrototype);
+    EXPECT_EQ(Thrown(), "NoMessage");
+
+    QxObjectBase* lengthZero = JS_NewObject();
+    JS_PutValue(lengthZero, "length", Real(0), JS_FLAGS_ALL);
+    QxObjectBase* two = JS_NewObject();
+    JS_PutValue(two, "length", Real(2), JS_FLAGS_ALL);
+    JS_PutValue(two, "0", Real(5), JS_FLAGS_ALL);
+    QxObjectBase* receiver = JS_NewObject();
+    const struct {
+        const char* method;
+        std::vector<ScriptValue> args;
+        QxObjectBase* expectedThis;
+        int32_t expectedArgc;
+        const char* error;
+    } cases[] = {
+        {"apply", {Obj(receiver), Obj(lengthZero)}, receiver, 0, ""},
+        {"apply", {Obj(receiver), Null()}, receiver, 0, ""},
+        {"apply", {Undefined()}, global, 0, ""},
+        {"apply", {Obj(receiver), Obj(two)}, receiver, 2, ""},
+        {"apply", {Obj(receiver), Real(3)}, nullptr, -1, "Second argument to Function.prototype.apply is not an object"},
+        {"call", {Undefined(), Real(7)}, global, 1, ""},
+        {"call", {Obj(receiver), Real(7), Real(8)}, receiver, 2, ""},
+    };
+    for (const auto& c : cases) {
+        g_this = nullptr;
+        g_argc = -1;
+        ScriptValue result = Call(recorder, c.method, c.args);
+        EXPECT_EQ(Thrown(), c.error) << c.method;
+        EXPECT_EQ(g_this, c.expectedThis) << c.method;
+        EXPECT_EQ(g_argc, c.expectedArgc) << c.method;
+        if (!*c.error) {
+            EXPECT_EQ(result.real, 42);
+        }
+    }
+    EXPECT_EQ(g_firstArg, 7);
+    Call(plain, "call", {}, recorder);
+    EXPECT_EQ(Thrown(), "Using Function.prototype.call on a non-callable object");
+}
+
+TEST_F(ObjectMethodsTest, ObjectConstructorForms) {
+    QxObjectBase* object = Global("Object");
+    QxObjectBase* o = JS_NewObject();
+    ScriptValue same = Undefined();
+    ScriptValue args[] = {Obj(o)};
+    JS_Call(global, same, object, 1, args);
+    EXPECT_EQ(same.obj, o);
+    for (ScriptValue arg : {Null(), Undefined()}) {
+        ScriptValue fresh = Undefined();
+        JS_Call(global, fresh, object, 1, &arg);
+        ASSERT_EQ(fresh.Kind(), VALUE_OBJECT);
+        EXPECT_TRUE(JS_HasClass(fresh.obj, "Object"));
+        EXPECT_NE(fresh.obj, o);
+    }
+}
+
+TEST_F(ObjectMethodsTest, PrototypesAndCreate) {
+    ScriptValue proto = Static("Object", "getPrototypeOf", {Obj(JS_Standard().objectPrototype)});
+    EXPECT_EQ(proto.Kind(), VALUE_NULL);
+    proto = Static("Object", "getPrototypeOf", {Obj(JS_NewObject())});
+    EXPECT_EQ(proto.obj, JS_Standard().objectPrototype);
+    Static("Object", "getPrototypeOf", {Real(1)});
+    EXPECT_EQ(Thrown(), "NoMessage");
+
+    ScriptValue bare = Static("Object", "create", {Null()});
+    ASSERT_EQ(bare.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(JS_PrototypeOf(bare.obj), nullptr);
+
+    QxObjectBase* p = JS_NewObject();
+    QxObjectBase* described = JS_NewObject();
+    JS_PutValue(described, "value", Real(9), JS_FLAGS_ALL);
+    JS_PutValue(described, "enumerable", ScriptValue::FromBool(true), JS_FLAGS_ALL);
+    QxObjectBase* properties = JS_NewObject();
+    JS_PutValue(properties, "x", Obj(described), JS_FLAGS_ALL);
+    ScriptValue made = Static("Object", "create", {Obj(p), Obj(properties)});
+    ASSERT_EQ(made.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(JS_PrototypeOf(made.obj), p);
+    ASSERT_NE(JS_OwnNamed(made.obj, "x"), nullptr);
+    EXPECT_EQ(JS_OwnNamed(made.obj, "x")->real, 9);
+    EXPECT_EQ(JS_OwnNamed(made.obj, "x")->flags, VALUE_FLAG_ENUMERABLE);
+    EXPECT_EQ(JS_OwnNamed(p, "x"), nullptr);
+}
+
+TEST_F(ObjectMethodsTest, FreezeAndSealWithTheThrowFlag) {
+    struct Case {
+        const char* method;
+        bool frozen;
+        bool sealed;
+    };
+    for (const Case& c : {Case{"freeze", true, true}, Case{"seal", false, true}}) {
+        QxObjectBase* o = JS_NewObject();
+        JS_PutValue(o, "w", Real(1), JS_FLAGS_ALL);
+        ScriptValue back = Static("Object", c.method, {Obj(o)});
+        EXPECT_EQ(back.obj, o);
+        EXPECT_EQ(Static("Object", "isFrozen", {Obj(o)}).real, c.frozen) << c.method;
+        EXPECT_EQ(Static("Object", "isSealed", {Obj(o)}).real, c.sealed) << c.method;
+        EXPECT_EQ(Static("Object", "isExtensible", {Obj(o)}).real, 0) << c.method;
+        if (c.frozen) {
+            JS_Put(o, Real(2), "w", true);
+            EXPECT_EQ(Thrown(), "NoMessage");
+            JS_Put(o, Real(3), "w", false);
+            EXPECT_FALSE(JS_ExceptionPending());
+            EXPECT_EQ(JS_OwnNamed(o, "w")->real, 1);
+        }
+    }
+    // Non-enumerable properties count too.
+    QxObjectBase* writable = JS_NewObject();
+    JS_PutValue(writable, "w", Real(1), VALUE_FLAG_WRITABLE);
+    Static("Object", "preventExtensions", {Obj(writable)});
+    EXPECT_EQ(Static("Object", "isFrozen", {Obj(writable)}).real, 0);
+    EXPECT_EQ(Static("Object", "isSealed", {Obj(writable)}).real, 1);
+    QxObjectBase* configurable = JS_NewObject();
+    JS_PutValue(configurable, "c", Real(1), VALUE_FLAG_CONFIGURABLE);
+    Static("Object", "preventExtensions", {Obj(configurable)});
+    EXPECT_EQ(Static("Object", "isSealed", {Obj(configurable)}).real, 0);
+}
+
+TEST_F(ObjectMethodsTest, KeysAgainstOwnPropertyNames) {
+    QxObjectBase* o = JS_NewObject();
+    JS_PutValue(o, "seen", Real(1), JS_FLAGS_ALL);
+    JS_PutValue(o, "hidden", Real(2), VALUE_FLAG_WRITABLE);
+    ScriptValue keys = Static("Object", "keys", {Obj(o)});
+    EXPECT_EQ(NameList(keys), std::vector<std::string>{"seen"});
+    ScriptValue all = Static("Object", "getOwnPropertyNames", {Obj(o)});
+    std::vector<std::string> names = NameList(all);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"hidden", "seen"}));
+    ScriptValue descriptor = Static("Object", "getOwnPropertyDescriptor", {Obj(o), Str("hidden")});
+    ASSERT_EQ(descriptor.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(JS_OwnNamed(descriptor.obj, "value")->real, 2);
+    Static("Object", "keys", {Str("text")});
+    EXPECT_EQ(Thrown(), "NoMessage");
+}
+
+TEST_F(ObjectMethodsTest, PutOnAnUndefinedOwnPropertyRedefinesItWithAllFlags) {
+    QxObjectBase* o = JS_NewObject();
+    JS_PutValue(o, "u", Undefined(), 0);
+    JS_Put(o, Real(4), "u", false);
+    EXPECT_EQ(JS_OwnNamed(o, "u")->real, 4);
+    EXPECT_EQ(JS_OwnNamed(o, "u")->flags, JS_FLAGS_ALL);
+}
+
+}  // namespace
