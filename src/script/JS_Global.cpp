@@ -13,8 +13,10 @@
 #include "script/JS_Array.h"
 #include "script/JS_CompilerSupport.h"
 #include "script/JS_Convert.h"
+#include "script/JS_Date.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
+#include "script/JS_MathNumber.h"
 #include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
 #include "script/JS_Standard.h"
@@ -246,6 +248,7 @@ void InitMath(QxObjectBase* global) {
     QxObjectBase* math = JS_NewObject();
     math->AddStringProperty("[[Class]]", "Math", kHidden);
     PutMethod(math, "random", JS_Math_Random, 0, kHidden);
+    JS_InstallMath(math);
     PutObject(global, "Math", math, kHidden);
 }
 
@@ -254,6 +257,7 @@ void InitBoolean(QxObjectBase* global) {
     prototype->AddStringProperty("[[Class]]", "Boolean", kHidden);
     prototype->AddBoolProperty("[[PrimitiveValue]]", false, kHidden);
     JS_Standard().booleanPrototype = prototype;
+    JS_InstallBooleanMethods(prototype);
     PutObject(global, "Boolean", MakeConstructor(JS_Boolean_Call, JS_CreateBooleanObject, 1, prototype), kHidden);
 }
 
@@ -292,6 +296,11 @@ QxObjectBase* JS_MakeBuiltinFunction(BuiltinRoutine routine, int32_t length, boo
     return function;
 }
 
+QxObjectBase* JS_MakeConstructor(BuiltinRoutine routine, BuiltinRoutine construct, int32_t length,
+                                 QxObjectBase* prototype) {
+    return MakeConstructor(routine, construct, length, prototype);
+}
+
 void JS_InitBuiltinObjects() {
     QxObjectBase* global = GlobalVariableObject;
     if (!global) return;
@@ -304,6 +313,8 @@ void JS_InitBuiltinObjects() {
     InitMath(global);
     InitBoolean(global);
     InitErrors(global);
+    JS_InstallNumber(global);
+    JS_Date_Install(global);
 }
 
 void JS_Unimplemented(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
