@@ -20,6 +20,7 @@
 #include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
 #include "script/JS_Standard.h"
+#include "script/JS_String.h"
 #include "script/JS_Utf16.h"
 
 namespace {
@@ -310,6 +311,7 @@ void JS_InitBuiltinObjects() {
     QxObjectBase* names = InitGlobalObject(global);
     InitObject(global, names);
     InitArray(global);
+    JS_InstallString(global);
     InitMath(global);
     InitBoolean(global);
     InitErrors(global);

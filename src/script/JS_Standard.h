@@ -32,6 +32,7 @@ struct JS_StandardObjects {
     QxObjectBase* errorPrototypes[JS_ERROR_KIND_COUNT] = {};
     QxObjectBase* datePrototype = nullptr;
     QxObjectBase* numberPrototype = nullptr;
+    QxObjectBase* stringPrototype = nullptr;
     // The wrapper constructors that ToObject calls for numbers and strings.
     BuiltinRoutine numberConstructor = nullptr;
     BuiltinRoutine stringConstructor = nullptr;
