@@ -14,6 +14,7 @@
 #include "script/JS_CompilerSupport.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Date.h"
+#include "script/JS_ErrorFamily.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
 #include "script/JS_MathNumber.h"
@@ -278,6 +279,7 @@ void InitErrors(QxObjectBase* global) {
         prototype->AddStringProperty("name", kNames[kind], kMethod);
         prototype->AddStringProperty("message", "", kMethod);
         prototypes[kind] = prototype;
+        JS_InstallErrorToString(prototype);
         PutObject(global, kNames[kind], MakeConstructor(kRoutines[kind], kRoutines[kind], 1, prototype), kHidden);
     }
 }
@@ -317,6 +319,7 @@ void JS_InitBuiltinObjects() {
     InitErrors(global);
     JS_InstallNumber(global);
     JS_Date_Install(global);
+    JS_InstallRegExp(global);
 }
 
 void JS_Unimplemented(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
