@@ -16,11 +16,11 @@
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
 #include "script/JS_Array.h"
+#include "script/JS_Object.h"
+#include "script/JS_Standard.h"
 #include "script/JS_Function.h"
 #include "script/JS_Global.h"
 #include "script/JS_String.h"
-#include "script/JS_Object.h"
-#include "script/JS_Standard.h"
 
 namespace {
 
@@ -196,25 +196,6 @@ void BM_LuaClosureCall(benchmark::State& state) {
              "function batch(n) local r = 0 for k = 1, n do r = f(k) end return r end");
 }
 
-void BM_LuaArrayPush(benchmark::State& state) {
-    LuaBatch(state, "function batch(n) local t = {} for k = 0, n - 1 do t[#t + 1] = k end return #t end", kElements);
-}
-
-void BM_LuaArrayRead(benchmark::State& state) {
-    LuaBatch(state,
-             "local t = {} for k = 1, 100000 do t[k] = k - 1 end\n"
-             "function batch(n) local s = 0 for k = 1, n do s = s + t[k] end return s end",
-             kElements);
-}
-
-void BM_LuaArraySort(benchmark::State& state) {
-    LuaBatch(state,
-             "local function less(a, b) return a < b end\n"
-             "function batch(n) local t = {} for k = 0, n - 1 do t[k + 1] = (k * 7919) % n end\n"
-             "table.sort(t, less) return t[1] end",
-             kElements);
-}
-
 // ---- strings: one sentence of 45 words, kOps method calls per iteration ----
 
 const char* const kSentence =
@@ -315,16 +296,27 @@ void BM_LuaCharCodeAt(benchmark::State& state) {
     LuaBatch(state, chunk.c_str());
 }
 
+void BM_LuaArrayPush(benchmark::State& state) {
+    LuaBatch(state, "function batch(n) local t = {} for k = 0, n - 1 do t[#t + 1] = k end return #t end", kElements);
+}
+
+void BM_LuaArrayRead(benchmark::State& state) {
+    LuaBatch(state,
+             "local t = {} for k = 1, 100000 do t[k] = k - 1 end\n"
+             "function batch(n) local s = 0 for k = 1, n do s = s + t[k] end return s end",
+             kElements);
+}
+
+void BM_LuaArraySort(benchmark::State& state) {
+    LuaBatch(state,
+             "local function less(a, b) return a < b end\n"
+             "function batch(n) local t = {} for k = 0, n - 1 do t[k + 1] = (k * 7919) % n end\n"
+             "table.sort(t, less) return t[1] end",
+             kElements);
+}
+
 }  // namespace
 
-BENCHMARK(BM_ModelStringSplit);
-BENCHMARK(BM_LuaStringSplit);
-BENCHMARK(BM_ModelStringReplace);
-BENCHMARK(BM_LuaStringReplace);
-BENCHMARK(BM_ModelStringUpper);
-BENCHMARK(BM_LuaStringUpper);
-BENCHMARK(BM_ModelCharCodeAt);
-BENCHMARK(BM_LuaCharCodeAt);
 BENCHMARK(BM_ModelArrayPush);
 BENCHMARK(BM_LuaArrayPush);
 BENCHMARK(BM_ModelArrayRead);
@@ -337,22 +329,30 @@ BENCHMARK(BM_ModelPrototypeLookup);
 BENCHMARK(BM_LuaPrototypeLookup);
 BENCHMARK(BM_ModelCallValue);
 BENCHMARK(BM_LuaClosureCall);
+BENCHMARK(BM_ModelStringSplit);
+BENCHMARK(BM_LuaStringSplit);
+BENCHMARK(BM_ModelStringReplace);
+BENCHMARK(BM_LuaStringReplace);
+BENCHMARK(BM_ModelStringUpper);
+BENCHMARK(BM_LuaStringUpper);
+BENCHMARK(BM_ModelCharCodeAt);
+BENCHMARK(BM_LuaCharCodeAt);
 
 int main(int argc, char** argv) {
     Bench_MedianReporter reporter;
     Bench_Run(argc, argv, reporter);
     const auto& ns = reporter.nanoseconds;
     Bench_PrintRatios("object model's time over Lua 5.4's",
-                      {{"get and put", Bench_Ratio(ns, "BM_ModelGetPut", "BM_LuaGetPut")},
+                      {{"split of a sentence", Bench_Ratio(ns, "BM_ModelStringSplit", "BM_LuaStringSplit")},
+                       {"replace in a sentence", Bench_Ratio(ns, "BM_ModelStringReplace", "BM_LuaStringReplace")},
+                       {"upper case of a sentence", Bench_Ratio(ns, "BM_ModelStringUpper", "BM_LuaStringUpper")},
+                       {"charCodeAt", Bench_Ratio(ns, "BM_ModelCharCodeAt", "BM_LuaCharCodeAt")},
+                       {"get and put", Bench_Ratio(ns, "BM_ModelGetPut", "BM_LuaGetPut")},
                        {"3-deep prototype read", Bench_Ratio(ns, "BM_ModelPrototypeLookup", "BM_LuaPrototypeLookup")},
                        {"call through a function value", Bench_Ratio(ns, "BM_ModelCallValue", "BM_LuaClosureCall")},
                        {"array push", Bench_Ratio(ns, "BM_ModelArrayPush", "BM_LuaArrayPush")},
                        {"array indexed read", Bench_Ratio(ns, "BM_ModelArrayRead", "BM_LuaArrayRead")},
-                       {"sort of 100,000 numbers", Bench_Ratio(ns, "BM_ModelArraySort", "BM_LuaArraySort")},
-                       {"split of a sentence", Bench_Ratio(ns, "BM_ModelStringSplit", "BM_LuaStringSplit")},
-                       {"replace in a sentence", Bench_Ratio(ns, "BM_ModelStringReplace", "BM_LuaStringReplace")},
-                       {"upper case of a sentence", Bench_Ratio(ns, "BM_ModelStringUpper", "BM_LuaStringUpper")},
-                       {"charCodeAt", Bench_Ratio(ns, "BM_ModelCharCodeAt", "BM_LuaCharCodeAt")}});
+                       {"sort of 100,000 numbers", Bench_Ratio(ns, "BM_ModelArraySort", "BM_LuaArraySort")}});
     JS_ResetState();
     ObjectBase_ResetState();
     return 0;
