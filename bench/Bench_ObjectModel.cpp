@@ -22,6 +22,9 @@
 #include "script/JS_Object.h"
 #include "script/JS_PropertyIterator.h"
 #include "script/JS_Standard.h"
+#include "script/JS_Function.h"
+#include "script/JS_Global.h"
+#include "script/JS_String.h"
 
 namespace {
 
@@ -273,6 +276,106 @@ void BM_LuaClosureCall(benchmark::State& state) {
              "function batch(n) local r = 0 for k = 1, n do r = f(k) end return r end");
 }
 
+// ---- strings: one sentence of 45 words, kOps method calls per iteration ----
+
+const char* const kSentence =
+    "the quick brown fox jumps over the lazy dog while five wizards box quickly and the jay "
+    "flies past a sphinx of black quartz to judge my vow as the fox naps under the old oak "
+    "tree by the river where ducks swim and frogs sing all night long";
+
+// The model with its standard objects, and a String object of the sentence.
+ScriptValue SentenceObject() {
+    StartModel();
+    GlobalVariableObject = QxObjectBase_Create(4, VALUE_UNSET, true);
+    JS_InitBuiltinObjects();
+    ScriptValue text = ScriptValue::OfKind(VALUE_UNDEFINED);
+    text.InitString(kSentence);
+    ScriptValue object = ScriptValue::OfKind(VALUE_UNDEFINED);
+    JS_String_Construct(object, nullptr, nullptr, 1, &text);
+    text.FreePayload();
+    return object;
+}
+
+void StringMethodLoop(benchmark::State& state, const char* method, std::vector<const char*> texts) {
+    ScriptValue object = SentenceObject();
+    ScriptValue function = ScriptValue::OfKind(VALUE_UNDEFINED);
+    JS_GetValue(object.obj, function, method);
+    std::vector<ScriptValue> args;
+    for (const char* t : texts) {
+        args.push_back(ScriptValue::OfKind(VALUE_UNDEFINED));
+        args.back().InitString(t);
+    }
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (auto _ : state) {
+        for (int32_t k = 0; k < kOps; ++k) {
+            JS_Call(object.obj, result, JS_ObjectOf(function), int32_t(args.size()), args.data());
+            benchmark::DoNotOptimize(result.obj);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+    result.FreePayload();
+    for (ScriptValue& a : args) a.FreePayload();
+    function.FreePayload();
+    object.FreePayload();
+    JS_ResetState();
+    GlobalVariableObject = nullptr;
+}
+
+void BM_ModelStringSplit(benchmark::State& state) { StringMethodLoop(state, "split", {" "}); }
+void BM_ModelStringReplace(benchmark::State& state) { StringMethodLoop(state, "replace", {"fox", "cat"}); }
+void BM_ModelStringUpper(benchmark::State& state) { StringMethodLoop(state, "toUpperCase", {}); }
+
+// charCodeAt over the whole sentence, kOps units per iteration.
+void BM_ModelCharCodeAt(benchmark::State& state) {
+    ScriptValue object = SentenceObject();
+    ScriptValue function = ScriptValue::OfKind(VALUE_UNDEFINED);
+    JS_GetValue(object.obj, function, "charCodeAt");
+    const int32_t length = int32_t(std::string(kSentence).size());
+    ScriptValue arg = ScriptValue::FromReal(0);
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    for (auto _ : state) {
+        double sum = 0;
+        for (int32_t k = 0; k < kOps; ++k) {
+            arg.real = k % length;
+            JS_Call(object.obj, result, JS_ObjectOf(function), 1, &arg);
+            sum += result.real;
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kOps);
+    function.FreePayload();
+    object.FreePayload();
+    JS_ResetState();
+    GlobalVariableObject = nullptr;
+}
+
+std::string LuaSentence() { return std::string("local s = \"") + kSentence + "\"\n"; }
+
+void BM_LuaStringSplit(benchmark::State& state) {
+    const std::string chunk = LuaSentence() +
+        "function batch(n) local t for k = 1, n do t = {} for w in s:gmatch('[^ ]+') do t[#t + 1] = w end end "
+        "return #t end";
+    LuaBatch(state, chunk.c_str());
+}
+
+void BM_LuaStringReplace(benchmark::State& state) {
+    const std::string chunk = LuaSentence() +
+        "function batch(n) local r for k = 1, n do r = s:gsub('fox', 'cat', 1) end return #r end";
+    LuaBatch(state, chunk.c_str());
+}
+
+void BM_LuaStringUpper(benchmark::State& state) {
+    const std::string chunk = LuaSentence() + "function batch(n) local r for k = 1, n do r = s:upper() end return #r end";
+    LuaBatch(state, chunk.c_str());
+}
+
+void BM_LuaCharCodeAt(benchmark::State& state) {
+    const std::string chunk = LuaSentence() +
+        "function batch(n) local sum, len = 0, #s for k = 0, n - 1 do sum = sum + s:byte(k % len + 1) end "
+        "return sum end";
+    LuaBatch(state, chunk.c_str());
+}
+
 void BM_LuaArrayPush(benchmark::State& state) {
     LuaBatch(state, "function batch(n) local t = {} for k = 0, n - 1 do t[#t + 1] = k end return #t end", kElements);
 }
@@ -347,13 +450,25 @@ BENCHMARK(BM_ModelPrototypeLookup);
 BENCHMARK(BM_LuaPrototypeLookup);
 BENCHMARK(BM_ModelCallValue);
 BENCHMARK(BM_LuaClosureCall);
+BENCHMARK(BM_ModelStringSplit);
+BENCHMARK(BM_LuaStringSplit);
+BENCHMARK(BM_ModelStringReplace);
+BENCHMARK(BM_LuaStringReplace);
+BENCHMARK(BM_ModelStringUpper);
+BENCHMARK(BM_LuaStringUpper);
+BENCHMARK(BM_ModelCharCodeAt);
+BENCHMARK(BM_LuaCharCodeAt);
 
 int main(int argc, char** argv) {
     Bench_MedianReporter reporter;
     Bench_Run(argc, argv, reporter);
     const auto& ns = reporter.nanoseconds;
     Bench_PrintRatios("object model's time over Lua 5.4's",
-                      {{"get and put", Bench_Ratio(ns, "BM_ModelGetPut", "BM_LuaGetPut")},
+                      {{"split of a sentence", Bench_Ratio(ns, "BM_ModelStringSplit", "BM_LuaStringSplit")},
+                       {"replace in a sentence", Bench_Ratio(ns, "BM_ModelStringReplace", "BM_LuaStringReplace")},
+                       {"upper case of a sentence", Bench_Ratio(ns, "BM_ModelStringUpper", "BM_LuaStringUpper")},
+                       {"charCodeAt", Bench_Ratio(ns, "BM_ModelCharCodeAt", "BM_LuaCharCodeAt")},
+                       {"get and put", Bench_Ratio(ns, "BM_ModelGetPut", "BM_LuaGetPut")},
                        {"3-deep prototype read", Bench_Ratio(ns, "BM_ModelPrototypeLookup", "BM_LuaPrototypeLookup")},
                        {"call through a function value", Bench_Ratio(ns, "BM_ModelCallValue", "BM_LuaClosureCall")},
                        {"array push", Bench_Ratio(ns, "BM_ModelArrayPush", "BM_LuaArrayPush")},

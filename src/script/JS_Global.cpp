@@ -14,12 +14,16 @@
 #include "script/JS_ArrayMethods.h"
 #include "script/JS_CompilerSupport.h"
 #include "script/JS_Convert.h"
+#include "script/JS_Date.h"
+#include "script/JS_ErrorFamily.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
+#include "script/JS_MathNumber.h"
 #include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
 #include "script/JS_ObjectMethods.h"
 #include "script/JS_Standard.h"
+#include "script/JS_String.h"
 #include "script/JS_Utf16.h"
 
 namespace {
@@ -240,6 +244,7 @@ void InitMath(QxObjectBase* global) {
     QxObjectBase* math = JS_NewObject();
     math->AddStringProperty("[[Class]]", "Math", kHidden);
     PutMethod(math, "random", JS_Math_Random, 0, kHidden);
+    JS_InstallMath(math);
     PutObject(global, "Math", math, kHidden);
 }
 
@@ -248,6 +253,7 @@ void InitBoolean(QxObjectBase* global) {
     prototype->AddStringProperty("[[Class]]", "Boolean", kHidden);
     prototype->AddBoolProperty("[[PrimitiveValue]]", false, kHidden);
     JS_Standard().booleanPrototype = prototype;
+    JS_InstallBooleanMethods(prototype);
     PutObject(global, "Boolean", MakeConstructor(JS_Boolean_Call, JS_CreateBooleanObject, 1, prototype), kHidden);
 }
 
@@ -267,6 +273,7 @@ void InitErrors(QxObjectBase* global) {
         prototype->AddStringProperty("name", kNames[kind], kMethod);
         prototype->AddStringProperty("message", "", kMethod);
         prototypes[kind] = prototype;
+        JS_InstallErrorToString(prototype);
         PutObject(global, kNames[kind], MakeConstructor(kRoutines[kind], kRoutines[kind], 1, prototype), kHidden);
     }
 }
@@ -286,6 +293,11 @@ QxObjectBase* JS_MakeBuiltinFunction(BuiltinRoutine routine, int32_t length, boo
     return function;
 }
 
+QxObjectBase* JS_MakeConstructor(BuiltinRoutine routine, BuiltinRoutine construct, int32_t length,
+                                 QxObjectBase* prototype) {
+    return MakeConstructor(routine, construct, length, prototype);
+}
+
 void JS_InitBuiltinObjects() {
     QxObjectBase* global = GlobalVariableObject;
     if (!global) return;
@@ -295,9 +307,13 @@ void JS_InitBuiltinObjects() {
     QxObjectBase* names = InitGlobalObject(global);
     InitObject(global, names);
     InitArray(global);
+    JS_InstallString(global);
     InitMath(global);
     InitBoolean(global);
     InitErrors(global);
+    JS_InstallNumber(global);
+    JS_Date_Install(global);
+    JS_InstallRegExp(global);
 }
 
 void JS_Unimplemented(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {

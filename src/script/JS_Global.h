@@ -19,6 +19,10 @@ QxObjectBase* JS_MakeBuiltinFunction(BuiltinRoutine routine, int32_t length, boo
 // global object: Function, the global properties and "vn", Object, Array, Math, Boolean and the
 // error family, in that order. Objects whose constructors come later are not made yet.
 void JS_InitBuiltinObjects();
+// A constructor over the routines whose prototype slot holds `prototype`, and the prototype's
+// "constructor".
+QxObjectBase* JS_MakeConstructor(BuiltinRoutine routine, BuiltinRoutine construct, int32_t length,
+                                 QxObjectBase* prototype);
 
 // A ReferenceError "unimplemented function": built-ins that are present but not implemented.
 void JS_Unimplemented(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);

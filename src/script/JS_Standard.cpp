@@ -28,6 +28,9 @@ void MarkModelRoots(uint8_t* marks, int32_t length) {
     MarkObject(g_standard.arrayPrototype, marks, length);
     MarkObject(g_standard.arrayLength, marks, length);
     for (QxObjectBase* prototype : g_standard.errorPrototypes) MarkObject(prototype, marks, length);
+    MarkObject(g_standard.datePrototype, marks, length);
+    MarkObject(g_standard.numberPrototype, marks, length);
+    MarkObject(g_standard.stringPrototype, marks, length);
     GC_MarkValue(JS_ExceptionValue(), marks, length);
     for (int32_t k = 0; k < JS_ScopeChain_Count(); ++k) MarkObject(JS_ScopeChain_At(k), marks, length);
 }

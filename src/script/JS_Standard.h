@@ -30,6 +30,9 @@ struct JS_StandardObjects {
     // The "length" accessor pair every Array shares, made with the first Array.
     QxObjectBase* arrayLength = nullptr;
     QxObjectBase* errorPrototypes[JS_ERROR_KIND_COUNT] = {};
+    QxObjectBase* datePrototype = nullptr;
+    QxObjectBase* numberPrototype = nullptr;
+    QxObjectBase* stringPrototype = nullptr;
     // The wrapper constructors that ToObject calls for numbers and strings.
     BuiltinRoutine numberConstructor = nullptr;
     BuiltinRoutine stringConstructor = nullptr;

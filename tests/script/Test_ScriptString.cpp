@@ -1,0 +1,221 @@
+#include <string>
+#include <vector>
+
+#include "script/JS_Array.h"
+#include "script/JS_Global.h"
+#include "script/JS_String.h"
+#include "Test_ScriptSupport.h"
+
+using namespace scripttest;
+
+namespace {
+
+void Replacer(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+    std::string text = std::to_string(argc) + ":" + Text(args[0]) + ":" + std::to_string(int(args[1].real)) + ":" +
+                       Text(args[2]);
+    result.SetString(text.c_str());
+}
+
+void NumberReplacer(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    result = ScriptValue::FromReal(42);
+}
+
+class ScriptStringTest : public ScriptTest {
+protected:
+    ScriptStringTest() {
+        GlobalVariableObject = QxObjectBase_Create(4, VALUE_UNSET, true);
+        JS_InitBuiltinObjects();
+        global = GlobalVariableObject;
+        string = JS_ObjectOf(*JS_OwnNamed(global, "String"));
+    }
+    ~ScriptStringTest() override {
+        JS_ResetState();
+        GlobalVariableObject = nullptr;
+    }
+    ScriptValue Get(QxObjectBase* on, const char* name) {
+        ScriptValue out = Undefined();
+        JS_GetValue(on, out, name);
+        return out;
+    }
+    ScriptValue NewString(const char* text) {
+        ScriptValue out = Undefined();
+        ScriptValue arg = Str(text);
+        JS_String_Construct(out, nullptr, nullptr, 1, &arg);
+        arg.FreePayload();
+        return out;
+    }
+    // A method of a String object holding `text`; the result's text, or its number as text.
+    ScriptValue Method(const char* text, const char* method, std::vector<ScriptValue> args) {
+        ScriptValue object = NewString(text);
+        ScriptValue f = Get(object.obj, method);
+        ScriptValue result = Undefined();
+        JS_Call(object.obj, result, JS_ObjectOf(f), int32_t(args.size()), args.data());
+        for (auto& a : args) a.FreePayload();
+        object.FreePayload();
+        return result;
+    }
+    std::string TextOf(const char* text, const char* method, std::vector<ScriptValue> args) {
+        ScriptValue result = Method(text, method, std::move(args));
+        std::string out = Text(result);
+        result.FreePayload();
+        return out;
+    }
+    double NumberOf(const char* text, const char* method, std::vector<ScriptValue> args) {
+        return Method(text, method, std::move(args)).real;
+    }
+    std::vector<std::string> Elements(ScriptValue array) {
+        std::vector<std::string> out;
+        ScriptValue length = Get(array.obj, "length");
+        for (int32_t k = 0; k < int32_t(length.real); ++k) {
+            ScriptValue e = Get(array.obj, std::to_string(k).c_str());
+            out.push_back(Text(e));
+            e.FreePayload();
+        }
+        array.FreePayload();
+        return out;
+    }
+
+    QxObjectBase* global = nullptr;
+    QxObjectBase* string = nullptr;
+};
+
+TEST_F(ScriptStringTest, CharactersAndCodeUnits) {
+    EXPECT_EQ(TextOf("abc", "charAt", {Real(5)}), "");
+    EXPECT_EQ(TextOf("abc", "charAt", {Real(-1)}), "");
+    EXPECT_EQ(TextOf("abc", "charAt", {Real(1)}), "b");
+    EXPECT_EQ(NumberOf("abc", "charCodeAt", {Real(5)}), 0);
+    EXPECT_EQ(NumberOf("abc", "charCodeAt", {}), 97);
+    const char* clef = "\xF0\x9D\x84\x9E";  // U+1D11E
+    ScriptValue object = NewString(clef);
+    EXPECT_EQ(Get(object.obj, "length").real, 2);
+    object.FreePayload();
+    EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(0)}), 0xD834);
+    EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(1)}), 0xDD1E);
+}
+
+TEST_F(ScriptStringTest, FromCharCodeCases) {
+    const struct {
+        std::vector<double> codes;
+        const char* text;
+    } cases[] = {
+        {{0xD834, 0xDD1E}, "\xF0\x9D\x84\x9E"},
+        {{0xD834}, "\xED\xA0\xB4"},
+        {{0xD834, 65}, "A"},
+        {{0xDD1E}, "\xED\xB4\x9E"},
+        {{127}, "\x7F"},
+        {{57344}, "\xEE\x80\x80"},
+        {{-1}, "\xEF\xBF\xBF"},
+        {{65, 0, 66}, "A"},
+        {{65 + 65536}, "A"},
+    };
+    for (const auto& c : cases) {
+        std::vector<ScriptValue> args;
+        for (double code : c.codes) args.push_back(Real(code));
+        ScriptValue f = Get(string, "fromCharCode");
+        ScriptValue result = Undefined();
+        JS_Call(string, result, JS_ObjectOf(f), int32_t(args.size()), args.data());
+        EXPECT_EQ(Text(result), c.text) << c.codes[0];
+        result.FreePayload();
+    }
+}
+
+TEST_F(ScriptStringTest, SearchingForText) {
+    EXPECT_EQ(NumberOf("abcabc", "indexOf", {Str("c")}), 2);
+    EXPECT_EQ(NumberOf("abcabc", "indexOf", {Str("c"), Real(3)}), 5);
+    EXPECT_EQ(NumberOf("abc", "indexOf", {Str(""), Real(10)}), 3);
+    EXPECT_EQ(NumberOf("abc", "indexOf", {Str("x")}), -1);
+    EXPECT_EQ(NumberOf("abcabc", "lastIndexOf", {Str("a")}), 3);
+    EXPECT_EQ(NumberOf("abcabc", "lastIndexOf", {Str("a"), Real(-5)}), 0);
+    EXPECT_EQ(NumberOf("ab", "lastIndexOf", {Str("abc")}), -1);
+    EXPECT_EQ(NumberOf("a", "localeCompare", {Str("B")}), 1);
+    EXPECT_EQ(NumberOf("B", "localeCompare", {Str("a")}), -1);
+    EXPECT_EQ(NumberOf("a", "localeCompare", {Str("a")}), 0);
+    EXPECT_EQ(TextOf("abcdef", "slice", {Real(-3), Real(-1)}), "de");
+    EXPECT_EQ(TextOf("abcdef", "substring", {Real(4), Real(1)}), "bcd");
+    EXPECT_EQ(TextOf("h\xC3\xA9llo", "slice", {Real(1)}), "\xC3\xA9llo");
+}
+
+TEST_F(ScriptStringTest, ReplaceTemplatesAndReplacers) {
+    const struct {
+        const char* subject;
+        const char* search;
+        const char* pattern;
+        const char* text;
+    } cases[] = {
+        {"abc", "b", "[$&$$]", "a[b$]c"},
+        {"abc", "b", "$`$'", "aacc"},
+        {"abc", "b", "$z", "a$zc"},
+        {"abc", "b", "x$", "ax$c"},
+        {"abcb", "b", "-", "a-cb"},  // the first occurrence only
+        {"abc", "x", "-", "abc"},    // no occurrence: unchanged
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOf(c.subject, "replace", {Str(c.search), Str(c.pattern)}), c.text) << c.pattern;
+    QxObjectBase* replacer = JS_MakeBuiltinFunction(Replacer, 3, false);
+    EXPECT_EQ(TextOf("xxabc", "replace", {Str("b"), JS_ObjectValue(replacer)}), "xxa3:b:3:xxabcc");
+    QxObjectBase* numeric = JS_MakeBuiltinFunction(NumberReplacer, 0, false);
+    EXPECT_EQ(TextOf("abc", "replace", {Str("b"), JS_ObjectValue(numeric)}), "a42c");
+    EXPECT_EQ(TextOf("abc", "replace", {Str("b"), Real(7)}), "a7c");
+}
+
+TEST_F(ScriptStringTest, ConcatConvertsItsArguments) {
+    EXPECT_EQ(TextOf("a", "concat", {Real(1), Str("b"), ScriptValue::FromBool(true)}), "a1btrue");
+    ScriptValue inner = NewString("in");
+    EXPECT_EQ(TextOf("a", "concat", {inner}), "ain");
+}
+
+TEST_F(ScriptStringTest, SplitCases) {
+    using V = std::vector<std::string>;
+    EXPECT_EQ(Elements(Method("a,b,,c", "split", {Str(",")})), (V{"a", "b", "", "c"}));
+    EXPECT_EQ(Elements(Method("a,b,,c", "split", {Str(","), Real(2)})), (V{"a", "b"}));
+    EXPECT_EQ(Elements(Method("a,b", "split", {Str(","), Real(0)})), V{});
+    EXPECT_EQ(Elements(Method("a,b", "split", {Str(","), Real(4294967295.0)})), (V{"a", "b"}));
+    EXPECT_EQ(Elements(Method("ab", "split", {Str("")})), (V{"a", "b"}));
+    EXPECT_EQ(Elements(Method("", "split", {Str(",")})), V{""});
+    EXPECT_EQ(Elements(Method("", "split", {Str("")})), V{});
+    EXPECT_EQ(Elements(Method("a,b", "split", {})), V{"a,b"});
+    EXPECT_EQ(Elements(Method("a--b", "split", {Str("--")})), (V{"a", "b"}));
+}
+
+TEST_F(ScriptStringTest, CaseMappingAndTrim) {
+    EXPECT_EQ(TextOf("Hello \xC3\x89t\xC3\xA9", "toUpperCase", {}), "HELLO \xC3\x89T\xC3\x89");
+    EXPECT_EQ(TextOf("\xC3\x89T\xCE\xA3", "toLowerCase", {}), "\xC3\xA9t\xCF\x83");
+    EXPECT_EQ(TextOf(" \t\n\xC2\xA0" "ab c\xE2\x80\xA8 ", "trim", {}), "ab c");
+    EXPECT_EQ(TextOf("\x0B" "a\xEF\xBB\xBF", "trim", {}), "\x0B" "a\xEF\xBB\xBF");
+    EXPECT_EQ(TextOf("   ", "trim", {}), "");
+}
+
+TEST_F(ScriptStringTest, StringObjectIndexProperties) {
+    ScriptValue object = NewString("h\xC3\xA9");
+    EXPECT_EQ(Get(object.obj, "length").real, 2);
+    EXPECT_EQ(JS_OwnNamed(object.obj, "0")->flags, JS_FLAGS_ALL);
+    ASSERT_NE(JS_OwnNamed(object.obj, "1"), nullptr);
+    ScriptValue own = Undefined();
+    JS_GetOwnProperty(object.obj, own, "1");
+    EXPECT_EQ(Text(own), "\xC3\xA9");
+    EXPECT_EQ(own.flags, uint32_t(VALUE_FLAG_ENUMERABLE));
+    JS_GetOwnProperty(object.obj, own, "01");
+    EXPECT_EQ(own.Kind(), uint32_t(VALUE_UNSET));
+    JS_GetOwnProperty(object.obj, own, "2");
+    EXPECT_EQ(own.Kind(), uint32_t(VALUE_UNDEFINED));
+    EXPECT_EQ(JS_PrototypeOf(object.obj), JS_Standard().stringPrototype);
+    EXPECT_EQ(TextOf("x", "valueOf", {}), "x");
+    own.FreePayload();
+    object.FreePayload();
+}
+
+TEST_F(ScriptStringTest, UnimplementedAndCallForms) {
+    ScriptValue result = Method("abc", "match", {Str("a")});
+    ASSERT_TRUE(JS_ExceptionPending());
+    JS_ResetExceptionState();
+    ScriptValue args[1] = {Real(12)};
+    ScriptValue text = Undefined();
+    JS_String_Call(text, nullptr, nullptr, 1, args);
+    EXPECT_EQ(Text(text), "12");
+    JS_String_Call(text, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(Text(text), "");
+    text.FreePayload();
+    result.FreePayload();
+}
+
+}  // namespace
