@@ -26,6 +26,7 @@ protected:
         JS_ResetState();
         ObjectModel_SetOn(false);
         VMTest::TearDown();
+        ObjectBase_ResetState();  // the builtin objects, which only the collector would free
     }
 };
 

@@ -40,6 +40,7 @@ protected:
         JS_ResetState();
         ObjectModel_SetOn(false);
         VMTest::TearDown();
+        ObjectBase_ResetState();  // the model's builtin objects, which only the collector would free
     }
 
     // Objects with 0 to 4 instances, and one with many; loading a game takes the objects away,
