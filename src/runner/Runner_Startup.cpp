@@ -75,6 +75,7 @@
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_OptionsIni.h"
+#include "runner/Runner_ResourceObject.h"
 #include "runner/Runner_StartupChunks.h"
 #include "runner/Runner_StartupFiles.h"
 #include "runner/Runner_PlatformHooks.h"
@@ -404,6 +405,7 @@ bool Runner_StartUp(const GameCodeLinkInfo* link) {
 bool PrepareGame() {
     CRT_SRand(kCrtSeed);
     if (!LoadGameData()) return PassFailed();
+    Runner_CreateResourceObject();
     GR_Window_SetColour(Options().windowColour);
     Variable_ResetFlags();
     dbg_printf("PrepareGame()\n");

@@ -36,8 +36,8 @@ struct JS_InterpreterHooks {
     int32_t (*callDepth)(JS_Frame* frame);         // call records above its base
     // The head of the try-hook stack of the frame's current call record.
     TryHook** (*tryHooks)(JS_Frame* frame);
-    // Leaves the current call record (its cells and try hooks released); the stack position
-    // where the caller stood.
+    // Leaves the current call record for the search (its cells and try hooks are released
+    // before the handler runs); the stack position where the caller stood.
     int64_t (*popCallRecord)(JS_Frame* frame);
     int64_t (*stackPosition)(JS_Frame* frame);  // the current call record's position
     void (*setProgramCounter)(JS_Frame* frame, int32_t offset);

@@ -49,6 +49,8 @@ VMVerifyLimits CurrentLimits() {
     const BuiltinTable& builtins = Code_Function_Table();
     for (int32_t k = 0; k < builtins.count; ++k) limits.builtinArgCounts.push_back(builtins.entries[k].argCount);
     limits.builtinVariableCount = Variable_BuiltIn_Count();
+    if (!Code_Function_Find("@@try_hook@@", limits.tryHookId) || limits.tryHookId >= VM_FUNCTION_SCRIPT)
+        limits.tryHookId = -1;
     return limits;
 }
 

@@ -6,6 +6,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
@@ -25,6 +26,7 @@
 #include "vm/VM_Stack.h"
 #include "vm/VM_State.h"
 #include "vm/VM_With.h"
+#include "script/JS_Exception.h"
 
 namespace {
 
@@ -93,22 +95,54 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t argc, const ScriptValue& result) 
 
 uint8_t* ReplaceWithZero(uint8_t* sp, int32_t argc) { return ReplaceArguments(sp, argc, ScriptValue::FromReal(0)); }
 
-// Releases everything the frame holds, down to its outermost code, and ends that code.
-void Unwind(VMExec* frame) {
+// Releases the cells and call records the frame holds above call depth `depth` and that
+// depth's own cells, closing the with-loops on the way; the stack pointer ends at that depth's
+// call record.
+void ReleaseDownTo(VMExec* frame, int32_t depth) {
     int32_t node = frame->block->NodeAt(frame->pc);
     for (;;) {
-        frame->sp = VM_ReleaseCells(frame->sp, *frame->block, node);
-        if (frame->callDepth == 0) break;
+        frame->sp = VM_ReleaseCells(frame->sp, frame, node);
+        if (frame->callDepth <= depth) break;
         frame->sp = VM_PopFrame(frame->sp, frame);
         // The caller stands after its call, whose result does not exist yet.
         node = frame->block->verified.nodes[size_t(frame->block->NodeAt(frame->pc))].parent;
     }
+}
+
+// Releases everything the frame holds, down to its outermost code, and ends that code.
+void Unwind(VMExec* frame) {
+    ReleaseDownTo(frame, 0);
     frame->pc = frame->size;
+}
+
+// A script exception moved control while the instruction ran. The frame the handler lies in
+// drops what stands above the handler's call record and resumes at the handler with the
+// exception value as its only cell; any other frame the exception crossed ends without a
+// result. With no handler found (the game's error reported) the frame goes on as it was.
+// False when the frame ends.
+bool TakeException(VMExec* frame) {
+    frame->unwinding = false;
+    const int32_t pops = std::exchange(frame->unwindPops, 0);
+    const int32_t target = std::exchange(frame->handlerPc, -1);
+    if (!JS_IsUnwinding()) return true;
+    if (JS_HandlingFrame() != reinterpret_cast<JS_Frame*>(frame) || target < 0) {
+        frame->abandoned = true;
+        Unwind(frame);
+        return false;
+    }
+    ReleaseDownTo(frame, frame->callDepth - pops);
+    frame->sp -= VM_VALUE_SLOT;
+    ScriptValue& cell = VM_ValueCell(frame->sp);
+    cell = ScriptValue::OfKind(VALUE_UNDEFINED);
+    JS_TakeUnwinding(cell);
+    frame->pc = target;
+    frame->next = frame->block->offsetMap[size_t(target / 4)];
+    return true;
 }
 
 // A callee that ran off its end hands back a real 0.
 void LeaveRunOff(VMExec* frame) {
-    frame->sp = VM_ReleaseCells(frame->sp, *frame->block, frame->block->verified.endState);
+    frame->sp = VM_ReleaseCells(frame->sp, frame, frame->block->verified.endState);
     frame->sp = VM_PopFrame(frame->sp, frame) - VM_VALUE_SLOT;
     VM_ValueCell(frame->sp) = ScriptValue::FromReal(0);
 }
@@ -147,7 +181,11 @@ void RunLoop(VMExec* frame) {
             frame->next = n + 1;
             frame->sp = handler(word, frame->sp, frame->code + frame->current + 4, frame);
             state.current = frame;
-            if (frame->abandoned) break;
+            if (frame->abandoned || frame->unwinding) break;
+        }
+        if (frame->unwinding && !frame->abandoned) {
+            if (!TakeException(frame)) return;
+            continue;
         }
         if (frame->abandoned) return Unwind(frame);
         if (frame->callDepth == 0) return;
@@ -166,11 +204,11 @@ bool TakeResult(VMExec* frame, ScriptValue& value) {
     int32_t node = frame->finishNode >= 0 ? frame->finishNode : v.endState;
     if (node <= VM_NODE_EMPTY) return false;
     if (v.nodes[size_t(node)].type == VM_TYPE_WITH) {
-        frame->sp = VM_ReleaseCells(frame->sp, *frame->block, node);
+        frame->sp = VM_ReleaseCells(frame->sp, frame, node);
         return false;
     }
     frame->sp = const_cast<uint8_t*>(VM_ReadCell(value, v.nodes[size_t(node)].type, frame->sp));
-    frame->sp = VM_ReleaseCells(frame->sp, *frame->block, v.nodes[size_t(node)].parent);
+    frame->sp = VM_ReleaseCells(frame->sp, frame, v.nodes[size_t(node)].parent);
     return true;
 }
 
@@ -183,12 +221,13 @@ void VM_ReleaseValue(ScriptValue& value) {
     value = ScriptValue::OfKind(VALUE_UNDEFINED);
 }
 
-uint8_t* VM_ReleaseCells(uint8_t* sp, const VMBlock& block, int32_t node) {
+uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node) {
+    const VMBlock& block = *frame->block;
     for (; node > VM_NODE_EMPTY; node = block.verified.nodes[size_t(node)].parent) {
         const int32_t type = block.verified.nodes[size_t(node)].type;
         if (type == VM_TYPE_VARIABLE) VM_ReleaseValue(VM_ValueCell(sp));
         else if (type == VM_TYPE_STRING) ScriptString_Release(VM_StringCell(sp));
-        else if (type == VM_TYPE_WITH) VM_ReleaseWith(sp);
+        else if (type == VM_TYPE_WITH) VM_CloseWith(sp, frame);
         sp += VM_SlotSize(type);
     }
     return sp;
@@ -273,6 +312,7 @@ uint8_t* VM_CallScript(CScript* script, int32_t argc, uint8_t* sp, VMExec* frame
 uint8_t* VM_PopFrame(uint8_t* sp, VMExec* frame) {
     VMCallRecord* record = frame->record;
     --frame->callDepth;
+    VM_FreeTryHooks(record);
     if (!record->block) return sp;
     VMState& state = VM_State();
     const VMCallRecord saved = *record;
@@ -335,6 +375,8 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, ScriptValue* re
             value.FreePayload();
         }
     }
+    // The base record stays at the block's end, wherever growth moved the block.
+    VM_FreeTryHooks(reinterpret_cast<VMCallRecord*>(frame.stack + frame.stackSize - kRecordSize));
     VM_Free(frame.stack);
     if (frame.localsHold == 0 && frame.locals) QxObjectBase_Release(frame.locals);
     if (frame.caller) frame.caller->callee = nullptr;
@@ -428,7 +470,7 @@ uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     const int32_t type = VM_Type1(word);
     ScriptValue value = ScriptValue::OfKind(VALUE_UNDEFINED);
     if (type != VM_TYPE_EXTRA) sp = const_cast<uint8_t*>(VM_ReadCell(value, type, sp));
-    sp = VM_ReleaseCells(sp, *frame->block, frame->block->verified.aux[size_t(frame->next - 1)]);
+    sp = VM_ReleaseCells(sp, frame, frame->block->verified.aux[size_t(frame->next - 1)]);
     if (frame->callDepth == 0) {
         frame->returned = value;
         frame->hasResult = true;
@@ -449,7 +491,7 @@ uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
         frame->next = frame->block->offsetMap[size_t(frame->size / 4)];
         return sp;
     }
-    sp = VM_ReleaseCells(sp, *frame->block, node);
+    sp = VM_ReleaseCells(sp, frame, node);
     sp = VM_PopFrame(sp, frame) - VM_VALUE_SLOT;
     VM_ValueCell(sp) = ScriptValue::FromReal(0);
     return sp;
@@ -465,3 +507,19 @@ void VM_FailAtInstruction(VMExec* frame, const char* format, ...) {
     va_end(args);
     VM_Fail(frame, "%s", text.c_str());
 }
+
+void VM_FreeTryHooks(VMCallRecord* record) {
+    while (TryHook* top = record->tryHooks) {
+        record->tryHooks = top->previous;
+        delete top;
+    }
+}
+
+VMCallRecord* VM_RecordAbove(VMExec* frame, int32_t pops) {
+    VMCallRecord* record = frame->record;
+    for (; pops > 0 && record && record->previous >= 0; --pops)
+        record = reinterpret_cast<VMCallRecord*>(AtDistance(frame, record->previous));
+    return record;
+}
+
+int64_t VM_StackPosition(VMExec* frame, const VMCallRecord* record) { return DistanceFromEnd(frame, record); }

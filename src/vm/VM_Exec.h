@@ -16,6 +16,7 @@ class QxObjectBase;
 class CScript;
 struct VMBlock;
 struct VMExec;
+struct TryHook;
 
 using VMExecutor = uint8_t* (*)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 
@@ -32,6 +33,7 @@ struct VMCallRecord {
     VMBlock* block;        // null in a base record
     QxObjectBase* locals;
     int32_t localsHold;
+    TryHook* tryHooks;     // the script exception handlers in force in this call (owned)
 };
 static_assert(sizeof(VMCallRecord) % 8 == 0, "records keep the values beside them aligned");
 
@@ -60,6 +62,12 @@ struct VMExec {
     int32_t finishNode = -1;
     bool hasResult = false;  // set by a return at depth 0, with the value in `returned`
     ScriptValue returned;
+    // A script exception's search for a handler passed this frame: the loop takes over after the
+    // instruction. The search pops call records only on paper (unwindPops) and names the
+    // handler's offset (handlerPc, -1 for none); the loop releases what lies between.
+    bool unwinding = false;
+    int32_t unwindPops = 0;
+    int32_t handlerPc = -1;
 };
 
 // Runs the code's bytecode for (self, other) with `argc` arguments at `args` (borrowed: the
@@ -84,9 +92,9 @@ void VM_FailAtInstruction(VMExec* frame, const char* format, ...) __attribute__(
 // Ends the frame at once (the error report's abandonExecution).
 void VM_Abandon(VMExec* frame);
 
-// The cells of node `node` of the running block, released from `sp` upwards; the stack pointer
-// above them.
-uint8_t* VM_ReleaseCells(uint8_t* sp, const VMBlock& block, int32_t node);
+// The cells of node `node` of the frame's running block, released from `sp` upwards (with-loops
+// closed, self and other restored); the stack pointer above them.
+uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node);
 // Releases a value cell's payload and leaves it undefined.
 void VM_ReleaseValue(ScriptValue& value);
 
@@ -102,3 +110,10 @@ uint8_t* DoCallBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExe
 uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoRet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
+
+// Frees the record's try hooks.
+void VM_FreeTryHooks(VMCallRecord* record);
+// The call record `pops` records below the frame's current one (the oldest when fewer exist).
+VMCallRecord* VM_RecordAbove(VMExec* frame, int32_t pops);
+// A record's position, as a distance from the stack block's end.
+int64_t VM_StackPosition(VMExec* frame, const VMCallRecord* record);

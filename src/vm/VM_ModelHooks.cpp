@@ -1,9 +1,9 @@
 // What the interpreter lends the script object model, which sits below it: running code with a
-// given locals object and Arguments object, new scope objects, and the running frames.
+// given locals object and Arguments object, new scope objects, the running frames, and their
+// call records with the try hooks for the model's exceptions.
 //
-// The try hooks of the model's exceptions need a try-hook head in every call record and the
-// resume step in the loop; until the call records carry them, no frame offers a try hook or a
-// record to pop, so a throw from bytecode finds no handler and ends as an unhandled exception.
+// A throw searches the frames while an instruction runs, so what it pops and where it resumes
+// is only noted on the frame here; the frame's loop acts on it once the instruction is done.
 #include "core/Code_Memory.h"
 #include "core/Object_Base.h"
 #include "script/JS_Interpreter.h"
@@ -36,6 +36,22 @@ JS_Frame* EnclosingFrame(JS_Frame* frame) { return FrameOf(ExecOf(frame)->caller
 QxObjectBase* Locals(JS_Frame* frame) { return ExecOf(frame)->locals; }
 void HoldLocals(JS_Frame* frame) { ++ExecOf(frame)->localsHold; }
 
+// The search asks each frame it passes for its depth first: that frame's loop must take over.
+int32_t CallDepth(JS_Frame* frame) {
+    VMExec* exec = ExecOf(frame);
+    exec->unwinding = true;
+    return exec->callDepth - exec->unwindPops;
+}
+VMCallRecord* SearchRecord(JS_Frame* frame) { return VM_RecordAbove(ExecOf(frame), ExecOf(frame)->unwindPops); }
+TryHook** TryHooks(JS_Frame* frame) { return &SearchRecord(frame)->tryHooks; }
+int64_t PopCallRecord(JS_Frame* frame) {
+    VMExec* exec = ExecOf(frame);
+    if (exec->unwindPops < exec->callDepth) ++exec->unwindPops;
+    return VM_StackPosition(exec, SearchRecord(frame));
+}
+int64_t StackPosition(JS_Frame* frame) { return VM_StackPosition(ExecOf(frame), SearchRecord(frame)); }
+void SetProgramCounter(JS_Frame* frame, int32_t offset) { ExecOf(frame)->handlerPc = offset; }
+
 }  // namespace
 
 void VM_InstallModelHooks() {
@@ -46,6 +62,11 @@ void VM_InstallModelHooks() {
     hooks.enclosingFrame = EnclosingFrame;
     hooks.locals = Locals;
     hooks.holdLocals = HoldLocals;
+    hooks.callDepth = CallDepth;
+    hooks.tryHooks = TryHooks;
+    hooks.popCallRecord = PopCallRecord;
+    hooks.stackPosition = StackPosition;
+    hooks.setProgramCounter = SetProgramCounter;
     JS_InstallInterpreterHooks(hooks);
     VM_SetModelOperator(VM_ModelOperatorExec);
 }

@@ -246,7 +246,7 @@ private:
             Pop(VM_TYPE_INT, "a conditional branch");
             Flow(int64_t(at) + 4 * int64_t(VM_BranchWords(word)), cur_);
             break;
-        case VM_OP_CALL: StepCall(word, at); break;
+        case VM_OP_CALL: StepCall(word, at, n); break;
         case VM_OP_PUSH_ENV:
             if (word & VM_WITH_OBJECT) Pop(VM_TYPE_VARIABLE, "pushenv");
             else Pop(VM_TYPE_INT, "pushenv");
@@ -378,7 +378,38 @@ private:
         Push(result);
     }
 
-    void StepCall(uint32_t word, int32_t at) {
+    // The integer constant the `k`th value before instruction `n` was pushed as, conversions
+    // skipped (k = 0: the topmost).
+    int32_t ConstantBefore(int32_t n, int32_t k) const {
+        for (int32_t i = n - 1; i >= 0; --i) {
+            const int32_t at = out_.offsets[size_t(i)];
+            const uint32_t word = WordAt(at);
+            const int32_t op = VM_OpIndex(word);
+            if (op == VM_OP_CONV) continue;
+            const bool immediate =
+                op == VM_OP_PUSH_IMMEDIATE || (op == VM_OP_PUSH && VM_Type1(word) == VM_TYPE_EXTRA);
+            const bool pushed = op == VM_OP_PUSH && VM_Type1(word) == VM_TYPE_INT && VM_HasOperand(word);
+            if (!immediate && !pushed) break;
+            if (k-- == 0) return immediate ? VM_Low16(word) : int32_t(Operand(at));
+        }
+        Refuse("a try hook's offsets are not integer constants");
+    }
+
+    void FlowToHandlers(int32_t n) {
+        const int32_t saved = cur_;
+        cur_ = VM_NODE_EMPTY;
+        Push(VM_TYPE_VARIABLE);
+        const int32_t handlerState = cur_;
+        cur_ = saved;
+        for (int32_t k = 0; k < 2; ++k) {
+            const int32_t offset = ConstantBefore(n, k);
+            if (offset == -1) continue;
+            if (offset == size_) Refuse("a try hook's handler lies at the code's end");
+            Flow(offset, handlerState);
+        }
+    }
+
+    void StepCall(uint32_t word, int32_t at, int32_t n) {
         if (VM_Type1(word) != VM_TYPE_INT) Refuse("calls through a function value need the script object model");
         NeedOperand(word, "call");
         const int32_t id = int32_t(Operand(at));
@@ -391,6 +422,7 @@ private:
                 Refuse(Format_Printf("builtin %d takes %d arguments, the call gives %d", id, wanted, count));
         }
         if (id == VM_FUNCTION_SCRIPT_EXECUTE && count < 1) Refuse("script_execute needs the script's index");
+        if (id == limits_.tryHookId && count == 2) FlowToHandlers(n);
         for (int32_t i = 0; i < count; ++i) Pop(VM_TYPE_VARIABLE, "a call's argument");
         Push(VM_TYPE_VARIABLE);
     }

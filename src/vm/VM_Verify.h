@@ -23,6 +23,10 @@ struct VMVerifyLimits {
     // since a builtin reads its arguments by position.
     std::vector<int32_t> builtinArgCounts;
     int32_t builtinVariableCount = 0;
+    // The builtin that installs a script exception handler (-1: none). Its two arguments, pushed
+    // as integer constants, are the byte offsets of the catch and finally code (-1: none); each
+    // handler starts with the exception value as the unit's only cell.
+    int32_t tryHookId = -1;
 };
 
 struct VMCellNode {

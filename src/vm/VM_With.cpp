@@ -3,7 +3,6 @@
 #include <new>
 #include <utility>
 
-#include "core/MemoryManager.h"
 #include "instance/Code_With.h"
 #include "vm/VM_Cells.h"
 #include "vm/VM_Exec.h"
@@ -49,8 +48,4 @@ uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t*, VMExec* frame) {
     return sp + VM_WITH_SLOT;
 }
 
-void VM_ReleaseWith(uint8_t* cell) {
-    WithIterator& it = RecordAt(cell);
-    MemoryManager_Free(it.targets);
-    it.targets = it.cursor = nullptr;
-}
+void VM_CloseWith(uint8_t* cell, VMExec* frame) { RecordAt(cell).End(frame->self, frame->other); }

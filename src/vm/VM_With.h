@@ -15,5 +15,6 @@ struct VMExec;
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 
-// Frees the targets of the record at `cell` (a frame that ends inside the loop).
-void VM_ReleaseWith(uint8_t* cell);
+// Ends the loop of the record at `cell` from outside it (a frame or an exception leaving the
+// loop): frees its targets and restores the frame's self and other.
+void VM_CloseWith(uint8_t* cell, VMExec* frame);

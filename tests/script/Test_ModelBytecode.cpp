@@ -1,7 +1,6 @@
 // The compiler-support builtins called from bytecode, in a game whose header switches the object
 // model on: loaded by the runner's loader, run by the interpreter, which lends the model its
-// frames. Try hooks cannot resume yet (the interpreter's records do not carry them), so a throw
-// from bytecode ends as an unhandled exception.
+// frames. A throw with no try hook anywhere ends as an unhandled exception.
 #include <string>
 #include <vector>
 
@@ -113,8 +112,8 @@ TEST_F(ModelBytecodeTest, CompilerSupportFromBytecode) {
         {"a script function", "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\ncall.i @@typeof@@ 1\nret.v",
          "string function", ""},
         {"a try block without a throw",
-         "push.i 8\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
-         "push.i 3\nconv.i.v\nret.v",
+         "push.i 64\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+         "push.i 3\nconv.i.v\nret.v\ncall.i @@finish_finally@@ 0\nret.v",
          "real 3", ""},
         {"an unhandled throw", "push.s \"boom\"\npop.v.s global.s\npush.g.v s\ncall.i @@throw@@ 1\npopz.v\npush.i 1\nconv.i.v\nret.v",
          "real 1", "Unable to find a handler for exception boom"},

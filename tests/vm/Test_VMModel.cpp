@@ -13,17 +13,13 @@ using namespace vmtest;
 
 namespace {
 
-// The compiler-support builtins, with the model switched on as a header with bit 15 would.
-void StartModel() {
-    JS_RegisterCompilerSupport();
-    ObjectModel_SetOn(true);
-}
-
 class VMModelTest : public VMTest {
 protected:
     // Loads a game whose unit 0 is the listing and switches the model on over its globals.
-    std::string Run(const std::string& listing) {
-        if (!LoadWith(Game({{"main", listing}}), StartModel)) return "load failed";
+    std::string Run(const std::string& listing) { return RunGame({{"main", listing}}); }
+    // The same with scripts: unit k + 1 is script k.
+    std::string RunGame(const std::vector<qxwriter::AssemblyUnit>& units) {
+        if (!LoadWith(Game(units), StartModel)) return "load failed";
         JS_InitBuiltinObjects();
         return RunMain();
     }
@@ -31,6 +27,7 @@ protected:
         JS_ResetState();
         ObjectModel_SetOn(false);
         VMTest::TearDown();
+        ObjectBase_ResetState();  // the builtin objects, which only the collector would free
     }
 };
 
@@ -162,6 +159,58 @@ TEST_F(VMModelTest, ModelWordsNeedTheModel) {
     ASSERT_TRUE(Load(Game({{"main", "push.d 5\npush.d 0\n.word 0x0B000100\nret.v"}})));
     EXPECT_EQ(RunMain(), "undefined");
     EXPECT_NE(Error().find("needs the script object model"), std::string::npos) << Error();
+}
+
+// Script exceptions from bytecode. A try hook's arguments are pushed finally first, then catch
+// (argument 0), as byte offsets into the unit; the handler starts with the exception value as
+// the only cell. Offsets: push.i and call take 8 bytes, everything else here 4.
+TEST_F(VMModelTest, TryHooksResumeAtTheirHandlers) {
+    // Throws 7 from beneath a string cell and a call record.
+    const qxwriter::AssemblyUnit thrower{"scr_throw",
+                                         "push.s \"held\"\npush.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npopz.s\n"
+                                         "push.i 4\nconv.i.v\nret.v"};
+    // Only a finally (at 76), which records that it ran and passes the exception on.
+    const qxwriter::AssemblyUnit finallyOnly{
+        "scr_finally",
+        "push.i 76\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "push.i 9\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v\n"
+        "call.i vmtest_visit 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_finally@@ 0\npopz.v\n"
+        "push.i 5\nconv.i.v\nret.v"};
+    // Calls `callee` inside a try whose catch (at 92) hands back the exception value.
+    auto tryCalling = [](const char* callee) {
+        return std::string("push.i -1\nconv.i.v\npush.i 92\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n") +
+               "push.i 2\nconv.i.v\ncall.i " + callee +
+               " 0\npopz.v\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
+               "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\nret.v";
+    };
+    const struct {
+        const char* what;
+        std::string main;
+        const char* want;
+        size_t finallyRuns;
+        const char* error;
+    } cases[] = {
+        {"a throw across a call lands in the caller's catch", tryCalling("scr_throw"), "real 7", 0, ""},
+        {"a finally-only hook runs, then the exception goes on to the catch", tryCalling("scr_finally"), "real 9", 1,
+         ""},
+        {"a finally-only hook with no hook beyond ends the game", "call.i scr_finally 0\nret.v", "real 5", 1,
+         "Unable to find a handler for exception 9"},
+        {"a try without a throw", tryCalling("scr_none"), "real 1", 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunGame({{"main", c.main}, thrower, finallyOnly, {"scr_none", "push.i 0\nconv.i.v\nret.v"}}), c.want)
+            << c.what;
+        EXPECT_EQ(Error(), c.error) << c.what;
+        EXPECT_EQ(Record().visits.size(), c.finallyRuns) << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(VMModelTest, TryHookOffsetsMustBeConstants) {
+    EXPECT_EQ(Run("push.i -1\nconv.i.v\npush.g.v x\ncall.i @@try_hook@@ 2\npopz.v\npush.i 1\nconv.i.v\nret.v"),
+              "undefined");
+    EXPECT_NE(Error().find("a try hook's offsets are not integer constants"), std::string::npos) << Error();
 }
 
 }  // namespace

@@ -31,6 +31,9 @@ const Printed kUnits[] = {
     {"push.d 2\nconv.d.v\npush.v global.a\npush.v -10.k", "x"},
     {"push.s \"1\"\npush.d 2\n.word 0x0C600100", "12"},
     {"push.v global.a\ncall.i @@typeof@@ 1", "object"},
+    // The resource object names the room by its index.
+    {"push.v global.resource\npush.v -9.room_first", "0"},
+    {"push.v global.resource\ncall.i @@typeof@@ 1", "object"},
 };
 
 std::vector<uint8_t> BuildImage() {

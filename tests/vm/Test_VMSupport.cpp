@@ -12,6 +12,7 @@
 #include "image/Image_Data.h"
 #include "instance/Code_With.h"
 #include "runner/Runner_StartupChunks.h"
+#include "script/JS_CompilerSupport.h"
 #include "core/MemoryManager.h"
 #include "vm/VM_Exec.h"
 #include "vm/VM_Lines.h"
@@ -174,5 +175,10 @@ std::string VMTest::RunMain(CInstance* self, CInstance* other) {
 }
 
 std::string VMTest::Error() const { return Runtime_Error_Flag() ? Runtime_Error_Text() : ""; }
+
+void StartModel() {
+    JS_RegisterCompilerSupport();
+    ObjectModel_SetOn(true);
+}
 
 }  // namespace vmtest

@@ -39,6 +39,10 @@ protected:
     std::string Error() const;
 };
 
+// Builtins for LoadWith: the compiler-support builtins, with the object model switched on as a
+// header with bit 15 would.
+void StartModel();
+
 // "kind value" of a value, for comparisons.
 std::string Describe(const ScriptValue& value);
 

@@ -8,6 +8,9 @@
 
 #include "common/Test_InstanceWorld.h"
 #include "core/MemoryManager.h"
+#include "core/Object_Base.h"
+#include "script/JS_Global.h"
+#include "script/JS_Standard.h"
 #include "vm/Test_VMSupport.h"
 
 using vmtest::Game;
@@ -34,7 +37,10 @@ protected:
     }
     void TearDown() override {
         Instance_StandInReset();
+        JS_ResetState();
+        ObjectModel_SetOn(false);
         VMTest::TearDown();
+        ObjectBase_ResetState();  // the model's builtin objects, which only the collector would free
     }
 
     // Objects with 0 to 4 instances, and one with many; loading a game takes the objects away,
@@ -54,10 +60,12 @@ protected:
     }
 
     // A new game for the world.
-    bool Reload(const std::string& listing) {
+    bool Reload(const std::string& listing) { return Reload({{"main", listing}}, nullptr); }
+    // With scripts (unit k + 1 is script k) and more builtins when `more` is given.
+    bool Reload(const std::vector<qxwriter::AssemblyUnit>& units, void (*more)()) {
         VMTest::TearDown();
         VMTest::SetUp();
-        const bool loaded = Load(Game({{"main", listing}}));
+        const bool loaded = more ? LoadWith(Game(units), more) : Load(Game(units));
         BuildWorld();
         return loaded;
     }
@@ -163,6 +171,23 @@ TEST_F(VMWithMany, ReturningFromTheBodyFreesTheTargets) {
     ASSERT_TRUE(Reload(listing));
     EXPECT_EQ(RunMain(self_, other_), "real 3");
     EXPECT_EQ(Error(), "");
+}
+
+// A script exception thrown by a script called in the loop's body and caught after the loop
+// (at byte 92) closes the loop: the catch sees self and other restored.
+TEST_F(VMWithMany, AThrowOutOfTheBodyClosesTheLoop) {
+    const std::string listing = "push.i -1\nconv.i.v\npush.i 92\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\npush.i " +
+                                std::to_string(many_) +
+                                "\npushenv end\nbody: call.i vmtest_with_targets 0\npopz.v\ncall.i scr_throw 0\npopz.v\n"
+                                "end: popenv body\npush.i 1\nconv.i.v\nret.v\n"
+                                "call.i vmtest_visit 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\nret.v";
+    const std::string thrower = "push.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v";
+    ASSERT_TRUE(Reload({{"main", listing}, {"scr_throw", thrower}}, vmtest::StartModel));
+    JS_InitBuiltinObjects();
+    EXPECT_EQ(RunMain(self_, other_), "real 7");
+    EXPECT_EQ(Error(), "");
+    ASSERT_EQ(Record().visits.size(), 1u);
+    EXPECT_EQ(Record().visits.back(), Visit(self_, other_));
 }
 
 }  // namespace
