@@ -23,11 +23,12 @@ protected:
         JS_InitBuiltinObjects();
         return RunMain();
     }
+    // The model's objects are reachable from nothing once the game is freed: they go with it.
     void TearDown() override {
         JS_ResetState();
-        ObjectModel_SetOn(false);
         VMTest::TearDown();
-        ObjectBase_ResetState();  // the builtin objects, which only the collector would free
+        ObjectBase_ResetState();
+        ObjectModel_SetOn(false);
     }
 };
 
