@@ -143,6 +143,8 @@ bool DefineAll(QxObjectBase* object, const ScriptValue& properties) {
 }  // namespace
 
 void JS_AddFunctionMethods(QxObjectBase* functionPrototype) {
+    // Callable, but not a function to toString.
+    functionPrototype->AddStringProperty("[[Class]]", "[[Function]]", 0);
     PutMethods(functionPrototype, {{"toString", JS_Function_ToString, 0},
                                    {"apply", JS_Function_Apply, 1},
                                    {"call", JS_Function_Call, 1},

@@ -47,6 +47,8 @@ TEST_F(ObjectMethodsTest, FunctionToStringApplyAndCall) {
     QxObjectBase* plain = JS_NewObject();
     Call(plain, "toString", {}, JS_Standard().functionPrototype);
     EXPECT_EQ(Thrown(), "NoMessage");
+    Call(JS_Standard().functionPrototype, "toString");
+    EXPECT_EQ(Thrown(), "NoMessage");
 
     QxObjectBase* lengthZero = JS_NewObject();
     JS_PutValue(lengthZero, "length", Real(0), JS_FLAGS_ALL);
