@@ -1,5 +1,5 @@
-// The error prototypes' toString and the RegExp constructor, which is present but has no
-// regular-expression engine behind it: every use throws "unimplemented function".
+// The error prototypes' toString, the RegExp constructor, which is present but has no
+// regular-expression engine behind it (every use throws "unimplemented function"), and JSON.
 #pragma once
 #include <cstdint>
 
@@ -16,3 +16,8 @@ void JS_Error_ToString(ScriptValue& result, CInstance* self, CInstance* other, i
 void JS_InstallErrorToString(QxObjectBase* prototype);
 // RegExp.prototype and the RegExp constructor, which the global object gets as "RegExp".
 void JS_InstallRegExp(QxObjectBase* global);
+
+// JSON.parse (text): the text read whole by json-c into script values; a reviver is ignored.
+void JS_JSON_Parse(ScriptValue& result, CInstance* self, CInstance* other, int32_t argc, ScriptValue* args);
+// The JSON object ("parse" and "stringify"), which the global object gets as "JSON".
+void JS_InstallJson(QxObjectBase* global);

@@ -314,6 +314,7 @@ void JS_InitBuiltinObjects() {
     JS_InstallNumber(global);
     JS_Date_Install(global);
     JS_InstallRegExp(global);
+    JS_InstallJson(global);
 }
 
 void JS_Unimplemented(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {

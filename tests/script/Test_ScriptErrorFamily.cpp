@@ -100,4 +100,44 @@ TEST_F(ScriptErrorFamilyTest, RegExpIsUnimplemented) {
     arg.FreePayload();
 }
 
+TEST_F(ScriptErrorFamilyTest, JsonParseReadsWholeTexts) {
+    QxObjectBase* json = JS_ObjectOf(*JS_OwnNamed(global, "JSON"));
+    ASSERT_NE(json, nullptr);
+    ScriptValue parse = Get(json, "parse");
+    const auto Parse = [&](const char* text) {
+        ScriptValue arg = Str(text);
+        ScriptValue result = Undefined();
+        JS_Call(global, result, JS_ObjectOf(parse), 1, &arg);
+        arg.FreePayload();
+        return result;
+    };
+    ScriptValue array = Parse("[1,2] ");
+    ASSERT_EQ(array.kind, VALUE_OBJECT);
+    EXPECT_TRUE(JS_HasClass(array.obj, "Array"));
+    array.FreePayload();
+    ScriptValue object = Parse("{\"a\": \"x\"}");
+    ASSERT_EQ(object.kind, VALUE_OBJECT);
+    ScriptValue a = Get(object.obj, "a");
+    EXPECT_EQ(Text(a), "x");
+    a.FreePayload();
+    object.FreePayload();
+    const struct {
+        const char* text;
+        const char* message;
+    } errors[] = {
+        {"{\"a\":1}x", "JSON.parse - unexpected non-whitespace character at pos 7 of input"},
+        {"{\"a\":1", "JSON.parse - error parsing input data"},
+        {"", "JSON.parse - error parsing input data"},
+    };
+    for (const auto& c : errors) {
+        ScriptValue result = Parse(c.text);
+        EXPECT_EQ(ThrownMessage(JS_SYNTAX_ERROR), c.message) << c.text;
+        result.FreePayload();
+    }
+    ScriptValue nested = Parse("{\"a\":{\"b\"}}");
+    EXPECT_TRUE(JS_ExceptionPending());
+    JS_ResetExceptionState();
+    nested.FreePayload();
+}
+
 }  // namespace
