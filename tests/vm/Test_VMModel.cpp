@@ -1,5 +1,6 @@
 // The operators under the script object model, run from bytecode.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "core/Object_Base.h"
 #include "script/JS_CompilerSupport.h"
@@ -215,3 +216,42 @@ TEST_F(VMModelTest, TryHookOffsetsMustBeConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+void ThrowsTypeError(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    JS_ThrowTypeError("refused by the builtin");
+}
+
+// Calls `global.f` through callv inside a try whose catch (at 92) hands back the error's message.
+const char* kCallvInTry =
+    "push.i -1\nconv.i.v\npush.i 92\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+    "push.i 1\nconv.i.v\npush.v global.f\ncall.v 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+    "push.i 1\nconv.i.v\nret.v\n"
+    "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+
+}  // namespace
+
+// Native TypeErrors from a call through a function value land in the script's catch with the
+// error object: a value that is no object, an object that is no function, and a builtin that throws.
+TEST_F(VMModelTest, NativeTypeErrorsFromCallvAreCaughtByScript) {
+    const struct {
+        const char* what;
+        std::function<ScriptValue()> callee;
+        const char* want;
+    } cases[] = {
+        {"a number", [] { return ScriptValue::FromReal(5); }, "string Invalid callv target #2"},
+        {"a plain object", [] { return JS_ObjectValue(JS_NewBareObject()); }, "string Invalid callv target #1"},
+        {"a throwing builtin", [] { return JS_ObjectValue(JS_MakeBuiltinFunction(ThrowsTypeError, 0, false)); },
+         "string refused by the builtin"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadWith(Game({{"main", kCallvInTry}}), StartModel)) << c.what;
+        JS_InitBuiltinObjects();
+        *GlobalVariableObject->GetSlot(0) = c.callee();
+        EXPECT_EQ(RunMain(), c.want) << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
