@@ -255,3 +255,33 @@ TEST_F(VMModelTest, NativeTypeErrorsFromCallvAreCaughtByScript) {
         SetUp();
     }
 }
+
+// A script that reaches itself again through the model nests the interpreter on the native
+// stack: the guard ends it as a stack overflow, not a crash.
+TEST_F(VMModelTest, ScriptRecursionThroughTheModelEndsAsStackOverflow) {
+    const char* makeFunction = "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\n";
+    const struct {
+        const char* what;
+        std::string main;
+        const char* script;
+    } cases[] = {
+        {"a function calling itself through callv",
+         std::string(makeFunction) + "pop.v.v global.f\npush.i 1\nconv.i.v\npush.v global.f\ncall.v 0\nret.v",
+         "push.i 1\nconv.i.v\npush.v global.f\ncall.v 0\nret.v"},
+        {"valueOf negating its own object",
+         std::string("call.i @@NewObject@@ 0\npop.v.v global.o\n") + makeFunction +
+             "push.v global.o\npop.v.v -9.valueOf\npush.v global.o\n.word 0x11050100\nret.v",
+         "push.v global.o\n.word 0x11050100\nret.v"},
+        {"toString concatenating its own object",
+         std::string("call.i @@NewObject@@ 0\npop.v.v global.o\n") + makeFunction +
+             "push.v global.o\npop.v.v -9.toString\npush.s \"\"\npush.v global.o\n.word 0x0C650100\nret.v",
+         "push.s \"\"\npush.v global.o\n.word 0x0C650100\nret.v"},
+    };
+    for (const auto& c : cases) {
+        qxtest::ConsoleCapture console;
+        RunGame({{"main", c.main}, {"scr_self", c.script}});
+        EXPECT_NE(console.Text().find("Stack overflow in"), std::string::npos) << c.what << ": " << Error();
+        TearDown();
+        SetUp();
+    }
+}
