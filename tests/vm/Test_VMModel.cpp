@@ -285,3 +285,12 @@ TEST_F(VMModelTest, ScriptRecursionThroughTheModelEndsAsStackOverflow) {
         SetUp();
     }
 }
+
+// callv hands the arguments to the function and leaves one result where the deepest argument was.
+TEST_F(VMModelTest, CallvCallsScriptFunctions) {
+    const std::string main =
+        "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.f\n"
+        "push.i 7\nconv.i.v\npush.i 8\nconv.i.v\npush.i 1\nconv.i.v\npush.v global.f\ncall.v 2\nret.v";
+    EXPECT_EQ(RunGame({{"main", main}, {"scr_arg", "push.v -13.0\nret.v"}}), "real 8");
+    EXPECT_EQ(Error(), "");
+}
