@@ -3,6 +3,8 @@
 #include <functional>
 
 #include "core/Object_Base.h"
+#include "core/Variable_BuiltIn.h"
+#include "instance/Instance_Core.h"
 #include "script/JS_CompilerSupport.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Global.h"
@@ -293,4 +295,32 @@ TEST_F(VMModelTest, CallvCallsScriptFunctions) {
         "push.i 7\nconv.i.v\npush.i 8\nconv.i.v\npush.i 1\nconv.i.v\npush.v global.f\ncall.v 2\nret.v";
     EXPECT_EQ(RunGame({{"main", main}, {"scr_arg", "push.v -13.0\nret.v"}}), "real 8");
     EXPECT_EQ(Error(), "");
+}
+
+namespace {
+
+bool GetSeven(CInstance*, int32_t, ScriptValue* out) {
+    *out = ScriptValue::FromReal(7);
+    return true;
+}
+
+}  // namespace
+
+// Under the model a new instance carries its builtin variables as accessor pairs; the global
+// ones stay on the global object.
+TEST(InstanceAccessorsTest, NewInstancesGetPairsForTheirBuiltinVariables) {
+    Variable_BuiltIn_Free();
+    Variable_BuiltIn_Add("room_speed", GetSeven, nullptr);
+    Variable_BuiltIn_Add("x", GetSeven, nullptr);
+    ObjectModel_SetOn(true);
+    auto* instance = new CInstance(0, 0, 5, -1, false);
+    const ScriptValue* pair = JS_OwnNamed(instance, "x");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(JS_IsAccessorPair(*pair));
+    EXPECT_EQ(JS_OwnNamed(instance, "room_speed"), nullptr);
+    delete instance;
+    ObjectModel_SetOn(false);
+    Variable_BuiltIn_Free();
+    JS_ResetState();
+    ObjectBase_ResetState();
 }
