@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "assets/Asset_Services.h"
+#include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
 #include "core/Timing_Clock.h"
 #include "core/Value_Convert.h"
@@ -14,6 +15,7 @@
 #include "instance/Instance_List.h"
 #include "instance/Object_Resource.h"
 #include "physics/Physics_Services.h"
+#include "script/JS_Global.h"
 
 CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex, bool link)
     : QxObjectBase(Code_Variable_InstanceNameCount(), VALUE_UNSET) {
@@ -25,6 +27,8 @@ CInstance::CInstance(float x0, float y0, int32_t newId, int32_t objectIndex, boo
     id = newId;
     m_gcIndex = GCObjectTable::Add(this);
     m_objectKind = OBJECT_KIND_INSTANCE;
+    // Under the object model an instance's builtin variables are properties scripts can see.
+    if (ObjectModel_IsOn()) JS_AddBuiltinAccessors(this, false);
 }
 
 CInstance::~CInstance() {

@@ -143,15 +143,20 @@ void AddConstants(QxObjectBase* names) {
     }
 }
 
-void AddBuiltinGlobals(QxObjectBase* names) {
+}  // namespace
+
+// Accessor pairs for the builtin variables that are (or are not) global names.
+void JS_AddBuiltinAccessors(QxObjectBase* names, bool globals) {
     for (int32_t k = 0; k < Variable_BuiltIn_Count(); ++k) {
         const BuiltinVariable* entry = Variable_BuiltIn_Entry(k);
-        if (!entry || !entry->name || !Variable_IsBuiltinGlobalName(entry->name)) continue;
+        if (!entry || !entry->name || Variable_IsBuiltinGlobalName(entry->name) != globals) continue;
         QxObjectBase* pair =
             JS_NewAccessorPair(reinterpret_cast<void*>(entry->getter), reinterpret_cast<void*>(entry->setter));
         PutObject(names, entry->name, pair, kEnumerable);
     }
 }
+
+namespace {
 
 // ---- the steps ----
 
@@ -191,7 +196,7 @@ QxObjectBase* InitGlobalObject(QxObjectBase* global) {
     QxObjectBase* names = JS_NewObject();
     AddBuiltinFunctions(names);
     AddConstants(names);
-    AddBuiltinGlobals(names);
+    JS_AddBuiltinAccessors(names, true);
     PutObject(global, "vn", names, kEnumerable);
     PutObject(global, "global", global, kEnumerable);
     global->m_pPrototype = names;

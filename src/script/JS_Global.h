@@ -19,6 +19,9 @@ QxObjectBase* JS_MakeBuiltinFunction(BuiltinRoutine routine, int32_t length, boo
 // global object: Function, the global properties and "vn", Object, Array, Math, Boolean and the
 // error family, in that order. Objects whose constructors come later are not made yet.
 void JS_InitBuiltinObjects();
+// Gives `names` an accessor pair (flags enumerable) for every builtin variable that is a global
+// name (the global object) or that is not (each new instance).
+void JS_AddBuiltinAccessors(QxObjectBase* names, bool globals);
 // A constructor over the routines whose prototype slot holds `prototype`, and the prototype's
 // "constructor".
 QxObjectBase* JS_MakeConstructor(BuiltinRoutine routine, BuiltinRoutine construct, int32_t length,

@@ -26,7 +26,10 @@
 #include "vm/VM_Stack.h"
 #include "vm/VM_State.h"
 #include "vm/VM_With.h"
+#include "script/JS_Convert.h"
 #include "script/JS_Exception.h"
+#include "script/JS_Function.h"
+#include "script/JS_Object.h"
 
 namespace {
 
@@ -439,8 +442,51 @@ uint8_t* DoCallScript(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec
     return VM_CallScript(Script_Get(id - VM_FUNCTION_SCRIPT), int32_t(word & 0xFFFF), sp, frame);
 }
 
+namespace {
+
+// The this object of a call through a function value: objects and pointers as they are, other
+// values converted into `temporary`. Null when the conversion fails.
+QxObjectBase* CallThis(const ScriptValue& value, ScriptValue& temporary) {
+    if (value.Kind() == VALUE_OBJECT || value.Kind() == VALUE_PTR) return JS_ObjectOf(value);
+    if (F_JS_ToObject(temporary, value) != 0) return nullptr;
+    return JS_ObjectOf(temporary);
+}
+
+// callv: the function value on top, the this value below it, the arguments below that. A
+// function value that cannot be called throws into the script's try hooks; the function and
+// this cells are consumed either way and the result takes the deepest argument's slot.
+uint8_t* CallValue(uint8_t* sp, int32_t argc, VMExec* frame) {
+    ScriptValue& function = VM_ValueCell(sp);
+    ScriptValue& thisValue = VM_ValueCell(sp + VM_VALUE_SLOT);
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    ScriptValue temporary = ScriptValue::OfKind(VALUE_UNDEFINED);
+    QxObjectBase* callee = function.Kind() == VALUE_OBJECT ? JS_ObjectOf(function) : nullptr;
+    if (!callee) {
+        if (function.Kind() == VALUE_UNSET) JS_ThrowReferenceError("Invalid callv target");
+        else JS_ThrowTypeError("Invalid callv target #2");
+    } else if (!JS_IsFunctionObject(callee)) {
+        JS_ThrowTypeError("Invalid callv target #1");
+    } else if (QxObjectBase* self = CallThis(thisValue, temporary)) {
+        JS_Call(self, result, callee, argc, reinterpret_cast<ScriptValue*>(sp + 2 * VM_VALUE_SLOT));
+        VM_State().current = frame;
+    } else {
+        VM_Fail(frame, "could not convert rvalue of kind=%d to object", int(thisValue.Kind()));
+    }
+    VM_ReleaseValue(temporary);
+    VM_ReleaseValue(function);
+    VM_ReleaseValue(thisValue);
+    if (argc == 0) {
+        std::memcpy(sp + VM_VALUE_SLOT, &result, sizeof(ScriptValue));
+        return sp + VM_VALUE_SLOT;
+    }
+    return ReplaceArguments(sp + 2 * VM_VALUE_SLOT, argc, result);
+}
+
+}  // namespace
+
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     const int32_t argc = int32_t(word & 0xFFFF);
+    if (VM_Type1(word) == VM_TYPE_VARIABLE && ObjectModel_IsOn()) return CallValue(sp, argc, frame);
     if (VM_Type1(word) != VM_TYPE_INT) {
         VM_Fail(frame, "DoCall :: Execution Engine type error");
         return ReplaceWithZero(sp, argc);

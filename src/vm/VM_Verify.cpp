@@ -410,6 +410,7 @@ private:
     }
 
     void StepCall(uint32_t word, int32_t at, int32_t n) {
+        if (VM_Type1(word) == VM_TYPE_VARIABLE && ObjectModel_IsOn()) return StepCallValue(word);
         if (VM_Type1(word) != VM_TYPE_INT) Refuse("calls through a function value need the script object model");
         NeedOperand(word, "call");
         const int32_t id = int32_t(Operand(at));
@@ -424,6 +425,14 @@ private:
         if (id == VM_FUNCTION_SCRIPT_EXECUTE && count < 1) Refuse("script_execute needs the script's index");
         if (id == limits_.tryHookId && count == 2) FlowToHandlers(n);
         for (int32_t i = 0; i < count; ++i) Pop(VM_TYPE_VARIABLE, "a call's argument");
+        Push(VM_TYPE_VARIABLE);
+    }
+
+    // callv: the function value, the this value, then the arguments.
+    void StepCallValue(uint32_t word) {
+        Pop(VM_TYPE_VARIABLE, "a callv's function value");
+        Pop(VM_TYPE_VARIABLE, "a callv's this value");
+        for (int32_t i = 0; i < int32_t(word & 0xFFFF); ++i) Pop(VM_TYPE_VARIABLE, "a call's argument");
         Push(VM_TYPE_VARIABLE);
     }
 

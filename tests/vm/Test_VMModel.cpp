@@ -1,7 +1,10 @@
 // The operators under the script object model, run from bytecode.
 #include <gtest/gtest.h>
+#include <functional>
 
 #include "core/Object_Base.h"
+#include "core/Variable_BuiltIn.h"
+#include "instance/Instance_Core.h"
 #include "script/JS_CompilerSupport.h"
 #include "script/JS_Exception.h"
 #include "script/JS_Global.h"
@@ -215,3 +218,109 @@ TEST_F(VMModelTest, TryHookOffsetsMustBeConstants) {
 }
 
 }  // namespace
+
+namespace {
+
+void ThrowsTypeError(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*) {
+    JS_ThrowTypeError("refused by the builtin");
+}
+
+// Calls `global.f` through callv inside a try whose catch (at 92) hands back the error's message.
+const char* kCallvInTry =
+    "push.i -1\nconv.i.v\npush.i 92\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+    "push.i 1\nconv.i.v\npush.v global.f\ncall.v 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+    "push.i 1\nconv.i.v\nret.v\n"
+    "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+
+}  // namespace
+
+// Native TypeErrors from a call through a function value land in the script's catch with the
+// error object: a value that is no object, an object that is no function, and a builtin that throws.
+TEST_F(VMModelTest, NativeTypeErrorsFromCallvAreCaughtByScript) {
+    const struct {
+        const char* what;
+        std::function<ScriptValue()> callee;
+        const char* want;
+    } cases[] = {
+        {"a number", [] { return ScriptValue::FromReal(5); }, "string Invalid callv target #2"},
+        {"a plain object", [] { return JS_ObjectValue(JS_NewBareObject()); }, "string Invalid callv target #1"},
+        {"a throwing builtin", [] { return JS_ObjectValue(JS_MakeBuiltinFunction(ThrowsTypeError, 0, false)); },
+         "string refused by the builtin"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadWith(Game({{"main", kCallvInTry}}), StartModel)) << c.what;
+        JS_InitBuiltinObjects();
+        *GlobalVariableObject->GetSlot(0) = c.callee();
+        EXPECT_EQ(RunMain(), c.want) << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+// A script that reaches itself again through the model nests the interpreter on the native
+// stack: the guard ends it as a stack overflow, not a crash.
+TEST_F(VMModelTest, ScriptRecursionThroughTheModelEndsAsStackOverflow) {
+    const char* makeFunction = "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\n";
+    const struct {
+        const char* what;
+        std::string main;
+        const char* script;
+    } cases[] = {
+        {"a function calling itself through callv",
+         std::string(makeFunction) + "pop.v.v global.f\npush.i 1\nconv.i.v\npush.v global.f\ncall.v 0\nret.v",
+         "push.i 1\nconv.i.v\npush.v global.f\ncall.v 0\nret.v"},
+        {"valueOf negating its own object",
+         std::string("call.i @@NewObject@@ 0\npop.v.v global.o\n") + makeFunction +
+             "push.v global.o\npop.v.v -9.valueOf\npush.v global.o\n.word 0x11050100\nret.v",
+         "push.v global.o\n.word 0x11050100\nret.v"},
+        {"toString concatenating its own object",
+         std::string("call.i @@NewObject@@ 0\npop.v.v global.o\n") + makeFunction +
+             "push.v global.o\npop.v.v -9.toString\npush.s \"\"\npush.v global.o\n.word 0x0C650100\nret.v",
+         "push.s \"\"\npush.v global.o\n.word 0x0C650100\nret.v"},
+    };
+    for (const auto& c : cases) {
+        qxtest::ConsoleCapture console;
+        RunGame({{"main", c.main}, {"scr_self", c.script}});
+        EXPECT_NE(console.Text().find("Stack overflow in"), std::string::npos) << c.what << ": " << Error();
+        TearDown();
+        SetUp();
+    }
+}
+
+// callv hands the arguments to the function and leaves one result where the deepest argument was.
+TEST_F(VMModelTest, CallvCallsScriptFunctions) {
+    const std::string main =
+        "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.f\n"
+        "push.i 7\nconv.i.v\npush.i 8\nconv.i.v\npush.i 1\nconv.i.v\npush.v global.f\ncall.v 2\nret.v";
+    EXPECT_EQ(RunGame({{"main", main}, {"scr_arg", "push.v -13.0\nret.v"}}), "real 8");
+    EXPECT_EQ(Error(), "");
+}
+
+namespace {
+
+bool GetSeven(CInstance*, int32_t, ScriptValue* out) {
+    *out = ScriptValue::FromReal(7);
+    return true;
+}
+
+}  // namespace
+
+// Under the model a new instance carries its builtin variables as accessor pairs; the global
+// ones stay on the global object.
+TEST(InstanceAccessorsTest, NewInstancesGetPairsForTheirBuiltinVariables) {
+    Variable_BuiltIn_Free();
+    Variable_BuiltIn_Add("room_speed", GetSeven, nullptr);
+    Variable_BuiltIn_Add("x", GetSeven, nullptr);
+    ObjectModel_SetOn(true);
+    auto* instance = new CInstance(0, 0, 5, -1, false);
+    const ScriptValue* pair = JS_OwnNamed(instance, "x");
+    ASSERT_NE(pair, nullptr);
+    EXPECT_TRUE(JS_IsAccessorPair(*pair));
+    EXPECT_EQ(JS_OwnNamed(instance, "room_speed"), nullptr);
+    delete instance;
+    ObjectModel_SetOn(false);
+    Variable_BuiltIn_Free();
+    JS_ResetState();
+    ObjectBase_ResetState();
+}
