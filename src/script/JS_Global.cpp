@@ -251,6 +251,8 @@ void InitObject(QxObjectBase* global, QxObjectBase* names) {
 void InitArray(QxObjectBase* global) {
     QxObjectBase* prototype = JS_NewObject();
     JS_Standard().arrayPrototype = prototype;
+    // Not an array: no element storage, so nothing may take it for one.
+    prototype->AddStringProperty("[[Class]]", "[[Array]]", 0);
     JS_AddArrayMethods(prototype);
     PutMethod(prototype, "toString", JS_Array_ToString, 0, kMethod);
     PutMethod(prototype, "unshift", JS_Array_Unshift, 1, kMethod);
