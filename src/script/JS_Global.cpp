@@ -216,6 +216,27 @@ void ObjectConstructor(ScriptValue& result, CInstance* function, CInstance* self
     JS_CreateObject(result, function, self, argc, args);
 }
 
+// new Object(value): a primitive becomes its wrapper object, an object is the result itself, and
+// anything else (no argument too) gives a new plain object.
+void ObjectConstruct(ScriptValue& result, CInstance* function, CInstance* self, int32_t argc, ScriptValue* args) {
+    switch (argc > 0 ? args[0].Kind() : VALUE_UNDEFINED) {
+        case VALUE_REAL:
+        case VALUE_STRING:
+        case VALUE_INT32:
+        case VALUE_INT64:
+        case VALUE_BOOL:
+        case VALUE_OBJECT: {
+            ScopedValue object;
+            if (F_JS_ToObject(*object, args[0]) != JS_CONVERT_OK)
+                return JS_ThrowTypeError("Could not convert argument to new Object");
+            result.Assign(*object);
+            return;
+        }
+        default:
+            return JS_CreateObject(result, function, self, argc, args);
+    }
+}
+
 void InitObject(QxObjectBase* global, QxObjectBase* names) {
     JS_StandardObjects& standard = JS_Standard();
     QxObjectBase* prototype = JS_NewObject();  // no Object.prototype yet: its own prototype is null
@@ -225,7 +246,7 @@ void InitObject(QxObjectBase* global, QxObjectBase* names) {
     PutMethod(prototype, "hasOwnProperty", JS_Object_HasOwnProperty, 1, kMethod);
     PutMethod(prototype, "isPrototypeOf", JS_Object_IsPrototypeOf, 1, kMethod);
     PutMethod(prototype, "propertyIsEnumerable", JS_Object_PropertyIsEnumerable, 1, kMethod);
-    QxObjectBase* constructor = MakeConstructor(ObjectConstructor, ObjectConstructor, 1, prototype);
+    QxObjectBase* constructor = MakeConstructor(ObjectConstructor, ObjectConstruct, 1, prototype);
     JS_AddObjectMethods(constructor, prototype);
     PutObject(global, "Object", constructor, kHidden);
     // Made before Object.prototype existed.
@@ -235,6 +256,8 @@ void InitObject(QxObjectBase* global, QxObjectBase* names) {
 void InitArray(QxObjectBase* global) {
     QxObjectBase* prototype = JS_NewObject();
     JS_Standard().arrayPrototype = prototype;
+    // Not an array: no element storage, so nothing may take it for one.
+    prototype->AddStringProperty("[[Class]]", "[[Array]]", 0);
     JS_AddArrayMethods(prototype);
     PutMethod(prototype, "toString", JS_Array_ToString, 0, kMethod);
     PutMethod(prototype, "unshift", JS_Array_Unshift, 1, kMethod);

@@ -1,7 +1,9 @@
 #include "script/JS_PropertyIterator.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
@@ -31,6 +33,9 @@ QxObjectBase* ElementsOf(QxObjectBase* object) {
     return JS_ElementStorage(object);
 }
 
+// The iterators for-in values hold, from creation to deletion.
+std::vector<PropertyIterator*> g_liveForIn;
+
 bool SamePayload(const ScriptValue& a, const ScriptValue& b) { return a.Kind() == b.Kind() && a.i64 == b.i64; }
 
 PropertyIterator* IteratorOf(const ScriptValue& value) {
@@ -50,6 +55,12 @@ void VariableListIterator::Advance(VariableListNode** buckets) {
 }
 
 PropertyIterator::~PropertyIterator() { delete m_prototype; }
+
+void PropertyIterator::GcMark(uint8_t* marks, int32_t length) const {
+    if (m_object) m_object->GcMark(marks, length);
+    if (m_root) m_root->GcMark(marks, length);
+    if (m_prototype) m_prototype->GcMark(marks, length);
+}
 
 void PropertyIterator::Init(QxObjectBase* object, uint32_t mask) {
     m_object = object;
@@ -154,13 +165,16 @@ void JS_ForInIterator(ScriptValue& result, CInstance*, CInstance*, int32_t argc,
     auto* iterator = new PropertyIterator;
     iterator->Init(object->obj, PropertyIterator::MASK_ENUMERABLE);
     iterator->walkPrototypes = true;
+    g_liveForIn.push_back(iterator);
     result.FreePayload();
     result = ScriptValue::OfKind(VALUE_ITERATOR);
     result.ptr = iterator;
 }
 
 void JS_DeleteForInIterator(ScriptValue& iterator) {
-    delete IteratorOf(iterator);
+    PropertyIterator* it = IteratorOf(iterator);
+    g_liveForIn.erase(std::remove(g_liveForIn.begin(), g_liveForIn.end(), it), g_liveForIn.end());
+    delete it;
     iterator = ScriptValue::OfKind(VALUE_UNDEFINED);
 }
 
@@ -173,3 +187,9 @@ void JS_ForInNext(ScriptValue& result, ScriptValue& iterator) {
     }
     JS_SetKind(result, VALUE_UNDEFINED);
 }
+
+void JS_ForInIterators_Mark(uint8_t* marks, int32_t length) {
+    for (const PropertyIterator* it : g_liveForIn) it->GcMark(marks, length);
+}
+
+void JS_ForInIterators_Reset() { g_liveForIn.clear(); }

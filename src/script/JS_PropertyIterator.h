@@ -44,6 +44,10 @@ public:
 
     bool walkPrototypes = false;
 
+    // Marks the objects this walk reads (the object, the one it started on, and the prototype
+    // being walked) for the current collection pass.
+    void GcMark(uint8_t* marks, int32_t length) const;
+
 private:
     bool Accepts(const ScriptValue& name, const ScriptValue* value) const;
     bool NextInherited(ScriptValue& name);
@@ -65,3 +69,7 @@ void JS_ForInIterator(ScriptValue& result, CInstance* self, CInstance* other, in
 void JS_DeleteForInIterator(ScriptValue& iterator);
 // The next name of the iterator value's iteration, undefined when it is over.
 void JS_ForInNext(ScriptValue& result, ScriptValue& iterator);
+// A for-in iterator may hold the only reference to the object it walks (`for (k in {a:1})`): the
+// collector marks the objects of every live iterator value. The reset forgets them all.
+void JS_ForInIterators_Mark(uint8_t* marks, int32_t length);
+void JS_ForInIterators_Reset();

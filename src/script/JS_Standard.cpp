@@ -7,6 +7,7 @@
 #include "script/JS_Function.h"
 #include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
+#include "script/JS_PropertyIterator.h"
 #include "script/JS_Scope.h"
 #include "script/JS_Utf16.h"
 
@@ -19,7 +20,8 @@ void MarkObject(QxObjectBase* object, uint8_t* marks, int32_t length) {
 }
 
 // What the model keeps alive beside the global object: the standard objects, the exception being
-// thrown (an error object may be reachable from nothing else) and the scope chain.
+// thrown (an error object may be reachable from nothing else), the scope chain and the objects
+// for-in loops walk.
 void MarkModelRoots(uint8_t* marks, int32_t length) {
     MarkObject(g_standard.global, marks, length);
     MarkObject(g_standard.objectPrototype, marks, length);
@@ -33,6 +35,7 @@ void MarkModelRoots(uint8_t* marks, int32_t length) {
     MarkObject(g_standard.stringPrototype, marks, length);
     GC_MarkValue(JS_ExceptionValue(), marks, length);
     for (int32_t k = 0; k < JS_ScopeChain_Count(); ++k) MarkObject(JS_ScopeChain_At(k), marks, length);
+    JS_ForInIterators_Mark(marks, length);
 }
 
 }  // namespace
@@ -50,6 +53,7 @@ void JS_ResetState() {
     g_standard = JS_StandardObjects{};
     JS_ResetExceptionState();
     JS_ScopeChain_Reset();
+    JS_ForInIterators_Reset();
     JS_TextBuffer::Reset();
     ObjectModel_ResetServices();
     GC_RemoveRootProvider(MarkModelRoots);

@@ -217,6 +217,17 @@ TEST_F(ArrayMethodsTest, StorageMethodsOnAPlainObjectThrowWithoutReadingSlotOne)
     }
 }
 
+// Array.prototype has no element storage: it is not an Array to isArray or to the methods.
+TEST_F(ArrayMethodsTest, ArrayPrototypeIsNotAnArray) {
+    QxObjectBase* arrayPrototype = JS_Standard().arrayPrototype;
+    EXPECT_TRUE(JS_HasClass(arrayPrototype, "[[Array]]"));
+    ScriptValue isArray = Static("Array", "isArray", {Obj(arrayPrototype)});
+    EXPECT_EQ(isArray.Kind(), VALUE_BOOL);
+    EXPECT_EQ(isArray.real, 0.0);
+    Call(arrayPrototype, "map", {Obj(Fn(Twice))});
+    EXPECT_EQ(Thrown(), "Array.prototype.map called on an object that is not an Array");
+}
+
 TEST_F(ArrayMethodsTest, DigitNamesAreElementsAndTheEmptyNameIsNot) {
     QxObjectBase* array = Of({});
     JS_Array_Put(array, Real(7), "007");

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "script/JS_Array.h"
+#include "script/JS_CompilerSupport.h"
 #include "script/JS_Put.h"
 #include "Test_ObjectMethods.h"
 
@@ -101,6 +102,39 @@ TEST_F(ObjectMethodsTest, ObjectConstructorForms) {
         EXPECT_TRUE(JS_HasClass(fresh.obj, "Object"));
         EXPECT_NE(fresh.obj, o);
     }
+}
+
+// new Object(v): primitives become their wrappers, an object is itself, the rest a plain object;
+// a primitive that cannot be wrapped throws.
+TEST_F(ObjectMethodsTest, ObjectConstructedByArgumentKind) {
+    QxObjectBase* o = JS_NewObject();
+    const struct {
+        ScriptValue arg;
+        const char* wrapper;
+    } cases[] = {{Real(5), "Number"}, {ScriptValue::FromInt64(5), "Number"}, {Str("s"), "String"},
+                 {ScriptValue::FromBool(true), "Boolean"}, {Null(), "Object"}, {Undefined(), "Object"}};
+    for (const auto& c : cases) {
+        ScriptValue args[] = {Obj(Global("Object")), c.arg};
+        ScriptValue made = Undefined();
+        JS_New(made, nullptr, nullptr, 2, args);
+        ASSERT_EQ(made.Kind(), VALUE_OBJECT) << c.wrapper;
+        EXPECT_TRUE(JS_HasClass(made.obj, c.wrapper)) << c.wrapper;
+        args[1].FreePayload();
+    }
+    ScriptValue same = Undefined(), none = Undefined();
+    ScriptValue withObject[] = {Obj(Global("Object")), Obj(o)};
+    JS_New(same, nullptr, nullptr, 2, withObject);
+    EXPECT_EQ(same.obj, o);
+    JS_New(none, nullptr, nullptr, 1, withObject);
+    ASSERT_EQ(none.Kind(), VALUE_OBJECT);
+    EXPECT_TRUE(JS_HasClass(none.obj, "Object"));
+    EXPECT_NE(none.obj, o);
+
+    JS_Standard().numberConstructor = nullptr;
+    ScriptValue failed = Undefined();
+    ScriptValue number[] = {Obj(Global("Object")), Real(5)};
+    JS_New(failed, nullptr, nullptr, 2, number);
+    EXPECT_EQ(Thrown(), "Could not convert argument to new Object");
 }
 
 TEST_F(ObjectMethodsTest, PrototypesAndCreate) {

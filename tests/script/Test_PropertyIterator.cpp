@@ -117,4 +117,30 @@ TEST_F(PropertyIteratorTest, ForInBuiltinsIterateAndReleaseTheirNames) {
     }
 }
 
+// `for (k in {a:1})`: the iterator holds the only reference to the object and its prototype; a
+// collection in the middle of the loop keeps both, and they go once the iterator is deleted.
+TEST_F(PropertyIteratorTest, ACollectionMidLoopKeepsTheWalkedObjects) {
+    QxObjectBase* prototype = JS_NewObject();
+    JS_PutValue(prototype, "inherited", Real(2), JS_FLAGS_ALL);
+    QxObjectBase* object = JS_NewObject();
+    JS_PutValue(object, "own", Real(1), JS_FLAGS_ALL);
+    JS_SetPrototype(object, prototype);
+    const int32_t objectIndex = object->m_gcIndex, prototypeIndex = prototype->m_gcIndex;
+    ScriptValue arg = JS_ObjectValue(object);
+    ScriptValue iterator = Undefined();
+    JS_ForInIterator(iterator, nullptr, nullptr, 1, &arg);
+    std::vector<std::string> names;
+    ScriptValue name = Undefined();
+    for (JS_ForInNext(name, iterator); name.Kind() != VALUE_UNDEFINED; JS_ForInNext(name, iterator)) {
+        names.push_back(Text(name));
+        QxObjectBase_CollectGarbage();
+        EXPECT_EQ(GCObjectTable::Get(objectIndex), object);
+        EXPECT_EQ(GCObjectTable::Get(prototypeIndex), prototype);
+    }
+    EXPECT_EQ(names, (std::vector<std::string>{"own", "inherited"}));
+    JS_DeleteForInIterator(iterator);
+    QxObjectBase_CollectGarbage();
+    EXPECT_NE(GCObjectTable::Get(objectIndex), object);
+}
+
 }  // namespace
