@@ -180,7 +180,7 @@ template <auto Member>
 constexpr BuiltinRoutine SetLayer = LayerBuiltin_SetField<LayerOf, Member, LayerRead_Float>;
 template <auto Member>
 constexpr BuiltinRoutine SetLayerInt = LayerBuiltin_SetField<LayerOf, Member, LayerRead_Int>;
-template <auto Member, double Default>
+template <auto Member, int Default>
 constexpr BuiltinRoutine GetLayer = LayerBuiltin_GetField<LayerOf, Member, Default>;
 
 const BuiltinRegistration kLayerBuiltins[] = {
@@ -196,18 +196,18 @@ const BuiltinRegistration kLayerBuiltins[] = {
     {"layer_exists", F_LayerExists, 1, 1},
     {"layer_x", SetLayer<&CLayer::x>, 2, 1},
     {"layer_y", SetLayer<&CLayer::y>, 2, 1},
-    {"layer_get_x", GetLayer<&CLayer::x, 0.0>, 1, 1},
-    {"layer_get_y", GetLayer<&CLayer::y, 0.0>, 1, 1},
+    {"layer_get_x", GetLayer<&CLayer::x, 0>, 1, 1},
+    {"layer_get_y", GetLayer<&CLayer::y, 0>, 1, 1},
     {"layer_hspeed", SetLayer<&CLayer::hspeed>, 2, 1},
     {"layer_vspeed", SetLayer<&CLayer::vspeed>, 2, 1},
-    {"layer_get_hspeed", GetLayer<&CLayer::hspeed, 0.0>, 1, 1},
-    {"layer_get_vspeed", GetLayer<&CLayer::vspeed, 0.0>, 1, 1},
+    {"layer_get_hspeed", GetLayer<&CLayer::hspeed, 0>, 1, 1},
+    {"layer_get_vspeed", GetLayer<&CLayer::vspeed, 0>, 1, 1},
     {"layer_script_begin", SetLayerInt<&CLayer::beginScript>, 2, 1},
     {"layer_script_end", SetLayerInt<&CLayer::endScript>, 2, 1},
     {"layer_shader", SetLayerInt<&CLayer::shader>, 2, 1},
-    {"layer_get_script_begin", GetLayer<&CLayer::beginScript, -1.0>, 1, 1},
-    {"layer_get_script_end", GetLayer<&CLayer::endScript, -1.0>, 1, 1},
-    {"layer_get_shader", GetLayer<&CLayer::shader, -1.0>, 1, 1},
+    {"layer_get_script_begin", GetLayer<&CLayer::beginScript, -1>, 1, 1},
+    {"layer_get_script_end", GetLayer<&CLayer::endScript, -1>, 1, 1},
+    {"layer_get_shader", GetLayer<&CLayer::shader, -1>, 1, 1},
     {"layer_set_target_room", F_LayerSetTargetRoom, 1, 1},
     {"layer_get_target_room", F_LayerGetTargetRoom, 0, 1},
     {"layer_reset_target_room", F_LayerResetTargetRoom, 0, 1},

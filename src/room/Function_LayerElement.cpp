@@ -44,7 +44,7 @@ ELEMENT_ROUTINE(F_BackgroundCreate) {
 
 template <auto Member, auto Read>
 constexpr BuiltinRoutine SetBackground = LayerBuiltin_SetField<BackgroundData, Member, Read>;
-template <auto Member, double Default, auto Answer = kLayerAnswer>
+template <auto Member, int Default, auto Answer = kLayerAnswer>
 constexpr BuiltinRoutine GetBackground = LayerBuiltin_GetField<BackgroundData, Member, Default, Answer>;
 
 // ---- sprites ----
@@ -76,7 +76,7 @@ ELEMENT_ROUTINE(F_SpriteCreate) {
 
 template <auto Member, auto Read>
 constexpr BuiltinRoutine SetSprite = LayerBuiltin_SetField<SpriteArg, Member, Read>;
-template <auto Member, double Default>
+template <auto Member, int Default>
 constexpr BuiltinRoutine GetSprite = LayerBuiltin_GetField<SpriteArg, Member, Default>;
 
 using Data = LayerBackgroundData;
@@ -88,50 +88,50 @@ const BuiltinRegistration kElementBuiltins[] = {
     {"layer_background_create", F_BackgroundCreate, 2, 1},
     {"layer_background_destroy", LayerBuiltin_DestroyElement, 1, 1},
     {"layer_background_visible", SetBackground<&Data::visible, LayerRead_Bool>, 2, 1},
-    {"layer_background_get_visible", GetBackground<&Data::visible, 1.0>, 1, 1},
+    {"layer_background_get_visible", GetBackground<&Data::visible, 1>, 1, 1},
     {"layer_background_change", SetBackground<&Data::sprite, LayerRead_Int>, 2, 1},
-    {"layer_background_get_sprite", GetBackground<&Data::sprite, -1.0>, 1, 1},
+    {"layer_background_get_sprite", GetBackground<&Data::sprite, -1>, 1, 1},
     {"layer_background_htiled", SetBackground<&Data::htiled, LayerRead_Bool>, 2, 1},
-    {"layer_background_get_htiled", GetBackground<&Data::htiled, 0.0>, 1, 1},
+    {"layer_background_get_htiled", GetBackground<&Data::htiled, 0>, 1, 1},
     {"layer_background_vtiled", SetBackground<&Data::vtiled, LayerRead_Bool>, 2, 1},
-    {"layer_background_get_vtiled", GetBackground<&Data::vtiled, 0.0>, 1, 1},
+    {"layer_background_get_vtiled", GetBackground<&Data::vtiled, 0>, 1, 1},
     {"layer_background_xscale", SetBackground<&Data::xscale, LayerRead_Float>, 2, 1},
-    {"layer_background_get_xscale", GetBackground<&Data::xscale, 1.0>, 1, 1},
+    {"layer_background_get_xscale", GetBackground<&Data::xscale, 1>, 1, 1},
     {"layer_background_yscale", SetBackground<&Data::yscale, LayerRead_Float>, 2, 1},
-    {"layer_background_get_yscale", GetBackground<&Data::yscale, 1.0>, 1, 1},
+    {"layer_background_get_yscale", GetBackground<&Data::yscale, 1>, 1, 1},
     {"layer_background_blend", SetBackground<&Data::blend, LayerRead_IntBits>, 2, 1},
-    {"layer_background_get_blend", GetBackground<&Data::blend, 0.0, LayerAnswer_Signed>, 1, 1},
+    {"layer_background_get_blend", GetBackground<&Data::blend, 0, LayerAnswer_Signed>, 1, 1},
     {"layer_background_alpha", SetBackground<&Data::alpha, LayerRead_Float>, 2, 1},
-    {"layer_background_get_alpha", GetBackground<&Data::alpha, 0.0>, 1, 1},
+    {"layer_background_get_alpha", GetBackground<&Data::alpha, 0>, 1, 1},
     {"layer_background_index", SetBackground<&Data::imageIndex, LayerRead_Float>, 2, 1},
-    {"layer_background_get_index", GetBackground<&Data::imageIndex, -1.0>, 1, 1},
+    {"layer_background_get_index", GetBackground<&Data::imageIndex, -1>, 1, 1},
     {"layer_background_speed", SetBackground<&Data::imageSpeed, LayerRead_Float>, 2, 1},
-    {"layer_background_get_speed", GetBackground<&Data::imageSpeed, 0.0>, 1, 1},
+    {"layer_background_get_speed", GetBackground<&Data::imageSpeed, 0>, 1, 1},
 
     {"layer_sprite_get_id", F_SpriteGetId, 2, 1},
     {"layer_sprite_exists", F_ExistsOnLayer<LAYERELEMENT_SPRITE>, 2, 1},
     {"layer_sprite_create", F_SpriteCreate, 4, 1},
     {"layer_sprite_destroy", LayerBuiltin_DestroyElement, 1, 1},
     {"layer_sprite_change", SetSprite<&Sprite::sprite, LayerRead_Int>, 2, 1},
-    {"layer_sprite_get_sprite", GetSprite<&Sprite::sprite, -1.0>, 1, 1},
+    {"layer_sprite_get_sprite", GetSprite<&Sprite::sprite, -1>, 1, 1},
     {"layer_sprite_index", SetSprite<&Sprite::imageIndex, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_index", GetSprite<&Sprite::imageIndex, -1.0>, 1, 1},
+    {"layer_sprite_get_index", GetSprite<&Sprite::imageIndex, -1>, 1, 1},
     {"layer_sprite_speed", SetSprite<&Sprite::imageSpeed, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_speed", GetSprite<&Sprite::imageSpeed, 0.0>, 1, 1},
+    {"layer_sprite_get_speed", GetSprite<&Sprite::imageSpeed, 0>, 1, 1},
     {"layer_sprite_xscale", SetSprite<&Sprite::xscale, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_xscale", GetSprite<&Sprite::xscale, 1.0>, 1, 1},
+    {"layer_sprite_get_xscale", GetSprite<&Sprite::xscale, 1>, 1, 1},
     {"layer_sprite_yscale", SetSprite<&Sprite::yscale, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_yscale", GetSprite<&Sprite::yscale, 1.0>, 1, 1},
+    {"layer_sprite_get_yscale", GetSprite<&Sprite::yscale, 1>, 1, 1},
     {"layer_sprite_angle", SetSprite<&Sprite::angle, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_angle", GetSprite<&Sprite::angle, 0.0>, 1, 1},
+    {"layer_sprite_get_angle", GetSprite<&Sprite::angle, 0>, 1, 1},
     {"layer_sprite_blend", SetSprite<&Sprite::blend, LayerRead_IntBits>, 2, 1},
-    {"layer_sprite_get_blend", GetSprite<&Sprite::blend, 0.0>, 1, 1},
+    {"layer_sprite_get_blend", GetSprite<&Sprite::blend, 0>, 1, 1},
     {"layer_sprite_alpha", SetSprite<&Sprite::alpha, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_alpha", GetSprite<&Sprite::alpha, 0.0>, 1, 1},
+    {"layer_sprite_get_alpha", GetSprite<&Sprite::alpha, 0>, 1, 1},
     {"layer_sprite_x", SetSprite<&Sprite::x, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_x", GetSprite<&Sprite::x, 0.0>, 1, 1},
+    {"layer_sprite_get_x", GetSprite<&Sprite::x, 0>, 1, 1},
     {"layer_sprite_y", SetSprite<&Sprite::y, LayerRead_Float>, 2, 1},
-    {"layer_sprite_get_y", GetSprite<&Sprite::y, 0.0>, 1, 1},
+    {"layer_sprite_get_y", GetSprite<&Sprite::y, 0>, 1, 1},
 };
 
 }  // namespace

@@ -227,7 +227,7 @@ TILEMAP_ROUTINE(F_TilemapGetSaying) {
 template <auto Member, auto Read>
 constexpr BuiltinRoutine SetTilemap = LayerBuiltin_SetField<TilemapArg, Member, Read>;
 template <auto Member>
-constexpr BuiltinRoutine GetTilemap = LayerBuiltin_GetField<TilemapArg, Member, -1.0>;
+constexpr BuiltinRoutine GetTilemap = LayerBuiltin_GetField<TilemapArg, Member, -1>;
 
 using Tilemap = CLayerTilemapElement;
 

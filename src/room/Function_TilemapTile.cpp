@@ -109,7 +109,7 @@ TILE_ROUTINE(F_LayerTileGetRegion) {
 
 template <auto Member, auto Read>
 constexpr BuiltinRoutine SetTile = LayerBuiltin_SetField<TileArg, Member, Read>;
-template <auto Member, double Default>
+template <auto Member, int Default>
 constexpr BuiltinRoutine GetTile = LayerBuiltin_GetField<TileArg, Member, Default>;
 
 using Tile = CLayerTileElement;
@@ -132,21 +132,21 @@ const BuiltinRegistration kTileBuiltins[] = {
     {"layer_tile_region", F_LayerTileRegion, 5, 1},
     {"layer_tile_get_region", F_LayerTileGetRegion, 1, 1},
     {"layer_tile_change", SetTile<&Tile::sprite, LayerRead_Int>, 2, 1},
-    {"layer_tile_get_sprite", GetTile<&Tile::sprite, -1.0>, 1, 1},
+    {"layer_tile_get_sprite", GetTile<&Tile::sprite, -1>, 1, 1},
     {"layer_tile_xscale", SetTile<&Tile::xscale, LayerRead_Float>, 2, 1},
-    {"layer_tile_get_xscale", GetTile<&Tile::xscale, 1.0>, 1, 1},
+    {"layer_tile_get_xscale", GetTile<&Tile::xscale, 1>, 1, 1},
     {"layer_tile_yscale", SetTile<&Tile::yscale, LayerRead_Float>, 2, 1},
-    {"layer_tile_get_yscale", GetTile<&Tile::yscale, 1.0>, 1, 1},
+    {"layer_tile_get_yscale", GetTile<&Tile::yscale, 1>, 1, 1},
     {"layer_tile_blend", SetTile<&Tile::blend, LayerRead_UInt32>, 2, 1},
-    {"layer_tile_get_blend", GetTile<&Tile::blend, 0.0>, 1, 1},
+    {"layer_tile_get_blend", GetTile<&Tile::blend, 0>, 1, 1},
     {"layer_tile_alpha", SetTile<&Tile::alpha, LayerRead_Float>, 2, 1},
-    {"layer_tile_get_alpha", GetTile<&Tile::alpha, 0.0>, 1, 1},
+    {"layer_tile_get_alpha", GetTile<&Tile::alpha, 0>, 1, 1},
     {"layer_tile_x", SetTile<&Tile::x, LayerRead_Float>, 2, 1},
-    {"layer_tile_get_x", GetTile<&Tile::x, 0.0>, 1, 1},
+    {"layer_tile_get_x", GetTile<&Tile::x, 0>, 1, 1},
     {"layer_tile_y", SetTile<&Tile::y, LayerRead_Float>, 2, 1},
-    {"layer_tile_get_y", GetTile<&Tile::y, 0.0>, 1, 1},
+    {"layer_tile_get_y", GetTile<&Tile::y, 0>, 1, 1},
     {"layer_tile_visible", SetTile<&Tile::visible, LayerRead_NotZero>, 2, 1},
-    {"layer_tile_get_visible", GetTile<&Tile::visible, 0.0>, 1, 1},
+    {"layer_tile_get_visible", GetTile<&Tile::visible, 0>, 1, 1},
 };
 
 }  // namespace

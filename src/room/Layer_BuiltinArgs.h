@@ -123,8 +123,8 @@ void LayerBuiltin_SetField(ScriptValue& result, CInstance*, CInstance*, int32_t 
 }
 
 // The routine of a builtin (holder id) that answers one field through `Answer`, or `Default` when
-// there is no holder.
-template <auto Find, auto Member, double Default, auto Answer = kLayerAnswer>
+// there is no holder (an integer: clang 14 takes no floating template arguments).
+template <auto Find, auto Member, int Default, auto Answer = kLayerAnswer>
 void LayerBuiltin_GetField(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
     Result_SetReal(result, Default);
     if (!LayerBuiltin_CountIs(argc, 1)) return;

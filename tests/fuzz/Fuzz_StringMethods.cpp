@@ -68,5 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CallMethod(object.obj, "trim", 0, nullptr);
     (void)JS_Date_ParseISOText(input.c_str());
     for (ScriptValue* v : {&text, &object, &args[0], &replaceArgs[0], &replaceArgs[1]}) v->FreePayload();
+    // Script objects are only released by a collection, which the runner does every step.
+    QxObjectBase_CollectGarbage();
     return 0;
 }
