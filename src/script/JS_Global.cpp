@@ -207,11 +207,11 @@ QxObjectBase* InitGlobalObject(QxObjectBase* global) {
 void ObjectConstructor(ScriptValue& result, CInstance* function, CInstance* self, int32_t argc, ScriptValue* args) {
     if (argc > 0 && args[0].Kind() != VALUE_UNDEFINED && args[0].Kind() != VALUE_NULL) {
         ScriptValue object = ScriptValue::OfKind(VALUE_UNDEFINED);
-        if (JS_ToObjectForConstructor(object, JS_Self(function), self, argc, args[0]) == 0) {
-            result.FreePayload();
-            result = object;
-            return;
-        }
+        if (JS_ToObjectForConstructor(object, JS_Self(function), self, argc, args[0]) != 0)
+            return JS_ExceptionPending() ? void() : JS_ThrowTypeError("NoMessage");
+        result.FreePayload();
+        result = object;
+        return;
     }
     JS_CreateObject(result, function, self, argc, args);
 }

@@ -135,6 +135,9 @@ TEST_F(ObjectMethodsTest, ObjectConstructedByArgumentKind) {
     ScriptValue number[] = {Obj(Global("Object")), Real(5)};
     JS_New(failed, nullptr, nullptr, 2, number);
     EXPECT_EQ(Thrown(), "Could not convert argument to new Object");
+    // Called as a function, the same failure is a bare TypeError.
+    JS_Call(global, failed, Global("Object"), 1, &number[1]);
+    EXPECT_EQ(Thrown(), "NoMessage");
 }
 
 TEST_F(ObjectMethodsTest, PrototypesAndCreate) {
