@@ -125,18 +125,22 @@ if(QX_TESTS)
     # sanitizer's tracking of dynamic thread-local blocks misreads the GL driver's and crashes the
     # leak check at exit, so the leak check does without it. Discovery at test time passes each
     # property as one value (a list would keep only its first entry), hence two properties.
-    # The game's folder plays whole runs of the real program on a screen, which software GL under
-    # the sanitizers makes slow on a small machine.
-    set(timeout 120)
-    if(label STREQUAL "game")
-      set(timeout 300)
-    endif()
-    gtest_discover_tests(test_${label}
-      DISCOVERY_MODE PRE_TEST
-      WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-      PROPERTIES LABELS ${label} TIMEOUT ${timeout}
+    # The game's folder plays whole runs of the real program, which software GL under the
+    # sanitizers makes slow on a small machine. The one run watched on a virtual screen plays
+    # alone: its frame rates are compared, and on two busy cores it would not end in any time.
+    set(common_properties LABELS ${label}
       # One variable per property: a list here would be split into separate property arguments.
       ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
+    if(label STREQUAL "game")
+      set(watched "TypeWordsPlayback.AWholeRunIsSeenOnTheScreen")
+      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+        TEST_FILTER "-${watched}" PROPERTIES ${common_properties} TIMEOUT 300)
+      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+        TEST_FILTER "${watched}" PROPERTIES ${common_properties} TIMEOUT 900 RUN_SERIAL TRUE)
+    else()
+      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+        PROPERTIES ${common_properties} TIMEOUT 120)
+    endif()
   endforeach()
 
   # The store's client library as the Steam layer's tests see it: a scripted double, whole and

@@ -493,6 +493,9 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
     Shot lastRound;
     int64_t strobeFrame = -1;
     double strobeSeconds = 0;
+    // A slow machine plays on for as long as frames keep coming; a program that stalls or has
+    // ended stops the watch a minute later.
+    Sample progress{0, -1};
     // After the strobe the test stays to time the spray, for at most half a minute.
     const auto resultTimed = [&] {
         return strobeFrame >= 0 && (samples.back().frames > strobeFrame + kSprayFrames.last ||
@@ -534,9 +537,10 @@ TEST(TypeWordsPlayback, AWholeRunIsSeenOnTheScreen) {
                 if (strobeFrame >= 0 && !saved.contains("result")) saved["result"] = shot;
                 break;
         }
+        if (after > progress.frames) progress = {seconds(), after};
         // The shortest scene looked for, the menu uncovered before the first click, lasts 28 frames.
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    } while (!(saved.contains("result") && resultTimed()) && seconds() < 270);
+    } while (!(saved.contains("result") && resultTimed()) && seconds() < progress.seconds + 60 && seconds() < 840);
     kill(pid, SIGTERM);
     const std::optional<int> status = WaitForExit(pid, std::chrono::seconds(20));
 
