@@ -15,6 +15,7 @@
 #include "net/DebugOverlay_Input.h"
 #include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Read.h"
+#include "net/Debug_Structure.h"
 #include "net/Debug_Wire.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"

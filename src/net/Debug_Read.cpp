@@ -2,9 +2,12 @@
 
 #include <string>
 
+#include "core/Console.h"
 #include "core/Debug_Console.h"
 #include "core/Profiler_Core.h"
 #include "net/Debug_Link.h"
+#include "net/Debug_ReadData.h"
+#include "net/Debug_ReadState.h"
 #include "net/Debug_Wire.h"
 
 namespace {
@@ -29,7 +32,17 @@ void Debug_CmdFrameStatus(DebugReply& reply, DebugRequest& request) {
 }  // namespace
 
 void Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request) {
-    if (command == 1) Debug_CmdFrameStatus(reply, request);
+    switch (command) {
+    case 1: Debug_CmdFrameStatus(reply, request); return;
+    case 7: Debug_CmdInstances(reply, request); return;
+    case 8: Debug_CmdObjects(reply, request); return;
+    case 10: Debug_CmdWatches(reply, request); return;
+    case 11: Debug_CmdFrameState(reply, request); return;
+    case 12: Debug_CmdArrays(reply, request); return;
+    case 13: Debug_CmdDSDump(reply, request); return;
+    case 16: Debug_CmdBuffers(reply, request); return;
+    case 17: Debug_CmdSetDSElement(reply, request); return;
+    case 18: Debug_CmdImages(reply, request); return;
+    default: dbg_printf("Debug_ReadCommand: unknown command %d\n", command);
+    }
 }
-
-void Debug_SendGameStructure(DebugReply&) {}

@@ -1,9 +1,7 @@
-// The debugger's read commands and the game-structure dump.
-//
-// The frame status (command 1) is served. STAND-IN for the rest: the other read commands consume
-// no field and write nothing after their command word, and the game-structure reply is the header
-// alone; the value dumps need the object model's property enumeration. The frame status reports
-// 0 for the memory in use (the runtime heap keeps no total yet).
+// The debugger's read commands: each reads its own fields from the request, in order, and appends
+// its payload to the reply. The frame status (command 1) lives here; the state of the game
+// (instances, objects, arrays, the frame) and its data (ds structures, buffers, images, watches)
+// in the files named by the two headers below.
 #pragma once
 #include <cstdint>
 
@@ -11,4 +9,3 @@ class DebugReply;
 class DebugRequest;
 
 void Debug_ReadCommand(int32_t command, DebugReply& reply, DebugRequest& request);
-void Debug_SendGameStructure(DebugReply& reply);

@@ -1,0 +1,13 @@
+// Read commands on the game's state: instances (7), script objects (8), the frame (11) and
+// arrays (12).
+//
+// STAND-IN: each consumes no field and writes nothing after its command word.
+#pragma once
+
+class DebugReply;
+class DebugRequest;
+
+void Debug_CmdInstances(DebugReply& reply, DebugRequest& request);
+void Debug_CmdObjects(DebugReply& reply, DebugRequest& request);
+void Debug_CmdFrameState(DebugReply& reply, DebugRequest& request);
+void Debug_CmdArrays(DebugReply& reply, DebugRequest& request);

@@ -1,0 +1,3 @@
+#include "net/Debug_Structure.h"
+
+void Debug_SendGameStructure(DebugReply&) {}
