@@ -10,6 +10,7 @@
 
 #include <cstdint>
 
+#include "Bench_Lua.h"
 #include "Bench_Report.h"
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
@@ -61,24 +62,8 @@ void BM_DirectCall(benchmark::State& state) {
 }
 
 void BM_LuaCallsC(benchmark::State& state) {
-    lua_State* L = luaL_newstate();
-    lua_register(L, "add2", LuaAdd2);
-    const char* chunk =
-        "function batch(n) local r = 0 for k = 1, n do r = add2(1.25, k) end return r end";
-    if (luaL_dostring(L, chunk) != LUA_OK) {
-        state.SkipWithError(lua_tostring(L, -1));
-        lua_close(L);
-        return;
-    }
-    for (auto _ : state) {
-        lua_getglobal(L, "batch");
-        lua_pushinteger(L, kCalls);
-        lua_call(L, 1, 1);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    state.SetItemsProcessed(state.iterations() * kCalls);
-    lua_close(L);
+    Bench_LuaBatch(state, "function batch(n) local r = 0 for k = 1, n do r = add2(1.25, k) end return r end", kCalls,
+                   [](lua_State* L) { lua_register(L, "add2", LuaAdd2); });
 }
 
 }  // namespace

@@ -194,6 +194,29 @@ inline void Bench_PrintBesideLua(const char* unit, const std::vector<std::string
     Bench_PrintPeers(unit, names, ours, Bench_RunPeers(script));
 }
 
+// Runs the chunk in a fresh Lua 5.4 state (`prepare`, when given, first registers what the chunk
+// calls), then times its global `batch(n)` as the benchmark's iterations, n items each.
+inline void Bench_LuaBatch(benchmark::State& state, const char* chunk, int64_t n,
+                           void (*prepare)(lua_State*) = nullptr) {
+    lua_State* L = luaL_newstate();
+    luaL_openlibs(L);
+    if (prepare) prepare(L);
+    if (luaL_dostring(L, chunk) != LUA_OK) {
+        state.SkipWithError(lua_tostring(L, -1));
+        lua_close(L);
+        return;
+    }
+    for (auto _ : state) {
+        lua_getglobal(L, "batch");
+        lua_pushinteger(L, lua_Integer(n));
+        lua_call(L, 1, 1);
+        benchmark::DoNotOptimize(lua_tonumber(L, -1));
+        lua_pop(L, 1);
+    }
+    state.SetItemsProcessed(state.iterations() * n);
+    lua_close(L);
+}
+
 // A row of the table: a benchmark's name and the items one of its iterations handles.
 struct Bench_Row {
     std::string name;

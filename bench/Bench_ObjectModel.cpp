@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench_Lua.h"
 #include "Bench_Report.h"
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
@@ -235,24 +236,7 @@ void BM_ModelForIn(benchmark::State& state) {
 }
 
 // Runs the chunk, whose global `batch(n)` is then timed with n operations.
-void LuaBatch(benchmark::State& state, const char* chunk, int32_t n = kOps) {
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    if (luaL_dostring(L, chunk) != LUA_OK) {
-        state.SkipWithError(lua_tostring(L, -1));
-        lua_close(L);
-        return;
-    }
-    for (auto _ : state) {
-        lua_getglobal(L, "batch");
-        lua_pushinteger(L, n);
-        lua_call(L, 1, 1);
-        benchmark::DoNotOptimize(lua_tonumber(L, -1));
-        lua_pop(L, 1);
-    }
-    state.SetItemsProcessed(state.iterations() * n);
-    lua_close(L);
-}
+void LuaBatch(benchmark::State& state, const char* chunk, int32_t n = kOps) { Bench_LuaBatch(state, chunk, n); }
 
 void BM_LuaGetPut(benchmark::State& state) {
     LuaBatch(state,
