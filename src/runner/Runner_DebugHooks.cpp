@@ -6,6 +6,8 @@
 #include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Link.h"
 #include "room/Room_Table.h"
+#include "runner/Runner_DebugPick.h"
+#include "runner/Runner_DebugStructure.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "vm/VM_Buffer.h"
@@ -75,8 +77,11 @@ void Runner_InstallDebugHooks() {
     runner.enterFirstRoom = EnterFirstRoom;
     runner.restart = Restart;
     runner.processMessages = Runner_ProcessMessages;
+    runner.firstButtonDown = Runner_DebugFirstButtonDown;
+    runner.instanceUnderMouse = Runner_DebugInstanceUnderMouse;
     runner.pace = Pace;
     runner.waitAtStart = WaitAtStart;
     Debug_InstallRunnerHooks(runner);
+    Runner_InstallDebugStructure();
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
 }
