@@ -13,7 +13,9 @@
 #include "runner/Runner_DebugHooks.h"
 #include "vm/Test_VMSupport.h"
 #include "vm/VM_Debug.h"
+#include "vm/VM_Lines.h"
 #include "vm/VM_State.h"
+#include "writer/Writer_DebugInfo.h"
 
 namespace {
 
@@ -73,6 +75,14 @@ TEST_F(DebugStructureBytecode, UnitsGoAsLoadedAndTheirAddressesTakeBreakpoints) 
     EXPECT_EQ(Debug_BreakpointCount(), 0);
     SetBreakpoint(address);
     EXPECT_EQ(Debug_BreakpointCount(), 1);
+}
+
+TEST_F(DebugStructureBytecode, InstanceCodesAreNamedByTheDebugFile) {
+    const std::vector<uint8_t> debugInfo = qxwriter::BuildDebugInfo({{}}, {std::nullopt, "inst_second"});
+    ASSERT_TRUE(Load(vmtest::Game({{"main", "push.i 2\nconv.i.v\nret.v"}}), debugInfo));
+    EXPECT_EQ(VM_InstanceCodeName(0), nullptr);
+    EXPECT_STREQ(VM_InstanceCodeName(1), "inst_second");
+    for (int32_t beyond : {2, -1, 1 << 30}) EXPECT_EQ(VM_InstanceCodeName(beyond), nullptr) << beyond;
 }
 
 }  // namespace
