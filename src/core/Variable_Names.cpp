@@ -173,4 +173,28 @@ const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t i
     return id < VARIABLE_ID_USER ? Variable_BuiltIn_GetName(id) : Code_Variable_GetUserName(codeName, scope, id);
 }
 
+std::vector<VariableSlotName> Code_Variable_ListNames(int32_t scope) {
+    std::vector<VariableSlotName> list;
+    auto add = [&list](const auto& table) {
+        for (size_t k = 0; k < table.size(); ++k)
+            if (!table[k].empty()) list.push_back({int32_t(k), table[k].c_str()});
+    };
+    if (!g_names.scoped)
+        add(g_names.older);
+    else if (scope == VARIABLE_SCOPE_GLOBAL)
+        add(g_names.globals);
+    else if (scope == VARIABLE_SCOPE_INSTANCE)
+        add(g_names.instances);
+    return list;
+}
+
+std::vector<VariableLocalScope> Code_Variable_ListLocalScopes() {
+    std::vector<VariableLocalScope> scopes;
+    for (const LocalNames& unit : g_names.locals) {
+        VariableLocalScope& scope = scopes.emplace_back(VariableLocalScope{unit.codeName.c_str(), {}});
+        for (const std::string& name : unit.names) scope.names.push_back(name.c_str());
+    }
+    return scopes;
+}
+
 void Code_Variable_FreeTables() { g_names = NameTables{}; }

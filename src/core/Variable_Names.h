@@ -6,6 +6,7 @@
 // whose position gives the id. Code_Variable_AllocTables switches to the scoped form.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class QxObjectBase;
 
@@ -56,6 +57,21 @@ int32_t Code_Variable_FindSlotFor(const QxObjectBase* object, const char* name);
 const char* Code_Variable_GetUserName(const char* codeName, int32_t scope, int32_t id);
 // As Code_Variable_GetUserName, with ids below 100000 named from the builtin-variable table.
 const char* Code_Variable_GetName(const char* codeName, int32_t scope, int32_t id);
+
+// The names the debugger lists. Global (-5) or instance (-1) names with their slots, empty slots
+// left out; without the scoped tables the older list answers for both, as it answers any scope by
+// position. The texts stay the tables' own until they change.
+struct VariableSlotName {
+    int32_t slot;
+    const char* name;
+};
+std::vector<VariableSlotName> Code_Variable_ListNames(int32_t scope);
+// Each code unit's local names, by slot.
+struct VariableLocalScope {
+    const char* codeName;
+    std::vector<const char*> names;
+};
+std::vector<VariableLocalScope> Code_Variable_ListLocalScopes();
 
 // Empties every name table and returns to the older form: the module's reset.
 void Code_Variable_FreeTables();

@@ -19,6 +19,7 @@
 #include "net/Debug_Wire.h"
 #include "net/Net_Server.h"
 #include "net/Net_Socket.h"
+#include "os/OS_Window.h"
 
 namespace {
 
@@ -78,10 +79,11 @@ DebugCodeHooks& Code() {
 
 void Nothing() {}
 void NoHold(bool) {}
-int32_t NoInstance() { return -2; }
+bool NoButton() { return false; }
+int32_t NoInstance() { return -1; }
 
 DebugRunnerHooks& Runner() {
-    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoInstance, NoHold, Nothing};
+    static DebugRunnerHooks hooks{NoHold, Nothing, Nothing, Nothing, NoButton, NoInstance, NoHold, Nothing};
     return hooks;
 }
 
@@ -164,6 +166,8 @@ void Run() {
     Link().paused = false;
     ClearStepPlace();
     Runner().hold(false);
+    // The game goes on in its window, which the debugger's own had covered.
+    OS_Window_BringToFront();
 }
 
 void Debug_Step(int32_t mode) {
@@ -177,8 +181,11 @@ void Debug_Step(int32_t mode) {
 }
 
 void Debug_PickInstance() {
-    const int32_t picked = Runner().pickInstance();
-    if (picked != -2) Link().record.pickedInstance = picked;
+    DebugLinkState& s = Link();
+    const bool down = Runner().firstButtonDown();
+    if (down == s.lastMouse) return;
+    s.lastMouse = down;
+    if (down) s.record.pickedInstance = Runner().instanceUnderMouse();
 }
 
 // ---- the announcement ----
@@ -283,7 +290,8 @@ void Debug_InstallRunnerHooks(const DebugRunnerHooks& hooks) {
     h.enterFirstRoom = hooks.enterFirstRoom ? hooks.enterFirstRoom : Nothing;
     h.restart = hooks.restart ? hooks.restart : Nothing;
     h.processMessages = hooks.processMessages ? hooks.processMessages : Nothing;
-    h.pickInstance = hooks.pickInstance ? hooks.pickInstance : NoInstance;
+    h.firstButtonDown = hooks.firstButtonDown ? hooks.firstButtonDown : NoButton;
+    h.instanceUnderMouse = hooks.instanceUnderMouse ? hooks.instanceUnderMouse : NoInstance;
     h.pace = hooks.pace ? hooks.pace : NoHold;
     h.waitAtStart = hooks.waitAtStart ? hooks.waitAtStart : Nothing;
 }
@@ -414,10 +422,15 @@ void ProcessDebugPacket(qxSocket* client, IBuffer* reply, const uint8_t* packet,
     }
     switch (command) {
     case 2: {
+        // The dump shows the code as loaded: break words planted while a modal dialog's thread
+        // serves the debugger come out for it.
+        const bool planted = Link().wordsInCode;
+        if (planted) Debug_RemoveBreakpoints();
         DebugReply out(reply);
         out.Header(2);
         Debug_SendGameStructure(out);
         Send(client, reply);
+        if (planted) Debug_InsertBreakpoints();
         return;
     }
     case 3: Pause(); return;

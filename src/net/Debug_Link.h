@@ -46,8 +46,10 @@ struct DebugRunnerHooks {
     void (*enterFirstRoom)() = nullptr;
     void (*restart)() = nullptr;
     void (*processMessages)() = nullptr;
-    // On a new press of the first mouse button the instance under it (-1 none); -2 without one.
-    int32_t (*pickInstance)() = nullptr;
+    // Whether the first mouse button is down, and the id of the instance under the point where it
+    // went down (-1 none): while the game is held, a new press picks an instance.
+    bool (*firstButtonDown)() = nullptr;
+    int32_t (*instanceUnderMouse)() = nullptr;
     void (*pace)(bool on) = nullptr;  // the frame waits for its time, or runs on at once
     // The start enters no room and holds the game until the debugger runs it; asked only once
     // the server is listening, so that a failed server never leaves the game waiting.

@@ -84,6 +84,15 @@ void OS_Window_Show() {
     if (g_window) SDL_ShowWindow(g_window);
 }
 
+void OS_Window_BringToFront() {
+    if (!g_window) return;
+    SDL_ShowWindow(g_window);
+    SDL_RaiseWindow(g_window);
+    // A moment on top lifts it where a window manager declines to raise it on request.
+    SDL_SetWindowAlwaysOnTop(g_window, SDL_TRUE);
+    SDL_SetWindowAlwaysOnTop(g_window, SDL_FALSE);
+}
+
 bool OS_Window_GetClientSize(int32_t& width, int32_t& height) {
     if (!g_window) return false;
     int w = 0, h = 0;

@@ -77,6 +77,9 @@ bool OS_Window_Exists();
 // For the graphics back end; null without a window.
 SDL_Window* OS_Window_Sdl();
 void OS_Window_Show();
+// Shows the window and puts it in front of the others without keeping it there; nothing without a
+// window.
+void OS_Window_BringToFront();
 // The client area in window coordinates; false without a window.
 bool OS_Window_GetClientSize(int32_t& width, int32_t& height);
 void OS_Window_SetClientSize(int32_t width, int32_t height);

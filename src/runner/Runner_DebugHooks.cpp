@@ -6,6 +6,8 @@
 #include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Link.h"
 #include "room/Room_Table.h"
+#include "runner/Runner_DebugPick.h"
+#include "runner/Runner_DebugStructure.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "vm/VM_Buffer.h"
@@ -17,14 +19,15 @@
 namespace {
 
 // A code address is (unit index + 1) << 32 plus a byte offset; only the first word of an
-// instruction of a block that passed preparation is handed out.
+// instruction of a block that passed preparation is handed out. A block is prepared here when its
+// code has not run yet, so that a breakpoint can wait for it.
 uint8_t* CodeWord(uint64_t address) {
     const uint64_t unit = address >> 32;
     const uint64_t offset = address & 0xFFFFFFFFu;
     const auto& blocks = VM_State().blocks;
     if (unit == 0 || unit > blocks.size()) return nullptr;
     VMBlock* block = blocks[size_t(unit - 1)].get();
-    if (!block || !block->prepared || block->refused || offset % 4 != 0) return nullptr;
+    if (!block || !block->Prepare() || offset % 4 != 0) return nullptr;
     if (offset >= uint64_t(block->size) || offset / 4 >= block->offsetMap.size()) return nullptr;
     const int32_t n = block->offsetMap[size_t(offset / 4)];
     const auto& starts = block->verified.offsets;
@@ -75,8 +78,11 @@ void Runner_InstallDebugHooks() {
     runner.enterFirstRoom = EnterFirstRoom;
     runner.restart = Restart;
     runner.processMessages = Runner_ProcessMessages;
+    runner.firstButtonDown = Runner_DebugFirstButtonDown;
+    runner.instanceUnderMouse = Runner_DebugInstanceUnderMouse;
     runner.pace = Pace;
     runner.waitAtStart = WaitAtStart;
     Debug_InstallRunnerHooks(runner);
+    Runner_InstallDebugStructure();
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
 }

@@ -159,6 +159,11 @@ VMUnitDebugInfo VM_UnitDebugInfo(int32_t index) {
     return {LineBlock(image.debugBytes, image.debugInfo, index), SourceText(image.debugBytes, image.debugScripts, index)};
 }
 
+const char* VM_InstanceCodeName(int32_t number) {
+    const DataImage& image = Runner_Image();
+    return image.debugBytes.empty() ? nullptr : SourceText(image.debugBytes, image.debugInstances, number);
+}
+
 uint32_t VM_MemLogFrames(MemLogFrame* frames, uint32_t max) {
     uint32_t count = 0;
     for (const VMExec* frame = VM_State().current; frame; frame = frame->caller, ++count) {

@@ -36,6 +36,10 @@ struct VMUnitDebugInfo {
     const char* source = nullptr;
 };
 VMUnitDebugInfo VM_UnitDebugInfo(int32_t index);
+// The debug-information file's name of instance creation code `number` (numbered across every
+// room's instances), or null when the file gives none. "INST" is laid out as "SCPT" is: a table
+// of records, each naming its text.
+const char* VM_InstanceCodeName(int32_t number);
 
 struct MemLogFrame;
 // The allocation log's view of the running bytecode: per running frame, innermost first, its

@@ -4,7 +4,35 @@
 
 namespace qxwriter {
 
-std::vector<uint8_t> BuildDebugInfo(const std::vector<DebugUnitInfo>& units) {
+namespace {
+
+// A count, a table of record offsets (0 for none), and each record naming its text.
+void AddTexts(ImageWriter& file, const char* tag, const std::vector<std::optional<std::string>>& texts) {
+    ChunkBody& body = file.AddChunk(tag);
+    body.U32(uint32_t(texts.size()));
+    std::vector<Label> records;
+    for (const std::optional<std::string>& text : texts) {
+        records.push_back(file.NewLabel());
+        if (text)
+            body.Ref(records.back());
+        else
+            body.U32(0);
+    }
+    for (size_t k = 0; k < texts.size(); ++k) {
+        if (!texts[k]) continue;
+        const Label at = file.NewLabel();
+        body.Mark(records[k]);
+        body.Ref(at);
+        body.Mark(at);
+        const std::string& s = *texts[k];
+        body.Bytes({reinterpret_cast<const uint8_t*>(s.c_str()), s.size() + 1});
+    }
+}
+
+}  // namespace
+
+std::vector<uint8_t> BuildDebugInfo(const std::vector<DebugUnitInfo>& units,
+                                    const std::vector<std::optional<std::string>>& instanceNames) {
     ImageWriter file;
     ChunkBody& lines = file.AddChunk("DBGI");
     lines.U32(uint32_t(units.size()));
@@ -21,23 +49,10 @@ std::vector<uint8_t> BuildDebugInfo(const std::vector<DebugUnitInfo>& units) {
             lines.U32(position);
         }
     }
-    ChunkBody& sources = file.AddChunk("SCPT");
-    sources.U32(uint32_t(units.size()));
-    std::vector<Label> records;
-    for (const DebugUnitInfo& unit : units) {
-        records.push_back(file.NewLabel());
-        if (unit.source) sources.Ref(records.back());
-        else sources.U32(0);
-    }
-    for (size_t k = 0; k < units.size(); ++k) {
-        if (!units[k].source) continue;
-        const Label text = file.NewLabel();
-        sources.Mark(records[k]);
-        sources.Ref(text);
-        sources.Mark(text);
-        const std::string& s = *units[k].source;
-        sources.Bytes({reinterpret_cast<const uint8_t*>(s.c_str()), s.size() + 1});
-    }
+    std::vector<std::optional<std::string>> sources;
+    for (const DebugUnitInfo& unit : units) sources.push_back(unit.source);
+    AddTexts(file, "SCPT", sources);
+    if (!instanceNames.empty()) AddTexts(file, "INST", instanceNames);
     return file.Build();
 }
 

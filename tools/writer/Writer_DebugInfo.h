@@ -15,7 +15,10 @@ struct DebugUnitInfo {
     std::optional<std::string> source;                 // none: the unit's entry is 0
 };
 
-// The whole file, a "FORM" of "DBGI" and "SCPT" with one entry per unit in code index order.
-std::vector<uint8_t> BuildDebugInfo(const std::vector<DebugUnitInfo>& units);
+// The whole file, a "FORM" of "DBGI" and "SCPT" with one entry per unit in code index order, and
+// when names are given "INST": the names of instance creation codes, numbered across every room's
+// instances, each entry a record naming its text as "SCPT"'s do (none: the entry is 0).
+std::vector<uint8_t> BuildDebugInfo(const std::vector<DebugUnitInfo>& units,
+                                    const std::vector<std::optional<std::string>>& instanceNames = {});
 
 }  // namespace qxwriter
