@@ -1,6 +1,7 @@
 // Stepping through assembled bytecode with source lines, driven by a debugger over loopback
 // through the runner's own link: step into stops at the next line, or at the first line of a
-// script called there; step over passes over the call; step out runs to the caller.
+// script called there; step over passes over the call; step out runs to the caller. A breakpoint
+// set over the connection stops at its line.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -116,4 +117,16 @@ TEST_F(VMDebugLink, StepIntoGoesLineByLineThroughTheCall) {
     const std::string into = Step(VM_STEP_INTO);
     EXPECT_EQ(Run(VM_STEP_INTO, {into, into, into, into, into, kRun}),
               (std::vector<std::string>{"main:1", "main:2", "scr:1", "scr:2", "main:2", "main:3"}));
+}
+
+TEST_F(VMDebugLink, ABreakpointSetOverTheConnectionStopsAtItsLine) {
+    EXPECT_EQ(RunMain(), "real 3");  // main's block is prepared by its first run
+    const uint64_t line3 = (uint64_t(1) << 32) + 32;  // unit 0, the push of line 3
+    const int32_t before = Debug_LinkRecord().packets;
+    debugger_.Send(DebugRequest(9, Words({1, uint32_t(line3), uint32_t(line3 >> 32), 1})));
+    ASSERT_TRUE(ServeLinkUntil([&] { return Debug_LinkRecord().packets > before; }));
+    ASSERT_EQ(Debug_BreakpointCount(), 1);
+    g_session.answers = {kRun};
+    EXPECT_EQ(RunMain(), "real 3");
+    EXPECT_EQ(g_session.stops, std::vector<std::string>{"main:3"});
 }
