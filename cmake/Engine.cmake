@@ -5,17 +5,19 @@ list(FILTER QX_ENGINE_SOURCES EXCLUDE REGEX "/src/(main|game)/")
 
 add_library(engine STATIC ${QX_ENGINE_SOURCES})
 target_include_directories(engine PUBLIC ${PROJECT_SOURCE_DIR}/src)
-# The built-in font's page and glyph table, made by content/tools/builtin_font.py, are compiled in.
+# The built-in font's glyph table, made by content/tools/builtin_font.py, is compiled in.
 set(QX_BUILTIN_FONT ${PROJECT_SOURCE_DIR}/content/fonts/font_builtin)
 set_source_files_properties(${PROJECT_SOURCE_DIR}/src/assets/Font_Builtin.cpp PROPERTIES
-  OBJECT_DEPENDS "${QX_BUILTIN_FONT}.png;${QX_BUILTIN_FONT}.inc"
-  COMPILE_DEFINITIONS "QX_BUILTIN_FONT_PNG=\"${QX_BUILTIN_FONT}.png\";QX_BUILTIN_FONT_TABLE=\"${QX_BUILTIN_FONT}.inc\"")
-# The particle shapes, made by content/tools/particle_shapes.py, are compiled in too.
+  OBJECT_DEPENDS "${QX_BUILTIN_FONT}.inc"
+  COMPILE_DEFINITIONS "QX_BUILTIN_FONT_TABLE=\"${QX_BUILTIN_FONT}.inc\"")
+# The table of built-in images: images 0 and 16 (content/tools/builtin_images.py), the particle
+# shapes (content/tools/particle_shapes.py) and the built-in font's page.
+set(QX_BUILTIN_IMAGES ${PROJECT_SOURCE_DIR}/content/builtin)
 set(QX_PARTICLE_SHAPES ${PROJECT_SOURCE_DIR}/content/particles)
-file(GLOB QX_PARTICLE_SHAPE_FILES CONFIGURE_DEPENDS ${QX_PARTICLE_SHAPES}/shape_*.png)
-set_source_files_properties(${PROJECT_SOURCE_DIR}/src/assets/Particle_Shapes.cpp PROPERTIES
-  OBJECT_DEPENDS "${QX_PARTICLE_SHAPE_FILES}"
-  COMPILE_DEFINITIONS "QX_PARTICLE_SHAPES_DIR=\"${QX_PARTICLE_SHAPES}\"")
+file(GLOB QX_BUILTIN_IMAGE_FILES CONFIGURE_DEPENDS ${QX_PARTICLE_SHAPES}/shape_*.png ${QX_BUILTIN_IMAGES}/*.png)
+set_source_files_properties(${PROJECT_SOURCE_DIR}/src/assets/BuiltinImages_Table.cpp PROPERTIES
+  OBJECT_DEPENDS "${QX_BUILTIN_IMAGE_FILES};${QX_BUILTIN_FONT}.png"
+  COMPILE_DEFINITIONS "QX_BUILTIN_IMAGES_DIR=\"${QX_BUILTIN_IMAGES}\";QX_PARTICLE_SHAPES_DIR=\"${QX_PARTICLE_SHAPES}\";QX_BUILTIN_FONT_PNG=\"${QX_BUILTIN_FONT}.png\"")
 target_link_libraries(engine PUBLIC
   PkgConfig::QXDEPS ZLIB::ZLIB PNG::PNG ${GIF_LIB} ${BOX2D_LIB} Threads::Threads ${CMAKE_DL_LIBS})
 

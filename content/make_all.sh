@@ -9,5 +9,6 @@ if ! $py -c "import PIL" 2>/dev/null && [ -x /usr/bin/python3 ]; then py=/usr/bi
 $py "$here/tools/pictures.py"
 $py "$here/tools/builtin_font.py"
 $py "$here/tools/particle_shapes.py"
+$py "$here/tools/builtin_images.py"
 $py "$here/tools/sounds.py"
 $py "$here/tools/manifest.py"

@@ -4,8 +4,8 @@ draw with unless they name a sprite.
 Writes particles/shape_<n>.png for shape n from 0 to 13 (pixel, disk, square, line, star, circle,
 ring, sphere, flare, spark, explosion, cloud, smoke, snow): 64 x 64 pixels, white, the shape in
 the alpha channel, centred on (32, 32). Particles tint them with their colour and draw them 64
-pixels wide at size 1. The runner compiles the files in (src/assets/Particle_Shapes.cpp); they are
-not part of the game's image.
+pixels wide at size 1. The runner compiles the files into its table of built-in images as images 1
+to 14 (src/assets/BuiltinImages_Table.cpp); they are not part of the game's image.
 
 Needs nothing beyond the Python standard library. Every pixel is the mean of 4 x 4 samples, and
 the noise of the explosion, cloud and smoke is seeded, so the output is the same on every run.

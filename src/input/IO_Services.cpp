@@ -1,4 +1,4 @@
-// STAND-IN for the splash and show display routines and the debugger's modal hooks; see the header.
+// STAND-IN for the splash and show display routines; see the header. The debugger's modal hooks are real.
 #include "input/IO_Services.h"
 
 #include <string>
@@ -6,6 +6,7 @@
 namespace {
 SplashSettings g_splash;
 std::string g_dialogCaption;
+DebugModalHooks g_modal;
 }  // namespace
 
 void Dialog_SetCaption(const char* text) { g_dialogCaption = text ? text : ""; }
@@ -20,5 +21,10 @@ bool Show_ReportSuccess() { return true; }
 bool Show_ReportSuccessImage() { return true; }
 bool Show_ReportSuccessText() { return true; }
 
-void Debug_BeginModal() {}
-void Debug_EndModal() {}
+void Debug_InstallModalHooks(const DebugModalHooks& hooks) { g_modal = hooks; }
+void Debug_BeginModal() {
+    if (g_modal.begin) g_modal.begin();
+}
+void Debug_EndModal() {
+    if (g_modal.end) g_modal.end();
+}

@@ -3,8 +3,8 @@
 // (IO_Main.h with IO_Record.h, IO_Joystick.h, IO_GamepadDevice.h, IO_VirtualButtons.h,
 // Function_Interaction.h, Function_Gamepad.h, IO_Highscore.h, IO_DialogRequest.h; included here for the runner).
 //
-// STAND-IN for the rest: the splash and show display hooks and the debugger's modal hooks come with
-// their own work, which replaces these and keeps the names.
+// STAND-IN for the rest: the splash and show display hooks come with their own work, which
+// replaces these and keeps the names.
 #pragma once
 #include <cstdint>
 #include <optional>
@@ -48,7 +48,12 @@ bool Show_ReportSuccess();
 bool Show_ReportSuccessImage();
 bool Show_ReportSuccessText();
 
-// STAND-IN until the remote debugger is built: no debugger is ever connected, so nothing is
-// served while a modal dialog waits.
+// Around a modal dialog while a debugger is connected: the debugger, which sits above input, keeps
+// itself served while the dialog waits through the hooks it installs. Without hooks nothing is done.
+struct DebugModalHooks {
+    void (*begin)() = nullptr;
+    void (*end)() = nullptr;
+};
+void Debug_InstallModalHooks(const DebugModalHooks& hooks);
 void Debug_BeginModal();
 void Debug_EndModal();

@@ -1,5 +1,6 @@
 #include "net/DebugOverlay_Primitives.h"
 
+#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <vector>
@@ -29,10 +30,38 @@ std::vector<uint16_t> Wide(const char* text, int32_t maxCharacters) {
     return wide;
 }
 
+constexpr int32_t kTabStop = 64;
+
+// A stretch of text between tabs and where it starts.
+struct TextRun {
+    float x = 0;
+    std::vector<uint16_t> text;  // 0-terminated
+};
+
+// The runs of a text drawn from x: a tab moves on to the next multiple of 64 pixels, measured from
+// the text's own position so that the outline's offset copies keep the same stops.
+std::vector<TextRun> LayOut(float x, const std::vector<uint16_t>& wide) {
+    CFontVn* font = Font_CreateDefault();
+    std::vector<TextRun> runs(1, TextRun{std::trunc(x), {}});
+    for (const uint16_t c : wide) {
+        if (c != '\t' && c != 0) {
+            runs.back().text.push_back(c);
+            continue;
+        }
+        TextRun& run = runs.back();
+        run.text.push_back(0);
+        if (c == 0) break;
+        const int32_t end = int32_t(run.x) + font->TextWidth(run.text.data());
+        runs.push_back({float((end + kTabStop - 1) / kTabStop * kTabStop), {}});
+    }
+    return runs;
+}
+
 // The font's colour is 0xBBGGRR with its alpha apart.
-void DrawText(float x, float y, const uint16_t* text, uint32_t argb) {
+void DrawRuns(const std::vector<TextRun>& runs, float dx, float y, uint32_t argb) {
     const int32_t bgr = int32_t((argb & 0xFF) << 16 | (argb & 0xFF00) | (argb >> 16 & 0xFF));
-    Font_CreateDefault()->DrawText(x, y, text, bgr, float(argb >> 24) / 255.0f);
+    for (const TextRun& run : runs)
+        Font_CreateDefault()->DrawText(run.x + dx, std::trunc(y), run.text.data(), bgr, float(argb >> 24) / 255.0f);
 }
 
 }  // namespace
@@ -74,10 +103,10 @@ void DebugOverlay_PrintfOutlined(float x, float y, uint32_t outline, uint32_t co
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
-    const std::vector<uint16_t> wide = Wide(text, DEBUG_OVERLAY_NO_LIMIT);
+    const std::vector<TextRun> runs = LayOut(x, Wide(text, DEBUG_OVERLAY_NO_LIMIT));
     for (const float dy : {-1.0f, 1.0f})
-        for (const float dx : {-1.0f, 1.0f}) DrawText(x + dx, y + dy, wide.data(), outline);
-    DrawText(x, y, wide.data(), colour);
+        for (const float dx : {-1.0f, 1.0f}) DrawRuns(runs, dx, y + dy, outline);
+    DrawRuns(runs, 0, y, colour);
 }
 
 int32_t DebugOverlay_TextWidth(const char* text, int32_t maxCharacters) {

@@ -16,7 +16,8 @@ void DebugOverlay_EndDraw();
 
 void DebugOverlay_DrawRect(float x, float y, float width, float height, uint32_t colour);
 // The formatted text drawn four times one pixel off diagonally in the outline colour, then once in
-// the text colour; at most 1023 bytes of it.
+// the text colour; at most 1023 bytes of it, from whole pixels. A tab continues at the next
+// multiple of 64 pixels.
 void DebugOverlay_PrintfOutlined(float x, float y, uint32_t outline, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 5, 6)));
 // The width in pixels of the first `maxCharacters` characters of the text.

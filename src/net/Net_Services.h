@@ -1,15 +1,10 @@
-// What the runner uses of networking, the remote debugger and the debug overlay.
-//
-// STAND-IN for the built-in images: the runner's own font sheet and particle shapes come from
-// their own modules until the table is built. The network poll, its shut-down, the network
-// builtins, the debugger link (Debug_Link) and the overlay's markers (DebugOverlay_Markers) are
-// real.
+// What the runner uses of networking, the remote debugger and the debug overlay: the network
+// poll, its shut-down, the network builtins, the debugger link (Debug_Link) and the overlay's
+// markers (DebugOverlay_Markers).
 #pragma once
 #include <cstdint>
 
 #include "net/Debug_Link.h"
-
-void BuiltinImages_Register();
 
 // The frame's network stage, the shut-down of every socket (Net_Table) and the registration of
 // the network builtins (Function_Network).

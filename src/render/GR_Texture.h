@@ -49,6 +49,10 @@ struct DeviceTexture {
     int32_t Height() const { return int32_t(packedSize >> 13 & 0x1FFF) + 1; }
 };
 
+// Marks the pool a texture lives in by the device's texture mode: 0 the default pool, 1 the
+// managed one; any other mode leaves neither. A null record is ignored.
+void Texture_SetSamplingFlags(DeviceTexture* texture, int32_t mode);
+
 // What a creator reports: the image's size, the device texture's size, bits per texel, kind.
 struct GR_TextureInfo {
     int32_t imageWidth = 0, imageHeight = 0;

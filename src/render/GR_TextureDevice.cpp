@@ -56,9 +56,7 @@ uint32_t PackSize(int32_t width, int32_t height) {
     return uint32_t(width - 1) | uint32_t(height - 1) << 13;  // one mip level
 }
 
-uint32_t PoolFlag(bool renderTarget) {
-    return renderTarget || g_GRDevice.extended ? GR_TEXFLAG_DEFAULT_POOL : GR_TEXFLAG_MANAGED_POOL;
-}
+int32_t TextureMode(bool renderTarget) { return renderTarget || g_GRDevice.extended ? 0 : 1; }
 
 void ZeroCopy(DeviceTexture* texture) {
     texture->systemCopy.assign(size_t(texture->Width()) * size_t(texture->Height()) * size_t(texture->texelBytes), 0);
@@ -72,7 +70,7 @@ DeviceTexture* NewRecord(int32_t width, int32_t height, int32_t kind, bool rende
     texture->kind = kind;
     texture->packedSize = PackSize(width, height);
     texture->renderTarget = renderTarget;
-    texture->flags = PoolFlag(renderTarget);
+    Texture_SetSamplingFlags(texture, TextureMode(renderTarget));
     const int32_t bytes = OS_Gfx_FormatBytes(FormatOfKind(kind));
     texture->texelBytes = bytes > 0 ? bytes : 4;
     if (!renderTarget && withCopy) ZeroCopy(texture);
@@ -366,6 +364,13 @@ int32_t GR_D3D_MaxTextureSize() {
 }
 
 int32_t GR_D3D_TextureSwaps() { return g_textures.swaps; }
+
+void Texture_SetSamplingFlags(DeviceTexture* texture, int32_t mode) {
+    if (!texture) return;
+    texture->flags &= ~(GR_TEXFLAG_DEFAULT_POOL | GR_TEXFLAG_MANAGED_POOL);
+    if (mode == 0) texture->flags |= GR_TEXFLAG_DEFAULT_POOL;
+    if (mode == 1) texture->flags |= GR_TEXFLAG_MANAGED_POOL;
+}
 
 DeviceTexture* GR_D3D_CreateTexture(int32_t width, int32_t height, uint32_t options, int32_t kind) {
     DeviceTexture* texture = NewSizedRecord(width, height, options, kind);

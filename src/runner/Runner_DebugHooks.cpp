@@ -10,6 +10,7 @@
 #include "runner/Runner_DebugStructure.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
+#include "runner/Runner_ModalHooks.h"
 #include "vm/VM_Buffer.h"
 #include "vm/VM_Debug.h"
 #include "vm/VM_Exec.h"
@@ -72,6 +73,7 @@ void WaitWhilePaused() { Debug_WaitWhilePaused(); }
 
 void Runner_InstallDebugHooks() {
     DebugOverlay_Init();
+    Runner_InstallModalHooks();
     Debug_InstallCodeHooks({CodeWord, CurrentFrame, GetStep, SetStep});
     DebugRunnerHooks runner;
     runner.hold = Hold;

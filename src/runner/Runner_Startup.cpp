@@ -7,6 +7,7 @@
 
 #include "actions/Function_Action.h"
 #include "assets/Asset_Services.h"
+#include "assets/BuiltinImages_Table.h"
 #include "assets/Function_Vertex.h"
 #include "assets/Background_Table.h"
 #include "audio/Audio_Services.h"
@@ -332,7 +333,7 @@ bool Runner_InitTables() {
     ObjectServices_Install(objects);
     MemLog_SetContextSources(Code_CurrentBuiltinName, nullptr);
     CStream_SetFileReader(File_ReadFound);
-    BuiltinImages_Register();
+    BuiltinImages_Register(BuiltinImages_Embedded());
     Timing_Init();
     IO_ClearPointerBlock();
     File_InitTempDirectory();

@@ -1,15 +1,15 @@
-// The interpreter's side of the remote debugger: the breakpoint table, the step and break
-// requests, the debug loop's checks before each instruction, and the break word's executor.
+// The interpreter's side of the remote debugger: the step and break requests, the debug loop's
+// checks before each instruction, and the break word's executor.
 //
-// The debugger itself lives in the networking layer, above this one; it reaches the interpreter
-// through VM_DebugState and installs its operations as hooks. Until it does, the hooks answer as
-// with no debugger connected: no server, nothing to tick, remove, insert or wait for.
+// The debugger itself lives beside this layer and keeps the breakpoint table; it reaches the
+// interpreter through VM_DebugState and installs its operations as hooks. Until it does, the
+// hooks answer as with no debugger connected: no server, nothing to tick, remove, insert or wait
+// for.
 #pragma once
 #include <cstdint>
 
 struct VMExec;
 
-constexpr int32_t VM_BREAKPOINT_COUNT = 255;
 constexpr uint32_t VM_BREAKPOINT_WORD = 0xFFFF0000u;  // written over a breakpoint's instruction
 constexpr uint32_t VM_STEP_WORD = 0xFF0F0000u;        // stands for the instruction where a step stops
 
@@ -18,14 +18,8 @@ inline bool VM_IsStopWord(uint32_t word) { return word >= 0xFF000000u && (word &
 
 enum VMStepMode : int32_t { VM_STEP_NONE = -1, VM_STEP_INTO = 0, VM_STEP_OVER = 1, VM_STEP_OUT = 2 };
 
-struct VMBreakpoint {
-    uint32_t savedWord = 0;
-    int64_t address = -1;  // -1: free
-};
-
 // The debugger's state that the interpreter reads and VM_Init clears.
 struct VMDebugState {
-    VMBreakpoint breakpoints[VM_BREAKPOINT_COUNT];
     int32_t stepMode = VM_STEP_NONE;
     const char* stepSource = nullptr;  // the source text the step started in
     int32_t stepLine = -1;

@@ -1,6 +1,6 @@
 // The debugger's side of the interpreter, with a debugger of the test's own behind the hooks:
 // breakpoints written into the code, the break word that outlives its breakpoint, step and break
-// requests, the periodic tick, and the start-up reset of the breakpoint table.
+// requests, the periodic tick, and the start-up reset of the debug loop's state.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -17,26 +17,25 @@ using vmtest::VMTest;
 
 namespace {
 
+// The test's debugger: one breakpoint, the word it replaced and where.
 struct Debugger {
     bool server = true;
     int waits = 0;
     int ticks = 0;
+    uint8_t* breakpoint = nullptr;
+    uint32_t savedWord = 0;
 };
 Debugger g_debugger;
 
-void WriteWord(int64_t address, uint32_t word) { std::memcpy(reinterpret_cast<void*>(address), &word, 4); }
+void WriteWord(uint8_t* address, uint32_t word) {
+    if (address) std::memcpy(address, &word, 4);
+}
 
 const VMDebugHooks kHooks = {
     [] { return g_debugger.server; },
     [] { ++g_debugger.ticks; },
-    [] {
-        for (const VMBreakpoint& b : VM_DebugState().breakpoints)
-            if (b.address != -1) WriteWord(b.address, b.savedWord);
-    },
-    [] {
-        for (const VMBreakpoint& b : VM_DebugState().breakpoints)
-            if (b.address != -1) WriteWord(b.address, VM_BREAKPOINT_WORD);
-    },
+    [] { WriteWord(g_debugger.breakpoint, g_debugger.savedWord); },
+    [] { WriteWord(g_debugger.breakpoint, VM_BREAKPOINT_WORD); },
     [] { ++g_debugger.waits; },
 };
 
@@ -66,9 +65,8 @@ protected:
     }
     // A breakpoint on the instruction at `offset`, written into the code.
     void Break(int32_t offset) {
-        VMBreakpoint& b = VM_DebugState().breakpoints[0];
-        b.address = reinterpret_cast<int64_t>(block_->instructions + offset);
-        std::memcpy(&b.savedWord, block_->instructions + offset, 4);
+        g_debugger.breakpoint = const_cast<uint8_t*>(block_->instructions) + offset;
+        std::memcpy(&g_debugger.savedWord, g_debugger.breakpoint, 4);
         kHooks.insertBreakpoints();
     }
     uint32_t WordAt(int32_t offset) const {
@@ -101,7 +99,7 @@ TEST_F(VMDebug, TheFastLoopTakesBreakWordsToo) {
 TEST_F(VMDebug, ABreakWordWithoutItsBreakpointEndsTheFrame) {
     Prepare(kSum);
     Break(kAddAt);
-    VM_DebugState().breakpoints[0] = VMBreakpoint{};  // cleared, its word left in the code
+    g_debugger.breakpoint = nullptr;  // cleared, its word left in the code
     EXPECT_EQ(RunMain(), "undefined");
     EXPECT_NE(Error().find("Break word without its instruction at offset 24 of main"), std::string::npos) << Error();
     EXPECT_EQ(g_debugger.waits, 1);
@@ -147,17 +145,14 @@ TEST_F(VMDebug, LongRunsTickTheDebugger) {
     EXPECT_GE(g_debugger.ticks, 1);
 }
 
-TEST_F(VMDebug, StartUpFreesEveryBreakpoint) {
+TEST_F(VMDebug, StartUpForgetsTheDebugLoopsState) {
     Prepare(kSum);
-    VM_DebugState().breakpoints[3] = VMBreakpoint{0x12345678u, 64};
     VM_DebugState().instructionCounter = 7;
+    VM_DebugState().stepMode = VM_STEP_OVER;
     VM_Init();
     VM_Init();
-    for (const VMBreakpoint& b : VM_DebugState().breakpoints) {
-        EXPECT_EQ(b.address, -1);
-        EXPECT_EQ(b.savedWord, 0u);
-    }
     EXPECT_EQ(VM_DebugState().instructionCounter, 0);
+    EXPECT_EQ(VM_DebugState().stepMode, VM_STEP_NONE);
 }
 
 }  // namespace
