@@ -1,6 +1,7 @@
 // The real `runner` program on a data image whose header switches the script object model on: its
-// bytecode builds objects and arrays, reads and writes their members, and uses the model's
-// operators; each unit prints what it computed.
+// bytecode builds objects and arrays, reads, writes and deletes their members, runs a with-block
+// over an object, declares and reads scope variables, and uses the model's operators; each unit
+// prints what it computed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -29,6 +30,17 @@ const Printed kUnits[] = {
      "push.s \"length\"\nconv.s.v\npush.v global.a\npush.v -10.k",
      "3"},
     {"push.d 2\nconv.d.v\npush.v global.a\npush.v -10.k", "x"},
+    // A with-block over the object (pushenv with bit 23, to the popenv twelve words on) prints
+    // its field plus 100.
+    {"push.v global.o\n.word 0xBA80000C\nbody: call.i @@This@@ 0\npush.v -9.field\npush.d 100\n.word 0x0C500100\n"
+     "call.i show_debug_message 1\npopz.v\nend: popenv body\npush.s \"with done\"\nconv.s.v",
+     "105"},
+    {"push.v global.o\npop.v.8 -9.field\npopz.v\npush.v global.o\npush.v -9.field\ncall.i @@typeof@@ 1", "undefined"},
+    // The interpreter's scope chain, named from the stack; a declared second local.
+    {"push.d 4\npop.v.d local.n\npush.d 6\npop.v.d local.m\npush.i -12\npush.v stack.100000", "4"},
+    {"push.d 4\npop.v.d local.n\npush.d 6\npop.v.d local.m\npop.v.9 -12.100001\npush.v -12.100001\n"
+     "call.i @@typeof@@ 1",
+     "undefined"},
     {"push.s \"1\"\npush.d 2\n.word 0x0C600100", "12"},
     {"push.v global.a\ncall.i @@typeof@@ 1", "object"},
     // The resource object names the room by its index.
