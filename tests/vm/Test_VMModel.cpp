@@ -26,6 +26,15 @@ protected:
         JS_InitBuiltinObjects();
         return RunMain();
     }
+    // Runs each case in a game of its own.
+    void RunTable(const std::vector<RunCase>& cases) {
+        for (const RunCase& c : cases) {
+            EXPECT_EQ(Run(c.listing), c.result) << c.what;
+            ExpectError(Error(), c.error, c.what);
+            TearDown();
+            SetUp();
+        }
+    }
     // The model's objects are reachable from nothing once the game is freed: they go with it.
     void TearDown() override {
         JS_ResetState();
@@ -36,11 +45,7 @@ protected:
 };
 
 TEST_F(VMModelTest, OperatorTable) {
-    const struct {
-        const char* what;
-        const char* listing;
-        const char* want;
-    } cases[] = {
+    const std::vector<RunCase> cases = {
         {"'1' + 2 concatenates", "push.s \"1\"\npush.d 2\n.word 0x0C600100\nret.v", "string 12"},
         {"1 + 2 adds", "push.d 1\npush.i 2\n.word 0x0C020100\nret.v", "real 3"},
         {"'3' + 2 numeric form", "push.s \"3\"\npush.d 2\n.word 0x0C600200\nret.v", "real 5"},
@@ -61,12 +66,7 @@ TEST_F(VMModelTest, OperatorTable) {
         {"conv to number", "push.s \"12\"\n.word 0x07060200\nret.v", "real 12"},
         {"conv to boolean", "push.s \"x\"\n.word 0x07060100\nconv.b.v\nret.v", "bool 1"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Run(c.listing), c.want) << c.what;
-        EXPECT_EQ(Error(), "") << c.what;
-        TearDown();
-        SetUp();
-    }
+    RunTable(cases);
 }
 
 TEST_F(VMModelTest, ComparisonTable) {
@@ -102,11 +102,7 @@ TEST_F(VMModelTest, ComparisonTable) {
 }
 
 TEST_F(VMModelTest, MemberAndScopeTable) {
-    const struct {
-        const char* what;
-        const char* listing;
-        const char* want;
-    } cases[] = {
+    const std::vector<RunCase> cases = {
         {"member write and read by name",
          "call.i @@NewObject@@ 0\npop.v.v local.o\npush.d 5\npush.v local.o\npop.v.d -9.field\n"
          "push.v local.o\npush.v -9.field\nret.v",
@@ -132,24 +128,14 @@ TEST_F(VMModelTest, MemberAndScopeTable) {
         {"arguments without an Arguments object", "push.v -13.0\nret.v", "undefined"},
         {"the interpreter's scope chain", "push.d 4\npop.v.d local.n\npush.v -12.n\nret.v", "real 4"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Run(c.listing), c.want) << c.what;
-        EXPECT_EQ(Error(), "") << c.what;
-        TearDown();
-        SetUp();
-    }
+    RunTable(cases);
 }
 
 // Delete leaves its answer as the top cell; declare leaves nothing.
 TEST_F(VMModelTest, DeleteAndDeclareTable) {
     const char* object = "call.i @@NewObject@@ 0\npop.v.v local.o\npush.d 5\npush.v local.o\npop.v.d -9.field\n";
     const char* kTwoLocals = "push.d 1\npop.v.d local.a\npush.d 2\npop.v.d local.b\n";
-    const struct {
-        const char* what;
-        std::string listing;
-        const char* want;
-        const char* error;
-    } cases[] = {
+    const std::vector<RunCase> cases = {
         {"a member by name", std::string(object) + "push.v local.o\npop.v.8 -9.field\nret.v", "bool 1", ""},
         {"a deleted member reads undefined",
          std::string(object) + "push.v local.o\npop.v.8 -9.field\npopz.v\npush.v local.o\npush.v -9.field\nret.v",
@@ -186,13 +172,7 @@ TEST_F(VMModelTest, DeleteAndDeclareTable) {
         {"an argument without an Arguments object", "pop.v.8 -13.0\nret.v", "undefined",
          "Unable to find any instance for argument scope '0 / 0'"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Run(c.listing), c.want) << c.what;
-        if (*c.error) EXPECT_NE(Error().find(c.error), std::string::npos) << c.what << ": " << Error();
-        else EXPECT_EQ(Error(), "") << c.what;
-        TearDown();
-        SetUp();
-    }
+    RunTable(cases);
 }
 
 // A delete of a member of an unset value throws a ReferenceError, caught here (at byte 84), whose
@@ -219,12 +199,7 @@ TEST_F(VMModelTest, ArgumentsStayWhenDeleted) {
 
 // Scopes that need no cells beneath the access may come from the stack; member scopes may not.
 TEST_F(VMModelTest, ScopesFromTheStackTable) {
-    const struct {
-        const char* what;
-        const char* listing;
-        const char* want;
-        const char* error;
-    } cases[] = {
+    const std::vector<RunCase> cases = {
         {"the interpreter's chain", "push.d 4\npop.v.d local.n\npush.i -12\npush.v stack.100000\nret.v", "real 4", ""},
         {"an assignment through the interpreter's chain",
          "push.d 4\npop.v.d local.n\npush.d 6\npush.i -12\npop.v.d stack.100000\npush.l.v n\nret.v", "real 6", ""},
@@ -235,13 +210,7 @@ TEST_F(VMModelTest, ScopesFromTheStackTable) {
         {"a delete of an instance variable", "push.i -1\npop.v.8 stack.field\nret.v", "undefined",
          "Variable references invalid object (-1)"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Run(c.listing), c.want) << c.what;
-        if (*c.error) EXPECT_NE(Error().find(c.error), std::string::npos) << c.what << ": " << Error();
-        else EXPECT_EQ(Error(), "") << c.what;
-        TearDown();
-        SetUp();
-    }
+    RunTable(cases);
 }
 
 // Member stores hold one reference of their own: an overwritten string is released.

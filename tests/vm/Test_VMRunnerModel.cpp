@@ -7,22 +7,13 @@
 #include <string>
 #include <vector>
 
-#include "common/Test_LoopRooms.h"
-#include "common/Test_Program.h"
-#include "common/Test_Support.h"
-#include "writer/Writer_Assembler.h"
-#include "writer/Writer_Chunks.h"
-#include "writer/Writer_ChunksCode.h"
-#include "writer/Writer_Objects.h"
+#include "vm/Test_VMSupport.h"
 
 namespace {
 
-struct Printed {
-    const char* listing;
-    const char* line;
-};
+using vmtest::Printed;
 
-const Printed kUnits[] = {
+const std::vector<Printed> kUnits = {
     {"call.i @@NewObject@@ 0\npop.v.v global.o\npush.d 5\npush.v global.o\npop.v.d -9.field\n"
      "push.v global.o\npush.v -9.field",
      "5"},
@@ -48,47 +39,12 @@ const Printed kUnits[] = {
     {"push.v global.resource\ncall.i @@typeof@@ 1", "object"},
 };
 
-std::vector<uint8_t> BuildImage() {
-    qxwriter::ImageWriter writer;
-    qxwriter::HeaderInfo header;
-    header.displayName = "";
-    header.roomOrder = {0};
-    header.infoFlags = 0x8000;  // the object model
-    qxwriter::AddHeaderChunk(writer, header);
-    qxwriter::ObjectInfo object;
-    object.name = "obj_idle";
-    qxwriter::AddObjectChunk(writer, {object}, header.version);
-    looptest::RoomSpec room;
-    room.name = "room_first";
-    looptest::AddRoomChunk(writer, {room});
-    std::vector<qxwriter::AssemblyUnit> units;
-    std::vector<uint32_t> init;
-    for (const Printed& p : kUnits) {
-        init.push_back(uint32_t(units.size()));
-        units.push_back({"init" + std::to_string(init.size()),
-                         std::string(p.listing) + "\ncall.i show_debug_message 1\npopz.v"});
-    }
-    qxwriter::AddScriptChunk(writer, {});
-    qxwriter::AddGlobalInitChunk(writer, init);
-    qxwriter::AddAssembledCode(writer, units, header.version);
-    writer.AddStringChunk();
-    return writer.Build();
-}
-
 TEST(VMRunnerModel, ModelBytecodeRunsInTheRunner) {
-    qxtest::TempDir dir;
-    const std::vector<uint8_t> image = BuildImage();
-    qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
-    const std::string debug = qxtest::RunAndStop(
-        {qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win"), "-output", dir.File("out.log")}, dir.Path(), 2);
-    const std::string text = qxtest::ReadFile(dir.File("out.log")) + debug;
-    size_t at = 0;
-    for (const Printed& p : kUnits) {
-        const size_t found = text.find(std::string(p.line) + "\n", at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << p.listing << "\n" << text;
-        at = found;
-    }
-    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+    // Header bit 15: the object model.
+    const std::string text = vmtest::PlayInRunner(vmtest::PrintingImage(kUnits, {}, 0x8000), {}, 2);
+    std::vector<std::string> lines;
+    for (const Printed& p : kUnits) lines.push_back(p.line);
+    vmtest::ExpectLinesInOrder(text, lines);
 }
 
 }  // namespace
