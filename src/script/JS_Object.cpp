@@ -305,6 +305,13 @@ int32_t JS_DefineOwnProperty(QxObjectBase* object, const char* name, const Scrip
     return JS_DefineOwnPropertyDefault(object, name, desc, throwFlag);
 }
 
+void JS_DeleteProperty(QxObjectBase* object, ScriptValue& out, const char* name, bool strict) {
+    bool found = false;
+    void* routine = JS_FindInternal(object, "[[Delete]]", found);
+    if (routine) return reinterpret_cast<JS_DeleteRoutine>(routine)(object, out, name, strict);
+    JS_Delete(object, out, name, strict);
+}
+
 void JS_Delete(QxObjectBase* object, ScriptValue& out, const char* name, bool strict) {
     if (DeleteElement(object, name, out)) return;
     VariableListNode* node = object->m_pProperties ? object->m_pProperties->FindByName(name) : nullptr;

@@ -48,6 +48,9 @@ bool JS_CanPut(QxObjectBase* object, const char* name);
 int32_t JS_DefineOwnProperty(QxObjectBase* object, const char* name, const ScriptValue& desc, bool throwFlag);
 int32_t JS_DefineOwnPropertyDefault(QxObjectBase* object, const char* name, const ScriptValue& desc, bool throwFlag);
 void JS_Delete(QxObjectBase* object, ScriptValue& out, const char* name, bool strict);
+// [[Delete]] through the routine the object (or its prototype chain) names; the default one when
+// it names none.
+void JS_DeleteProperty(QxObjectBase* object, ScriptValue& out, const char* name, bool strict);
 
 // 0 and `out` the property the descriptor object describes (an accessor pair for get and set),
 // or 1 for an invalid descriptor.

@@ -14,6 +14,7 @@
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Operators.h"
 #include "vm/VM_Stack.h"
+#include "vm/VM_With.h"
 
 namespace {
 
@@ -364,12 +365,12 @@ uint8_t* Unary(uint32_t word, uint8_t* sp) {
 
 uint8_t* VM_ModelOperatorExec(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     const int32_t op = VM_OpIndex(word);
-    // pushenv's object form (with-loops over script objects) is not run yet.
-    if (!ObjectModel_IsOn() || op == VM_OP_PUSH_ENV) {
+    if (!ObjectModel_IsOn()) {
         VM_FailAtInstruction(frame, "Opcode 0x%02x with mode 0x%x needs the script object model", word >> 24,
                              (word >> 8) & 0xFF);
         return sp;
     }
+    if (op == VM_OP_PUSH_ENV) return VM_PushEnvObject(word, sp, frame);
     if (op == VM_OP_NEG || op == VM_OP_NOT || op == VM_OP_CONV) return Unary(word, sp);
     if (op == VM_OP_SET) {
         Operands o = ReadOperands(word, sp);

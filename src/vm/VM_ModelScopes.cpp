@@ -83,15 +83,44 @@ bool WriteChain(VMExec* frame, const VMModelAccess& a, const ScriptValue& value)
     return false;
 }
 
-// A key read: Arrays answer number keys from their storage; everything else reads by the key's text.
-void ReadByKey(QxObjectBase* object, const VMModelAccess& a, ScriptValue& out) {
-    if (JS_ArrayObjectAccess(JS_ObjectValue(object), a.key, out)) return;
-    ScopedValue name;
-    if (JS_ToString(*name, a.key) != JS_CONVERT_OK) {
+// The member a -9 or -10 access names: the variable's name, or the key's text (held in `text`);
+// null after the TypeError of a key with no text.
+const char* MemberName(VMExec* frame, const VMModelAccess& a, ScopedValue& text) {
+    if (a.scope == VM_SCOPE_MEMBER) return NameOf(frame, a);
+    if (JS_ToString(*text, a.key) != JS_CONVERT_OK) {
         JS_ThrowTypeError("could not convert array-style access key to a string");
-        return;
+        return nullptr;
     }
-    JS_GetValue(object, out, name->GetText() ? name->GetText() : "");
+    return text->GetText() ? text->GetText() : "";
+}
+
+// A key read: Arrays answer number keys from their storage; everything else reads by the key's text.
+void ReadByKey(VMExec* frame, QxObjectBase* object, const VMModelAccess& a, ScriptValue& out) {
+    if (JS_ArrayObjectAccess(JS_ObjectValue(object), a.key, out)) return;
+    ScopedValue text;
+    if (const char* name = MemberName(frame, a, text)) JS_GetValue(object, out, name);
+}
+
+// A delete in the interpreter's scope chain: a slot answers whether it could go (and goes, to
+// undefined), a named property whether it holds undefined. A name no scope holds is deleted
+// already, as in the model's own scope chain.
+bool DeleteInChain(VMExec* frame, const VMModelAccess& a) {
+    QxObjectBase* scope = frame->locals;
+    if (!scope) return false;
+    for (int32_t k = 0; scope && k < kLongestChain; ++k, scope = scope->m_pPrototype) {
+        if (!SlotOf(scope, a.id)) continue;
+        ScriptValue* slot = scope->GetSlot(a.id - VARIABLE_ID_USER);
+        if (slot->Kind() == VALUE_UNSET) continue;
+        if (!(slot->flags & VALUE_FLAG_CONFIGURABLE)) return false;
+        VM_ReleaseValue(*slot);
+        return true;
+    }
+    for (scope = frame->locals; scope; scope = scope->m_pPrototype) {
+        if (!scope->m_pProperties) continue;
+        if (const VariableListNode* node = scope->m_pProperties->FindById(a.id))
+            return node->value.Kind() == VALUE_UNDEFINED;
+    }
+    return true;
 }
 
 }  // namespace
@@ -99,7 +128,7 @@ void ReadByKey(QxObjectBase* object, const VMModelAccess& a, ScriptValue& out) {
 bool VM_IsModelScope(int32_t scope) { return scope <= VM_SCOPE_MEMBER && scope >= VM_SCOPE_ARGUMENT; }
 
 uint8_t* VM_TakeModelCells(VMModelAccess& access, uint8_t* sp) {
-    if (access.scope != VM_SCOPE_MEMBER && access.scope != VM_SCOPE_MEMBER_KEY) return sp;
+    if (!VM_TakesObjectCells(access.scope)) return sp;
     access.object = VM_ValueCell(sp);
     sp += VM_VALUE_SLOT;
     if (access.scope != VM_SCOPE_MEMBER_KEY) return sp;
@@ -126,7 +155,7 @@ bool VM_ModelRead(VMExec* frame, VMModelAccess& a, ScriptValue& out) {
         out = ScriptValue::OfKind(VALUE_UNDEFINED);
         return true;  // the exception is thrown
     }
-    if (a.scope == VM_SCOPE_MEMBER_KEY) ReadByKey(object, a, out);
+    if (a.scope == VM_SCOPE_MEMBER_KEY) ReadByKey(frame, object, a, out);
     else JS_GetValue(object, out, NameOf(frame, a));
     if (out.Kind() == VALUE_UNSET) out = ScriptValue::OfKind(VALUE_UNDEFINED);
     return true;
@@ -151,18 +180,47 @@ bool VM_ModelWrite(VMExec* frame, VMModelAccess& a, const ScriptValue& value) {
     default: break;
     }
     if (a.object.Kind() != VALUE_OBJECT || !a.object.obj) return true;  // nothing to hold it
-    if (a.scope == VM_SCOPE_MEMBER) {
-        JS_Put(a.object.obj, value, NameOf(frame, a), false);
-        return true;
-    }
-    ScopedValue name;
-    if (JS_ToString(*name, a.key) != JS_CONVERT_OK) {
-        JS_ThrowTypeError("could not convert array-style access key to a string");
-        return true;
-    }
-    JS_Put(a.object.obj, value, name->GetText() ? name->GetText() : "", false);
+    ScopedValue text;
+    if (const char* name = MemberName(frame, a, text)) JS_Put(a.object.obj, value, name, false);
     return true;
 }
+
+void VM_ModelDelete(VMExec* frame, VMModelAccess& a, ScriptValue& out) {
+    switch (a.scope) {
+    case VM_SCOPE_ARGUMENT:
+        // Arguments stay.
+        if (!ArgumentElement(frame, a))
+            VM_Fail(frame, "Unable to find any instance for argument scope '%d / %d'", a.id & 0xFF, (a.id >> 8) & 0xFF);
+        out = ScriptValue::FromBool(false);
+        return;
+    case VM_SCOPE_VM_CHAIN: out = ScriptValue::FromBool(DeleteInChain(frame, a)); return;
+    case VM_SCOPE_MODEL_CHAIN: out = ScriptValue::FromBool(Variable_ScopeDelete(a.id, a.index)); return;
+    default: break;
+    }
+    if (a.object.Kind() == VALUE_UNSET) return JS_ThrowReferenceError("Cannot find variable to delete");
+    if (a.object.Kind() != VALUE_OBJECT || !a.object.obj) {
+        out = ScriptValue::FromReal(0);
+        return;
+    }
+    ScopedValue text;
+    if (const char* name = MemberName(frame, a, text)) JS_DeleteProperty(a.object.obj, out, name, false);
+}
+
+void VM_ModelDeclare(VMExec* frame, const VMModelAccess& a) {
+    QxObjectBase* locals = frame->locals;
+    // Slot 0 holds the Arguments object.
+    if (!locals || a.scope != VM_SCOPE_VM_CHAIN || a.id <= VARIABLE_ID_USER) return;
+    const ScriptValue undefined = ScriptValue::OfKind(VALUE_UNDEFINED);
+    if (locals->m_slotCount == 0 && locals->m_pProperties) {
+        locals->m_pProperties->SetById(a.id, ARRAY_INDEX_NONE, undefined);
+        return;
+    }
+    ScriptValue* slot = locals->GetSlot(a.id - VARIABLE_ID_USER);
+    slot->FreePayload();
+    *slot = undefined;
+}
+
+bool VM_TakesObjectCells(int32_t scope) { return scope == VM_SCOPE_MEMBER || scope == VM_SCOPE_MEMBER_KEY; }
 
 void VM_ReleaseModelAccess(VMModelAccess& access) {
     VM_ReleaseValue(access.object);

@@ -24,5 +24,11 @@ uint8_t* VM_TakeModelCells(VMModelAccess& access, uint8_t* sp);
 bool VM_ModelRead(VMExec* frame, VMModelAccess& access, ScriptValue& out);
 // Assigns `value`; false when nothing could hold it.
 bool VM_ModelWrite(VMExec* frame, VMModelAccess& access, const ScriptValue& value);
+// Deletes the variable; `out` (undefined on entry) gets the answer, which becomes the top cell.
+void VM_ModelDelete(VMExec* frame, VMModelAccess& access, ScriptValue& out);
+// Declares a variable of the interpreter's scope chain in the innermost scope object: undefined.
+void VM_ModelDeclare(VMExec* frame, const VMModelAccess& access);
+// Member scopes find their object (and key) beneath the access's other cells.
+bool VM_TakesObjectCells(int32_t scope);
 // Releases the object and key values.
 void VM_ReleaseModelAccess(VMModelAccess& access);

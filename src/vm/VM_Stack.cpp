@@ -7,6 +7,7 @@
 #include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
 #include "core/Object_Base.h"
+#include "core/Object_VariableList.h"
 #include "core/Variable_BuiltIn.h"
 #include "core/Variable_Globals.h"
 #include "core/Variable_Names.h"
@@ -14,6 +15,7 @@
 #include "instance/Object_Resource.h"
 #include "instance/Variable_Access.h"
 #include "script/JS_Exception.h"
+#include "script/JS_Object.h"
 #include "vm/VM_Buffer.h"
 #include "vm/VM_Cells.h"
 #include "vm/VM_Debug.h"
@@ -51,11 +53,13 @@ uint8_t* PopAccess(uint32_t word, uint32_t ref, uint8_t* sp, Access& access) {
     return sp;
 }
 
-// Scopes that need the object model (or its cells on the stack) are refused when they come from
-// the stack, which the verifier cannot see.
-bool ScopeRefused(VMExec* frame, int32_t scope) {
-    if (!VM_IsModelScope(scope)) return false;
-    VM_Fail(frame, "Variable scope %d needs the script object model", scope);
+// The model's scopes need the model. Member scopes find their object beneath the access, so
+// they must come with the word: a member scope computed on the stack would name cells that the
+// code never put there.
+bool ScopeRefused(VMExec* frame, const Access& a) {
+    if (!VM_IsModelScope(a.scope)) return false;
+    if (!ObjectModel_IsOn()) VM_Fail(frame, "Variable scope %d needs the script object model", a.scope);
+    else VM_Fail(frame, "Member scope %d must be named by the instruction, not taken from the stack", a.scope);
     return true;
 }
 
@@ -68,17 +72,36 @@ CInstance* SelectorInstance(VMExec* frame, int32_t scope) {
     return scope == VM_SCOPE_OTHER ? frame->other : frame->self;
 }
 
+// Self and other may be script objects (a with-block over one, a method's this), which have no
+// instance fields: only the object's base is touched then.
+bool IsInstance(CInstance* instance) { return instance && JS_Self(instance)->m_objectKind == OBJECT_KIND_INSTANCE; }
+
 // Builtin variables read and write fields of their instance: without one only those that need
 // none are reached.
-bool Reachable(const CInstance* instance, int32_t id) {
-    if (instance) return true;
+bool Reachable(CInstance* instance, int32_t id) {
+    if (IsInstance(instance)) return true;
     const std::vector<bool>& free = VM_State().withoutInstance;
     return id >= 0 && size_t(id) < free.size() && free[size_t(id)];
 }
+
+// A script object's user variables: by id in its property table when it keeps them there, else
+// in its slots.
+bool ObjectGet(QxObjectBase* object, const Access& a, ScriptValue& out) {
+    if (object->m_pProperties && !object->m_slots) return object->m_pProperties->GetById(a.id, a.index, out);
+    return ScriptValue_GetElement(out, *object->GetSlot(a.id - VARIABLE_ID_USER), a.index);
+}
+bool ObjectSet(QxObjectBase* object, const Access& a, const ScriptValue& value) {
+    if (object->m_pProperties && !object->m_slots) return object->m_pProperties->SetById(a.id, a.index, value);
+    ScriptValue_SetElement(*object->GetSlot(a.id - VARIABLE_ID_USER), value, a.index);
+    return true;
+}
+
 bool InstanceGet(CInstance* instance, const Access& a, ScriptValue& out) {
+    if (instance && !IsInstance(instance) && a.id >= VARIABLE_ID_USER) return ObjectGet(JS_Self(instance), a, out);
     return Reachable(instance, a.id) && Variable_Get(instance, a.id, a.index, out);
 }
 bool InstanceSet(CInstance* instance, const Access& a, ScriptValue& value) {
+    if (instance && !IsInstance(instance) && a.id >= VARIABLE_ID_USER) return ObjectSet(JS_Self(instance), a, value);
     return Reachable(instance, a.id) && Variable_Set(instance, a.id, a.index, value);
 }
 
@@ -109,7 +132,7 @@ bool ReadVariable(VMExec* frame, const Access& a, ScriptValue& out) {
 int32_t MessageTarget(VMExec* frame, int32_t scope) {
     if (scope != VM_SCOPE_SELF && scope != VM_SCOPE_OTHER) return scope;
     CInstance* instance = SelectorInstance(frame, scope);
-    return instance ? instance->id : scope;
+    return IsInstance(instance) ? instance->id : scope;
 }
 
 void ReportBounds(VMExec* frame, const char* what, const Access& a) {
@@ -135,9 +158,11 @@ void CheckRead(VMExec* frame, const Access& a, bool found, const ScriptValue& ou
     }
 }
 
-// With the model on, its scopes named by the word are the model's (the verifier saw their cells).
+// With the model on, its scopes are the model's; member scopes only when the word names them
+// (the verifier saw their cells).
 bool ModelAccess(const Access& a, VMModelAccess& model) {
-    if (!VM_IsModelScope(a.scope) || !(a.ref & VM_REF_INSTANCE_IN_WORD) || !ObjectModel_IsOn()) return false;
+    if (!VM_IsModelScope(a.scope) || !ObjectModel_IsOn()) return false;
+    if (!(a.ref & VM_REF_INSTANCE_IN_WORD) && VM_TakesObjectCells(a.scope)) return false;
     model.scope = a.scope;
     model.id = a.id;
     model.index = a.index;
@@ -161,7 +186,7 @@ uint8_t* PushVariable(uint32_t word, uint32_t ref, uint8_t* sp, VMExec* frame) {
     sp -= VM_VALUE_SLOT;
     ScriptValue& cell = VM_ValueCell(sp);
     cell = ScriptValue::OfKind(VALUE_UNSET);
-    if (ScopeRefused(frame, a.scope)) return sp;
+    if (ScopeRefused(frame, a)) return sp;
     g_ArrayBoundsRecord.outOfRange = 0;
     g_VariableNotFound = 0;
     const bool found = ReadVariable(frame, a, cell);
@@ -170,6 +195,10 @@ uint8_t* PushVariable(uint32_t word, uint32_t ref, uint8_t* sp, VMExec* frame) {
 }
 
 // ---- assignment ----
+
+void RefuseTarget(VMExec* frame, const Access& a) {
+    VM_Fail(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", a.scope, VariableName(frame, a));
+}
 
 bool WriteVariable(VMExec* frame, const Access& a, ScriptValue& value) {
     switch (a.scope) {
@@ -192,10 +221,7 @@ void Assign(VMExec* frame, const Access& a, ScriptValue& value) {
     if (a.ref & VM_REF_NOT_CONFIGURABLE) value.flags &= ~VALUE_FLAG_CONFIGURABLE;
     const bool valid = a.scope >= 0 || a.scope == VM_SCOPE_SELF || a.scope == VM_SCOPE_OTHER ||
                        (a.scope <= VM_SCOPE_GLOBAL && a.scope >= VM_SCOPE_LOCAL_OR_SELF);
-    if (!valid) {
-        VM_Fail(frame, "Pop :: Execution Error - Variable references invalid object (%d).%s", a.scope, VariableName(frame, a));
-        return;
-    }
+    if (!valid) return RefuseTarget(frame, a);
     g_ArrayBoundsRecord.outOfRange = 0;
     const bool written = WriteVariable(frame, a, value);
     if (written && !g_ArrayBoundsRecord.outOfRange) return;
@@ -212,6 +238,42 @@ void AssignModel(VMExec* frame, const Access& a, VMModelAccess& model, ScriptVal
         VM_Fail(frame, "Pop :: Execution Error - Variable set failed %s - read only variable?", VariableName(frame, a));
     }
     VM_ReleaseModelAccess(model);
+}
+
+// pop.v.8: the delete, which takes no value and leaves its answer as a new top cell.
+uint8_t* DeleteVariable(uint32_t word, uint32_t ref, uint8_t* sp, VMExec* frame) {
+    Access a{};
+    sp = PopAccess(word, ref, sp, a);
+    VMModelAccess model;
+    const bool byModel = ModelAccess(a, model);
+    if (byModel) sp = VM_TakeModelCells(model, sp);
+    sp -= VM_VALUE_SLOT;
+    ScriptValue& cell = VM_ValueCell(sp);
+    cell = ScriptValue::OfKind(VALUE_UNDEFINED);
+    if (byModel) {
+        VM_ModelDelete(frame, model, cell);
+        VM_ReleaseModelAccess(model);
+    } else if (a.scope == VM_SCOPE_LOCAL) {
+        // A local stays; the answer tells whether it held undefined.
+        cell = ScriptValue::FromBool(frame->locals && a.id >= VARIABLE_ID_USER &&
+                                     frame->locals->GetSlot(a.id - VARIABLE_ID_USER)->Kind() == VALUE_UNDEFINED);
+    } else if (!ScopeRefused(frame, a)) {
+        RefuseTarget(frame, a);
+    }
+    return sp;
+}
+
+// pop.v.9: the declare, which takes no value and leaves nothing; only the interpreter's scope
+// chain declares.
+uint8_t* DeclareVariable(uint32_t word, uint32_t ref, uint8_t* sp, VMExec* frame) {
+    Access a{};
+    sp = PopAccess(word, ref, sp, a);
+    VMModelAccess model;
+    if (!ModelAccess(a, model)) return sp;
+    sp = VM_TakeModelCells(model, sp);
+    VM_ModelDeclare(frame, model);
+    VM_ReleaseModelAccess(model);
+    return sp;
 }
 
 // The value of a pop, taken off the stack: the temporary owns what the cell held.
@@ -325,6 +387,8 @@ uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
     if (t1 == VM_TYPE_EXTRA) return Shuffle(word, sp, frame);
+    if (t2 == VM_TYPE_DELETE) return DeleteVariable(word, VM_OperandWord(operand), sp, frame);
+    if (t2 == VM_TYPE_DECLARE) return DeclareVariable(word, VM_OperandWord(operand), sp, frame);
     ScriptValue value;
     Access a{};
     VMModelAccess model;
@@ -339,7 +403,7 @@ uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame
         sp = TakeValue(t2, true, sp, value);
     }
     if (modelScope) AssignModel(frame, a, model, value);
-    else if (!ScopeRefused(frame, a.scope)) Assign(frame, a, value);
+    else if (!ScopeRefused(frame, a)) Assign(frame, a, value);
     VM_ReleaseValue(value);
     return sp;
 }

@@ -181,20 +181,28 @@ private:
         if (scope == VM_SCOPE_MEMBER_KEY) Pop(VM_TYPE_VARIABLE, "the member's key");
     }
 
+    // The scope the word names; SCOPE_FROM_STACK when the instance cell carries it.
+    static int32_t WordScope(uint32_t word, uint32_t ref) {
+        if (!(ref & VM_REF_INSTANCE_IN_WORD)) return SCOPE_FROM_STACK;
+        return VM_Low16(word) + ((ref & VM_REF_INSTANCE_ID) ? VARIABLE_USER : 0);
+    }
+
     // The cells of a variable access that lie above (push) or beside (pop) the value.
     void AccessOperands(uint32_t word, uint32_t ref) {
         if (!(ref & VM_REF_NO_INDEX)) Pop(VM_TYPE_INT, "the array index");
-        int32_t scope = VM_SCOPE_SELF;
-        if (ref & VM_REF_INSTANCE_IN_WORD) {
-            scope = VM_Low16(word) + ((ref & VM_REF_INSTANCE_ID) ? VARIABLE_USER : 0);
+        const int32_t scope = WordScope(word, ref);
+        if (scope != SCOPE_FROM_STACK) {
             CheckScope(scope);
             MemberOperands(scope);
         } else {
             Pop(VM_TYPE_INT, "the instance");
         }
         const int32_t id = int32_t(ref & VM_REF_ID_MASK);
-        // An argument access's id is its scope level and argument index.
-        if (scope != VM_SCOPE_ARGUMENT) CheckVariableId(id, scope == VM_SCOPE_LOCAL);
+        // An argument access's id is its scope level and argument index; a scope from the stack
+        // may turn out to be the argument scope while the model is on.
+        const bool maybeArgument = scope == VM_SCOPE_ARGUMENT ||
+                                   (scope == SCOPE_FROM_STACK && ObjectModel_IsOn() && id <= ARGUMENT_ID_MAX);
+        if (!maybeArgument) CheckVariableId(id, scope == VM_SCOPE_LOCAL);
     }
 
     uint32_t Operand(int32_t at) const { return WordAt(at + 4); }
@@ -305,11 +313,25 @@ private:
         const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
         if (t1 == VM_TYPE_EXTRA) return StepShuffle(word, n);
         if (t1 != VM_TYPE_INT && t1 != VM_TYPE_VARIABLE) Refuse(Format_Printf("pop cannot take type %s", TypeName(t1)));
-        if (!IsOperandType(t2)) Refuse(Format_Printf("pop cannot assign type %s", TypeName(t2)));
         NeedOperand(word, "pop");
+        if (t1 == VM_TYPE_VARIABLE && (t2 == VM_TYPE_DELETE || t2 == VM_TYPE_DECLARE)) return StepDelete(word, at);
+        if (!IsOperandType(t2)) Refuse(Format_Printf("pop cannot assign type %s", TypeName(t2)));
         if (t1 == VM_TYPE_INT) Pop(t2, "pop's value");
         AccessOperands(word, Operand(at));
         if (t1 == VM_TYPE_VARIABLE) Pop(t2, "pop's value");
+    }
+
+    // Delete and declare take no value; a delete leaves its answer, a value. Only locals and the
+    // model's scopes can be deleted.
+    void StepDelete(uint32_t word, int32_t at) {
+        const uint32_t ref = Operand(at);
+        const int32_t scope = WordScope(word, ref);
+        const bool deletable = scope == SCOPE_FROM_STACK || scope == VM_SCOPE_LOCAL ||
+                               (scope <= VM_SCOPE_MEMBER && scope >= VM_SCOPE_ARGUMENT);
+        const bool isDelete = VM_Type2(word) == VM_TYPE_DELETE;
+        if (isDelete && !deletable) Refuse(Format_Printf("delete cannot take scope %d", scope));
+        AccessOperands(word, ref);
+        if (isDelete) Push(VM_TYPE_VARIABLE);
     }
 
     // pop.e: the top cell goes beneath the next m bytes, then k bytes are dropped.
@@ -446,6 +468,10 @@ private:
 
     static constexpr int32_t VARIABLE_USER = 100000;
     static constexpr int32_t VARIABLE_BUILTIN_LIMIT = 10000;
+    // Not a scope code: the access's scope is the instance cell's.
+    static constexpr int32_t SCOPE_FROM_STACK = INT32_MIN;
+    // An argument access's id: 8 bits of level, 8 of index.
+    static constexpr int32_t ARGUMENT_ID_MAX = 0xFFFF;
 
     const uint8_t* code_;
     int32_t size_;

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "instance/Code_With.h"
+#include "script/JS_Object.h"
 #include "vm/VM_Cells.h"
 #include "vm/VM_Exec.h"
 #include "vm/VM_Instruction.h"
@@ -35,6 +36,23 @@ uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* f
         // Two targets run in the order they were gathered.
         std::swap(frame->self, it.targets[1]);
     }
+    return sp;
+}
+
+uint8_t* VM_PushEnvObject(uint32_t word, uint8_t* sp, VMExec* frame) {
+    ScriptValue target = VM_ValueCell(sp);
+    sp += VM_VALUE_SLOT - VM_WITH_SLOT;
+    WithIterator& it = *new (sp) WithIterator{};
+    it.savedSelf = frame->self;
+    it.savedOther = frame->other;
+    if (target.Kind() != VALUE_OBJECT || !target.obj) {
+        VM_ReleaseValue(target);
+        VM_Fail(frame, "FOo");
+        return sp;
+    }
+    // No targets: the popenv restores self and other at once.
+    frame->other = frame->self;
+    frame->self = JS_AsInstance(target.obj);
     return sp;
 }
 

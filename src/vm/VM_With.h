@@ -15,6 +15,10 @@ struct VMExec;
 uint8_t* DoPushEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 uint8_t* DoPopEnv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 
+// pushenv's object-model form, behind the operators' seam: a with-block of one pass over the
+// script object on top of the stack, which becomes self (other the old self).
+uint8_t* VM_PushEnvObject(uint32_t word, uint8_t* sp, VMExec* frame);
+
 // Ends the loop of the record at `cell` from outside it (a frame or an exception leaving the
 // loop): frees its targets and restores the frame's self and other.
 void VM_CloseWith(uint8_t* cell, VMExec* frame);

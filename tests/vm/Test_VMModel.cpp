@@ -26,6 +26,15 @@ protected:
         JS_InitBuiltinObjects();
         return RunMain();
     }
+    // Runs each case in a game of its own.
+    void RunTable(const std::vector<RunCase>& cases) {
+        for (const RunCase& c : cases) {
+            EXPECT_EQ(Run(c.listing), c.result) << c.what;
+            ExpectError(Error(), c.error, c.what);
+            TearDown();
+            SetUp();
+        }
+    }
     // The model's objects are reachable from nothing once the game is freed: they go with it.
     void TearDown() override {
         JS_ResetState();
@@ -36,11 +45,7 @@ protected:
 };
 
 TEST_F(VMModelTest, OperatorTable) {
-    const struct {
-        const char* what;
-        const char* listing;
-        const char* want;
-    } cases[] = {
+    const std::vector<RunCase> cases = {
         {"'1' + 2 concatenates", "push.s \"1\"\npush.d 2\n.word 0x0C600100\nret.v", "string 12"},
         {"1 + 2 adds", "push.d 1\npush.i 2\n.word 0x0C020100\nret.v", "real 3"},
         {"'3' + 2 numeric form", "push.s \"3\"\npush.d 2\n.word 0x0C600200\nret.v", "real 5"},
@@ -61,12 +66,7 @@ TEST_F(VMModelTest, OperatorTable) {
         {"conv to number", "push.s \"12\"\n.word 0x07060200\nret.v", "real 12"},
         {"conv to boolean", "push.s \"x\"\n.word 0x07060100\nconv.b.v\nret.v", "bool 1"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Run(c.listing), c.want) << c.what;
-        EXPECT_EQ(Error(), "") << c.what;
-        TearDown();
-        SetUp();
-    }
+    RunTable(cases);
 }
 
 TEST_F(VMModelTest, ComparisonTable) {
@@ -102,11 +102,7 @@ TEST_F(VMModelTest, ComparisonTable) {
 }
 
 TEST_F(VMModelTest, MemberAndScopeTable) {
-    const struct {
-        const char* what;
-        const char* listing;
-        const char* want;
-    } cases[] = {
+    const std::vector<RunCase> cases = {
         {"member write and read by name",
          "call.i @@NewObject@@ 0\npop.v.v local.o\npush.d 5\npush.v local.o\npop.v.d -9.field\n"
          "push.v local.o\npush.v -9.field\nret.v",
@@ -132,12 +128,92 @@ TEST_F(VMModelTest, MemberAndScopeTable) {
         {"arguments without an Arguments object", "push.v -13.0\nret.v", "undefined"},
         {"the interpreter's scope chain", "push.d 4\npop.v.d local.n\npush.v -12.n\nret.v", "real 4"},
     };
-    for (const auto& c : cases) {
-        EXPECT_EQ(Run(c.listing), c.want) << c.what;
-        EXPECT_EQ(Error(), "") << c.what;
-        TearDown();
-        SetUp();
-    }
+    RunTable(cases);
+}
+
+// Delete leaves its answer as the top cell; declare leaves nothing.
+TEST_F(VMModelTest, DeleteAndDeclareTable) {
+    const char* object = "call.i @@NewObject@@ 0\npop.v.v local.o\npush.d 5\npush.v local.o\npop.v.d -9.field\n";
+    const char* kTwoLocals = "push.d 1\npop.v.d local.a\npush.d 2\npop.v.d local.b\n";
+    const std::vector<RunCase> cases = {
+        {"a member by name", std::string(object) + "push.v local.o\npop.v.8 -9.field\nret.v", "bool 1", ""},
+        {"a deleted member reads undefined",
+         std::string(object) + "push.v local.o\npop.v.8 -9.field\npopz.v\npush.v local.o\npush.v -9.field\nret.v",
+         "undefined", ""},
+        {"a member by key",
+         std::string(object) + "push.s \"field\"\nconv.s.v\npush.v local.o\npop.v.8 -10.x\npopz.v\n"
+                               "push.v local.o\npush.v -9.field\nret.v",
+         "undefined", ""},
+        {"an array element by key",
+         "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 7\npush.d 0\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
+         "push.d 0\nconv.d.v\npush.v local.a\npop.v.8 -10.x\npopz.v\n"
+         "push.d 0\nconv.d.v\npush.v local.a\npush.v -10.x\nret.v",
+         "undefined", ""},
+        {"a member of a number", "push.d 3\nconv.d.v\npop.v.8 -9.field\nret.v", "real 0", ""},
+        {"the model's scope chain, holding nothing", "pop.v.8 -11.field\nret.v", "bool 1", ""},
+        // The chain's names and the locals' are named apart, so the chain names ids: two locals
+        // make slots 0 and 1 (100001) of the locals object.
+        {"the interpreter's chain, holding nothing", "pop.v.8 -12.100002\nret.v", "bool 1", ""},
+        {"a declared variable reads undefined", std::string(kTwoLocals) + "pop.v.9 -12.100001\npush.v -12.100001\nret.v",
+         "undefined", ""},
+        {"a declared variable cannot be deleted",
+         std::string(kTwoLocals) + "pop.v.9 -12.100001\npop.v.8 -12.100001\nret.v", "bool 0", ""},
+        {"a slot of the chain holding a plain number stays",
+         std::string(kTwoLocals) + "pop.v.8 -12.100001\npopz.v\npush.v -12.100001\nret.v", "real 2", ""},
+        {"a configurable slot of the chain goes",
+         std::string(object) + "push.v local.o\npush.v -9.field\npop.v.v local.b\npop.v.8 -12.100001\npopz.v\n"
+                               "push.v -12.100001\nret.v",
+         "undefined", ""},
+        {"slot 0 keeps the Arguments object", std::string(kTwoLocals) + "pop.v.9 -12.100000\npush.l.v a\nret.v",
+         "real 1", ""},
+        {"a local holding undefined", std::string(kTwoLocals) + "pop.v.9 -12.100001\npop.v.8 local.b\nret.v", "bool 1",
+         ""},
+        {"a local holding a number", std::string(kTwoLocals) + "pop.v.8 local.b\nret.v", "bool 0", ""},
+        {"an argument without an Arguments object", "pop.v.8 -13.0\nret.v", "undefined",
+         "Unable to find any instance for argument scope '0 / 0'"},
+    };
+    RunTable(cases);
+}
+
+// A delete of a member of an unset value throws a ReferenceError, caught here (at byte 84), whose
+// message the catch hands back.
+TEST_F(VMModelTest, ADeleteOfAMemberOfAnUnsetValueThrows) {
+    const char* listing =
+        "push.i -1\nconv.i.v\npush.i 84\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "push.v -14.x\npop.v.8 -9.field\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
+        "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+    EXPECT_EQ(Run(listing), "string Cannot find variable to delete");
+    EXPECT_EQ(Error(), "");
+}
+
+// Arguments cannot be deleted; the answer is false and the argument stays.
+TEST_F(VMModelTest, ArgumentsStayWhenDeleted) {
+    const std::string main =
+        "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.f\n"
+        "push.i 8\nconv.i.v\npush.i 1\nconv.i.v\npush.v global.f\ncall.v 1\nret.v";
+    const char* script = "pop.v.8 -13.0\npop.v.v global.answer\npush.v -13.0\nret.v";
+    EXPECT_EQ(RunGame({{"main", main}, {"scr_arg", script}}), "real 8");
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(Describe(*GlobalVariableObject->GetSlot(1)), "bool 0");
+}
+
+// Scopes that need no cells beneath the access may come from the stack; member scopes may not.
+TEST_F(VMModelTest, ScopesFromTheStackTable) {
+    const std::vector<RunCase> cases = {
+        {"the interpreter's chain", "push.d 4\npop.v.d local.n\npush.i -12\npush.v stack.100000\nret.v", "real 4", ""},
+        {"an assignment through the interpreter's chain",
+         "push.d 4\npop.v.d local.n\npush.d 6\npush.i -12\npop.v.d stack.100000\npush.l.v n\nret.v", "real 6", ""},
+        {"a declare through the interpreter's chain",
+         "push.d 1\npop.v.d local.a\npush.d 2\npop.v.d local.b\npush.i -12\npop.v.9 stack.100001\npush.l.v b\nret.v",
+         "undefined", ""},
+        {"a delete through the model's chain", "push.i -11\npop.v.8 stack.field\nret.v", "bool 1", ""},
+        {"an argument beyond the links", "push.i -13\npush.v stack.256\nret.v", "undefined", ""},
+        {"a member scope", "call.i @@NewObject@@ 0\npush.i -9\npush.v stack.field\nret.v", "undefined",
+         "Member scope -9 must be named by the instruction"},
+        {"a delete of an instance variable", "push.i -1\npop.v.8 stack.field\nret.v", "undefined",
+         "Variable references invalid object (-1)"},
+    };
+    RunTable(cases);
 }
 
 // Member stores hold one reference of their own: an overwritten string is released.

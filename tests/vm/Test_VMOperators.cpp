@@ -12,22 +12,10 @@ using vmtest::VMTest;
 
 namespace {
 
-struct OpCase {
-    const char* what;
-    const char* listing;
-    const char* result;
-    const char* error;  // the error the run reports; "" for none
-};
+using OpCase = vmtest::RunCase;
 
-class VMOperatorTable : public VMTest, public ::testing::WithParamInterface<OpCase> {};
-
-TEST_P(VMOperatorTable, Computes) {
-    const OpCase& c = GetParam();
-    ASSERT_TRUE(Load(Game({{"main", c.listing}})));
-    EXPECT_EQ(RunMain(), c.result);
-    if (*c.error) EXPECT_NE(Error().find(c.error), std::string::npos) << Error();
-    else EXPECT_EQ(Error(), "");
-}
+class VMOperatorTable : public vmtest::VMTableTest {};
+TEST_P(VMOperatorTable, Computes) { RunTheCase(); }
 
 // Operand types are written right (the top cell) first: sub.i.d is left d minus right i.
 const OpCase kArithmetic[] = {

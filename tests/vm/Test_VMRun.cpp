@@ -11,16 +11,11 @@
 
 using vmtest::Game;
 using vmtest::Record;
+using vmtest::RunCase;
+using vmtest::VMTableTest;
 using vmtest::VMTest;
 
 namespace {
-
-struct RunCase {
-    const char* what;
-    const char* listing;
-    const char* result;
-    const char* error;  // a part of the error the run reports; "" for none
-};
 
 // Pushes and pops of each scope the object model leaves to us, with each type of value.
 const RunCase kStackCases[] = {
@@ -64,15 +59,8 @@ const RunCase kStackCases[] = {
      "real 9", ""},
 };
 
-class VMStack : public VMTest, public ::testing::WithParamInterface<RunCase> {};
-
-TEST_P(VMStack, RunsAndReports) {
-    const RunCase& c = GetParam();
-    ASSERT_TRUE(Load(Game({{"main", c.listing}})));
-    EXPECT_EQ(RunMain(), c.result);
-    if (*c.error) EXPECT_NE(Error().find(c.error), std::string::npos) << Error();
-    else EXPECT_EQ(Error(), "");
-}
+class VMStack : public VMTableTest {};
+TEST_P(VMStack, RunsAndReports) { RunTheCase(); }
 INSTANTIATE_TEST_SUITE_P(Table, VMStack, ::testing::ValuesIn(kStackCases));
 
 // The same programs in the old format, rewritten at load.
@@ -81,13 +69,8 @@ const RunCase kOldCases[] = {
     {"old format branch and compare-free flow", "push.i 0\nbf skip\npush.i 8\nconv.i.v\nret.v\nskip: push.i 9\nconv.i.v\nret.v",
      "real 9", ""},
 };
-class VMOldFormat : public VMTest, public ::testing::WithParamInterface<RunCase> {};
-TEST_P(VMOldFormat, RemappedCodeRuns) {
-    const RunCase& c = GetParam();
-    ASSERT_TRUE(Load(Game({{"main", c.listing}}, 14)));
-    EXPECT_EQ(RunMain(), c.result);
-    EXPECT_EQ(Error(), "");
-}
+class VMOldFormat : public VMTableTest {};
+TEST_P(VMOldFormat, RemappedCodeRuns) { RunTheCase({}, 14); }
 INSTANTIATE_TEST_SUITE_P(Table, VMOldFormat, ::testing::ValuesIn(kOldCases));
 
 // Calls: builtins, scripts, script_execute, extensions, a missing script, run-off end.
@@ -107,16 +90,8 @@ const std::vector<qxwriter::AssemblyUnit> kScripts = {
     {"scr_exit", "push.i 1\nconv.i.v\nexit.i"},
 };
 
-class VMCalls : public VMTest, public ::testing::WithParamInterface<RunCase> {};
-TEST_P(VMCalls, CallAndReturn) {
-    const RunCase& c = GetParam();
-    std::vector<qxwriter::AssemblyUnit> units = {{"main", c.listing}};
-    units.insert(units.end(), kScripts.begin(), kScripts.end());
-    ASSERT_TRUE(Load(Game(units)));
-    EXPECT_EQ(RunMain(), c.result);
-    if (*c.error) EXPECT_NE(Error().find(c.error), std::string::npos) << Error();
-    else EXPECT_EQ(Error(), "");
-}
+class VMCalls : public VMTableTest {};
+TEST_P(VMCalls, CallAndReturn) { RunTheCase(kScripts); }
 INSTANTIATE_TEST_SUITE_P(Table, VMCalls, ::testing::ValuesIn(kCallCases));
 
 TEST_F(VMTest, ExtensionCallsReachTheHookWithTheirArguments) {

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "common/Test_LoopRooms.h"
+#include "common/Test_Program.h"
+#include "common/Test_Support.h"
 #include "core/Code_Builtins.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
@@ -18,7 +21,9 @@
 #include "vm/VM_Lines.h"
 #include "vm/VM_Services.h"
 #include "vm/VM_State.h"
+#include "writer/Writer_Chunks.h"
 #include "writer/Writer_ChunksCode.h"
+#include "writer/Writer_Objects.h"
 
 namespace vmtest {
 
@@ -175,6 +180,71 @@ std::string VMTest::RunMain(CInstance* self, CInstance* other) {
 }
 
 std::string VMTest::Error() const { return Runtime_Error_Flag() ? Runtime_Error_Text() : ""; }
+
+void ExpectError(const std::string& error, const char* part, const char* what) {
+    if (*part) EXPECT_NE(error.find(part), std::string::npos) << what << ": " << error;
+    else EXPECT_EQ(error, "") << what;
+}
+
+void VMTableTest::RunTheCase(const std::vector<qxwriter::AssemblyUnit>& scripts, uint32_t version) {
+    const RunCase& c = GetParam();
+    std::vector<qxwriter::AssemblyUnit> units = {{"main", c.listing}};
+    units.insert(units.end(), scripts.begin(), scripts.end());
+    ASSERT_TRUE(Load(Game(units, version)));
+    EXPECT_EQ(RunMain(), c.result);
+    ExpectError(Error(), c.error, c.what);
+}
+
+std::vector<uint8_t> PrintingImage(const std::vector<Printed>& printed, const std::vector<qxwriter::AssemblyUnit>& scripts,
+                                   uint32_t infoFlags) {
+    qxwriter::ImageWriter writer;
+    qxwriter::HeaderInfo header;
+    header.displayName = "";
+    header.roomOrder = {0};
+    header.infoFlags = infoFlags;
+    qxwriter::AddHeaderChunk(writer, header);
+    qxwriter::ObjectInfo object;
+    object.name = "obj_idle";
+    qxwriter::AddObjectChunk(writer, {object}, header.version);
+    looptest::RoomSpec room;
+    room.name = "room_first";
+    looptest::AddRoomChunk(writer, {room});
+    std::vector<qxwriter::AssemblyUnit> units = scripts;
+    std::vector<std::optional<qxwriter::ScriptInfo>> scriptInfo;
+    for (const qxwriter::AssemblyUnit& script : scripts)
+        scriptInfo.push_back(qxwriter::ScriptInfo{script.name, uint32_t(scriptInfo.size()), {}});
+    std::vector<uint32_t> init;
+    for (const Printed& p : printed) {
+        init.push_back(uint32_t(units.size()));
+        units.push_back({"init" + std::to_string(init.size()), std::string(p.listing) + "\ncall.i show_debug_message 1\npopz.v"});
+    }
+    qxwriter::AddScriptChunk(writer, scriptInfo);
+    qxwriter::AddGlobalInitChunk(writer, init);
+    qxwriter::AddAssembledCode(writer, units, header.version);
+    writer.AddStringChunk();
+    return writer.Build();
+}
+
+std::string PlayInRunner(const std::vector<uint8_t>& image, const std::vector<std::string>& arguments, int frames) {
+    qxtest::TempDir dir;
+    qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
+    std::vector<std::string> command = {qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")};
+    command.insert(command.end(), arguments.begin(), arguments.end());
+    command.insert(command.end(), {"-output", dir.File("out.log")});
+    const std::string debug = qxtest::RunAndStop(command, dir.Path(), frames);
+    // The messages may go to either console.
+    return qxtest::ReadFile(dir.File("out.log")) + debug;
+}
+
+void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines, size_t from) {
+    size_t at = from;
+    for (const std::string& line : lines) {
+        const size_t found = text.find(line + "\n", at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
+        at = found;
+    }
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+}
 
 void StartModel() {
     JS_RegisterCompilerSupport();

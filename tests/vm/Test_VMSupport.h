@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "common/Test_DataImageSupport.h"
 #include "vm/Test_VMGame.h"
 #include "writer/Writer_Assembler.h"
@@ -42,6 +44,41 @@ protected:
 // Builtins for LoadWith: the compiler-support builtins, with the object model switched on as a
 // header with bit 15 would.
 void StartModel();
+
+// A listing run as unit 0 and what the run gives: the result's text and a part of the error it
+// reports ("" for none).
+struct RunCase {
+    const char* what;
+    std::string listing;
+    const char* result;
+    const char* error = "";
+};
+
+// Expects the run's `error` to hold `part`, or no error when `part` is empty.
+void ExpectError(const std::string& error, const char* part, const char* what);
+
+// Tables of RunCase: each case's listing is unit 0, followed by the fixture's scripts.
+class VMTableTest : public VMTest, public ::testing::WithParamInterface<RunCase> {
+protected:
+    void RunTheCase(const std::vector<qxwriter::AssemblyUnit>& scripts = {}, uint32_t version = 15);
+};
+
+// A unit of a game for the real `runner`: its listing leaves a value, which the unit prints.
+struct Printed {
+    const char* listing;
+    const char* line;  // what it prints
+};
+
+// An image with one idle object, one room, `scripts` as its scripts, and the printing units as
+// its global-initialisation code; `infoFlags` goes to the header.
+std::vector<uint8_t> PrintingImage(const std::vector<Printed>& printed, const std::vector<qxwriter::AssemblyUnit>& scripts,
+                                   uint32_t infoFlags);
+// Plays the image in the real `runner` program (with `arguments` before its output file) for
+// `frames` frames at least: what it wrote to its log and its console.
+std::string PlayInRunner(const std::vector<uint8_t>& image, const std::vector<std::string>& arguments, int frames);
+// Expects the lines, each ending in a newline, in that order in `text` from `from` on, and no
+// "ERROR" anywhere.
+void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines, size_t from = 0);
 
 // "kind value" of a value, for comparisons.
 std::string Describe(const ScriptValue& value);

@@ -25,6 +25,8 @@ const Malformed kMalformed[] = {
     {"variable id between the ranges", "push.v self.50000\npopz.v", "variable id 50000 is unknown"},
     {"unknown builtin variable", "push.b.v 9\npopz.v", "builtin variable 9 is unknown"},
     {"object-model scope", "push.v -9.100001\npopz.v", "needs the script object model"},
+    {"delete of an instance variable", "pop.v.8 self.100001\npopz.v", "delete cannot take scope -1"},
+    {"delete taking a value first", "push.i 1\npop.i.8 self.100001", "pop cannot assign type 8"},
     {"breakpoint word", ".word 0xFFFF0000", "breakpoint"},
     {"call through a value", "call.v 0", "object model"},
     {"popenv without a with-loop", "push.i 1\npopenv end\nend: exit.i", "no with-loop"},

@@ -9,7 +9,10 @@
 #include "common/Test_InstanceWorld.h"
 #include "core/MemoryManager.h"
 #include "core/Object_Base.h"
+#include "core/Variable_BuiltIn.h"
+#include "runner/Variable_Lists.h"
 #include "script/JS_Global.h"
+#include "script/JS_Object.h"
 #include "script/JS_Standard.h"
 #include "vm/Test_VMSupport.h"
 
@@ -134,6 +137,47 @@ TEST_F(VMWith, GlobalAndLocalTargetsAreRefused) {
         EXPECT_NE(Error().find(text), std::string::npos) << Error();
         EXPECT_TRUE(Record().visits.empty());
     }
+}
+
+// The object model's form (pushenv with bit 23, here to the popenv four words on): one pass with
+// the script object as self and the old self as other. A value that is no object is refused.
+TEST_F(VMWith, AScriptObjectIsSelfForOnePass) {
+    const char* listing =
+        "push.i 7\ncall.i @@NewObject@@ 0\npop.v.v global.o\npush.v global.o\n.word 0xBA800004\n"
+        "body: call.i vmtest_visit 0\npopz.v\nend: popenv body\ncall.i vmtest_visit 0\npopz.v\nconv.i.v\nret.v";
+    ASSERT_TRUE(Reload({{"main", listing}}, vmtest::StartModel));
+    JS_InitBuiltinObjects();
+    EXPECT_EQ(RunMain(self_, other_), "real 7");
+    EXPECT_EQ(Error(), "");
+    const QxObjectBase* object = GlobalVariableObject->GetSlot(0)->obj;
+    ASSERT_EQ(Record().visits.size(), 2u);
+    EXPECT_EQ(Record().visits[0], Visit(JS_AsInstance(const_cast<QxObjectBase*>(object)), self_));
+    EXPECT_EQ(Record().visits[1], Visit(self_, other_));
+
+    ASSERT_TRUE(Reload({{"main", "push.d 1\nconv.d.v\n.word 0xBA800004\nbody: call.i vmtest_visit 0\npopz.v\n"
+                                 "end: popenv body\nexit.i"}},
+                       vmtest::StartModel));
+    RunMain(self_, other_);
+    EXPECT_NE(Error().find("FOo"), std::string::npos) << Error();
+    EXPECT_TRUE(Record().visits.empty());
+}
+
+// Inside a with-block over a script object, self's builtin variables are refused, not read from
+// fields the object does not have; its user variables are the object's.
+TEST_F(VMWith, AScriptObjectAsSelfHoldsNoBuiltinVariables) {
+    const char* listing =
+        "call.i @@NewObject@@ 0\n.word 0xBA80000A\nbody: push.d 3\npop.v.d self.v\npush.v self.v\n"
+        "pop.v.v global.seen\nend: popenv body\ncall.i @@NewObject@@ 0\n.word 0xBA800004\n"
+        "body2: push.v self.@x\npopz.v\nend2: popenv body2\nexit.i";
+    ASSERT_TRUE(Reload({{"main", listing}}, [] {
+        vmtest::StartModel();
+        Variable_BuiltIn_Init();
+    }));
+    JS_InitBuiltinObjects();
+    RunMain(self_, other_);
+    EXPECT_EQ(vmtest::Describe(*GlobalVariableObject->GetSlot(0)), "real 3");
+    EXPECT_NE(Error().find("Variable Get"), std::string::npos) << Error();
+    Variable_BuiltIn_Free();
 }
 
 // Many targets: the array is a large block, which the memory manager knows while it lives.
