@@ -283,5 +283,3 @@ void Debug_CmdImages(DebugReply& reply, DebugRequest& request) {
         if (!found) reply.S32(-1);
     }
 }
-
-void Debug_CmdWatches(DebugReply&, DebugRequest&) {}
