@@ -27,8 +27,9 @@ constexpr uint32_t kPushString = 0xC0000000u | (uint32_t(VM_TYPE_STRING) << 16);
 void Nothing() {}
 
 // What a watch changes while it runs and gives back afterwards: the error modes, the budget, the
-// step state and the debugger's hooks (no tick, and no wait at a break word, inside a request
-// being served), and the string table the watch's strings join.
+// debug loop's state (no step stops inside a watch) and the debugger's hooks (no tick, and no
+// wait at a break word, inside a request being served), and the string table the watch's strings
+// join.
 class WatchScope {
 public:
     explicit WatchScope(const std::vector<std::string>& strings)
@@ -36,7 +37,7 @@ public:
           dialogs_(g_Options.errorDialogs),
           budget_(VM_State().budget),
           budgetLeft_(VM_State().budgetLeft),
-          step_(VM_DebugState()),
+          debug_(VM_DebugState()),
           hooks_(VM_DebugHooks()),
           imageStrings_(VM_State().strings.size()) {
         Runtime_Error_SetCapture(true);
@@ -56,8 +57,7 @@ public:
         VMState& vm = VM_State();
         vm.strings.resize(imageStrings_);
         VM_SetDebugHooks(hooks_);
-        vm.debug.stepMode = step_.stepMode;
-        vm.debug.breakRequest = step_.breakRequest;
+        vm.debug = debug_;
         vm.budget = budget_;
         vm.budgetLeft = budgetLeft_;
         g_Options.errorDialogs = dialogs_;
@@ -74,7 +74,7 @@ private:
     bool dialogs_;
     int64_t budget_;
     int64_t budgetLeft_;
-    VMDebugState step_;
+    VMDebugState debug_;
     VMDebugHooks hooks_;
     size_t imageStrings_;
 };

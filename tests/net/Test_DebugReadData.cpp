@@ -264,4 +264,23 @@ TEST_F(DebugReadData, AWrittenStringIsReferencedOnceAndTheOldOneLetGo) {
     old.FreePayload();
 }
 
+TEST_F(DebugReadData, ABatchReadsEachCommandsFieldsInTurn) {
+    const int32_t list = ListOf(2);
+    const std::string write = Words({0, uint32_t(list), 1, 0}) + AsText("set");
+    ReplyReader r(Serve(19, Words({3, 17}) + write + Words({13}) + Words({1}) + DumpEntry(0, list, 0) + Words({16, 0})));
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U32(), 17u);
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), 13u);
+    EXPECT_EQ(r.U32(), 1u);
+    ExpectEcho(r, 0, list, 0);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.Value(), "real 0");
+    EXPECT_EQ(r.Value(), "string set");
+    EXPECT_EQ(r.U32(), 16u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.Left(), 0u);
+}
+
 }  // namespace

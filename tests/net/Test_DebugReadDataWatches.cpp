@@ -9,6 +9,7 @@
 #include "net/Test_DebugReadDataSupport.h"
 #include "net/Test_NetSupport.h"
 #include "runner/Runner_DebugWatch.h"
+#include "vm/VM_Exec.h"
 #include "vm/VM_State.h"
 #include "writer/Writer_Assembler.h"
 
@@ -117,6 +118,19 @@ TEST_F(DebugWatches, WrongFailingAndEndlessWatchesAreUnableToEvaluateAndTheGameG
     EXPECT_TRUE(VM_State().strings.empty());
     Runtime_Error_SetCapture(true);
     EXPECT_EQ(Evaluate({Watch(9, "push.i 5\nconv.i.v\nret.v")}), std::vector<std::string>{"real 5"});
+}
+
+TEST_F(DebugWatches, AWatchSeesThePausedFramesLocals) {
+    QxObjectBase* locals = QxObjectBase_Create(4, VALUE_UNSET, true);
+    *locals->GetSlot(2) = ScriptValue::FromReal(9);
+    VMExec paused;
+    paused.locals = locals;
+    VM_State().current = &paused;
+    EXPECT_EQ(Evaluate({Watch(1, "push.l.v 100002\nret.v")}), std::vector<std::string>{"real 9"});
+    EXPECT_EQ(VM_State().current, &paused);
+    EXPECT_EQ(paused.callee, nullptr);
+    VM_State().current = nullptr;
+    QxObjectBase_Release(locals);
 }
 
 TEST_F(DebugWatches, ARequestCutInsideAWatchRunsNothingAndIsNotAnswered) {
