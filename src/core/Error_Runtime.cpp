@@ -139,6 +139,7 @@ bool Error_ShowDialog(const char* text, bool allowContinue) {
 const ErrorDialogRecord& Error_DialogRecord() { return g_error.dialog; }
 
 void Runtime_Error_SetCapture(bool on) { g_error.capture = on; }
+bool Runtime_Error_Capturing() { return g_error.capture; }
 bool Runtime_Error_Flag() { return g_error.flag; }
 bool Runtime_Error_CapturedFatal() { return g_error.capturedFatal; }
 const std::string& Runtime_Error_Text() { return g_error.capturedText; }

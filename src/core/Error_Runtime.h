@@ -46,6 +46,7 @@ const ErrorDialogRecord& Error_DialogRecord();
 // error flag and keeps its text instead of being reported, so the operation goes on with its
 // documented fallback and the game is left untouched.
 void Runtime_Error_SetCapture(bool on);
+bool Runtime_Error_Capturing();
 bool Runtime_Error_Flag();
 const std::string& Runtime_Error_Text();  // the last captured message
 bool Runtime_Error_CapturedFatal();        // whether that message was a fatal error

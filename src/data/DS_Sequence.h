@@ -39,6 +39,10 @@ public:
     const ScriptValue* Pop();
     const ScriptValue* Top() const;
     int32_t Size() const { return m_count; }
+    // The n-th item from the top (0 the top), whole; null outside 0..Size()-1.
+    ScriptValue* FromTop(int32_t n) const {
+        return uint32_t(n) < uint32_t(m_count) ? &m_slots.items[m_count - 1 - n] : nullptr;
+    }
     void CopyFrom(const CDS_Stack& source);
     // Every slot released, leftovers included, and the storage freed.
     void Clear();
@@ -64,6 +68,10 @@ public:
     const ScriptValue* Head() const;
     const ScriptValue* Tail() const;
     int32_t Size() const { return m_tail - m_head; }
+    // The n-th item from the head (0 the head), whole; null outside 0..Size()-1.
+    ScriptValue* FromHead(int32_t n) const {
+        return uint32_t(n) < uint32_t(Size()) ? &m_slots.items[m_head + n] : nullptr;
+    }
     int32_t HeadIndex() const { return m_head; }
     int32_t TailIndex() const { return m_tail; }
     void CopyFrom(const CDS_Queue& source);
@@ -97,6 +105,11 @@ public:
     void DeleteMax(ScriptValue& result);
     void DeleteValue(const ScriptValue& value);
     int32_t Size() const { return m_count; }
+    // The n-th entry in storage order, whole; null outside 0..Size()-1.
+    ScriptValue* ValueAt(int32_t n) const { return uint32_t(n) < uint32_t(m_count) ? &m_values.items[n] : nullptr; }
+    const ScriptValue* PriorityAt(int32_t n) const {
+        return uint32_t(n) < uint32_t(m_count) ? &m_priorities.items[n] : nullptr;
+    }
     void CopyFrom(const CDS_Priority& source);
     void Clear();
     void MarkForGC(void (*visit)(const ScriptValue&, void*), void* context) const;

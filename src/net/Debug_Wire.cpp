@@ -49,6 +49,17 @@ const char* DebugRequest::Text() {
     return text;
 }
 
+bool DebugRequest::Bytes(std::vector<uint8_t>& out, uint32_t count) {
+    out.clear();
+    if (!m_ok || int64_t(count) > Left()) {
+        m_ok = false;
+        return false;
+    }
+    out.assign(m_bytes + m_position, m_bytes + m_position + count);
+    m_position += int32_t(count);
+    return true;
+}
+
 void DebugReply::Header(uint32_t command) {
     U32(0xBE11C0DEu);
     U32(0);

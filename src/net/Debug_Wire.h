@@ -2,6 +2,7 @@
 // reply written into a client's reply buffer. Little-endian, packed.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 class IBuffer;
 
@@ -24,6 +25,8 @@ public:
     // A text sent as u32 n then n bytes whose last is 0: the bytes before the first 0; null and a
     // bad request when it does not fit or lacks its terminator.
     const char* Text();
+    // `count` raw bytes into `out`; false, `out` empty and a bad request when they are not there.
+    bool Bytes(std::vector<uint8_t>& out, uint32_t count);
 
 private:
     bool Take(void* out, int32_t count);

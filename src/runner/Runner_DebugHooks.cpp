@@ -8,6 +8,7 @@
 #include "room/Room_Table.h"
 #include "runner/Runner_DebugPick.h"
 #include "runner/Runner_DebugStructure.h"
+#include "runner/Runner_DebugWatch.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "runner/Runner_ModalHooks.h"
@@ -86,5 +87,6 @@ void Runner_InstallDebugHooks() {
     runner.waitAtStart = WaitAtStart;
     Debug_InstallRunnerHooks(runner);
     Runner_InstallDebugStructure();
+    Runner_InstallDebugWatch();
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
 }

@@ -59,7 +59,9 @@ VMVerifyLimits CurrentLimits() {
 bool VMBlock::Prepare() {
     if (prepared) return !refused;
     prepared = true;
-    verified = VM_Verify(instructions, size, start, CurrentLimits());
+    VMVerifyLimits limits = CurrentLimits();
+    limits.stringCount += extraStrings;
+    verified = VM_Verify(instructions, size, start, limits);
     if (!verified.ok) {
         refused = true;
         VM_Error(nullptr, "Bytecode of %s refused at offset %d: %s", name, verified.errorOffset, verified.error.c_str());

@@ -16,6 +16,8 @@ struct VMBlock : VMBuffer {
     const char* source = nullptr;  // the debug file's source text, or null
     bool prepared = false;
     bool refused = false;
+    // Strings past the image's table that the block may push: a debugger's watch brings its own.
+    int32_t extraStrings = 0;
     std::vector<VMExecutor> handlers;  // one per instruction and a trailing null
     std::vector<int32_t> offsetMap;    // per word: the instruction number starting there
     VMVerified verified;
