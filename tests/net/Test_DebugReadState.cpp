@@ -3,12 +3,20 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "assets/Sprite_Resource.h"
+#include "assets/Sprite_Table.h"
+#include "common/Test_InstanceWorld.h"
 #include "core/Object_Base.h"
 #include "core/Value_Script.h"
 #include "data/Buffer_Core.h"
+#include "instance/Instance_Core.h"
+#include "runner/Runner_Startup.h"
+#include "script/JS_Object.h"
 #include "net/Debug_Read.h"
 #include "net/Debug_Values.h"
 #include "net/Debug_Wire.h"
@@ -27,7 +35,11 @@ public:
     double F64() { return Take<double>(); }
     std::string Text() {
         const uint32_t n = U32();
-        std::string text(reinterpret_cast<const char*>(bytes_.data() + position_), n ? n - 1 : 0);
+        if (n == 0 || position_ + n > bytes_.size()) {
+            position_ = bytes_.size();
+            return "<bad text>";
+        }
+        std::string text(reinterpret_cast<const char*>(bytes_.data() + position_), n - 1);
         position_ += n;
         return text;
     }
@@ -36,6 +48,7 @@ public:
         U32();
         return U64();
     }
+    void Skip(size_t n) { position_ += n; }
     size_t Left() const { return bytes_.size() - position_; }
 
 private:
@@ -181,6 +194,189 @@ TEST_F(DebugValues, AnObjectHandleReadsAsNullOnceTheObjectIsReleased) {
     EXPECT_EQ(Debug_FindObject(second), again);
     EXPECT_EQ(Debug_FindObject(handle), nullptr);
     QxObjectBase_Release(again);
+}
+
+// Requests as the debugger sends them, answered by direct calls.
+std::string Words(std::initializer_list<uint32_t> words) {
+    std::string bytes;
+    for (uint32_t w : words) bytes.append(reinterpret_cast<const char*>(&w), 4);
+    return bytes;
+}
+std::string U64(uint64_t v) { return Words({uint32_t(v), uint32_t(v >> 32)}); }
+
+class DebugReadState : public ::testing::Test {
+protected:
+    DebugReadState() { Runner_ResetModules(); }
+    ~DebugReadState() override {
+        Debug_ResetHandles();
+        Runner_ResetModules();
+    }
+    // The reply's payload to one command, and whether the request held together.
+    ReplyReader Ask(uint32_t command, const std::string& payload) {
+        const std::string bytes = Words({0xBE11C0DEu, 44, uint32_t(16 + payload.size()), command}) + payload;
+        DebugRequest request(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
+        buffer_ = std::make_unique<IBuffer>();
+        DebugReply reply(buffer_.get());
+        Debug_ReadCommand(int32_t(command), reply, request);
+        ok_ = request.Ok();
+        return ReplyReader(*buffer_);
+    }
+    std::unique_ptr<IBuffer> buffer_;
+    bool ok_ = false;
+};
+
+TEST_F(DebugReadState, AnInstanceIsSentAsItsRecordAndAMissingOneAsNotFound) {
+    auto sprite = std::make_unique<CSprite>();
+    sprite->m_width = 32;
+    sprite->m_height = 16;
+    sprite->m_xOrigin = 8;
+    sprite->m_yOrigin = 4;
+    sprite->m_bboxRight = 31;
+    sprite->m_bboxBottom = 15;
+    sprite->m_numb = 3;
+    const int32_t spriteIndex = Sprite_Add(std::move(sprite), "spr_debug");
+    Object_StandInAdd("obj_debug", -1);
+    CInstance* i = Room_StandInAddInstance(0);
+    i->SetPosition(100, 50);
+    i->SetSpriteIndex(spriteIndex);
+    i->SetImageXScale(2);
+    i->SetAlarm(3, 7);
+    i->timeline_running = true;
+    i->GetSlot(4)->Assign(ScriptValue::FromReal(9));
+
+    ReplyReader r = Ask(7, Words({2, uint32_t(i->id), 99999}));
+    ASSERT_TRUE(ok_);
+    EXPECT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.U32(), uint32_t(i->id));
+    EXPECT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), uint32_t(i->id));   // 1 id
+    EXPECT_EQ(r.U32(), 0u);                // 2 object_index
+    EXPECT_EQ(r.F32(), 100.0f);            // 3 x
+    EXPECT_EQ(r.F32(), 50.0f);             // 4 y
+    r.Skip(4 * 9);                         // 5-13
+    EXPECT_EQ(r.U32(), uint32_t(spriteIndex));  // 14
+    r.Skip(4 * 4);                         // 15-18
+    EXPECT_EQ(r.U32(), 3u);                // 19 image_number
+    r.Skip(4 * 3);                         // 20-22
+    for (int32_t k = 0; k < 12; ++k) EXPECT_EQ(r.S32(), k == 3 ? 7 : -1) << "alarm " << k;
+    EXPECT_EQ(r.S32(), -1);                // 35 path_index
+    r.Skip(4 * 13);                        // 36-48
+    // The box is brought up to date first: 32 wide at scale 2 from origin 8 (x 2) at x 100.
+    EXPECT_EQ(r.S32(), 46);                // 49 bbox_top
+    EXPECT_EQ(r.S32(), 61);                // 50 bbox_bottom
+    EXPECT_EQ(r.S32(), 84);                // 51 bbox_left
+    EXPECT_EQ(r.S32(), 147);               // 52 bbox_right
+    EXPECT_EQ(r.F32(), 64.0f);             // 53 width x xscale
+    EXPECT_EQ(r.F32(), 16.0f);             // 54
+    EXPECT_EQ(r.F32(), 16.0f);             // 55 x origin x xscale
+    EXPECT_EQ(r.F32(), 4.0f);              // 56
+    for (int32_t k = 57; k <= 74; ++k) EXPECT_EQ(r.U32(), 0u) << "no body: field " << k;
+    EXPECT_EQ(r.S32(), -1);                // 75 timeline_index
+    EXPECT_EQ(r.U32(), 1u);                // 76 timeline_running
+    r.Skip(4 * 3);                         // 77-79
+    EXPECT_EQ(r.U32(), 1u) << "one instance variable is set";
+    EXPECT_EQ(r.S32(), 100004);
+    EXPECT_EQ(r.U32(), VALUE_REAL);
+    EXPECT_EQ(r.F64(), 9.0);
+    EXPECT_EQ(r.U32(), 99999u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.Left(), 0u);
+}
+
+TEST_F(DebugReadState, ACountBeyondTheRequestIsRefusedBeforeAnythingIsWritten) {
+    for (uint32_t command : {7u, 8u, 12u}) {
+        ReplyReader r = Ask(command, Words({1000000, 1}));
+        EXPECT_FALSE(ok_) << command;
+        EXPECT_EQ(r.Left(), 0u) << command;
+    }
+}
+
+TEST_F(DebugReadState, AnObjectIsSentAsItsNamedPropertiesWithoutInternalOnes) {
+    QxObjectBase* object = JS_NewObject();
+    object->AddRealProperty("speed", 2.5, VALUE_FLAG_ENUMERABLE);
+    object->AddRealProperty("[[Hidden]]", 1, 0);
+    object->AddStringProperty("name", "box", 0);
+    ScriptValue v = ScriptValue::OfKind(VALUE_OBJECT);
+    v.obj = object;
+    buffer_ = std::make_unique<IBuffer>();
+    DebugReply out(buffer_.get());
+    Debug_WriteValue(out, v);
+    const uint64_t handle = ReplyReader(*buffer_).Reference();
+
+    ReplyReader r = Ask(8, Words({3}) + U64(handle) + U64(0) + U64(handle + 1000));
+    ASSERT_TRUE(ok_);
+    EXPECT_EQ(r.U32(), 3u);
+    EXPECT_EQ(r.U64(), handle);
+    EXPECT_EQ(r.U32(), 1u);
+    const uint32_t count = r.U32();
+    ASSERT_EQ(count, 2u);
+    std::map<std::string, std::string> seen;
+    for (uint32_t k = 0; k < count; ++k) {
+        const std::string name = r.Text();
+        const uint32_t kind = r.U32();
+        seen[name] = kind == VALUE_STRING ? r.Text() : kind == VALUE_REAL ? std::to_string(r.F64()) : "?";
+    }
+    EXPECT_EQ(seen["speed"], std::to_string(2.5));
+    EXPECT_EQ(seen["name"], "box");
+    EXPECT_EQ(seen.count("[[Hidden]]"), 0u);
+    // Null and forged references: not found.
+    EXPECT_EQ(r.U64(), 0u);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.U64(), handle + 1000);
+    EXPECT_EQ(r.U32(), 0u);
+    EXPECT_EQ(r.Left(), 0u);
+    QxObjectBase_Release(object);
+}
+
+// An array of `rows` rows of one element each (the row's number), and its handle.
+uint64_t ArrayHandle(ScriptValue& a, int32_t rows) {
+    a = ScriptValue::OfKind(VALUE_ARRAY);
+    a.arr = ScriptArray_Create(&a);
+    for (int32_t r = 0; r < rows; ++r) a.arr->SetElement(ScriptValue::FromReal(r), r * ARRAY_ROW_STRIDE);
+    IBuffer buffer;
+    DebugReply out(&buffer);
+    Debug_WriteValue(out, a);
+    return ReplyReader(buffer).Reference();
+}
+
+TEST_F(DebugReadState, ArrayWindowsFollowTheFirstRowAsked) {
+    ScriptValue big, small;
+    const uint64_t bigHandle = ArrayHandle(big, 25);
+    const uint64_t smallHandle = ArrayHandle(small, 4);
+    struct Case {
+        uint64_t handle;
+        int32_t first;
+        uint32_t rows, start, count;
+    };
+    const Case cases[] = {
+        {bigHandle, -1, 25, 0, 0},   // more than ten rows: none from a negative row
+        {bigHandle, 20, 25, 20, 5},  // what is left
+        {bigHandle, 3, 25, 3, 10},   // at most ten
+        {bigHandle, 30, 25, 30, 0},  // past the end
+        {smallHandle, -1, 4, 0, 4},  // ten or fewer: all of them
+        {12345, 0, 0, 0, 0},         // forged: no rows
+    };
+    for (const Case& c : cases) {
+        ReplyReader r = Ask(12, Words({1}) + U64(c.handle) + Words({uint32_t(c.first)}));
+        ASSERT_TRUE(ok_);
+        EXPECT_EQ(r.U32(), 1u);
+        EXPECT_EQ(r.U64(), c.handle);
+        EXPECT_EQ(r.U32(), c.rows) << c.first;
+        EXPECT_EQ(r.U32(), c.start) << c.first;
+        ASSERT_EQ(r.U32(), c.count) << c.first;
+        for (uint32_t k = 0; k < c.count; ++k) {
+            EXPECT_EQ(r.U32(), 1u);
+            EXPECT_EQ(r.U32(), VALUE_REAL);
+            EXPECT_EQ(r.F64(), double(c.start + k));
+        }
+        EXPECT_EQ(r.Left(), 0u);
+    }
+    // A freed array's handle reads as an array without rows.
+    small.FreePayload();
+    ReplyReader r = Ask(12, Words({1}) + U64(smallHandle) + Words({uint32_t(-1)}));
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 0u);
+    big.FreePayload();
 }
 
 }  // namespace
