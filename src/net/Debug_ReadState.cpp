@@ -78,8 +78,6 @@ void Debug_CmdObjects(DebugReply& reply, DebugRequest& request) {
     }
 }
 
-void Debug_CmdFrameState(DebugReply&, DebugRequest&) {}
-
 void Debug_CmdArrays(DebugReply& reply, DebugRequest& request) {
     uint32_t n = 0;
     if (!ReadCount(request, 12, n)) return;

@@ -6,6 +6,7 @@
 #include "net/DebugOverlay_Markers.h"
 #include "net/Debug_Link.h"
 #include "room/Room_Table.h"
+#include "runner/Runner_DebugState.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
 #include "vm/VM_Buffer.h"
@@ -78,5 +79,6 @@ void Runner_InstallDebugHooks() {
     runner.pace = Pace;
     runner.waitAtStart = WaitAtStart;
     Debug_InstallRunnerHooks(runner);
+    Runner_InstallDebugStateHooks();
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
 }

@@ -2,6 +2,7 @@
 // and their handles, instances, script objects, array windows and the state of the frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -11,12 +12,15 @@
 #include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Table.h"
 #include "common/Test_InstanceWorld.h"
+#include "core/MemoryManager.h"
 #include "core/Object_Base.h"
 #include "core/Value_Script.h"
 #include "data/Buffer_Core.h"
 #include "instance/Instance_Core.h"
 #include "runner/Runner_Startup.h"
 #include "script/JS_Object.h"
+#include "net/Debug_FrameHooks.h"
+#include "net/Debug_Link.h"
 #include "net/Debug_Read.h"
 #include "net/Debug_Values.h"
 #include "net/Debug_Wire.h"
@@ -48,7 +52,10 @@ public:
         U32();
         return U64();
     }
-    void Skip(size_t n) { position_ += n; }
+    ReplyReader& Skip(size_t n) {
+        position_ += n;
+        return *this;
+    }
     size_t Left() const { return bytes_.size() - position_; }
 
 private:
@@ -212,10 +219,10 @@ protected:
         Runner_ResetModules();
     }
     // The reply's payload to one command, and whether the request held together.
-    ReplyReader Ask(uint32_t command, const std::string& payload) {
+    ReplyReader Ask(uint32_t command, const std::string& payload, int32_t replySize = 0) {
         const std::string bytes = Words({0xBE11C0DEu, 44, uint32_t(16 + payload.size()), command}) + payload;
         DebugRequest request(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
-        buffer_ = std::make_unique<IBuffer>();
+        buffer_ = replySize ? std::make_unique<IBuffer>(replySize, buffer_grow, 1) : std::make_unique<IBuffer>();
         DebugReply reply(buffer_.get());
         Debug_ReadCommand(int32_t(command), reply, request);
         ok_ = request.Ok();
@@ -377,6 +384,162 @@ TEST_F(DebugReadState, ArrayWindowsFollowTheFirstRowAsked) {
     r.Skip(12);
     EXPECT_EQ(r.U32(), 0u);
     big.FreePayload();
+}
+
+// The frame state reads the running bytecode through the frame hooks; these stand in for the
+// interpreter with one frame and one call record.
+struct FakeBytecode {
+    bool running = false;
+    DebugCallFrame current;
+    std::vector<DebugCallFrame> records;
+};
+FakeBytecode g_bytecode;
+
+class DebugFrameState : public DebugReadState {
+protected:
+    DebugFrameState() {
+        g_bytecode = {};
+        Debug_InstallFrameHooks({[](DebugCallFrame* f) {
+                                     if (g_bytecode.running) *f = g_bytecode.current;
+                                     return g_bytecode.running;
+                                 },
+                                 [](std::vector<DebugCallFrame>& out) { out = g_bytecode.records; }});
+        GlobalVariableObject = QxObjectBase_Create(4, VALUE_UNSET, true);
+        GlobalVariableObject->GetSlot(2)->Assign(ScriptValue::FromReal(42));
+        Object_StandInAdd("obj_debug", -1);
+        first_ = Room_StandInAddInstance(0);
+        second_ = Room_StandInAddInstance(0);
+    }
+    ~DebugFrameState() override {
+        Debug_InstallFrameHooks({});
+        Debug_SetPaused(false);
+    }
+    // The globals list of the test: slot 2 holds 42.
+    void ExpectGlobals(ReplyReader& r) {
+        ASSERT_EQ(r.U32(), 1u);
+        EXPECT_EQ(r.S32(), 2);
+        EXPECT_EQ(r.U32(), VALUE_REAL);
+        EXPECT_EQ(r.F64(), 42.0);
+    }
+    void ExpectInstanceList(ReplyReader& r) {
+        ASSERT_EQ(r.U32(), 2u);
+        EXPECT_EQ(r.U32(), uint32_t(first_->id));
+        EXPECT_EQ(r.U32(), 0u);
+        EXPECT_EQ(r.U32(), uint32_t(second_->id));
+        EXPECT_EQ(r.U32(), 0u);
+    }
+    static constexpr uint32_t kAll = 0x7F;
+    CInstance* first_ = nullptr;
+    CInstance* second_ = nullptr;
+};
+
+TEST_F(DebugFrameState, RunningItSendsGlobalsPoolCountsAndInstancesEachByItsBit) {
+    ReplyReader r = Ask(11, Words({kAll}));
+    ASSERT_TRUE(ok_);
+    EXPECT_EQ(r.U32(), 0u);
+    ExpectGlobals(r);
+    for (int k = 0; k < 6; ++k) EXPECT_EQ(r.U32(), 0u) << "no ds pools yet";
+    ExpectInstanceList(r);
+    EXPECT_EQ(r.Left(), 0u);
+    // Switched off, a list is its count 0 alone.
+    ReplyReader off = Ask(11, Words({0}));
+    EXPECT_EQ(off.U32(), 0u);
+    EXPECT_EQ(off.U32(), 0u);
+    off.Skip(24);
+    EXPECT_EQ(off.U32(), 0u);
+    EXPECT_EQ(off.Left(), 0u);
+}
+
+TEST_F(DebugFrameState, PausedWithoutBytecodeItSendsAllBitsSetThenTheGlobals) {
+    Debug_SetPaused(true);
+    ReplyReader r = Ask(11, Words({kAll}));
+    ASSERT_TRUE(ok_);
+    EXPECT_EQ(r.U32(), 1u);
+    const uint32_t memory = r.U32();
+    EXPECT_GT(memory, 0u);
+    EXPECT_LE(memory, MemoryManager_BytesInUse());
+    EXPECT_EQ(r.U64(), 0u);
+    EXPECT_EQ(r.U64(), ~uint64_t(0));
+    ExpectGlobals(r);
+    EXPECT_EQ(r.Text(), "") << "console text only with -debugconsole";
+    r.Skip(24);
+    ExpectInstanceList(r);
+    EXPECT_EQ(r.U32(), 38u);
+    r.Skip(4 * 38);
+    const int32_t slots = r.S32();
+    if (slots > 0) {
+        r.S32();
+        r.Skip(4 * r.U32());
+    }
+    EXPECT_EQ(r.Text(), "") << "no error is being shown";
+    EXPECT_EQ(r.Left(), 0u);
+}
+
+TEST_F(DebugFrameState, PausedInBytecodeItSendsTheFrameSelfAndEachRecordWithItsOwnLocals) {
+    Debug_SetPaused(true);
+    QxObjectBase* locals = QxObjectBase_Create(3, VALUE_UNSET, true);
+    locals->GetSlot(1)->Assign(ScriptValue::FromInt32(5));
+    QxObjectBase* callerLocals = QxObjectBase_Create(3, VALUE_UNSET, true);
+    callerLocals->GetSlot(0)->Assign(ScriptValue::FromReal(-1));
+    ScriptValue args[2] = {ScriptValue::FromReal(1), ScriptValue::FromReal(2)};
+    ScriptValue callerArgs[1] = {ScriptValue::FromReal(7)};
+    g_bytecode.running = true;
+    g_bytecode.current = {uint64_t(2) << 32, 24, first_, second_, 2, args, locals};
+    g_bytecode.records = {{uint64_t(1) << 32, 8, second_, nullptr, 1, callerArgs, callerLocals}};
+
+    ReplyReader r = Ask(11, Words({kAll}));
+    ASSERT_TRUE(ok_);
+    EXPECT_EQ(r.U32(), 1u);
+    r.Skip(12);
+    EXPECT_EQ(r.U64(), uint64_t(2) << 32);
+    EXPECT_EQ(r.U32(), 24u);
+    EXPECT_EQ(r.U32(), uint32_t(first_->id));
+    EXPECT_EQ(r.U32(), uint32_t(second_->id));
+    ASSERT_EQ(r.U32(), 1u) << "one local is set";
+    EXPECT_EQ(r.S32(), 200001);
+    EXPECT_EQ(r.U32(), VALUE_INT32);
+    EXPECT_EQ(r.S32(), 5);
+    EXPECT_EQ(r.U32(), 1u) << "self's record follows";
+    EXPECT_EQ(r.U32(), uint32_t(first_->id));
+    r.Skip(4 * 78);
+    EXPECT_EQ(r.U32(), 0u) << "self holds no variables";
+    // The call stack: the running script's arguments, then the caller's record.
+    ASSERT_EQ(r.U32(), 2u);
+    for (double v : {1.0, 2.0}) {
+        EXPECT_EQ(r.U32(), VALUE_REAL);
+        EXPECT_EQ(r.F64(), v);
+    }
+    ASSERT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U64(), uint64_t(1) << 32);
+    EXPECT_EQ(r.U32(), 8u);
+    EXPECT_EQ(r.U32(), uint32_t(second_->id));
+    EXPECT_EQ(r.U32(), 0u) << "no other";
+    ASSERT_EQ(r.U32(), 1u);
+    EXPECT_EQ(r.U32(), VALUE_REAL);
+    EXPECT_EQ(r.F64(), 7.0);
+    ASSERT_EQ(r.U32(), 1u) << "the caller's own locals";
+    EXPECT_EQ(r.S32(), 200000);
+    EXPECT_EQ(r.U32(), VALUE_REAL);
+    EXPECT_EQ(r.F64(), -1.0);
+    ExpectGlobals(r);
+
+    // Switched off: no locals, no self, the call stack as all bits set.
+    ReplyReader off = Ask(11, Words({0}));
+    off.Skip(4 + 12 + 8 + 12);
+    EXPECT_EQ(off.U32(), 0u);
+    EXPECT_EQ(off.U32(), 0u);
+    EXPECT_EQ(off.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(off.U32(), 0u) << "no globals";
+    QxObjectBase_Release(locals);
+    QxObjectBase_Release(callerLocals);
+}
+
+TEST_F(DebugFrameState, MemoryInUseLeavesOutTheReplyBuffer) {
+    // A reply buffer of a megabyte (from the runtime heap) is the debugger's, not the game's.
+    const uint32_t small = Ask(1, Words({0x54455354, 0}), 0).Skip(12).U32();
+    const uint32_t large = Ask(1, Words({0x54455354, 0}), 1 << 20).Skip(12).U32();
+    EXPECT_GT(small, 0u);
+    EXPECT_LT(std::max(small, large) - std::min(small, large), 4096u);
 }
 
 }  // namespace
