@@ -24,51 +24,11 @@
 #include "net/Debug_Read.h"
 #include "net/Debug_Values.h"
 #include "net/Debug_Wire.h"
+#include "net/Test_DebugReadStateSupport.h"
 
 namespace {
 
-// Reads a reply back field by field.
-class ReplyReader {
-public:
-    explicit ReplyReader(const IBuffer& buffer)
-        : bytes_(buffer.m_pData, buffer.m_pData + buffer.m_cursor) {}
-    uint32_t U32() { return Take<uint32_t>(); }
-    int32_t S32() { return Take<int32_t>(); }
-    uint64_t U64() { return Take<uint64_t>(); }
-    float F32() { return Take<float>(); }
-    double F64() { return Take<double>(); }
-    std::string Text() {
-        const uint32_t n = U32();
-        if (n == 0 || position_ + n > bytes_.size()) {
-            position_ = bytes_.size();
-            return "<bad text>";
-        }
-        std::string text(reinterpret_cast<const char*>(bytes_.data() + position_), n - 1);
-        position_ += n;
-        return text;
-    }
-    // A value's kind word, then its reference.
-    uint64_t Reference() {
-        U32();
-        return U64();
-    }
-    ReplyReader& Skip(size_t n) {
-        position_ += n;
-        return *this;
-    }
-    size_t Left() const { return bytes_.size() - position_; }
-
-private:
-    template <typename T>
-    T Take() {
-        T v{};
-        if (position_ + sizeof(T) <= bytes_.size()) std::memcpy(&v, bytes_.data() + position_, sizeof(T));
-        position_ += sizeof(T);
-        return v;
-    }
-    std::vector<uint8_t> bytes_;
-    size_t position_ = 0;
-};
+using namespace debugtest;
 
 class DebugValues : public ::testing::Test {
 protected:
@@ -122,7 +82,7 @@ TEST_F(DebugValues, ReferencesAreHandlesNotAddresses) {
     const uint64_t handle = first.U64();
     EXPECT_NE(handle, 0u);
     EXPECT_NE(handle, uint64_t(reinterpret_cast<uintptr_t>(a.arr)));
-    EXPECT_EQ(Written(a).Reference(), handle) << "the same array keeps its handle";
+    EXPECT_EQ(HandleOf(a), handle) << "the same array keeps its handle";
     ReplyReader pointer = Written(p);
     EXPECT_EQ(pointer.U32(), VALUE_PTR);
     const uint64_t pointerHandle = pointer.U64();
@@ -136,7 +96,7 @@ TEST_F(DebugValues, ReferencesAreHandlesNotAddresses) {
         EXPECT_EQ(Debug_FindArray(forged), nullptr) << forged;
     // Null references are 0.
     ScriptValue none = ScriptValue::OfKind(VALUE_ARRAY);
-    EXPECT_EQ(Written(none).Reference(), 0u);
+    EXPECT_EQ(HandleOf(none), 0u);
     a.FreePayload();
 }
 
@@ -149,7 +109,7 @@ TEST_F(DebugValues, AHandleHoldsItsArrayOnlyWhileTheGameDoes) {
     a.arr->SetElement(text, 0);
     ASSERT_EQ(string->refCount, 2);
     ScriptArray* array = a.arr;
-    const uint64_t handle = Written(a).Reference();
+    const uint64_t handle = HandleOf(a);
     EXPECT_EQ(array->refCount, 2) << "the table holds one reference";
     // A second holder keeps it live after the first lets go.
     ScriptValue b;
@@ -171,8 +131,8 @@ TEST_F(DebugValues, ASweepAndAResetLetGoOfTheArrays) {
     ScriptValue c = ScriptValue::OfKind(VALUE_ARRAY);
     c.arr = ScriptArray_Create(&c);
     ScriptArray* kept = c.arr;
-    const uint64_t gone = Written(a).Reference();
-    const uint64_t live = Written(c).Reference();
+    const uint64_t gone = HandleOf(a);
+    const uint64_t live = HandleOf(c);
     a.FreePayload();
     Debug_SweepHandles();
     EXPECT_EQ(Debug_HandleCount(), 1);
@@ -181,7 +141,7 @@ TEST_F(DebugValues, ASweepAndAResetLetGoOfTheArrays) {
     Debug_ResetHandles();
     EXPECT_EQ(kept->refCount, 1);
     EXPECT_EQ(Debug_FindArray(live), nullptr) << "a handle from before the reset";
-    EXPECT_NE(Written(c).Reference(), live) << "numbers are not given out again";
+    EXPECT_NE(HandleOf(c), live) << "numbers are not given out again";
     c.FreePayload();
 }
 
@@ -189,27 +149,19 @@ TEST_F(DebugValues, AnObjectHandleReadsAsNullOnceTheObjectIsReleased) {
     QxObjectBase* object = QxObjectBase_Create(2, VALUE_UNSET, true);
     ScriptValue v = ScriptValue::OfKind(VALUE_OBJECT);
     v.obj = object;
-    const uint64_t handle = Written(v).Reference();
+    const uint64_t handle = HandleOf(v);
     EXPECT_EQ(Debug_FindObject(handle), object);
     QxObjectBase_Release(object);
     EXPECT_EQ(Debug_FindObject(handle), nullptr);
     // A new object at the same address gets a handle of its own.
     QxObjectBase* again = QxObjectBase_Create(2, VALUE_UNSET, true);
     v.obj = again;
-    const uint64_t second = Written(v).Reference();
+    const uint64_t second = HandleOf(v);
     EXPECT_NE(second, handle);
     EXPECT_EQ(Debug_FindObject(second), again);
     EXPECT_EQ(Debug_FindObject(handle), nullptr);
     QxObjectBase_Release(again);
 }
-
-// Requests as the debugger sends them, answered by direct calls.
-std::string Words(std::initializer_list<uint32_t> words) {
-    std::string bytes;
-    for (uint32_t w : words) bytes.append(reinterpret_cast<const char*>(&w), 4);
-    return bytes;
-}
-std::string U64(uint64_t v) { return Words({uint32_t(v), uint32_t(v >> 32)}); }
 
 class DebugReadState : public ::testing::Test {
 protected:
@@ -220,15 +172,11 @@ protected:
     }
     // The reply's payload to one command, and whether the request held together.
     ReplyReader Ask(uint32_t command, const std::string& payload, int32_t replySize = 0) {
-        const std::string bytes = Words({0xBE11C0DEu, 44, uint32_t(16 + payload.size()), command}) + payload;
-        DebugRequest request(reinterpret_cast<const uint8_t*>(bytes.data()), int32_t(bytes.size()));
-        buffer_ = replySize ? std::make_unique<IBuffer>(replySize, buffer_grow, 1) : std::make_unique<IBuffer>();
-        DebugReply reply(buffer_.get());
-        Debug_ReadCommand(int32_t(command), reply, request);
-        ok_ = request.Ok();
-        return ReplyReader(*buffer_);
+        asked_ = debugtest::Ask(command, payload, replySize);
+        ok_ = asked_.ok;
+        return ReplyReader(*asked_.buffer);
     }
-    std::unique_ptr<IBuffer> buffer_;
+    Asked asked_;
     bool ok_ = false;
 };
 
@@ -305,10 +253,7 @@ TEST_F(DebugReadState, AnObjectIsSentAsItsNamedPropertiesWithoutInternalOnes) {
     object->AddStringProperty("name", "box", 0);
     ScriptValue v = ScriptValue::OfKind(VALUE_OBJECT);
     v.obj = object;
-    buffer_ = std::make_unique<IBuffer>();
-    DebugReply out(buffer_.get());
-    Debug_WriteValue(out, v);
-    const uint64_t handle = ReplyReader(*buffer_).Reference();
+    const uint64_t handle = HandleOf(v);
 
     ReplyReader r = Ask(8, Words({3}) + U64(handle) + U64(0) + U64(handle + 1000));
     ASSERT_TRUE(ok_);
@@ -340,10 +285,7 @@ uint64_t ArrayHandle(ScriptValue& a, int32_t rows) {
     a = ScriptValue::OfKind(VALUE_ARRAY);
     a.arr = ScriptArray_Create(&a);
     for (int32_t r = 0; r < rows; ++r) a.arr->SetElement(ScriptValue::FromReal(r), r * ARRAY_ROW_STRIDE);
-    IBuffer buffer;
-    DebugReply out(&buffer);
-    Debug_WriteValue(out, a);
-    return ReplyReader(buffer).Reference();
+    return HandleOf(a);
 }
 
 TEST_F(DebugReadState, ArrayWindowsFollowTheFirstRowAsked) {
