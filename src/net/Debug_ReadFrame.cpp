@@ -170,6 +170,7 @@ void Debug_InstallFrameHooks(const DebugFrameHooks& hooks) {
 void Debug_CmdFrameState(DebugReply& reply, DebugRequest& request) {
     const int32_t flags = request.S32();
     if (!request.Ok()) return;
+    // Arrays the game let go of since the last request are let go of before new handles go out.
     Debug_SweepHandles();
     const bool paused = Debug_IsPaused();
     reply.U32(paused ? 1 : 0);

@@ -6,7 +6,8 @@
 class DebugReply;
 
 // The runtime heap's bytes in use, less the reply being written: the debugger's own buffer is not
-// the game's. The link's other buffers (datagrams, the console text) live outside that heap.
+// the game's. The link's other buffers (datagrams, the console text) live outside that heap, and
+// arrays that only the debugger's handles still hold are let go of before counting.
 uint32_t Debug_MemoryInUse(const DebugReply& reply);
 // The console text collected since the last call, as a text, and the collection emptied; empty
 // unless "-debugconsole" asked for the text to be forwarded.
