@@ -18,7 +18,9 @@ DebugCountedList::DebugCountedList(DebugReply& reply) : m_reply(reply), m_positi
 }
 
 void DebugCountedList::Close() {
-    std::memcpy(m_reply.Buffer()->m_pData + m_position, &m_count, 4);
+    // A reply that could not take the count has nowhere to put it either.
+    IBuffer* buffer = m_reply.Buffer();
+    if (m_position + 4 <= buffer->m_size) std::memcpy(buffer->m_pData + m_position, &m_count, 4);
 }
 
 namespace {
