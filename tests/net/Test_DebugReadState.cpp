@@ -17,7 +17,11 @@
 #include "core/Value_Script.h"
 #include "data/Buffer_Core.h"
 #include "instance/Instance_Core.h"
+#include "instance/Instance_Physics.h"
+#include "physics/Physics_Services.h"
+#include "room/Room_Run.h"
 #include "runner/Runner_Startup.h"
+#include "runner/Variable_Lists.h"
 #include "script/JS_Object.h"
 #include "net/Debug_FrameHooks.h"
 #include "net/Debug_Link.h"
@@ -236,6 +240,42 @@ TEST_F(DebugReadState, AnInstanceIsSentAsItsRecordAndAMissingOneAsNotFound) {
     EXPECT_EQ(r.U32(), 99999u);
     EXPECT_EQ(r.U32(), 0u);
     EXPECT_EQ(r.Left(), 0u);
+}
+
+// Fields 57 to 74 of a record: the body's switches, speeds, place, angles and mass.
+TEST_F(DebugReadState, APhysicsBodyFillsThePhysicsFields) {
+    Variable_RegisterInstancePhysics();
+    Object_StandInAdd("obj_body", -1);
+    CInstance* i = Room_StandInAddInstance(0);
+    auto* world = new CPhysicsWorld(0.5f, 20);
+    Room_Current()->physicsWorld = world;
+    CPhysicsFixture* fixture = PhysicsFixture_Create();
+    fixture->SetCircleShape(1);
+    fixture->m_definition.density = 1;
+    ASSERT_EQ(Instance_BindFixture(*world, fixture, i, 0, 0), 0);
+    PhysicsFixture_Delete(fixture->m_id);
+    b2Body& body = *i->m_pPhysicsObject->Body();
+    body.SetTransform(b2Vec2(5, 0), 3.1415927410125732f / 2);
+    body.SetAngularVelocity(3.1415927410125732f);
+
+    ReplyReader r = Ask(7, Words({1, uint32_t(i->id)}));
+    r.Skip(12 + 56 * 4);
+    EXPECT_EQ(r.U32(), 1u);                   // 57 phy_active
+    EXPECT_EQ(r.U32(), 0u);                   // 58 phy_fixed_rotation
+    EXPECT_NEAR(r.F32(), 180.0f, 1e-3);       // 59 degrees per second
+    r.Skip(4 * 4);                            // 60-63
+    EXPECT_EQ(r.F32(), 10.0f);                // 64 phy_position_x: 5 metres at 0.5 a pixel
+    EXPECT_EQ(r.F32(), 0.0f);                 // 65
+    EXPECT_NEAR(r.F32(), 90.0f, 1e-3);        // 66 phy_rotation
+    EXPECT_EQ(r.U32(), 0u);                   // 67 phy_bullet
+    r.Skip(2 * 4);                            // 68-69
+    EXPECT_EQ(r.U32(), 1u);                   // 70 phy_dynamic
+    EXPECT_EQ(r.U32(), 0u);                   // 71 phy_kinematic
+    EXPECT_GT(r.F32(), 0.0f);                 // 72 phy_inertia
+    EXPECT_NEAR(r.F32(), body.GetMass(), 1e-6);  // 73 phy_mass
+    EXPECT_EQ(r.U32(), body.IsAwake() ? 0u : 1u);  // 74 phy_sleeping
+    delete Room_Current()->physicsWorld;
+    Room_Current()->physicsWorld = nullptr;
 }
 
 TEST_F(DebugReadState, ACountBeyondTheRequestIsRefusedBeforeAnythingIsWritten) {
