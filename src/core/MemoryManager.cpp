@@ -792,6 +792,14 @@ MemoryUsage MemoryManager_GetUsage() {
     return {s.totalUsed, s.peakUsed};
 }
 
+uint64_t MemoryManager_BytesInUse() {
+    ManagerState& s = State();
+    ManagerLock lock(s);
+    uint64_t bytes = s.totalUsed;
+    for (uint32_t c = 0; c < kClassCount; ++c) bytes += uint64_t(s.pools[c].used) * kGeometry[c].classSize;
+    return bytes;
+}
+
 void MemoryManager_ResetPeak() {
     ManagerState& s = State();
     ManagerLock lock(s);

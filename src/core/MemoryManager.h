@@ -90,3 +90,7 @@ struct MemoryUsage {
 };
 MemoryUsage MemoryManager_GetUsage();
 void MemoryManager_ResetPeak();
+// Bytes handed out and not yet freed: live large blocks and the pool nodes in use, each at its
+// class size (nodes a thread keeps cached count as in use). Read from the counters the manager
+// keeps anyway, so allocation costs nothing more.
+uint64_t MemoryManager_BytesInUse();

@@ -1,13 +1,11 @@
 #include "net/Debug_Read.h"
 
-#include <string>
-
 #include "core/Console.h"
-#include "core/Debug_Console.h"
 #include "core/Profiler_Core.h"
 #include "net/Debug_Link.h"
 #include "net/Debug_ReadData.h"
 #include "net/Debug_ReadState.h"
+#include "net/Debug_ReadStatus.h"
 #include "net/Debug_Wire.h"
 
 namespace {
@@ -19,11 +17,9 @@ void Debug_CmdFrameStatus(DebugReply& reply, DebugRequest& request) {
     reply.U32(Debug_IsPaused() ? 1 : 0);
     reply.U32(tag);
     reply.S32(Debug_TakeAverageFrameRate());
-    reply.U32(0);
+    reply.U32(Debug_MemoryInUse(reply));
     reply.U64(0);
-    // Console text goes to the debugger only when "-debugconsole" asked for it.
-    const std::string console = Debug_TakeConsoleOutput();
-    reply.Text(Debug_Options().consoleForwarding ? console.c_str() : "");
+    Debug_WriteConsoleOutput(reply);
     g_Profiler.SetEnabled((flags & 1) != 0);
     Debug_SetFramePacing((flags & 2) == 0);
     g_Profiler.WriteToBuffer(reply.Buffer());

@@ -1,7 +1,6 @@
 // Read commands on the game's state: instances (7), script objects (8), the frame (11) and
-// arrays (12).
-//
-// STAND-IN: each consumes no field and writes nothing after its command word.
+// arrays (12). References the debugger hands back are the handles Debug_Values gave out. The
+// frame state lives in Debug_ReadFrame.cpp.
 #pragma once
 
 class DebugReply;

@@ -4,6 +4,7 @@
 
 #include "core/Console.h"
 #include "data/Buffer_Core.h"
+#include "net/Debug_Values.h"
 #include "net/Net_Services.h"
 #include "net/Net_Table.h"
 
@@ -205,6 +206,7 @@ void qxServer::Disconnect(qxSocket* client) {
         Debug_ClearAllBreakpoints();
         Debug_SetPaused(false);
         Debug_LinkConnected(false);
+        Debug_ResetHandles();
     }
     RemoveClient(client);
     client->Shutdown();

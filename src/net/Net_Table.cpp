@@ -10,6 +10,7 @@
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "instance/Object_Resource.h"
+#include "net/Debug_Values.h"
 #include "net/Net_Reliable.h"
 #include "net/Net_Server.h"
 #include "net/Net_Services.h"
@@ -260,4 +261,5 @@ void Network_Reset() {
     Network_ResetSettings();
     Rely_Reset();
     Debug_ResetLink();
+    Debug_ResetHandles();
 }

@@ -161,10 +161,14 @@ SurfaceEntry* GR_Surface_ReleaseTexture(int32_t id) {
     return entry;
 }
 
-void GR_Surface_FreeAll() {
+std::vector<int32_t> GR_Surface_Ids() {
     std::vector<int32_t> ids;
     for (const auto& [id, entry] : g_surfaces.table) ids.push_back(id);
-    for (int32_t id : ids) GR_Surface_ReleaseTexture(id);
+    return ids;
+}
+
+void GR_Surface_FreeAll() {
+    for (int32_t id : GR_Surface_Ids()) GR_Surface_ReleaseTexture(id);
     g_surfaces.table.clear();
     GR_AppSurface_Forget();
 }

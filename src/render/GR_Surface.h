@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class TBitmap;
 
@@ -34,6 +35,8 @@ SurfaceEntry* GR_Surface_ReleaseTexture(int32_t id);
 // Display reset and shut-down; the application surface's id becomes the "none" marker.
 void GR_Surface_FreeAll();
 bool GR_Surface_Exists(int32_t id);
+// The ids of the surfaces in the table, in table order.
+std::vector<int32_t> GR_Surface_Ids();
 const SurfaceEntry* GR_Surface_Get(int32_t id);
 // The application surface's recorded size for its id; -1 when absent.
 int32_t GR_Surface_GetWidth(int32_t id);

@@ -7,6 +7,7 @@
 #include "net/Debug_Link.h"
 #include "room/Room_Table.h"
 #include "runner/Runner_DebugPick.h"
+#include "runner/Runner_DebugState.h"
 #include "runner/Runner_DebugStructure.h"
 #include "runner/Runner_DebugWatch.h"
 #include "runner/Runner_Loop.h"
@@ -88,5 +89,6 @@ void Runner_InstallDebugHooks() {
     Debug_InstallRunnerHooks(runner);
     Runner_InstallDebugStructure();
     Runner_InstallDebugWatch();
+    Runner_InstallDebugStateHooks();
     VM_SetDebugHooks({Debug_ServerExists, Debug_Tick, Debug_RemoveBreakpoints, Debug_InsertBreakpoints, WaitWhilePaused});
 }

@@ -359,13 +359,18 @@ TEST_F(DebugLink, TheFrameStatusEchoesItsTagAndSwitchesThePacing) {
         ProcessDebugPacket(nullptr, &reply, reinterpret_cast<const uint8_t*>(r.data()), int32_t(r.size()));
         return std::string(reinterpret_cast<const char*>(reply.m_pData), size_t(reply.m_cursor));
     };
-    // Paused no, the tag, an average of 0 over no frames, memory, reserved, the console text,
+    // Paused no, the tag, an average of 0 over no frames, memory (0 here: compared apart),
+    // reserved, the console text,
     // and the profile block of a profiler that counted no frame.
     const std::string expected = Words({kDebugPacketMagic, 0, 1, 0, 0x54414731, 0, 0, 0, 0, 6}) +
                                  std::string("line\n\0", 6) + Words({0});
     std::string got = serve(request);
     ASSERT_EQ(got.size(), expected.size());
-    EXPECT_EQ(got.substr(8), expected.substr(8));
+    EXPECT_EQ(got.substr(8, 16), expected.substr(8, 16));
+    EXPECT_EQ(got.substr(28), expected.substr(28));
+    uint32_t memory = 0;
+    std::memcpy(&memory, got.data() + 24, 4);
+    EXPECT_GT(memory, 0u) << "the game's memory in use";
     EXPECT_FALSE(pacing);
     EXPECT_FALSE(Debug_FramePacing());
     // The console text went with the first reply; a request cut short answers nothing.
