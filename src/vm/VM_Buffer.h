@@ -17,6 +17,7 @@ struct VMBlock : VMBuffer {
     bool prepared = false;
     bool refused = false;
     std::vector<VMExecutor> handlers;  // one per instruction and a trailing null
+    std::vector<int32_t> ends;         // per instruction: the byte offset after it
     std::vector<int32_t> offsetMap;    // per word: the instruction number starting there
     VMVerified verified;
 

@@ -82,9 +82,15 @@ bool InstanceSet(CInstance* instance, const Access& a, ScriptValue& value) {
     return Reachable(instance, a.id) && Variable_Set(instance, a.id, a.index, value);
 }
 
+// A scope object's slot: its slot array inline, else the object's own lookup.
+ScriptValue* LocalSlot(QxObjectBase* locals, int32_t slot) {
+    if (locals->m_slots && slot >= 0 && slot < locals->m_slotCapacity) return &locals->m_slots[slot];
+    return locals->GetSlot(slot);
+}
+
 bool LocalGet(VMExec* frame, const Access& a, ScriptValue& out) {
     if (!frame->locals || a.id < VARIABLE_ID_USER) return false;
-    return ScriptValue_GetElement(out, *frame->locals->GetSlot(a.id - VARIABLE_ID_USER), a.index);
+    return ScriptValue_GetElement(out, *LocalSlot(frame->locals, a.id - VARIABLE_ID_USER), a.index);
 }
 
 bool ReadVariable(VMExec* frame, const Access& a, ScriptValue& out) {
@@ -181,7 +187,7 @@ bool WriteVariable(VMExec* frame, const Access& a, ScriptValue& value) {
     case VM_SCOPE_OTHER: return InstanceSet(SelectorInstance(frame, a.scope), a, value);
     case VM_SCOPE_LOCAL:
         if (frame->locals && a.id >= VARIABLE_ID_USER)
-            ScriptValue_SetElement(*frame->locals->GetSlot(a.id - VARIABLE_ID_USER), value, a.index);
+            ScriptValue_SetElement(*LocalSlot(frame->locals, a.id - VARIABLE_ID_USER), value, a.index);
         return true;
     case VM_SCOPE_GLOBAL: return Variable_GlobalSet(a.id, a.index, value);
     default: return Variable_SetOnTarget(a.scope, a.id, a.index, value);
@@ -279,7 +285,7 @@ uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec*
     sp -= VM_VALUE_SLOT;
     ScriptValue& cell = VM_ValueCell(sp);
     cell = ScriptValue::OfKind(VALUE_UNSET);
-    if (frame->locals) cell.Assign(*frame->locals->GetSlot(id - VARIABLE_ID_USER));
+    if (frame->locals) cell.Assign(*LocalSlot(frame->locals, id - VARIABLE_ID_USER));
     if (cell.Kind() == VALUE_UNSET)
         VM_Fail(frame, "local variable %s(%d, %d) not set before reading it.",
                 Code_Variable_GetName(frame->name, VM_SCOPE_LOCAL, id), id, ARRAY_INDEX_NONE);
@@ -353,6 +359,13 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame
     const VMBlock& block = *frame->block;
     const int32_t cells = block.verified.aux[size_t(frame->next - 1)];
     int32_t node = block.verified.state[size_t(frame->next - 1)];
+    // The commonest form, one value, copied with its reference.
+    if (cells == 1 && block.verified.nodes[size_t(node)].type == VM_TYPE_VARIABLE) {
+        ScriptValue& copy = VM_ValueCell(sp - VM_VALUE_SLOT);
+        copy = ScriptValue{};
+        copy.Assign(VM_ValueCell(sp));
+        return sp - VM_VALUE_SLOT;
+    }
     int32_t bytes = 0;
     for (int32_t i = 0; i < cells; ++i) {
         bytes += VM_SlotSize(block.verified.nodes[size_t(node)].type);
@@ -368,7 +381,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame
             ScriptValue& value = VM_ValueCell(at);
             const ScriptValue original = value;
             value = ScriptValue{};
-            value.AssignAny(original);
+            value.Assign(original);
         } else if (type == VM_TYPE_STRING && VM_StringCell(at)) {
             ++VM_StringCell(at)->refCount;
         }
@@ -418,7 +431,7 @@ uint8_t* DoPopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMEx
     ScriptValue& value = VM_ValueCell(sp);
     const int32_t id = int32_t(ref & VM_REF_ID_MASK);
     if (frame->locals && id >= VARIABLE_ID_USER)
-        ScriptValue_SetElement(*frame->locals->GetSlot(id - VARIABLE_ID_USER), value, index);
+        ScriptValue_SetElement(*LocalSlot(frame->locals, id - VARIABLE_ID_USER), value, index);
     VM_ReleaseValue(value);
     return sp + VM_VALUE_SLOT;
 }
