@@ -223,11 +223,6 @@ int32_t StackSizeFor(int32_t need) { return (need + kStackMargin + kStackStep - 
 
 }  // namespace
 
-void VM_ReleaseValue(ScriptValue& value) {
-    value.FreePayload();
-    value = ScriptValue::OfKind(VALUE_UNDEFINED);
-}
-
 uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node) {
     const VMBlock& block = *frame->block;
     for (; node > VM_NODE_EMPTY; node = block.verified.nodes[size_t(node)].parent) {

@@ -121,6 +121,35 @@ uint8_t* VM_Binary(const VMBinaryMember& m, uint32_t word, uint8_t* sp, const ui
     return out;
 }
 
+namespace {
+
+// One side of a real pair: a d or i cell, or a value holding a real, a bool or an int32. `real`
+// tells whether the side alone makes the pair compute in reals.
+bool RealSide(int32_t type, const uint8_t* cell, double& out, bool& real) {
+    switch (type) {
+    case VM_TYPE_DOUBLE: out = VM_DoubleCell(cell); real = true; return true;
+    case VM_TYPE_INT: out = double(VM_IntCell(cell)); real = false; return true;
+    case VM_TYPE_VARIABLE: break;
+    default: return false;
+    }
+    const ScriptValue& v = *reinterpret_cast<const ScriptValue*>(cell);
+    switch (v.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL: out = v.real; real = true; return true;
+    case VALUE_INT32: out = double(v.i32); real = false; return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool VM_RealPair(uint32_t word, const uint8_t* sp, double& left, double& right) {
+    const int32_t t1 = VM_Type1(word);
+    bool realRight, realLeft;
+    if (!RealSide(t1, sp, right, realRight) || !RealSide(VM_Type2(word), sp + VM_SlotSize(t1), left, realLeft)) return false;
+    return realRight || realLeft;
+}
+
 // ---- the object model's seam ----
 
 bool VM_ModelSemantics(uint32_t word) {
@@ -310,24 +339,6 @@ const VMBinaryMember kMod = {VM_OP_MOD,
 
 // ---- the fast path of real arithmetic ----
 
-// One side of a pair the fast path takes: a d or i cell, or a value holding a real, a bool or an
-// int32. `real` tells whether the side alone makes the pair compute in reals.
-bool FastSide(int32_t type, const uint8_t* cell, double& out, bool& real) {
-    switch (type) {
-    case VM_TYPE_DOUBLE: out = VM_DoubleCell(cell); real = true; return true;
-    case VM_TYPE_INT: out = double(VM_IntCell(cell)); real = false; return true;
-    case VM_TYPE_VARIABLE: break;
-    default: return false;
-    }
-    const ScriptValue& v = *reinterpret_cast<const ScriptValue*>(cell);
-    switch (v.Kind()) {
-    case VALUE_REAL:
-    case VALUE_BOOL: out = v.real; real = true; return true;
-    case VALUE_INT32: out = double(v.i32); real = false; return true;
-    default: return false;
-    }
-}
-
 using RealKernel = double (*)(double, double);
 using DivisorCheck = bool (*)(double);
 bool AnyDivisor(double) { return true; }
@@ -339,13 +350,11 @@ bool AnyDivisor(double) { return true; }
 template <RealKernel Kernel, DivisorCheck Taken = AnyDivisor>
 uint8_t* FastReal(uint32_t word, uint8_t* sp) {
     if ((word & 0xF00) != 0) return nullptr;
-    const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
-    double right, left;
-    bool realRight, realLeft;
-    uint8_t* const leftCell = sp + VM_SlotSize(t1);
-    if (!FastSide(t1, sp, right, realRight) || !FastSide(t2, leftCell, left, realLeft)) return nullptr;
-    if (!(realRight || realLeft) || !Taken(right)) return nullptr;
+    double left, right;
+    if (!VM_RealPair(word, sp, left, right) || !Taken(right)) return nullptr;
     const double result = Kernel(left, right);
+    const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+    uint8_t* const leftCell = sp + VM_SlotSize(t1);
     if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) {
         uint8_t* out = leftCell + VM_SlotSize(t2) - VM_VALUE_SLOT;
         VM_ValueCell(out) = ScriptValue::FromReal(result);

@@ -272,11 +272,14 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* fram
         sp -= VM_SLOT;
         VM_PutIntCell(sp, VM_Low16(word));
         return sp;
-    default:
+    default: {
+        // Fixed-size copies: the operand is 8 bytes, 4 or none.
         sp -= VM_SLOT;
-        std::memset(sp, 0, VM_SLOT);
-        std::memcpy(sp, operand, size_t(VM_OperandSize(type)));
+        const int32_t bytes = VM_OperandSize(type);
+        const uint64_t bits = bytes == 8 ? VM_LoadCell<uint64_t>(operand) : bytes == 4 ? VM_LoadCell<uint32_t>(operand) : 0;
+        std::memcpy(sp, &bits, VM_SLOT);
         return sp;
+    }
     }
 }
 
@@ -430,8 +433,15 @@ uint8_t* DoPopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMEx
     if (!(ref & VM_REF_INSTANCE_IN_WORD)) sp += VM_SLOT;
     ScriptValue& value = VM_ValueCell(sp);
     const int32_t id = int32_t(ref & VM_REF_ID_MASK);
-    if (frame->locals && id >= VARIABLE_ID_USER)
-        ScriptValue_SetElement(*LocalSlot(frame->locals, id - VARIABLE_ID_USER), value, index);
+    if (frame->locals && id >= VARIABLE_ID_USER) {
+        ScriptValue& slot = *LocalSlot(frame->locals, id - VARIABLE_ID_USER);
+        // A plain real over a slot that holds nothing comes to a bit copy; the cell held nothing.
+        if (index == ARRAY_INDEX_NONE && value.kind == VALUE_REAL && !slot.NeedsRelease()) {
+            slot.CopyFields(value);
+            return sp + VM_VALUE_SLOT;
+        }
+        ScriptValue_SetElement(slot, value, index);
+    }
     VM_ReleaseValue(value);
     return sp + VM_VALUE_SLOT;
 }

@@ -175,6 +175,12 @@ const OpCase kComparison[] = {
     {"a bool against a string", "push.b true\npush.s \"x\"\nset.s.b eq\nconv.b.v\nret.v", "bool 1", ""},
     {"a string against a number is only different",
      "push.s \"1\"\nconv.s.v\npush.d 1\nset.d.v ne\nconv.b.v\nret.v", "bool 1", ""},
+    {"a variable real below an int", "push.d 0.5\nconv.d.v\npush.i 1\nset.i.v lt\nconv.b.v\nret.v", "bool 1", ""},
+    {"a variable bool equals an int 1", "push.b true\nconv.b.v\npush.i 1\nset.i.v eq\nconv.b.v\nret.v", "bool 1", ""},
+    {"a variable int32 within epsilon of a real",
+     "push.i 2\nconv.i.v\ncall.i vmtest_int32 1\npush.d 2.00000000001\nset.d.v ge\nconv.b.v\nret.v", "bool 1", ""},
+    {"NaN is neither below nor different", "push.d 0\npush.d 0\ndiv.d.d\npush.i 1\nset.i.d ne\nconv.b.v\nret.v",
+     "bool 0", ""},
     {"int64 variable against a real", "push.i 3\nconv.i.v\ncall.i vmtest_int64 1\npush.d 3\nset.d.v eq\nconv.b.v\nret.v",
      "bool 1", ""},
 };
