@@ -129,11 +129,17 @@ void JS_Utf16ToUtf8(ScriptValue& out, const C_UTF16String& s, int32_t start, int
     MemoryManager_Free(text);
 }
 
-uint16_t JS_CharCodeAt(const ScriptValue& s, int32_t index) {
-    if (index < 0) return 0;
-    Utf8Reader reader;
-    reader.Init(s.GetText());
+uint16_t JS_CharCodeAt(const ScriptValue& s, int32_t index) { return JS_CharCodeAtText(s.GetText(), index); }
+
+uint16_t JS_CharCodeAtText(const char* text, int32_t index) {
+    if (index < 0 || !text) return 0;
+    // An ASCII run is one unit per byte: it is skipped without decoding.
     int32_t unit = 0;
+    while (unit < index && text[unit] != 0 && uint8_t(text[unit]) < 0x80) ++unit;
+    if (unit == index && uint8_t(text[unit]) < 0x80) return uint8_t(text[unit]);
+    Utf8Reader reader;
+    reader.Init(text);
+    reader.position = text + unit;
     for (uint32_t cp = reader.Next(); cp != 0; cp = reader.Next()) {
         if (cp <= 0xFFFF) {
             if (unit++ == index) return uint16_t(cp);

@@ -91,6 +91,13 @@ TEST_F(ScriptStringTest, CharactersAndCodeUnits) {
     object.FreePayload();
     EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(0)}), 0xD834);
     EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(1)}), 0xDD1E);
+    // ASCII runs before, between and after other characters: units counted across all of them.
+    const char* mixed = "ab\xC3\xA9" "c\xF0\x9D\x84\x9E" "d";  // a b U+00E9 c U+1D11E d
+    const struct {
+        double position;
+        double unit;
+    } units[] = {{0, 'a'}, {1, 'b'}, {2, 0xE9}, {3, 'c'}, {4, 0xD834}, {5, 0xDD1E}, {6, 'd'}, {7, 0}, {8, 0}, {1e12, 0}};
+    for (const auto& u : units) EXPECT_EQ(NumberOf(mixed, "charCodeAt", {Real(u.position)}), u.unit) << u.position;
 }
 
 TEST_F(ScriptStringTest, FromCharCodeCases) {
@@ -180,6 +187,8 @@ TEST_F(ScriptStringTest, SplitCases) {
 TEST_F(ScriptStringTest, CaseMappingAndTrim) {
     EXPECT_EQ(TextOf("Hello \xC3\x89t\xC3\xA9", "toUpperCase", {}), "HELLO \xC3\x89T\xC3\x89");
     EXPECT_EQ(TextOf("\xC3\x89T\xCE\xA3", "toLowerCase", {}), "\xC3\xA9t\xCF\x83");
+    EXPECT_EQ(TextOf("az AZ@[`{09", "toUpperCase", {}), "AZ AZ@[`{09");
+    EXPECT_EQ(TextOf("az AZ@[`{09", "toLowerCase", {}), "az az@[`{09");
     EXPECT_EQ(TextOf(" \t\n\xC2\xA0" "ab c\xE2\x80\xA8 ", "trim", {}), "ab c");
     EXPECT_EQ(TextOf("\x0B" "a\xEF\xBB\xBF", "trim", {}), "\x0B" "a\xEF\xBB\xBF");
     EXPECT_EQ(TextOf("   ", "trim", {}), "");
