@@ -143,29 +143,19 @@ ScriptValue JS_ObjectValue(QxObjectBase* object) {
     return v;
 }
 
-namespace {
+JS_Name::JS_Name(const char* name) : text(name), hash(int32_t(Crc32_String(name))) {}
 
-// A name with its table hash: one hash serves a whole walk up a prototype chain, and the internal
-// names, looked up at every step of every property access, are hashed once for the run.
-struct HashedName {
-    const char* text;
-    int32_t hash;
-    explicit HashedName(const char* name) : text(name), hash(int32_t(Crc32_String(name))) {}
-};
-
-ScriptValue* OwnHashed(QxObjectBase* object, const HashedName& name) {
+ScriptValue* JS_OwnNamed(QxObjectBase* object, const JS_Name& name) {
     if (!object || !object->m_pProperties) return nullptr;
     VariableListNode* node = object->m_pProperties->FindByName(name.text, name.hash);
     return node ? &node->value : nullptr;
 }
 
-}  // namespace
-
-ScriptValue* JS_OwnNamed(QxObjectBase* object, const char* name) { return OwnHashed(object, HashedName(name)); }
+ScriptValue* JS_OwnNamed(QxObjectBase* object, const char* name) { return JS_OwnNamed(object, JS_Name(name)); }
 
 QxObjectBase* JS_PrototypeOf(QxObjectBase* object) {
-    static const HashedName kPrototype("[[Prototype]]");
-    const ScriptValue* link = OwnHashed(object, kPrototype);
+    static const JS_Name kPrototype("[[Prototype]]");
+    const ScriptValue* link = JS_OwnNamed(object, kPrototype);
     return link && link->Kind() == VALUE_OBJECT ? link->obj : nullptr;
 }
 
@@ -179,9 +169,9 @@ void JS_SetPrototype(QxObjectBase* object, QxObjectBase* prototype) {
 
 namespace {
 
-void* FindInternalHashed(QxObjectBase* object, const HashedName& name, bool& found) {
+void* FindInternalHashed(QxObjectBase* object, const JS_Name& name, bool& found) {
     for (int32_t k = 0; object && k < kLongestChain; ++k, object = JS_PrototypeOf(object)) {
-        if (const ScriptValue* routine = OwnHashed(object, name)) {
+        if (const ScriptValue* routine = JS_OwnNamed(object, name)) {
             found = true;
             return routine->Kind() == VALUE_PTR ? routine->ptr : nullptr;
         }
@@ -193,12 +183,12 @@ void* FindInternalHashed(QxObjectBase* object, const HashedName& name, bool& fou
 }  // namespace
 
 void* JS_FindInternal(QxObjectBase* object, const char* name, bool& found) {
-    return FindInternalHashed(object, HashedName(name), found);
+    return FindInternalHashed(object, JS_Name(name), found);
 }
 
 bool JS_HasClass(QxObjectBase* object, const char* className) {
-    static const HashedName kClass("[[Class]]");
-    const ScriptValue* value = OwnHashed(object, kClass);
+    static const JS_Name kClass("[[Class]]");
+    const ScriptValue* value = JS_OwnNamed(object, kClass);
     const char* text = value ? value->GetText() : nullptr;
     return text && std::strcmp(text, className) == 0;
 }
@@ -235,7 +225,7 @@ void JS_CreateObject(ScriptValue& result, CInstance*, CInstance*, int32_t, Scrip
 
 void JS_GetOwnProperty(QxObjectBase* object, ScriptValue& out, const char* name) {
     bool found = false;
-    static const HashedName kGetOwnProperty("[[GetOwnProperty]]");
+    static const JS_Name kGetOwnProperty("[[GetOwnProperty]]");
     void* routine = FindInternalHashed(object, kGetOwnProperty, found);
     if (!found) return JS_SetKind(out, VALUE_UNSET);
     if (routine) reinterpret_cast<JS_GetOwnPropertyRoutine>(routine)(object, out, name);
@@ -326,7 +316,7 @@ int32_t JS_DefineOwnPropertyDefault(QxObjectBase* object, const char* name, cons
 
 int32_t JS_DefineOwnProperty(QxObjectBase* object, const char* name, const ScriptValue& desc, bool throwFlag) {
     bool found = false;
-    static const HashedName kDefineOwnProperty("[[DefineOwnProperty]]");
+    static const JS_Name kDefineOwnProperty("[[DefineOwnProperty]]");
     void* routine = FindInternalHashed(object, kDefineOwnProperty, found);
     if (routine) return reinterpret_cast<JS_DefineOwnPropertyRoutine>(routine)(object, name, desc, throwFlag);
     return JS_DefineOwnPropertyDefault(object, name, desc, throwFlag);

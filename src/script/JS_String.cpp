@@ -73,9 +73,9 @@ std::string UnitAt(const C_UTF16String& s, double position) {
 // ---- methods ----
 
 void StringToString(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+    static const JS_Name kPrimitiveValue("[[PrimitiveValue]]");
     QxObjectBase* object = JS_Self(self);
-    const ScriptValue* stored =
-        object && JS_HasClass(object, "String") ? JS_OwnNamed(object, "[[PrimitiveValue]]") : nullptr;
+    const ScriptValue* stored = object && JS_HasClass(object, "String") ? JS_OwnNamed(object, kPrimitiveValue) : nullptr;
     if (!stored) return JS_ThrowTypeError("NoMessage");
     result.FreePayload();
     result = ScriptValue::OfKind(VALUE_UNDEFINED);
