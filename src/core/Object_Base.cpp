@@ -205,8 +205,7 @@ void QxObjectBase::PrepareForReuse(int32_t count, uint32_t defaultKind, bool all
     if (ObjectModel_IsOn() && !m_pProperties) m_pProperties = new CVariableList;
 }
 
-ScriptValue* QxObjectBase::GetSlot(int32_t i) {
-    if (m_slots && i >= 0 && i < m_slotCapacity) return &m_slots[i];
+ScriptValue* QxObjectBase::MappedSlot(int32_t i) {
     if (!m_pSlotMap) m_pSlotMap = new ObjectSlotMap(kSlotMapCapacity);
     if (ScriptValue** found = m_pSlotMap->FindValue(i)) return *found;
     ScriptValue* cell = TakeCell();

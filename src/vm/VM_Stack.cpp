@@ -82,15 +82,9 @@ bool InstanceSet(CInstance* instance, const Access& a, ScriptValue& value) {
     return Reachable(instance, a.id) && Variable_Set(instance, a.id, a.index, value);
 }
 
-// A scope object's slot: its slot array inline, else the object's own lookup.
-ScriptValue* LocalSlot(QxObjectBase* locals, int32_t slot) {
-    if (locals->m_slots && slot >= 0 && slot < locals->m_slotCapacity) return &locals->m_slots[slot];
-    return locals->GetSlot(slot);
-}
-
 bool LocalGet(VMExec* frame, const Access& a, ScriptValue& out) {
     if (!frame->locals || a.id < VARIABLE_ID_USER) return false;
-    return ScriptValue_GetElement(out, *LocalSlot(frame->locals, a.id - VARIABLE_ID_USER), a.index);
+    return ScriptValue_GetElement(out, *frame->locals->GetSlot(a.id - VARIABLE_ID_USER), a.index);
 }
 
 bool ReadVariable(VMExec* frame, const Access& a, ScriptValue& out) {
@@ -187,7 +181,7 @@ bool WriteVariable(VMExec* frame, const Access& a, ScriptValue& value) {
     case VM_SCOPE_OTHER: return InstanceSet(SelectorInstance(frame, a.scope), a, value);
     case VM_SCOPE_LOCAL:
         if (frame->locals && a.id >= VARIABLE_ID_USER)
-            ScriptValue_SetElement(*LocalSlot(frame->locals, a.id - VARIABLE_ID_USER), value, a.index);
+            ScriptValue_SetElement(*frame->locals->GetSlot(a.id - VARIABLE_ID_USER), value, a.index);
         return true;
     case VM_SCOPE_GLOBAL: return Variable_GlobalSet(a.id, a.index, value);
     default: return Variable_SetOnTarget(a.scope, a.id, a.index, value);
@@ -288,7 +282,7 @@ uint8_t* DoPushLocal(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec*
     sp -= VM_VALUE_SLOT;
     ScriptValue& cell = VM_ValueCell(sp);
     cell = ScriptValue::OfKind(VALUE_UNSET);
-    if (frame->locals) cell.Assign(*LocalSlot(frame->locals, id - VARIABLE_ID_USER));
+    if (frame->locals) cell.Assign(*frame->locals->GetSlot(id - VARIABLE_ID_USER));
     if (cell.Kind() == VALUE_UNSET)
         VM_Fail(frame, "local variable %s(%d, %d) not set before reading it.",
                 Code_Variable_GetName(frame->name, VM_SCOPE_LOCAL, id), id, ARRAY_INDEX_NONE);
@@ -434,7 +428,7 @@ uint8_t* DoPopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMEx
     ScriptValue& value = VM_ValueCell(sp);
     const int32_t id = int32_t(ref & VM_REF_ID_MASK);
     if (frame->locals && id >= VARIABLE_ID_USER) {
-        ScriptValue& slot = *LocalSlot(frame->locals, id - VARIABLE_ID_USER);
+        ScriptValue& slot = *frame->locals->GetSlot(id - VARIABLE_ID_USER);
         // A plain real over a slot that holds nothing comes to a bit copy; the cell held nothing.
         if (index == ARRAY_INDEX_NONE && value.kind == VALUE_REAL && !slot.NeedsRelease()) {
             slot.CopyFields(value);
