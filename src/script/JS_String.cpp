@@ -92,7 +92,7 @@ void CharCodeAt(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, 
     std::string s;
     if (!ThisText(self, s)) return;
     const double position = ArgInteger(argc, args, 0);
-    JS_SetReal(result, position >= 0 && position < double(s.size()) ? JS_CharCodeAtText(s.c_str(), int32_t(position)) : 0);
+    JS_SetReal(result, position >= 0 && position < double(s.size()) ? JS_CharCodeAtText(s.c_str(), s.size(), int32_t(position)) : 0);
 }
 
 void Concat(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {

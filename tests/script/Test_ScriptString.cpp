@@ -91,13 +91,21 @@ TEST_F(ScriptStringTest, CharactersAndCodeUnits) {
     object.FreePayload();
     EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(0)}), 0xD834);
     EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(1)}), 0xDD1E);
-    // ASCII runs before, between and after other characters: units counted across all of them.
+    // ASCII runs before, between and after other characters, short and long (long runs are
+    // skipped eight bytes at a time): units counted across all of them.
     const char* mixed = "ab\xC3\xA9" "c\xF0\x9D\x84\x9E" "d";  // a b U+00E9 c U+1D11E d
+    const char* longer = "0123456789abcdefghi\xC3\xA9jklmnopqrstuvwxyz";
     const struct {
+        const char* text;
         double position;
         double unit;
-    } units[] = {{0, 'a'}, {1, 'b'}, {2, 0xE9}, {3, 'c'}, {4, 0xD834}, {5, 0xDD1E}, {6, 'd'}, {7, 0}, {8, 0}, {1e12, 0}};
-    for (const auto& u : units) EXPECT_EQ(NumberOf(mixed, "charCodeAt", {Real(u.position)}), u.unit) << u.position;
+    } units[] = {{mixed, 0, 'a'},      {mixed, 1, 'b'},      {mixed, 2, 0xE9},     {mixed, 3, 'c'},
+                 {mixed, 4, 0xD834},   {mixed, 5, 0xDD1E},   {mixed, 6, 'd'},      {mixed, 7, 0},
+                 {mixed, 8, 0},        {mixed, 1e12, 0},     {longer, 7, '7'},     {longer, 8, '8'},
+                 {longer, 16, 'g'},    {longer, 18, 'i'},    {longer, 19, 0xE9},   {longer, 20, 'j'},
+                 {longer, 36, 'z'},    {longer, 37, 0}};
+    for (const auto& u : units)
+        EXPECT_EQ(NumberOf(u.text, "charCodeAt", {Real(u.position)}), u.unit) << u.text << " at " << u.position;
 }
 
 TEST_F(ScriptStringTest, FromCharCodeCases) {
