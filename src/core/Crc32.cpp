@@ -29,10 +29,6 @@ constexpr Crc32Tables Crc32_MakeTables() {
 
 constexpr Crc32Tables kCrc32Tables = Crc32_MakeTables();
 
-uint32_t Crc32_Step(uint32_t crc, unsigned char byte) {
-    return (crc >> 8) ^ kCrc32Tables[0][(crc ^ byte) & 0xFF];
-}
-
 // N bytes (up to eight) as the low bytes of a word, each piece loaded into a register: one
 // copy of N bytes through memory would be stored in pieces and read back whole, which waits for
 // the pieces to reach the cache.
@@ -90,12 +86,8 @@ uint32_t Crc32_StepTail(uint32_t crc, const unsigned char* p, size_t n) {
 
 }  // namespace
 
-uint32_t Crc32_String(const char* text) {
-    uint32_t crc = kCrc32Start;
-    if (text)
-        for (const char* p = text; *p; ++p) crc = Crc32_Step(crc, static_cast<unsigned char>(*p));
-    return crc;
-}
+// Names are hashed on every property lookup: eight bytes a step, as any byte range.
+uint32_t Crc32_String(const char* text) { return text ? Crc32_Bytes(text, std::strlen(text)) : kCrc32Start; }
 
 uint32_t Crc32_Bytes(const void* bytes, size_t length) {
     uint32_t crc = kCrc32Start;

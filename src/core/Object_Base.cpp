@@ -205,8 +205,7 @@ void QxObjectBase::PrepareForReuse(int32_t count, uint32_t defaultKind, bool all
     if (ObjectModel_IsOn() && !m_pProperties) m_pProperties = new CVariableList;
 }
 
-ScriptValue* QxObjectBase::GetSlot(int32_t i) {
-    if (m_slots && i >= 0 && i < m_slotCapacity) return &m_slots[i];
+ScriptValue* QxObjectBase::MappedSlot(int32_t i) {
     if (!m_pSlotMap) m_pSlotMap = new ObjectSlotMap(kSlotMapCapacity);
     if (ScriptValue** found = m_pSlotMap->FindValue(i)) return *found;
     ScriptValue* cell = TakeCell();
@@ -344,8 +343,9 @@ int32_t GCObjectTable::Add(QxObjectBase* object) {
     const int32_t capacity = int32_t(table.size());
     if (g_state.tableCount >= capacity) table.resize(size_t(capacity) * 3 / 2, nullptr);
     const int32_t size = int32_t(table.size());
-    for (int32_t k = 0; k < size; ++k) {
-        const int32_t index = (g_state.lastFilled + k) % size;
+    // One division for the start: every call of a bytecode script comes here for its scope.
+    int32_t index = g_state.lastFilled % size;
+    for (int32_t k = 0; k < size; ++k, index = index + 1 == size ? 0 : index + 1) {
         if (table[index]) continue;
         table[index] = object;
         ++g_state.tableCount;

@@ -50,7 +50,11 @@ public:
     // Slot i, readable and writable in place; the same cell for the same index until release. A
     // slot that comes into being reads as the default kind. Indices the slot array does not cover
     // are kept in the slot map, so every index is safe.
-    ScriptValue* GetSlot(int32_t i) override;
+    // Inline for the slot array, the common case; no kind of object looks its slots up otherwise.
+    ScriptValue* GetSlot(int32_t i) final {
+        if (m_slots && i >= 0 && i < m_slotCapacity) return &m_slots[i];
+        return MappedSlot(i);
+    }
 
     // The property's value: the declared slot of that name when the object has it, else the named
     // property (made as real 0 when missing). Null when the object has no property table (the
@@ -89,6 +93,8 @@ private:
     friend QxObjectBase* QxObjectBase_Create(int32_t, uint32_t, bool);
     friend void QxObjectBase_Release(QxObjectBase*);
 
+    // A slot outside the slot array, from the slot map (made on first use).
+    ScriptValue* MappedSlot(int32_t i);
     ScriptValue* PropertyForAdd(const char* name, uint32_t kind, uint32_t flags);
     void PrepareForReuse(int32_t count, uint32_t defaultKind, bool allocate);
     void ReleaseSlots();

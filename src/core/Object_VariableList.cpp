@@ -147,8 +147,9 @@ bool CVariableList::SetById(int32_t id, int32_t arrayIndex, const ScriptValue& v
     return !g_ArrayBoundsRecord.outOfRange;
 }
 
-VariableListNode* CVariableList::FindByName(const char* name) const {
-    const int32_t hash = int32_t(Crc32_String(name));
+VariableListNode* CVariableList::FindByName(const char* name) const { return FindByName(name, int32_t(Crc32_String(name))); }
+
+VariableListNode* CVariableList::FindByName(const char* name, int32_t hash) const {
     for (VariableListNode* node = m_buckets[BucketOf(hash)]; node; node = node->bucketNext) {
         if (node->hash != hash || node->key.kind != VALUE_STRING) continue;
         const char* text = node->key.GetText();

@@ -52,6 +52,8 @@ public:
 
     // Case-sensitive, byte for byte.
     VariableListNode* FindByName(const char* name) const;
+    // The same with the name's hash (Crc32_String) worked out by the caller, once for many tables.
+    VariableListNode* FindByName(const char* name, int32_t hash) const;
     // Keys compare equal under ScriptValue_Compare with the runtime's comparison epsilon.
     VariableListNode* FindByValue(const ScriptValue& key) const;
 

@@ -143,7 +143,13 @@ bool Script_Prepare() {
 // ---- calling ----
 
 const ScriptArguments& Script_CurrentArguments() { return g_scripts.arguments; }
-void Script_SetCurrentArguments(const ScriptArguments& arguments) { g_scripts.arguments = arguments; }
+void Script_SetCurrentArguments(const ScriptArguments& arguments) {
+    // Field by field: the interpreter builds the record just before each call, and one wide load
+    // of it would wait for those stores to reach the cache instead of having them forwarded.
+    g_scripts.arguments.values = arguments.values;
+    g_scripts.arguments.count = arguments.count;
+    g_scripts.arguments.slots = arguments.slots;
+}
 
 ScriptValue* Script_ArgumentSlotForWrite(int32_t slot) {
     const ScriptArguments& arguments = g_scripts.arguments;

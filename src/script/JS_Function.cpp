@@ -19,24 +19,38 @@ namespace {
 constexpr uint32_t kProfileScript = 1;
 constexpr uint32_t kPrototypeFlags = VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE;
 
-void* OwnPointer(QxObjectBase* object, const char* name) {
+// The internal names of functions, looked up on every call, hashed once.
+struct FunctionNames {
+    JS_Name code{"[[Code]]"};
+    JS_Name scope{"[[Scope]]"};
+    JS_Name callScript{"[[Call_Script]]"};
+    JS_Name callCpp{"[[Call_Cpp]]"};
+    JS_Name callBuiltin{"[[Call_Cpp_Builtin]]"};
+};
+
+const FunctionNames& Names() {
+    static const FunctionNames names;
+    return names;
+}
+
+void* OwnPointer(QxObjectBase* object, const JS_Name& name) {
     const ScriptValue* v = JS_OwnNamed(object, name);
     return v && v->Kind() == VALUE_PTR ? v->ptr : nullptr;
 }
 
-QxObjectBase* OwnObject(QxObjectBase* object, const char* name) {
+QxObjectBase* OwnObject(QxObjectBase* object, const JS_Name& name) {
     const ScriptValue* v = JS_OwnNamed(object, name);
     return v && v->Kind() == VALUE_OBJECT ? v->obj : nullptr;
 }
 
-CCode* CodeOf(QxObjectBase* function) { return static_cast<CCode*>(OwnPointer(function, "[[Code]]")); }
+CCode* CodeOf(QxObjectBase* function) { return static_cast<CCode*>(OwnPointer(function, Names().code)); }
 
 uint32_t ProfileId(CCode* code) { return code ? uint32_t(code->m_index) : 0; }
 
 // A fresh locals object for a call, linked to the function's defining scope.
 QxObjectBase* NewActivation(QxObjectBase* function) {
     QxObjectBase* activation = JS_Interpreter().newScopeObject();
-    activation->m_pPrototype = OwnObject(function, "[[Scope]]");
+    activation->m_pPrototype = OwnObject(function, Names().scope);
     return activation;
 }
 
@@ -76,13 +90,13 @@ void SetAccessorHalf(QxObjectBase* pair, int32_t half, void* routine) {
 }  // namespace
 
 bool JS_IsFunctionObject(QxObjectBase* object) {
-    return JS_OwnNamed(object, "[[Call_Script]]") || JS_OwnNamed(object, "[[Call_Cpp]]");
+    return JS_OwnNamed(object, Names().callScript) || JS_OwnNamed(object, Names().callCpp);
 }
 
 int32_t JS_Call(QxObjectBase* self, ScriptValue& result, QxObjectBase* function, int32_t argc, ScriptValue* args) {
-    if (OwnPointer(function, "[[Call_Script]]")) {
+    if (OwnPointer(function, Names().callScript)) {
         RunScript(function, self, &result, NewActivation(function), argc, args);
-    } else if (void* routine = OwnPointer(function, "[[Call_Cpp]]")) {
+    } else if (void* routine = OwnPointer(function, Names().callCpp)) {
         CInstance* instance = JS_AsInstance(self);
         reinterpret_cast<BuiltinRoutine>(routine)(result, instance, instance, argc, args);
     }
@@ -101,12 +115,12 @@ void JS_CallGetter(QxObjectBase* self, ScriptValue& out, const ScriptValue& pair
     QxObjectBase* getter = PairHalf(pair, 0);
     if (!getter) return JS_SetKind(out, VALUE_UNDEFINED);
     CInstance* instance = JS_AsInstance(self);
-    if (OwnPointer(getter, "[[Call_Script]]")) {
+    if (OwnPointer(getter, Names().callScript)) {
         // The getter runs with its defining scope itself as its locals: no activation object.
-        RunScript(getter, self, &out, OwnObject(getter, "[[Scope]]"), 0, nullptr);
-    } else if (void* routine = OwnPointer(getter, "[[Call_Cpp]]")) {
+        RunScript(getter, self, &out, OwnObject(getter, Names().scope), 0, nullptr);
+    } else if (void* routine = OwnPointer(getter, Names().callCpp)) {
         reinterpret_cast<BuiltinRoutine>(routine)(out, instance, instance, 0, nullptr);
-    } else if (void* builtin = OwnPointer(getter, "[[Call_Cpp_Builtin]]")) {
+    } else if (void* builtin = OwnPointer(getter, Names().callBuiltin)) {
         reinterpret_cast<BuiltinVariableGetter>(builtin)(instance, 0, &out);
     }
 }
@@ -117,11 +131,11 @@ void JS_CallSetter(QxObjectBase* self, const ScriptValue& value, const ScriptVal
     CInstance* instance = JS_AsInstance(self);
     ScriptValue argument = value;  // the callee reads its arguments in place; the caller owns them
     ScopedValue scratch(ScriptValue::OfKind(VALUE_UNDEFINED));
-    if (OwnPointer(setter, "[[Call_Script]]")) {
+    if (OwnPointer(setter, Names().callScript)) {
         RunScript(setter, self, &*scratch, NewActivation(setter), 1, &argument);
-    } else if (void* routine = OwnPointer(setter, "[[Call_Cpp]]")) {
+    } else if (void* routine = OwnPointer(setter, Names().callCpp)) {
         reinterpret_cast<BuiltinRoutine>(routine)(*scratch, instance, instance, 1, &argument);
-    } else if (void* builtin = OwnPointer(setter, "[[Call_Cpp_Builtin]]")) {
+    } else if (void* builtin = OwnPointer(setter, Names().callBuiltin)) {
         reinterpret_cast<BuiltinVariableSetter>(builtin)(instance, 0, &argument);
     }
 }
@@ -170,7 +184,7 @@ void JS_ConstructScriptObject(ScriptValue& result, CInstance* functionArg, CInst
     result = JS_ObjectValue(object);
     QxObjectBase* prototype = JS_ObjectOf(*function->GetSlot(0));
     JS_SetPrototype(object, prototype && function->GetSlot(0)->Kind() == VALUE_OBJECT ? prototype : nullptr);
-    if (!OwnPointer(function, "[[Call_Script]]")) return;
+    if (!OwnPointer(function, Names().callScript)) return;
     ScopedValue ignored(ScriptValue::OfKind(VALUE_UNDEFINED));
     JS_Call(object, *ignored, function, argc, args);
 }

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/Crc32.h"
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
@@ -142,14 +143,19 @@ ScriptValue JS_ObjectValue(QxObjectBase* object) {
     return v;
 }
 
-ScriptValue* JS_OwnNamed(QxObjectBase* object, const char* name) {
+JS_Name::JS_Name(const char* name) : text(name), hash(int32_t(Crc32_String(name))) {}
+
+ScriptValue* JS_OwnNamed(QxObjectBase* object, const JS_Name& name) {
     if (!object || !object->m_pProperties) return nullptr;
-    VariableListNode* node = object->m_pProperties->FindByName(name);
+    VariableListNode* node = object->m_pProperties->FindByName(name.text, name.hash);
     return node ? &node->value : nullptr;
 }
 
+ScriptValue* JS_OwnNamed(QxObjectBase* object, const char* name) { return JS_OwnNamed(object, JS_Name(name)); }
+
 QxObjectBase* JS_PrototypeOf(QxObjectBase* object) {
-    const ScriptValue* link = JS_OwnNamed(object, "[[Prototype]]");
+    static const JS_Name kPrototype("[[Prototype]]");
+    const ScriptValue* link = JS_OwnNamed(object, kPrototype);
     return link && link->Kind() == VALUE_OBJECT ? link->obj : nullptr;
 }
 
@@ -161,7 +167,9 @@ void JS_SetPrototype(QxObjectBase* object, QxObjectBase* prototype) {
     link->flags = 0;
 }
 
-void* JS_FindInternal(QxObjectBase* object, const char* name, bool& found) {
+namespace {
+
+void* FindInternalHashed(QxObjectBase* object, const JS_Name& name, bool& found) {
     for (int32_t k = 0; object && k < kLongestChain; ++k, object = JS_PrototypeOf(object)) {
         if (const ScriptValue* routine = JS_OwnNamed(object, name)) {
             found = true;
@@ -172,8 +180,15 @@ void* JS_FindInternal(QxObjectBase* object, const char* name, bool& found) {
     return nullptr;
 }
 
+}  // namespace
+
+void* JS_FindInternal(QxObjectBase* object, const char* name, bool& found) {
+    return FindInternalHashed(object, JS_Name(name), found);
+}
+
 bool JS_HasClass(QxObjectBase* object, const char* className) {
-    const ScriptValue* value = JS_OwnNamed(object, "[[Class]]");
+    static const JS_Name kClass("[[Class]]");
+    const ScriptValue* value = JS_OwnNamed(object, kClass);
     const char* text = value ? value->GetText() : nullptr;
     return text && std::strcmp(text, className) == 0;
 }
@@ -210,7 +225,8 @@ void JS_CreateObject(ScriptValue& result, CInstance*, CInstance*, int32_t, Scrip
 
 void JS_GetOwnProperty(QxObjectBase* object, ScriptValue& out, const char* name) {
     bool found = false;
-    void* routine = JS_FindInternal(object, "[[GetOwnProperty]]", found);
+    static const JS_Name kGetOwnProperty("[[GetOwnProperty]]");
+    void* routine = FindInternalHashed(object, kGetOwnProperty, found);
     if (!found) return JS_SetKind(out, VALUE_UNSET);
     if (routine) reinterpret_cast<JS_GetOwnPropertyRoutine>(routine)(object, out, name);
 }
@@ -300,7 +316,8 @@ int32_t JS_DefineOwnPropertyDefault(QxObjectBase* object, const char* name, cons
 
 int32_t JS_DefineOwnProperty(QxObjectBase* object, const char* name, const ScriptValue& desc, bool throwFlag) {
     bool found = false;
-    void* routine = JS_FindInternal(object, "[[DefineOwnProperty]]", found);
+    static const JS_Name kDefineOwnProperty("[[DefineOwnProperty]]");
+    void* routine = FindInternalHashed(object, kDefineOwnProperty, found);
     if (routine) return reinterpret_cast<JS_DefineOwnPropertyRoutine>(routine)(object, name, desc, throwFlag);
     return JS_DefineOwnPropertyDefault(object, name, desc, throwFlag);
 }

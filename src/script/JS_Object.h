@@ -93,6 +93,14 @@ void JS_SetPrototype(QxObjectBase* object, QxObjectBase* prototype);
 QxObjectBase* JS_PrototypeOf(QxObjectBase* object);
 // The value of the object's own named property (not a declared slot), or null.
 ScriptValue* JS_OwnNamed(QxObjectBase* object, const char* name);
+// A name with its property-table hash worked out once: for the internal names that every call
+// and property access looks up, and for one name looked up along a whole prototype chain.
+struct JS_Name {
+    const char* text;
+    int32_t hash;
+    explicit JS_Name(const char* name);
+};
+ScriptValue* JS_OwnNamed(QxObjectBase* object, const JS_Name& name);
 // The internal routine of that name on the object or along its prototype chain; `found` tells
 // whether any object had the name (its pointer may still be null).
 void* JS_FindInternal(QxObjectBase* object, const char* name, bool& found);

@@ -73,9 +73,9 @@ std::string UnitAt(const C_UTF16String& s, double position) {
 // ---- methods ----
 
 void StringToString(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+    static const JS_Name kPrimitiveValue("[[PrimitiveValue]]");
     QxObjectBase* object = JS_Self(self);
-    const ScriptValue* stored =
-        object && JS_HasClass(object, "String") ? JS_OwnNamed(object, "[[PrimitiveValue]]") : nullptr;
+    const ScriptValue* stored = object && JS_HasClass(object, "String") ? JS_OwnNamed(object, kPrimitiveValue) : nullptr;
     if (!stored) return JS_ThrowTypeError("NoMessage");
     result.FreePayload();
     result = ScriptValue::OfKind(VALUE_UNDEFINED);
@@ -91,9 +91,8 @@ void CharAt(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, Scri
 void CharCodeAt(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
     std::string s;
     if (!ThisText(self, s)) return;
-    const C_UTF16String units(s.c_str());
     const double position = ArgInteger(argc, args, 0);
-    JS_SetReal(result, position >= 0 && position < units.count ? units.units[int32_t(position)] : 0);
+    JS_SetReal(result, position >= 0 && position < double(s.size()) ? JS_CharCodeAtText(s.c_str(), s.size(), int32_t(position)) : 0);
 }
 
 void Concat(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, ScriptValue* args) {
@@ -158,8 +157,20 @@ void Substring(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, S
     SetText(result, UnitsText(text, std::min(start, end), std::max(start, end)));
 }
 
-// Maps each code point one to one; code points beyond Unicode stay as they are.
+bool IsAscii(const std::string& s) {
+    return std::all_of(s.begin(), s.end(), [](char c) { return uint8_t(c) < 0x80; });
+}
+
+// Maps each code point one to one; code points beyond Unicode stay as they are. ASCII maps within
+// ASCII, letters only, so an all-ASCII text is mapped byte by byte.
 std::string MapCase(const std::string& s, bool upper) {
+    if (IsAscii(s)) {
+        std::string out = s;
+        const char from = upper ? 'a' : 'A', to = upper ? 'A' : 'a';
+        for (char& c : out)
+            if (c >= from && c <= from + 25) c = char(c - from + to);
+        return out;
+    }
     std::string out;
     Utf8Reader reader;
     reader.Init(s.c_str());

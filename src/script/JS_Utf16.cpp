@@ -130,10 +130,25 @@ void JS_Utf16ToUtf8(ScriptValue& out, const C_UTF16String& s, int32_t start, int
 }
 
 uint16_t JS_CharCodeAt(const ScriptValue& s, int32_t index) {
-    if (index < 0) return 0;
-    Utf8Reader reader;
-    reader.Init(s.GetText());
+    const char* text = s.GetText();
+    return JS_CharCodeAtText(text, text ? strlen(text) : 0, index);
+}
+
+uint16_t JS_CharCodeAtText(const char* text, size_t length, int32_t index) {
+    if (index < 0 || !text) return 0;
+    // An ASCII run is one unit per byte: it is skipped without decoding, eight bytes at a time
+    // while they all lie before the index and inside the text.
+    constexpr uint64_t kLow = 0x0101010101010101u, kHigh = 0x8080808080808080u;
     int32_t unit = 0;
+    for (uint64_t w; size_t(unit) + 8 <= std::min(length, size_t(index)); unit += 8) {
+        std::memcpy(&w, text + unit, 8);
+        if (((w | ((w - kLow) & ~w)) & kHigh) != 0) break;  // a byte from 0x80, or a zero
+    }
+    while (unit < index && text[unit] != 0 && uint8_t(text[unit]) < 0x80) ++unit;
+    if (unit == index && uint8_t(text[unit]) < 0x80) return uint8_t(text[unit]);
+    Utf8Reader reader;
+    reader.Init(text);
+    reader.position = text + unit;
     for (uint32_t cp = reader.Next(); cp != 0; cp = reader.Next()) {
         if (cp <= 0xFFFF) {
             if (unit++ == index) return uint16_t(cp);

@@ -45,6 +45,8 @@ public:
 void JS_Utf16ToUtf8(ScriptValue& out, const C_UTF16String& s, int32_t start, int32_t count);
 // The UTF-16 code unit at `index` of a string value's text, 0 when the text ends first.
 uint16_t JS_CharCodeAt(const ScriptValue& s, int32_t index);
+// The same of a UTF-8 text of `length` bytes before its terminator (null reads as empty).
+uint16_t JS_CharCodeAtText(const char* text, size_t length, int32_t index);
 
 // Where a literal matched: the byte position just past it.
 struct JS_MatchRecord {

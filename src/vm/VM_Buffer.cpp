@@ -72,6 +72,7 @@ bool VMBlock::Prepare() {
     for (size_t n = 0; n < verified.offsets.size(); ++n) {
         offsetMap[size_t(verified.offsets[n] / 4)] = int32_t(n);
         handlers.push_back(ChooseHandler(instructions + verified.offsets[n]));
+        ends.push_back(verified.offsets[n] + VM_InstructionSize(WordAt(instructions + verified.offsets[n])));
     }
     offsetMap[size_t(size / 4)] = int32_t(verified.offsets.size());
     handlers.push_back(nullptr);

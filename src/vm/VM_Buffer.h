@@ -19,6 +19,7 @@ struct VMBlock : VMBuffer {
     // Strings past the image's table that the block may push: a debugger's watch brings its own.
     int32_t extraStrings = 0;
     std::vector<VMExecutor> handlers;  // one per instruction and a trailing null
+    std::vector<int32_t> ends;         // per instruction: the byte offset after it
     std::vector<int32_t> offsetMap;    // per word: the instruction number starting there
     VMVerified verified;
 

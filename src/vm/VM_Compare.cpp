@@ -83,8 +83,15 @@ bool Compare(int32_t kind, const VMOperand& l, const VMOperand& r) {
 }  // namespace
 
 uint8_t* DoSet(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
-    if (VM_ModelSemantics(word)) return VM_ModelOperator(word, sp, operand, frame);
     const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+    // Kinds 1 to 6 of a real pair, the commonest comparison, without the operand records.
+    const int32_t kind = int32_t((word >> 8) & 0xF);
+    if (double l, r; kind >= 1 && kind <= 6 && VM_RealPair(word, sp, l, r)) {
+        uint8_t* out = sp + VM_SlotSize(t1) + VM_SlotSize(t2) - VM_SLOT;
+        VM_PutIntCell(out, Outcome(kind, l - r, Math_GetEpsilon()));
+        return out;
+    }
+    if (VM_ModelSemantics(word)) return VM_ModelOperator(word, sp, operand, frame);
     uint8_t* left = sp + VM_SlotSize(t1);
     VMOperand l, r;
     const char* refused = nullptr;

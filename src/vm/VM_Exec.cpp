@@ -177,10 +177,14 @@ void RunLoop(VMExec* frame) {
             if constexpr (Debug) {
                 word = VM_DebugWord(frame, word);
                 handler = VM_ExecutorTable[VM_OpIndex(word)];
+                frame->pc += VM_InstructionSize(word);
+            } else if (word < VM_BREAK_WORDS) {
+                handler = frame->block->handlers[size_t(n)];
+                frame->pc = frame->block->ends[size_t(n)];
             } else {
-                handler = word >= VM_BREAK_WORDS ? DoPopNull : frame->block->handlers[size_t(n)];
+                handler = DoPopNull;
+                frame->pc += VM_InstructionSize(word);
             }
-            frame->pc += VM_InstructionSize(word);
             frame->next = n + 1;
             frame->sp = handler(word, frame->sp, frame->code + frame->current + 4, frame);
             state.current = frame;
@@ -218,11 +222,6 @@ bool TakeResult(VMExec* frame, ScriptValue& value) {
 int32_t StackSizeFor(int32_t need) { return (need + kStackMargin + kStackStep - 1) / kStackStep * kStackStep; }
 
 }  // namespace
-
-void VM_ReleaseValue(ScriptValue& value) {
-    value.FreePayload();
-    value = ScriptValue::OfKind(VALUE_UNDEFINED);
-}
 
 uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node) {
     const VMBlock& block = *frame->block;

@@ -96,7 +96,10 @@ void VM_Abandon(VMExec* frame);
 // closed, self and other restored); the stack pointer above them.
 uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node);
 // Releases a value cell's payload and leaves it undefined.
-void VM_ReleaseValue(ScriptValue& value);
+inline void VM_ReleaseValue(ScriptValue& value) {
+    value.FreePayload();
+    value = ScriptValue::OfKind(VALUE_UNDEFINED);
+}
 
 // A branch of the running instruction to its target.
 void VM_Jump(VMExec* frame, uint32_t word);

@@ -121,6 +121,35 @@ uint8_t* VM_Binary(const VMBinaryMember& m, uint32_t word, uint8_t* sp, const ui
     return out;
 }
 
+namespace {
+
+// One side of a real pair: a d or i cell, or a value holding a real, a bool or an int32. `real`
+// tells whether the side alone makes the pair compute in reals.
+bool RealSide(int32_t type, const uint8_t* cell, double& out, bool& real) {
+    switch (type) {
+    case VM_TYPE_DOUBLE: out = VM_DoubleCell(cell); real = true; return true;
+    case VM_TYPE_INT: out = double(VM_IntCell(cell)); real = false; return true;
+    case VM_TYPE_VARIABLE: break;
+    default: return false;
+    }
+    const ScriptValue& v = *reinterpret_cast<const ScriptValue*>(cell);
+    switch (v.Kind()) {
+    case VALUE_REAL:
+    case VALUE_BOOL: out = v.real; real = true; return true;
+    case VALUE_INT32: out = double(v.i32); real = false; return true;
+    default: return false;
+    }
+}
+
+}  // namespace
+
+bool VM_RealPair(uint32_t word, const uint8_t* sp, double& left, double& right) {
+    const int32_t t1 = VM_Type1(word);
+    bool realRight, realLeft;
+    if (!RealSide(t1, sp, right, realRight) || !RealSide(VM_Type2(word), sp + VM_SlotSize(t1), left, realLeft)) return false;
+    return realRight || realLeft;
+}
+
 // ---- the object model's seam ----
 
 bool VM_ModelSemantics(uint32_t word) {
@@ -186,16 +215,41 @@ int64_t Remainder(int64_t a, int64_t b) { return b == -1 ? 0 : a % b; }
 
 bool IsZeroInteger(const VMOperand& o) { return (o.type == VM_TYPE_INT && o.i == 0) || (o.type == VM_TYPE_LONG && o.l == 0); }
 
+// The real kernels, shared by the general path and the fast path below.
+double RealAdd(double a, double b) { return a + b; }
+double RealSub(double a, double b) { return a - b; }
+double RealMul(double a, double b) { return a * b; }
+double RealDiv(double a, double b) { return a / b; }
+double RealRem(double a, double b) { return double(Quotient(Value_RealToInt64(a), Value_RealToInt64(b))); }
+
+// fmod is exact, and so is the integer remainder of whole numbers well inside int64, which is
+// much cheaper; a zero result keeps the dividend's sign as fmod's does.
+double RealMod(double a, double b) {
+    constexpr double kWholeLimit = 0x1p62;
+    if (std::fabs(a) < kWholeLimit && std::fabs(b) < kWholeLimit) {
+        const auto ia = int64_t(a), ib = int64_t(b);
+        if (double(ia) == a && double(ib) == b && ib != 0) {
+            const int64_t r = ia % ib;
+            return r == 0 ? std::copysign(0.0, a) : double(r);
+        }
+    }
+    return std::fmod(a, b);
+}
+
+// The divisors the general path refuses with a fault (an integer zero counts as a real zero).
+bool RemDivisorTaken(double b) { return std::fabs(b) >= 1.0; }
+bool ModDivisorTaken(double b) { return !(std::fabs(b) < 1e-10); }
+
 bool Add(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const char*&) {
     if (l.type == VM_TYPE_STRING && r.type == VM_TYPE_STRING) {
         out = VMOperand::String(ScriptString::Concat(l.s, r.s));
         return true;
     }
-    return Numeric(l, r, out, [](double a, double b) { return a + b; }, Value_WrapAdd32, Value_WrapAdd64);
+    return Numeric(l, r, out, RealAdd, Value_WrapAdd32, Value_WrapAdd64);
 }
 
 bool Sub(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const char*&) {
-    return Numeric(l, r, out, [](double a, double b) { return a - b; }, Value_WrapSub32, Value_WrapSub64);
+    return Numeric(l, r, out, RealSub, Value_WrapSub32, Value_WrapSub64);
 }
 
 // n copies of the text; a result beyond what a string can hold counts as a failed operation.
@@ -212,7 +266,7 @@ bool Repeat(int32_t n, const ScriptString* text, VMOperand& out) {
 bool Mul(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const char*&) {
     if (r.type == VM_TYPE_STRING && (l.type == VM_TYPE_DOUBLE || l.type == VM_TYPE_INT))
         return Repeat(l.type == VM_TYPE_DOUBLE ? Value_RealToInt32(l.d) : l.i, r.s, out);
-    return Numeric(l, r, out, [](double a, double b) { return a * b; }, WrapMul32, WrapMul64);
+    return Numeric(l, r, out, RealMul, WrapMul32, WrapMul64);
 }
 
 const char kDivZero[] = "DoDiv :: Divide by zero";
@@ -225,30 +279,26 @@ bool Div(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const
         return false;
     }
     return Numeric(
-        l, r, out, [](double a, double b) { return a / b; },
-        [](int32_t a, int32_t b) { return int32_t(Quotient(a, b)); }, Quotient);
+        l, r, out, RealDiv, [](int32_t a, int32_t b) { return int32_t(Quotient(a, b)); }, Quotient);
 }
 
 // The integer quotient, truncated towards zero; a real divisor must be at least 1 in magnitude.
 bool Rem(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const char*& fault) {
-    if (IsZeroInteger(r) || (r.type == VM_TYPE_DOUBLE && !(std::fabs(r.d) >= 1.0))) {
+    if (IsZeroInteger(r) || (r.type == VM_TYPE_DOUBLE && !RemDivisorTaken(r.d))) {
         fault = kRemZero;
         return false;
     }
     return Numeric(
-        l, r, out,
-        [](double a, double b) { return double(Quotient(Value_RealToInt64(a), Value_RealToInt64(b))); },
-        [](int32_t a, int32_t b) { return int32_t(Quotient(a, b)); }, Quotient);
+        l, r, out, RealRem, [](int32_t a, int32_t b) { return int32_t(Quotient(a, b)); }, Quotient);
 }
 
 bool Mod(const VMOperand& l, const VMOperand& r, uint32_t, VMOperand& out, const char*& fault) {
-    if (IsZeroInteger(r) || (r.type == VM_TYPE_DOUBLE && std::fabs(r.d) < 1e-10)) {
+    if (IsZeroInteger(r) || (r.type == VM_TYPE_DOUBLE && !ModDivisorTaken(r.d))) {
         fault = kModZero;
         return false;
     }
     return Numeric(
-        l, r, out, [](double a, double b) { return std::fmod(a, b); },
-        [](int32_t a, int32_t b) { return int32_t(Remainder(a, b)); }, Remainder);
+        l, r, out, RealMod, [](int32_t a, int32_t b) { return int32_t(Remainder(a, b)); }, Remainder);
 }
 
 const char* const kMulKindsRight[4] = {"illegal array use", "illegal pointer use", "undefined value", "Variable is malformed"};
@@ -287,11 +337,56 @@ const VMBinaryMember kMod = {VM_OP_MOD,
                              "DoMod :: Execution Error",
                              Mod};
 
+// ---- the fast path of real arithmetic ----
+
+using RealKernel = double (*)(double, double);
+using DivisorCheck = bool (*)(double);
+bool AnyDivisor(double) { return true; }
+
+// The commonest pairs, numbers where at least one side is a real, computed in reals as the
+// general path would, without its operand records and fault texts. Null for every other pair,
+// for the object model's modes and for the divisors the general path faults on: those take the
+// general path. None of the cells taken holds anything to release.
+template <RealKernel Kernel, DivisorCheck Taken = AnyDivisor>
+uint8_t* FastReal(uint32_t word, uint8_t* sp) {
+    if ((word & 0xF00) != 0) return nullptr;
+    double left, right;
+    if (!VM_RealPair(word, sp, left, right) || !Taken(right)) return nullptr;
+    const double result = Kernel(left, right);
+    const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
+    uint8_t* const leftCell = sp + VM_SlotSize(t1);
+    if (t1 == VM_TYPE_VARIABLE || t2 == VM_TYPE_VARIABLE) {
+        uint8_t* out = leftCell + VM_SlotSize(t2) - VM_VALUE_SLOT;
+        VM_ValueCell(out) = ScriptValue::FromReal(result);
+        return out;
+    }
+    std::memcpy(leftCell, &result, VM_SLOT);
+    return leftCell;
+}
+
+template <RealKernel Kernel, DivisorCheck Taken = AnyDivisor>
+uint8_t* Arithmetic(const VMBinaryMember& member, uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    if (uint8_t* out = FastReal<Kernel, Taken>(word, sp)) return out;
+    return VM_Binary(member, word, sp, operand, frame);
+}
+
 }  // namespace
 
-uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) { return VM_Binary(kAdd, word, sp, operand, frame); }
-uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) { return VM_Binary(kSub, word, sp, operand, frame); }
-uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) { return VM_Binary(kMul, word, sp, operand, frame); }
-uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) { return VM_Binary(kDiv, word, sp, operand, frame); }
-uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) { return VM_Binary(kRem, word, sp, operand, frame); }
-uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) { return VM_Binary(kMod, word, sp, operand, frame); }
+uint8_t* DoAdd(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    return Arithmetic<RealAdd>(kAdd, word, sp, operand, frame);
+}
+uint8_t* DoSub(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    return Arithmetic<RealSub>(kSub, word, sp, operand, frame);
+}
+uint8_t* DoMul(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    return Arithmetic<RealMul>(kMul, word, sp, operand, frame);
+}
+uint8_t* DoDiv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    return Arithmetic<RealDiv>(kDiv, word, sp, operand, frame);
+}
+uint8_t* DoRem(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    return Arithmetic<RealRem, RemDivisorTaken>(kRem, word, sp, operand, frame);
+}
+uint8_t* DoMod(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
+    return Arithmetic<RealMod, ModDivisorTaken>(kMod, word, sp, operand, frame);
+}

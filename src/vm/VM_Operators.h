@@ -88,6 +88,11 @@ struct VMBinaryMember {
     bool (*compute)(const VMOperand& left, const VMOperand& right, uint32_t word, VMOperand& result, const char*& fault);
 };
 
+// The two top cells as reals when they are numbers with a real among them (d and i cells, values
+// holding reals, bools or int32s): the pairs the typed semantics computes in reals, and none of
+// them holds anything to release. False for every other pair.
+bool VM_RealPair(uint32_t word, const uint8_t* sp, double& left, double& right);
+
 // Runs a binary member on the two top cells.
 uint8_t* VM_Binary(const VMBinaryMember& member, uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame);
 

@@ -328,11 +328,14 @@ uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* fram
         sp -= VM_SLOT;
         VM_PutIntCell(sp, VM_Low16(word));
         return sp;
-    default:
+    default: {
+        // Fixed-size copies: the operand is 8 bytes, 4 or none.
         sp -= VM_SLOT;
-        std::memset(sp, 0, VM_SLOT);
-        std::memcpy(sp, operand, size_t(VM_OperandSize(type)));
+        const int32_t bytes = VM_OperandSize(type);
+        const uint64_t bits = bytes == 8 ? VM_LoadCell<uint64_t>(operand) : bytes == 4 ? VM_LoadCell<uint32_t>(operand) : 0;
+        std::memcpy(sp, &bits, VM_SLOT);
         return sp;
+    }
     }
 }
 
@@ -417,6 +420,13 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame
     const VMBlock& block = *frame->block;
     const int32_t cells = block.verified.aux[size_t(frame->next - 1)];
     int32_t node = block.verified.state[size_t(frame->next - 1)];
+    // The commonest form, one value, copied with its reference.
+    if (cells == 1 && block.verified.nodes[size_t(node)].type == VM_TYPE_VARIABLE) {
+        ScriptValue& copy = VM_ValueCell(sp - VM_VALUE_SLOT);
+        copy = ScriptValue{};
+        copy.Assign(VM_ValueCell(sp));
+        return sp - VM_VALUE_SLOT;
+    }
     int32_t bytes = 0;
     for (int32_t i = 0; i < cells; ++i) {
         bytes += VM_SlotSize(block.verified.nodes[size_t(node)].type);
@@ -432,7 +442,7 @@ uint8_t* DoDup(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame
             ScriptValue& value = VM_ValueCell(at);
             const ScriptValue original = value;
             value = ScriptValue{};
-            value.AssignAny(original);
+            value.Assign(original);
         } else if (type == VM_TYPE_STRING && VM_StringCell(at)) {
             ++VM_StringCell(at)->refCount;
         }
@@ -481,8 +491,15 @@ uint8_t* DoPopLocalFast(uint32_t word, uint8_t* sp, const uint8_t* operand, VMEx
     if (!(ref & VM_REF_INSTANCE_IN_WORD)) sp += VM_SLOT;
     ScriptValue& value = VM_ValueCell(sp);
     const int32_t id = int32_t(ref & VM_REF_ID_MASK);
-    if (frame->locals && id >= VARIABLE_ID_USER)
-        ScriptValue_SetElement(*frame->locals->GetSlot(id - VARIABLE_ID_USER), value, index);
+    if (frame->locals && id >= VARIABLE_ID_USER) {
+        ScriptValue& slot = *frame->locals->GetSlot(id - VARIABLE_ID_USER);
+        // A plain real over a slot that holds nothing comes to a bit copy; the cell held nothing.
+        if (index == ARRAY_INDEX_NONE && value.kind == VALUE_REAL && !slot.NeedsRelease()) {
+            slot.CopyFields(value);
+            return sp + VM_VALUE_SLOT;
+        }
+        ScriptValue_SetElement(slot, value, index);
+    }
     VM_ReleaseValue(value);
     return sp + VM_VALUE_SLOT;
 }

@@ -91,6 +91,21 @@ TEST_F(ScriptStringTest, CharactersAndCodeUnits) {
     object.FreePayload();
     EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(0)}), 0xD834);
     EXPECT_EQ(NumberOf(clef, "charCodeAt", {Real(1)}), 0xDD1E);
+    // ASCII runs before, between and after other characters, short and long (long runs are
+    // skipped eight bytes at a time): units counted across all of them.
+    const char* mixed = "ab\xC3\xA9" "c\xF0\x9D\x84\x9E" "d";  // a b U+00E9 c U+1D11E d
+    const char* longer = "0123456789abcdefghi\xC3\xA9jklmnopqrstuvwxyz";
+    const struct {
+        const char* text;
+        double position;
+        double unit;
+    } units[] = {{mixed, 0, 'a'},      {mixed, 1, 'b'},      {mixed, 2, 0xE9},     {mixed, 3, 'c'},
+                 {mixed, 4, 0xD834},   {mixed, 5, 0xDD1E},   {mixed, 6, 'd'},      {mixed, 7, 0},
+                 {mixed, 8, 0},        {mixed, 1e12, 0},     {longer, 7, '7'},     {longer, 8, '8'},
+                 {longer, 16, 'g'},    {longer, 18, 'i'},    {longer, 19, 0xE9},   {longer, 20, 'j'},
+                 {longer, 36, 'z'},    {longer, 37, 0}};
+    for (const auto& u : units)
+        EXPECT_EQ(NumberOf(u.text, "charCodeAt", {Real(u.position)}), u.unit) << u.text << " at " << u.position;
 }
 
 TEST_F(ScriptStringTest, FromCharCodeCases) {
@@ -180,6 +195,8 @@ TEST_F(ScriptStringTest, SplitCases) {
 TEST_F(ScriptStringTest, CaseMappingAndTrim) {
     EXPECT_EQ(TextOf("Hello \xC3\x89t\xC3\xA9", "toUpperCase", {}), "HELLO \xC3\x89T\xC3\x89");
     EXPECT_EQ(TextOf("\xC3\x89T\xCE\xA3", "toLowerCase", {}), "\xC3\xA9t\xCF\x83");
+    EXPECT_EQ(TextOf("az AZ@[`{09", "toUpperCase", {}), "AZ AZ@[`{09");
+    EXPECT_EQ(TextOf("az AZ@[`{09", "toLowerCase", {}), "az az@[`{09");
     EXPECT_EQ(TextOf(" \t\n\xC2\xA0" "ab c\xE2\x80\xA8 ", "trim", {}), "ab c");
     EXPECT_EQ(TextOf("\x0B" "a\xEF\xBB\xBF", "trim", {}), "\x0B" "a\xEF\xBB\xBF");
     EXPECT_EQ(TextOf("   ", "trim", {}), "");

@@ -64,6 +64,39 @@ const OpCase kArithmetic[] = {
 };
 INSTANTIATE_TEST_SUITE_P(Arithmetic, VMOperatorTable, ::testing::ValuesIn(kArithmetic));
 
+// Pairs of numbers with a real among them take a shorter road than the other pairs; these are
+// the cases where that road could part from the general one: signed zeros, whole numbers out of
+// the integer range, values against cells, faulting divisors and pairs that stay integers.
+const OpCase kRealPairs[] = {
+    {"-6 mod 3 is a zero with the dividend's sign", "push.d 1\npush.d -6\npush.d 3\nmod.d.d\ndiv.d.d\nconv.d.v\nret.v",
+     "real -1.#INF", ""},
+    {"-7 mod 3", "push.d -7\npush.d 3\nmod.d.d\nconv.d.v\nret.v", "real -1", ""},
+    {"7 mod -3", "push.d 7\npush.i -3\nmod.i.d\nconv.d.v\nret.v", "real 1", ""},
+    {"mod of a whole number beyond the int64 range", "push.d 1e19\npush.d 7\nmod.d.d\nconv.d.v\nret.v", "real 3", ""},
+    {"mod of a fraction by an int", "push.d 5.5\npush.i 2\nmod.i.d\nconv.d.v\nret.v", "real 1.5", ""},
+    {"mod by infinity leaves the dividend", "push.d 5\npush.d 1\npush.d 0\ndiv.d.d\nmod.d.d\nconv.d.v\nret.v",
+     "real 5", ""},
+    {"a variable real mod an int", "push.d -7.5\nconv.d.v\npush.i 2\nmod.i.v\nret.v", "real -1.5", ""},
+    {"a variable real mod an integer zero", "push.d 7\nconv.d.v\npush.i 0\nmod.i.v\nret.v", "undefined",
+     "DoMod :: Divide by zero"},
+    {"a variable real rem an int", "push.d -7.9\nconv.d.v\npush.i 2\nrem.i.v\nret.v", "real -3", ""},
+    {"a variable real rem a real below 1", "push.d 7\nconv.d.v\npush.d 0.5\nrem.d.v\nret.v", "undefined",
+     "DoRem :: Divide by zero"},
+    {"a variable real by an integer zero", "push.d 1\nconv.d.v\npush.i 0\ndiv.i.v\nret.v", "real 1.#INF", ""},
+    {"i-d", "push.i 1\npush.d 0.25\nsub.d.i\nconv.d.v\nret.v", "real 0.75", ""},
+    {"variable bools add as reals", "push.b true\nconv.b.v\npush.b true\nconv.b.v\nadd.v.v\nret.v", "real 2", ""},
+    {"a variable int32 times an int stays int32",
+     "push.i 5\nconv.i.v\ncall.i vmtest_int32 1\npush.i 2\nmul.i.v\nret.v", "int32 10", ""},
+    {"variable int32s wrap",
+     "push.i 2147483647\nconv.i.v\ncall.i vmtest_int32 1\npush.i 1\nconv.i.v\ncall.i vmtest_int32 1\nadd.v.v\nret.v",
+     "int32 -2147483648", ""},
+    {"a variable int64 and a real", "push.i 3\nconv.i.v\ncall.i vmtest_int64 1\npush.d 0.5\nadd.d.v\nret.v", "real 3.5",
+     ""},
+    {"a variable real minus a variable int32",
+     "push.d 0.5\nconv.d.v\npush.i 2\nconv.i.v\ncall.i vmtest_int32 1\nsub.v.v\nret.v", "real -1.5", ""},
+};
+INSTANTIATE_TEST_SUITE_P(RealPairs, VMOperatorTable, ::testing::ValuesIn(kRealPairs));
+
 const OpCase kLogic[] = {
     {"i&i", "push.i 12\npush.i 10\nand.i.i\nconv.i.v\nret.v", "real 8", ""},
     {"i|i", "push.i 12\npush.i 10\nor.i.i\nconv.i.v\nret.v", "real 14", ""},
@@ -130,6 +163,12 @@ const OpCase kComparison[] = {
     {"a bool against a string", "push.b true\npush.s \"x\"\nset.s.b eq\nconv.b.v\nret.v", "bool 1", ""},
     {"a string against a number is only different",
      "push.s \"1\"\nconv.s.v\npush.d 1\nset.d.v ne\nconv.b.v\nret.v", "bool 1", ""},
+    {"a variable real below an int", "push.d 0.5\nconv.d.v\npush.i 1\nset.i.v lt\nconv.b.v\nret.v", "bool 1", ""},
+    {"a variable bool equals an int 1", "push.b true\nconv.b.v\npush.i 1\nset.i.v eq\nconv.b.v\nret.v", "bool 1", ""},
+    {"a variable int32 within epsilon of a real",
+     "push.i 2\nconv.i.v\ncall.i vmtest_int32 1\npush.d 2.00000000001\nset.d.v ge\nconv.b.v\nret.v", "bool 1", ""},
+    {"NaN is neither below nor different", "push.d 0\npush.d 0\ndiv.d.d\npush.i 1\nset.i.d ne\nconv.b.v\nret.v",
+     "bool 0", ""},
     {"int64 variable against a real", "push.i 3\nconv.i.v\ncall.i vmtest_int64 1\npush.d 3\nset.d.v eq\nconv.b.v\nret.v",
      "bool 1", ""},
 };
