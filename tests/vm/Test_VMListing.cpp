@@ -171,6 +171,7 @@ struct LineCase {
     const char* name;  // the directive's name; null for none
     const char* lineText;
 };
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.what; }
 
 const LineCase kLineCases[] = {
     {"third line", "a\nbb\nccc", 6, 3, nullptr, "ccc"},

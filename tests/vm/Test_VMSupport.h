@@ -3,6 +3,7 @@
 // them. A few builtins of the tests' own record what bytecode hands them.
 #pragma once
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -53,6 +54,8 @@ struct RunCase {
     const char* result;
     const char* error = "";
 };
+// Test names show the case, not the bytes of the structure (which hold addresses).
+inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
 
 // Expects the run's `error` to hold `part`, or no error when `part` is empty.
 void ExpectError(const std::string& error, const char* part, const char* what);

@@ -10,6 +10,7 @@ struct Malformed {
     const char* listing;
     const char* reason;  // a part of the refusal
 };
+void PrintTo(const Malformed& c, std::ostream* os) { *os << c.what; }
 
 // Blocks the verifier refuses, each for one reason.
 const Malformed kMalformed[] = {
