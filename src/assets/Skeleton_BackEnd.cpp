@@ -22,7 +22,7 @@ struct BackEndState {
     OS_DynLib* library = nullptr;
     std::string path;
     const QxSkeletonPlugin* api = nullptr;
-    bool absentNoted = false;
+    bool drawNoted = false, fileNoted = false;
     HeldPageImage held;
 };
 BackEndState g_backEnd;
@@ -101,6 +101,13 @@ std::string Refusal(const QxSkeletonPlugin* table) {
     return {};
 }
 
+// Said once per kind of need: the game may go on loading such files, or drawing such sprites.
+void NoteOnce(bool& noted, const std::string& what) {
+    if (noted) return;
+    noted = true;
+    dbg_printf("%s: no skeleton plug-in is in use (-skeletonplugin)\n", what.c_str());
+}
+
 }  // namespace
 
 const QxSkeletonPlugin* Skeleton_Api() { return g_backEnd.api; }
@@ -140,10 +147,11 @@ void Skeleton_UseAbsent() {
 }
 
 void Skeleton_NoteAbsent(const char* spriteName) {
-    if (g_backEnd.absentNoted) return;
-    g_backEnd.absentNoted = true;
-    dbg_printf("Skeleton sprite %s draws nothing: no skeleton plug-in is in use (-skeletonplugin)\n",
-               spriteName ? spriteName : "");
+    NoteOnce(g_backEnd.drawNoted, std::string("Skeleton sprite ") + (spriteName ? spriteName : "") + " draws nothing");
+}
+
+void Skeleton_NoteFileAbsent(const char* fileName) {
+    NoteOnce(g_backEnd.fileNoted, std::string(fileName ? fileName : "") + " cannot load as a skeleton");
 }
 
 void Skeleton_HoldPageImage(const uint8_t* png, uint32_t length, int32_t width, int32_t height) {
@@ -153,6 +161,6 @@ void Skeleton_HoldPageImage(const uint8_t* png, uint32_t length, int32_t width, 
 void Skeleton_ClearPageImage() { g_backEnd.held = {}; }
 
 void Skeleton_ResetBackEndState() {
-    g_backEnd.absentNoted = false;
+    g_backEnd.drawNoted = g_backEnd.fileNoted = false;
     g_backEnd.held = {};
 }

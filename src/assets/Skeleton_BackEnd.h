@@ -21,11 +21,14 @@ void Skeleton_UseAbsent();
 
 // Says once, on the first skeleton sprite that needs it, that skeleton sprites draw nothing.
 void Skeleton_NoteAbsent(const char* spriteName);
+// Says once, on the first ".json" file offered as a skeleton, that it cannot load as one (the
+// file may still load as an image).
+void Skeleton_NoteFileAbsent(const char* fileName);
 
 // The page image of a load from the data image: the next page texture the plug-in asks for is
 // made from these PNG bytes and given this size. Cleared, textures come from files.
 void Skeleton_HoldPageImage(const uint8_t* png, uint32_t length, int32_t width, int32_t height);
 void Skeleton_ClearPageImage();
 
-// The console note and the held image back to their start; the back end stays.
+// The console notes and the held image back to their start; the back end stays.
 void Skeleton_ResetBackEndState();

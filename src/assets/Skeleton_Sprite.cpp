@@ -159,11 +159,14 @@ CSkeletonSprite* Skeleton_SpriteOf(const CSprite* sprite) {
 bool Skeleton_LoadSpriteFiles(CSprite* sprite, const char* jsonPath) {
     if (!sprite) return false;
     if (!Skeleton_Api()) {
-        Skeleton_NoteAbsent(jsonPath);
+        Skeleton_NoteFileAbsent(jsonPath);
         return false;
     }
     std::shared_ptr<CSkeletonSprite> skeleton(new CSkeletonSprite(), SkeletonSpriteDelete{});
     if (!skeleton->LoadFromFile(jsonPath)) return false;
+    // A sprite replaced by a skeleton keeps nothing of what it was: its frames, textures, page
+    // entries and masks would otherwise live on unused until the sprite is next cleared.
+    sprite->Clear();
     sprite->m_kind = SPRITE_KIND_SKELETON;
     sprite->m_numb = SPRITE_SKELETON_FRAMES;
     sprite->m_skeleton = std::move(skeleton);

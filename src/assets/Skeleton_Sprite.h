@@ -72,8 +72,9 @@ private:
     QxSkelData* m_data = nullptr;
 };
 
-// Makes `sprite` a skeleton sprite from a ".json" file and the atlas beside it; false, leaving the
-// sprite as it was, when they give no skeleton data (always with the absent back end).
+// Makes `sprite` a skeleton sprite, and nothing else, from a ".json" file and the atlas beside it;
+// false, leaving the sprite as it was, when they give no skeleton data (always with the absent
+// back end).
 bool Skeleton_LoadSpriteFiles(CSprite* sprite, const char* jsonPath);
 
 // The skeleton of a skeleton sprite, loaded from the data image on its first need; null for other

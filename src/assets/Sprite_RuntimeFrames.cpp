@@ -42,11 +42,7 @@ SpriteImageKind Sprite_SniffImage(const uint8_t* bytes, size_t size) {
 
 bool CSprite::LoadFromFile(const char* name, const SpriteLoadOptions& options) {
     if (!name) return false;
-    if (EndsWith(name, ".json") && Skeleton_LoadSpriteFiles(this, name)) {
-        m_numb = SPRITE_SKELETON_FRAMES;
-        m_kind = SPRITE_KIND_SKELETON;
-        return true;
-    }
+    if (EndsWith(name, ".json") && Skeleton_LoadSpriteFiles(this, name)) return true;
     int32_t size = 0;
     uint8_t* bytes = File_ReadFound(name, &size);
     if (!bytes) return false;

@@ -1,6 +1,7 @@
 // Skeleton sprites against the double plug-in (tests/assets/double): loading from the data image
 // and from files, the back ends, frame timing, posing, skins, attachments, bones through ds maps,
-// bounds and collisions, copies, drawing (OpenGL, pixels read back) and the skeleton builtins.
+// bounds and collisions, copies, drawing (OpenGL, pixels read back), the skeleton builtins, and
+// the runner's hooks in a running game.
 // What the runtime itself does (its formats, mixing, transforms, polygon tests) is the double's.
 #include <gtest/gtest.h>
 
@@ -16,19 +17,27 @@
 #include "assets/Skeleton_BackEnd.h"
 #include "assets/Skeleton_Instance.h"
 #include "assets/Skeleton_Sprite.h"
+#include "common/Test_BuiltinCall.h"
 #include "common/Test_InstanceWorld.h"
+#include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
 #include "common/Test_Support.h"
+#include "core/Timing_Clock.h"
 #include "core/Value_Script.h"
 #include "data/DS_List.h"
 #include "data/DS_Map.h"
 #include "data/LoadSave_Paths.h"
+#include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
+#include "instance/Instance_IdMap.h"
 #include "os/OS_DynLib.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Image.h"
 #include "render/GR_Primitive.h"
 #include "render/GR_State.h"
+#include "render/GR_TPage.h"
+#include "render/GR_Texture.h"
+#include "render/GR_Transform.h"
 #include "render/GR_View.h"
 #include "render/Test_ImagePages.h"
 #include "render/Test_Picture.h"
@@ -68,6 +77,24 @@ qxwriter::SpriteInfo SkeletonSpriteInfo(const std::string& skeleton) {
     s.atlasWidth = 24;
     s.atlasHeight = 8;
     return s;
+}
+
+// Sprite 0 the skeleton sprite, sprite 1 a bitmap sprite "spr_badge" on the page's middle square.
+assetstest::SpriteImage SkeletonAndBadge(qxwriter::ImageWriter& w, const std::string& skeleton) {
+    assetstest::SpriteImage image;
+    qxwriter::SpriteInfo badge;
+    badge.name = "spr_badge";
+    badge.width = badge.height = 8;
+    qxwriter::TexturePageInfo page;
+    page.sourceX = 8;
+    page.sourceWidth = page.sourceHeight = page.targetWidth = page.targetHeight = 8;
+    page.untrimmedWidth = page.untrimmedHeight = 8;
+    page.label = w.NewLabel();
+    badge.frames.push_back(page.label);
+    image.pages.push_back(page);
+    image.sprites = {SkeletonSpriteInfo(skeleton), badge};
+    image.textures = {{0, PagePng()}};
+    return image;
 }
 
 // The number under `key` of a fresh map filled by `fill`; NaN when absent. Whether "parent" was
@@ -115,6 +142,7 @@ protected:
     void SetUp() override {
         ImagePages::SetUp();
         Sprite_UnloadAll();
+        Skeleton_ResetBackEndState();  // another suite may have had its note said
         Sprite_RegisterChunkReader();
         ASSERT_TRUE(Skeleton_UsePlugin(QX_SKELETON_DOUBLE));
         SkeletonHooks hooks;
@@ -133,24 +161,10 @@ protected:
         Skeleton_InstallHooks({});
         ImagePages::TearDown();
     }
-    // An image holding the skeleton sprite, then a bitmap sprite "spr_badge" on the page's
-    // middle square.
+    // An image holding the skeleton sprite and the badge.
     CSprite* LoadSkeleton(const std::string& skeleton = "double-skeleton") {
         qxwriter::ImageWriter w;
-        assetstest::SpriteImage image;
-        qxwriter::SpriteInfo badge;
-        badge.name = "spr_badge";
-        badge.width = badge.height = 8;
-        qxwriter::TexturePageInfo page;
-        page.sourceX = 8;
-        page.sourceWidth = page.sourceHeight = page.targetWidth = page.targetHeight = 8;
-        page.untrimmedWidth = page.untrimmedHeight = 8;
-        page.label = w.NewLabel();
-        badge.frames.push_back(page.label);
-        image.pages.push_back(page);
-        image.sprites = {SkeletonSpriteInfo(skeleton), badge};
-        image.textures = {{0, PagePng()}};
-        EXPECT_TRUE(Load(assetstest::BuildSpriteImage(w, image)));
+        EXPECT_TRUE(Load(assetstest::BuildSpriteImage(w, SkeletonAndBadge(w, skeleton))));
         return Sprite_Get(0);
     }
     CSkeletonInstance* State(CSprite* sprite) {
@@ -206,6 +220,9 @@ TEST(SkeletonText, AnEntryReachingPastTheImageIsRefused) {
     }
 }
 
+// The writer cannot see the runner's headers; the two seeds meet here.
+static_assert(SKELETON_TEXT_SEED == qxwriter::kSkeletonTextSeed);
+
 TEST(SkeletonText, UnscramblingUndoesTheWritersScrambling) {
     const std::string plain = std::string("double-skeleton {\"x\": 1}\n") + char(0) + char(0xFF);
     std::string stored = qxwriter::SkeletonStoredText(plain);
@@ -226,13 +243,19 @@ TEST_F(Skeletons, WithTheAbsentBackEndAKind2SpriteLoadsAndDrawsNothing) {
     GR_Batch_Flush();
     rendertest::ExpectScreen(Screen(), kSize, [](int32_t, int32_t) { return std::optional<uint32_t>(); }, kClear);
     EXPECT_EQ(CSkeletonInstance::Create(sprite), nullptr);
+    // A ".json" file may yet load as an image: it is not said to draw nothing.
     CSprite other;
     EXPECT_FALSE(Skeleton_LoadSpriteFiles(&other, "hero.json"));
+    EXPECT_FALSE(Skeleton_LoadSpriteFiles(&other, "villain.json"));
     EXPECT_EQ(other.m_kind, SPRITE_KIND_BITMAP);
     const std::string text = quiet_.Text();
-    const std::string line = "Skeleton sprite spr_skeleton draws nothing: no skeleton plug-in is in use";
-    EXPECT_NE(text.find(line), std::string::npos) << text;
-    EXPECT_EQ(text.find("draws nothing: no skeleton"), text.rfind("draws nothing: no skeleton"));  // said once
+    for (const char* line : {"Skeleton sprite spr_skeleton draws nothing: no skeleton plug-in is in use",
+                             "hero.json cannot load as a skeleton: no skeleton plug-in is in use"}) {
+        EXPECT_NE(text.find(line), std::string::npos) << text;
+        EXPECT_EQ(text.find(line), text.rfind(line)) << line;  // said once
+    }
+    EXPECT_EQ(text.find("villain.json"), std::string::npos) << text;
+    EXPECT_EQ(text.find("json draws nothing"), std::string::npos) << text;
 }
 
 TEST_F(Skeletons, ADataImageSkeletonDrawsItsSlotsInOrderWithItsAtlasPage) {
@@ -321,6 +344,27 @@ TEST_F(Skeletons, SkeletonFilesLoadThroughTheFileLayer) {
     EXPECT_FALSE(Skeleton_LoadSpriteFiles(&broken, "broken.json"));
     EXPECT_FALSE(Skeleton_LoadSpriteFiles(&broken, "missing.json"));
     EXPECT_EQ(broken.m_kind, SPRITE_KIND_BITMAP);
+
+    // A bitmap sprite replaced by a skeleton lets its frames, textures and page entries go; one
+    // whose replacement loads as nothing keeps them.
+    const int32_t entriesBefore = GR_TPE_Count();
+    CSprite replaced;
+    const std::vector<uint32_t> pixels(64, 0xFFFF0000u);
+    replaced.LoadFromPixels(pixels.data(), 8, 8, SpriteLoadOptions{});
+    const SpriteFrameRef frame = replaced.GetTexture(0);
+    ASSERT_EQ(frame.kind, SpriteFrameRef::SLOT);
+    ASSERT_EQ(GR_TPE_Count(), entriesBefore + 1);
+    EXPECT_FALSE(replaced.LoadFromFile("broken.json", SpriteLoadOptions{}));
+    EXPECT_EQ(replaced.FrameBitmaps().size(), 1u);
+    EXPECT_TRUE(GR_Texture_Exists(frame.value));
+    EXPECT_TRUE(replaced.LoadFromFile("hero.json", SpriteLoadOptions{}));
+    EXPECT_EQ(replaced.m_kind, SPRITE_KIND_SKELETON);
+    EXPECT_EQ(replaced.m_numb, SPRITE_SKELETON_FRAMES);
+    EXPECT_TRUE(replaced.FrameBitmaps().empty());
+    EXPECT_FALSE(replaced.HasPageEntries());
+    EXPECT_EQ(GR_TPE_Count(), entriesBefore);
+    EXPECT_FALSE(GR_Texture_Exists(frame.value));
+    EXPECT_NE(Skeleton_SpriteOf(&replaced), nullptr);
     LoadSave_SetBundleDirectory("");
     rendertest::ExpectInOrder(quiet_.Text(), {"First region name: body, x: 0, y: 0\n",
                                               "First page name: page.png, size: 24, 8\n",
@@ -361,6 +405,16 @@ TEST_F(Skeletons, OneFrameIsOneThirtiethOfASecondAndFramesWrapAtTheAnimationsLen
     CSkeletonInstance* fast = State(sprite);
     fast->Pose({30, 0, 0, 1, 1, 0});
     EXPECT_NEAR(Bone(*fast, "arm", "x"), 20, 1e-4);
+    // In the layer format the game timer's rate is, truncated, whatever the room's speed: at 45.9,
+    // frame 15 is a third of a second in.
+    const double rate = g_GameTimer.GetTargetRate();
+    Layers_InUse = true;
+    g_GameTimer.SetRate(45.9);
+    CSkeletonInstance* layered = State(sprite);
+    layered->Pose({15, 0, 0, 1, 1, 0});
+    Layers_InUse = false;
+    g_GameTimer.SetRate(rate);
+    EXPECT_NEAR(Bone(*layered, "arm", "x"), 15, 1e-4);
     // Setting an animation on track 0 restarts the count.
     CSkeletonInstance* state = State(sprite);
     state->Pose({12, 0, 0, 1, 1, 0});
@@ -380,6 +434,39 @@ TEST_F(Skeletons, AnUnchangedPoseRecomputesNothingUnlessAnInstanceAsks) {
     EXPECT_EQ(probe.WorldUpdates(), updates + 1);
     state->Pose({4, 10, 21, 1, 1, 0});
     EXPECT_EQ(probe.WorldUpdates(), updates + 2);
+}
+
+TEST_F(Skeletons, ThePoseEventRunsOnlyForAnInstanceAndBeforeTheWorldTransform) {
+    static int32_t events;
+    events = 0;
+    SkeletonHooks hooks = Skeleton_Hooks();
+    hooks.performPoseEvent = [](CInstance* instance) {
+        ++events;
+        const int32_t map = DS_CreateMapFromPairs({{"x", 40, nullptr}});
+        EXPECT_TRUE(Skeleton_Hooks().instanceSkeleton(instance)->SetBoneState("arm", map));
+        DS_MapDestroy(map);
+    };
+    Skeleton_InstallHooks(hooks);
+    CSkeletonInstance* state = State(LoadSkeleton());
+    g_callerState = state;
+    state->Pose({3, 100, 0, 1, 1, 0});
+    EXPECT_EQ(events, 0);
+    EXPECT_NEAR(Bone(*state, "arm", "worldX"), 108, 1e-4);  // the animation's arm: 5 + 3 frames
+    state->Pose({4, 100, 0, 1, 1, 0}, kCaller);
+    EXPECT_EQ(events, 1);
+    EXPECT_NEAR(Bone(*state, "arm", "worldX"), 140, 1e-4);
+    state->Pose({4, 100, 0, 1, 1, 0}, kCaller);  // unchanged, but asked for by the instance
+    EXPECT_EQ(events, 2);
+    state->Pose({5, 100, 0, 1, 1, 0});
+    EXPECT_EQ(events, 2);
+    EXPECT_NEAR(Bone(*state, "arm", "worldX"), 110, 1e-4);
+    // Drawn by default drawing, the instance's own pose runs its event too.
+    Skeleton_SetDrawnInstance(kCaller);
+    Sprite_Get(0)->Draw(6, 100, 0);
+    Skeleton_SetDrawnInstance(nullptr);
+    GR_Batch_Flush();
+    EXPECT_EQ(events, 3);
+    EXPECT_NEAR(Bone(*state, "arm", "worldX"), 140, 1e-4);
 }
 
 TEST_F(Skeletons, ANegativeScaleFlipsTheSkeletonAndKeepsTheRootScalePositive) {
@@ -779,4 +866,52 @@ TEST_F(Skeletons, AnInstanceCollidesThroughItsSkeletonsBoundingBoxesOncePosed) {
     EXPECT_TRUE(instance->CollisionRectangle(45, 45, 55, 55, false));
     EXPECT_FALSE(instance->CollisionRectangle(70, 70, 80, 80, false));
     Instance_StandInReset();
+}
+
+// ---- in a running game ----
+
+// The runner's hooks: the instance's own state, its image_index, its pose event and the room's
+// speed, with the double named on the command line.
+TEST(SkeletonGame, DefaultDrawingRunsThePoseEventAndSettingAnAnimationRestartsTheImage) {
+    struct AbsentAfterTheGame {
+        ~AbsentAfterTheGame() {
+            Skeleton_UseAbsent();
+            Skeleton_ResetBackEndState();
+        }
+    } absentAfter;
+    looptest::GameSpec spec;
+    spec.commandLine = "runner -skeletonplugin \"" QX_SKELETON_DOUBLE "\"";
+    const std::vector<looptest::EventSpec> events = {{ev_create, 0}, {ev_other, 58}};
+    spec.objects = {{"obj_skeleton", events}, {"obj_badge", events}};
+    looptest::RoomSpecNamed room;
+    room.name = "room0";
+    room.speed = 60;
+    room.instances = {{50, 50, "obj_skeleton", 100001}, {20, 20, "obj_badge", 100002}};
+    spec.rooms = {room};
+    spec.chunks = [](qxwriter::ImageWriter& w, const auto&) {
+        const assetstest::SpriteImage image = SkeletonAndBadge(w, "double-skeleton");
+        qxwriter::AddSpriteChunk(w, image.sprites);
+        qxwriter::AddTexturePageChunk(w, image.pages);
+        qxwriter::AddTextureChunk(w, image.textures);
+    };
+    looptest::LoopGame game(spec);
+    game.On("obj_skeleton_0_0", [](CInstance* self, CInstance*) { self->SetSpriteIndex(0); });
+    game.On("obj_badge_0_0", [](CInstance* self, CInstance*) { self->SetSpriteIndex(1); });
+    ASSERT_TRUE(game.Start());
+    ASSERT_NE(Skeleton_Api(), nullptr);
+    EXPECT_EQ(Skeleton_FramesPerSecond(), 60);
+    game.TakeLog();
+    ASSERT_EQ(game.Frames(1), 1);
+    EXPECT_EQ(game.TakeLog(), std::vector<std::string>{"obj_skeleton_7_58 100001"});
+
+    CInstance* skeleton = Instance_FindById(100001);
+    CInstance* badge = Instance_FindById(100002);
+    ASSERT_TRUE(skeleton && badge);
+    skeleton->image_index = 7;
+    badge->image_index = 0.5f;
+    EXPECT_EQ(calltest::Call("skeleton_animation_set", {calltest::Str("jump")}, skeleton).Real(), 1);
+    EXPECT_EQ(calltest::Call("skeleton_animation_set", {calltest::Str("jump")}, badge).Real(), 0);
+    EXPECT_EQ(skeleton->image_index, 0);
+    EXPECT_EQ(badge->image_index, 0.5f);
+    EXPECT_EQ(skeleton->GetSkeleton()->GetAnimationName(0), "jump");
 }
