@@ -206,13 +206,17 @@ std::string RoomLayerSeed() {
     return std::string(bytes.begin(), bytes.end());
 }
 
+// Where the page images' touched bytes go: a result nobody reads would let the reads, and with
+// them the check of the page image's bounds, be optimised away.
+volatile int32_t g_touchedPageBytes = 0;
+
 // What a skeleton back end would be handed for each skeleton sprite: the entry's bounds are
-// checked against the image and its texts unscrambled.
+// checked against the image, its texts unscrambled and its page image touched at both ends.
 void ReadSkeletonEntries() {
     for (int32_t i = 0; i < Sprite_Count(); ++i) {
         SkeletonEntry entry;
         if (const CSprite* sprite = Sprite_Get(i); sprite && Skeleton_ReadEntry(*sprite, Runner_Image().bytes, entry))
-            TouchTexture(entry.png, entry.pngLength, false);
+            g_touchedPageBytes = TouchTexture(entry.png, entry.pngLength, false);
     }
 }
 
