@@ -1,3 +1,6 @@
+// The sprite builtins and the background residency builtins: queries, setters, sprites made at
+// run time, masks, saving and texture residency. They read and check arguments; the work is the
+// sprite table's and the run-time sprites' (Sprite_Table.h, Sprite_Runtime.h).
 #include "assets/Function_Sprite.h"
 
 #include "assets/Background_Table.h"

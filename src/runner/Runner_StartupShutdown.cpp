@@ -119,6 +119,7 @@ void Runner_ShutdownAll() {
     Particle_Shutdown();
     D3D_ResetState();
     Sprite_FreeAll();
+    Sprite_ShutdownHook();
     File_DeleteTempDirectory();
     VertexBuffer_FreeAll();
     GR_Display_PrintFrameRates();

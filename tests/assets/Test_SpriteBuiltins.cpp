@@ -69,8 +69,8 @@ qxwriter::Picture Page() {
 }
 
 // Sprite 0: 16 x 16 whose red 8 x 8 was trimmed to its page entry at (4, 4); sprite 1: 16 x 16
-// green; background 0: 16 x 16 blue.
-std::vector<uint8_t> BuildImage() {
+// green; background 0: 16 x 16 blue. With `skeleton`, sprite 2 is a skeleton sprite.
+std::vector<uint8_t> BuildImage(bool skeleton = false) {
     qxwriter::ImageWriter w;
     qxwriter::AddHeaderChunk(w, qxtest::GameLikeHeader());
     std::vector<qxwriter::TexturePageInfo> entries(3);
@@ -91,6 +91,17 @@ std::vector<uint8_t> BuildImage() {
         s.bbox = {4, 4, 11, 11};
         s.originX = 8;
         s.frames = {entries[sprites.size()].label};
+        sprites.push_back(s);
+    }
+    if (skeleton) {
+        qxwriter::SpriteInfo s;
+        s.name = "spr_skeleton";
+        s.width = s.height = 16;
+        s.extended = true;
+        s.kind = 2;
+        s.skeleton = qxwriter::SkeletonStoredText("skeleton");
+        s.atlas = qxwriter::SkeletonStoredText("atlas");
+        s.atlasImage = {0x89, 'P', 'N', 'G'};
         sprites.push_back(s);
     }
     qxwriter::AddSpriteChunk(w, sprites);
@@ -129,9 +140,9 @@ protected:
         AssetDrawGL::TearDown();
     }
     // Loads the image; its textures made on demand when asked.
-    void LoadImage(bool onDemand = false) {
+    void LoadImage(bool onDemand = false, bool skeleton = false) {
         g_Options.createTexturesOnDemand = onDemand;
-        image_ = BuildImage();
+        image_ = BuildImage(skeleton);
         ASSERT_TRUE(LoadAndRun(image_));
         Runtime_Error_SetCapture(true);  // after the load, which starts a new game
     }
@@ -231,10 +242,10 @@ TEST_F(SpriteBuiltins, SettersChangeTheShapeAndTellTheInstances) {
 }
 
 TEST_F(SpriteBuiltins, VectorAndSkeletonSpritesAreRefusedWithTheirTexts) {
-    LoadImage();
+    LoadImage(false, true);
+    const int32_t skeleton = 2;
+    ASSERT_EQ(Sprite_Get(skeleton)->m_kind, SPRITE_KIND_SKELETON);
     const int32_t vector = AddVector("shape.qxs", false);
-    const int32_t skeleton = int32_t(Real("sprite_duplicate", {kPlain}));
-    Sprite_Get(skeleton)->m_kind = SPRITE_KIND_SKELETON;
     const double v = vector, k = skeleton, p = kPlain;
     struct Case {
         const char* name;

@@ -194,7 +194,7 @@ TEST_F(Resources, FamilyRegistersInItsOrder) {
     }
 }
 
-TEST_F(Resources, KindsWithoutTheirOwnersAnswerAsForAMissingResource) {
+TEST_F(Resources, IndicesWithoutAResourceAnswerAsMissing) {
     EXPECT_EQ(Call("sprite_exists", ScriptValue::FromReal(0)).real, 0);
     EXPECT_EQ(CallText("sprite_get_name", 0), "<undefined>");
     EXPECT_EQ(CallText("path_name", 2), "<undefined>");
