@@ -41,6 +41,7 @@
 #include "writer/Writer_Paths.h"
 #include "writer/Writer_Room.h"
 #include "writer/Writer_Timelines.h"
+#include "writer/Writer_Vector.h"
 
 namespace {
 
@@ -107,7 +108,10 @@ std::string SpriteSeed() {
     qxwriter::SpriteInfo vector = extended;
     vector.name = "spr_vector";
     vector.kind = 1;
-    vector.vectorData = {4, 0, 0, 0};
+    qxwriter::VectorDataInfo shape;
+    shape.bounds = {0, 8, 0, 8};
+    shape.frames.push_back({});
+    vector.vectorData = qxwriter::BuildVectorData(shape);
     qxwriter::SpriteInfo skeleton = extended;
     skeleton.name = "spr_skeleton";
     skeleton.kind = 2;
