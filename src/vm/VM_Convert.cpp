@@ -8,6 +8,7 @@
 #include "vm/VM_Cells.h"
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Operators.h"
+#include "script/JS_Exception.h"
 
 namespace {
 
@@ -120,6 +121,8 @@ VMOperand Convert(const Source& s, int32_t target) {
     }
 }
 
+constexpr const char* kUnsetSource = "DoConv :1: Could not find variable";
+
 // The source cell as a conversion sees it; a text when its kind cannot be converted.
 const char* ReadSource(int32_t type, const uint8_t* cell, Source& s) {
     s.type = type;
@@ -135,7 +138,7 @@ const char* ReadSource(int32_t type, const uint8_t* cell, Source& s) {
         s = VMOperand::Int(v.i32);
         s.type = VM_TYPE_BOOL;
         return nullptr;
-    case VALUE_UNSET: return "DoConv :1: Could not find variable";
+    case VALUE_UNSET: return kUnsetSource;
     default: break;
     }
     const VMKindFault fault = VM_TakeOperand(type, cell, s);
@@ -150,7 +153,8 @@ const char* ReadSource(int32_t type, const uint8_t* cell, Source& s) {
 uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     if (VM_ModelSemantics(word)) return VM_ModelOperator(word, sp, operand, frame);
     const int32_t from = VM_Type1(word), to = VM_Type2(word);
-    if (from == to) return sp;
+    // A bool is made 1 or 0 even into a bool.
+    if (from == to && from != VM_TYPE_BOOL) return sp;
     Source source;
     const char* refused = ReadSource(from, sp, source);
     const VMOperand result = refused ? VMOperand{} : Convert(source, to);
@@ -159,7 +163,9 @@ uint8_t* DoConv(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* fram
     uint8_t* out = sp + VM_SlotSize(from) - VM_SlotSize(to);
     if (refused) {
         VM_PutBlank(to, out);
-        VM_Fail(frame, "%s", refused);
+        // Only the object model's reads leave a variable unset: its code may catch the error.
+        if (refused == kUnsetSource) JS_ThrowReferenceError(refused);
+        else VM_Fail(frame, "%s", refused);
         return out;
     }
     VM_PutResult(to, out, result);

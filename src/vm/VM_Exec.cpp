@@ -22,6 +22,7 @@
 #include "vm/VM_Buffer.h"
 #include "vm/VM_Cells.h"
 #include "vm/VM_Debug.h"
+#include "vm/VM_Disassemble.h"
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Stack.h"
 #include "vm/VM_State.h"
@@ -339,6 +340,7 @@ void VM_ExecCode(CCode* code, CInstance* self, CInstance* other, ScriptValue* re
     auto* block = static_cast<VMBlock*>(code->m_pBytecode);
     if (!block) return;
     if (state.trace) out_printf("script = %s\n", block->name);
+    if (state.disassemble) VM_Disassemble(block->name, *block, g_pOutputConsole);
     ++state.runs;
     VMExec frame;
     frame.name = block->name;

@@ -20,6 +20,9 @@ struct VMState {
     ScriptValue* args = nullptr;
     int32_t argCount = 0;
     bool trace = false;
+    // Lists each unit's block on the output console before it runs. Off at start; no option
+    // turns it on, a test or a tool sets it.
+    bool disassemble = false;
     uint32_t branches = 0;  // branch counter: messages are pumped every 4096 branches
     VMExtensionCall extensionCall = nullptr;
     // The debugger's operations, installed by the debugger, and its state.

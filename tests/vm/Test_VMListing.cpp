@@ -59,7 +59,9 @@ const Row kRows[] = {
     {"push.l.v cnt", "push.l.v $cnt$"},
     {"push.g.v score", "push.g.v $score$"},
     {"push.i.e 3", "push.i.e"},
+    {"pushv.v -10", "pushv.v"},
     {"pop.v.i global.score", "pop.v.i $score$"},
+    {"popv.v.v -10", "popv.v.v"},
     {"pop.e.v 4 0", "pop.e.v 4"},
     {"dup.v 0", "dup.v"},
     {"conv.i.v", "conv.i.v"},
@@ -126,6 +128,13 @@ TEST(VMListing, ABranchListsItsTarget) {
     const std::string line = console.Text();
     EXPECT_EQ(line.substr(0, 20), "00000010 : feff7fb6 ");
     EXPECT_NE(line.find("b         0x00000008\n"), std::string::npos) << line;
+}
+
+// pushv and popv have no operand word; their scope is the word's low 16 bits.
+TEST(VMListing, TheFormsWithoutAnOperandWordKeepTheirScopeInTheWord) {
+    const std::vector<uint8_t> bytes = qxwriter::AssembleListing("pushv.v -10\npopv.v.v -10\n");
+    const std::vector<uint8_t> words = {0xf6, 0xff, 0x05, 0x80, 0xf6, 0xff, 0x55, 0x05};
+    EXPECT_EQ(bytes, words);
 }
 
 TEST(VMListing, AnOperandPastTheEndIsNotRead) {

@@ -5,6 +5,8 @@
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
 #include "core/Variable_Globals.h"
+#include "script/JS_Global.h"
+#include "script/JS_Standard.h"
 #include "vm/Test_VMSupport.h"
 
 using vmtest::Game;
@@ -207,6 +209,8 @@ const OpCase kConversions[] = {
     {"b to l", "push.b true\nconv.b.l\nconv.l.v\nret.v", "int64 1", ""},
     {"b to v is a bool", "push.b true\nconv.b.v\nret.v", "bool 1", ""},
     {"b to s", "push.b false\nconv.b.s\nconv.s.v\nret.v", "string false", ""},
+    // and.b.b sees the bool's own value: 1 only when it is 1.
+    {"b to b is 1 or 0", "push.b 2\nconv.b.b\npush.b true\nand.b.b\nconv.i.v\nret.v", "real 1", ""},
     {"s to d by atof", "push.s \"12.5xyz\"\nconv.s.d\nconv.d.v\nret.v", "real 12.5", ""},
     {"s to f", "push.s \"12.5\"\nconv.s.f\nconv.f.v\nret.v", "real 12.5", ""},
     {"s to i by atoi", "push.s \"12.5\"\nconv.s.i\nconv.i.v\nret.v", "real 12", ""},
@@ -241,6 +245,39 @@ TEST_F(VMTest, OperatorsReleaseTheStringsTheyConsume) {
     ScriptValue* stored = GlobalVariableObject->GetSlot(0);
     ASSERT_EQ(stored->Kind(), VALUE_STRING);
     EXPECT_EQ(stored->str->refCount, 1);
+}
+
+// Only the object model's reads leave a variable unset (scope -14 reads nothing); converting one
+// throws a ReferenceError into the code's try hooks.
+class VMConvertUnset : public VMTest {
+protected:
+    std::string Run(const char* listing) {
+        if (!LoadWith(Game({{"main", listing}}), vmtest::StartModel)) return "load failed";
+        JS_InitBuiltinObjects();
+        return RunMain();
+    }
+    void TearDown() override {
+        JS_ResetState();
+        VMTest::TearDown();
+        ObjectBase_ResetState();  // the model's builtin objects, which only the collector would free
+        ObjectModel_SetOn(false);
+    }
+};
+
+// The catch code (at byte 68) hands back the error's message.
+TEST_F(VMConvertUnset, TheCodesTryHookCatchesIt) {
+    const char* listing =
+        "push.i -1\nconv.i.v\npush.i 68\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+        "push.v -14.x\nconv.v.d\nconv.d.v\ncall.i @@try_unhook@@ 0\npopz.v\nret.v\n"
+        "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+    EXPECT_EQ(Run(listing), "string DoConv :1: Could not find variable");
+    EXPECT_EQ(Error(), "");
+}
+
+// With no handler the exception is reported and the code goes on with a blank cell of the target.
+TEST_F(VMConvertUnset, WithoutAHandlerItIsReported) {
+    EXPECT_EQ(Run("push.v -14.x\nconv.v.d\nconv.d.v\nret.v"), "real 0");
+    EXPECT_NE(Error().find("Unable to find a handler for exception"), std::string::npos) << Error();
 }
 
 // Words that ask for the object model's semantics end their frame until the model is there.

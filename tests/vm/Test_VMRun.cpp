@@ -128,6 +128,28 @@ TEST_F(VMTest, TraceNamesUnitsAndCalls) {
     EXPECT_NE(console.Text().find("script = main\nscript call = scr_empty\n"), std::string::npos) << console.Text();
 }
 
+// The switch is off at start; on, each unit's block is listed after its trace line and before
+// the unit runs (its call is traced after the listing).
+TEST_F(VMTest, TheDisassemblySwitchListsTheBlockBeforeItRuns) {
+    ASSERT_TRUE(Load(Game({{"main", "call.i scr_empty 0\nret.v"}, {"scr_empty", "exit.i"}})));
+    VM_State().trace = true;
+    {
+        qxtest::ConsoleCapture console;
+        RunMain();
+        EXPECT_EQ(console.Text(), "script = main\nscript call = scr_empty\n");
+    }
+    VM_State().disassemble = true;
+    qxtest::ConsoleCapture console;
+    RunMain();
+    const std::string text = console.Text();
+    const size_t named = text.find("script = main\n"), listed = text.find("00000000 : "),
+                 call = text.find("call.i"), called = text.find("script call = scr_empty\n");
+    ASSERT_NE(called, std::string::npos) << text;
+    EXPECT_LT(named, listed) << text;
+    EXPECT_LT(listed, call) << text;
+    EXPECT_LT(call, called) << text;
+}
+
 TEST_F(VMTest, ARefusedBlockNeverRuns) {
     ASSERT_TRUE(Load(Game({{"main", "call.i vmtest_log 0\npopz.v\npopz.v\nexit.i"}})));
     EXPECT_EQ(RunMain(), "undefined");

@@ -253,11 +253,17 @@ private:
         return Integer(args[i]);
     }
 
+    // The word's low 16 bits: the value of an e push, the scope of pushv and popv, which have no
+    // operand word.
+    void InWord(uint32_t base, const std::vector<std::string>& args) {
+        if (args.size() != 1) Fail("the instruction takes one number");
+        Emit(base | (uint32_t(Arg(args, 0)) & 0xFFFF));
+    }
+
     void Push(uint8_t opcode, uint32_t base, int32_t type, const std::vector<std::string>& args) {
-        if (type == kTypeExtra) return Emit(base | (uint32_t(Arg(args, 0)) & 0xFFFF));
+        if (type == kTypeExtra || !(opcode & 0x40)) return InWord(base, args);
         if (args.size() != 1) Fail("push takes one operand");
         const std::string& a = args[0];
-        if (!(opcode & 0x40)) return Emit(base);
         switch (type) {
         case 0: {
             const double d = Real(a);
@@ -347,6 +353,7 @@ private:
 
     void Pop(uint32_t base, int32_t type, const std::vector<std::string>& args) {
         if (type == kTypeExtra) return Emit(base | (uint32_t(Arg(args, 1)) & 0xFF) << 8 | (uint32_t(Arg(args, 0)) & 0xFF));
+        if (!(base & kOperand)) return InWord(base, args);
         if (args.size() != 1) Fail("pop takes a variable");
         VariableOperand(base, args[0]);
     }

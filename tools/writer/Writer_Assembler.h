@@ -10,6 +10,7 @@
 //   pop.e.v 4 0       dup.v 0    dup.v swap 1 2    set.d.d lt    conv.i.v    add.i.i    neg.d
 //   b label | bt label | bf label | call.i name 2 | call.i #500001 0 | ret.v | exit.i | popz.v
 //   break -1          .word 0xFF000000
+//   pushv.v -10       popv.v.v -10    (no operand word: the scope is in the word's low 16 bits)
 // A variable is scope.name: the scope is self, other, all, noone, global, builtin (-6), local,
 // a number (an object index, an instance id, or any scope code), or stack (the instance is popped);
 // "[]" after the name pops an array index. "@name" names a builtin variable; a name that is a
