@@ -86,20 +86,34 @@ TEST_F(ParticleSystems, NewSystemDefaultsAndTypeResetKeepsBlendAndUpperColourWor
     EXPECT_FALSE(ParticleType_Get(pt)->additive);
 }
 
+// Spawn numbers and the share of spawns per parent and step they give: the same for step and
+// death spawns.
+struct SpawnShare {
+    int32_t number;
+    double low, high;
+};
+constexpr SpawnShare kSpawnShares[] = {{-4, 0.22, 0.28}, {-1, 1, 1}, {0, 0, 0}, {2, 2, 2}};
+
+// A fresh system with `count` parents of that life, whose children live `childLife` steps;
+// `spawns` gives the parent type its spawns of the child type.
+template <typename Spawns>
+int32_t Parents(int32_t count, int32_t life, int32_t childLife, Spawns&& spawns) {
+    Particle_FreeAll();
+    const int32_t ps = Particle_SystemCreate();
+    const int32_t parent = Particle_TypeCreate();
+    const int32_t child = Particle_TypeCreate();
+    ParticleType_SetLife(parent, life, life);
+    ParticleType_SetLife(child, childLife, childLife);
+    spawns(parent, child);
+    Particle_CreateParticles(ps, 0, 0, parent, count);
+    return ps;
+}
+
 TEST_F(ParticleSystems, StepSpawnsByNumber) {
-    struct Case {
-        int32_t number;
-        double lowShare, highShare;
-    } cases[] = {{-4, 0.22, 0.28}, {0, 0, 0}, {2, 2, 2}};
-    for (const Case& c : cases) {
-        Particle_FreeAll();
-        const int32_t ps = Particle_SystemCreate();
-        const int32_t parent = Particle_TypeCreate();
-        const int32_t child = Particle_TypeCreate();
-        ParticleType_SetLife(parent, 20000, 20000);
-        ParticleType_SetLife(child, 2, 2);
-        ParticleType_SetStep(parent, c.number, child);
-        Particle_CreateParticles(ps, 0, 0, parent, 1);
+    for (const SpawnShare& c : kSpawnShares) {
+        const int32_t ps = Parents(1, 20000, 2, [&](int32_t parent, int32_t child) {
+            ParticleType_SetStep(parent, c.number, child);
+        });
         int32_t spawned = 0;
         for (int i = 0; i < 10000; ++i) {
             ParticleSystem_Update(ps);
@@ -107,31 +121,22 @@ TEST_F(ParticleSystems, StepSpawnsByNumber) {
         }
         // A child of life 2 is aged once in the pass that makes it and dies in the next, so each
         // step's count shows that step's spawns.
-        EXPECT_GE(spawned / 10000.0, c.lowShare) << c.number;
-        EXPECT_LE(spawned / 10000.0, c.highShare) << c.number;
+        EXPECT_GE(spawned / 10000.0, c.low) << c.number;
+        EXPECT_LE(spawned / 10000.0, c.high) << c.number;
     }
 }
 
 // A negative death number follows the step rule: one particle with a chance of 1 in |n|.
 TEST_F(ParticleSystems, DeathSpawnsByNumberFollowTheStepRule) {
-    struct Case {
-        int32_t number;
-        double lowShare, highShare;
-    } cases[] = {{-4, 0.22, 0.28}, {-1, 1, 1}, {0, 0, 0}, {3, 3, 3}};
-    for (const Case& c : cases) {
-        Particle_FreeAll();
-        const int32_t ps = Particle_SystemCreate();
-        const int32_t parent = Particle_TypeCreate();
-        const int32_t child = Particle_TypeCreate();
-        ParticleType_SetLife(parent, 1, 1);
-        ParticleType_SetLife(child, 50, 50);
-        ParticleType_SetDeath(parent, c.number, child);
-        Particle_CreateParticles(ps, 0, 0, parent, 2000);
+    for (const SpawnShare& c : kSpawnShares) {
+        const int32_t ps = Parents(2000, 1, 50, [&](int32_t parent, int32_t child) {
+            ParticleType_SetDeath(parent, c.number, child);
+        });
         ParticleSystem_Update(ps);
         // Every parent died in this step; what is left are the children.
         const double share = ParticleSystem_ParticleCount(ps) / 2000.0;
-        EXPECT_GE(share, c.lowShare) << c.number;
-        EXPECT_LE(share, c.highShare) << c.number;
+        EXPECT_GE(share, c.low) << c.number;
+        EXPECT_LE(share, c.high) << c.number;
     }
 }
 
