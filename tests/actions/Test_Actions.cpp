@@ -1,6 +1,6 @@
 // The drag-and-drop actions with the compiled test game: their place in the builtin table, the
 // relative flag around events, the if-actions, motion, score, lives and health with their events,
-// creation, and the action particle slots.
+// creation, the action particle slots and the particles and effects they make.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "actions/Action_State.h"
 #include "assets/Asset_Services.h"
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_LoopGame.h"
@@ -381,6 +382,51 @@ TEST_F(Actions, EmittersMustBeCreatedBeforeTheyEmit) {
         Act("action_partsyst_create", {Num(0)}, self);
         Act("action_partemit_stream", {Num(0), Num(0), Num(10)}, self);
         EXPECT_EQ(TakeError(), "The particle emitter must first be created.");
+    });
+}
+
+// The particle actions drive a real system of their own, and action_effect the effect systems:
+// below for where 0, above for where 1, at the action's point (relative to the instance or not).
+TEST_F(Actions, ParticleActionsAndEffectsMakeRealParticles) {
+    InStep([](CInstance* self, CInstance*) {
+        Act("action_partsyst_create", {Num(-20)}, self);
+        const int32_t system = Action_State().system;
+        ASSERT_TRUE(ParticleSystem_Exists(system));
+        Act("action_parttype_create", {Num(3), Num(2), Num(-1), Num(0.5), Num(0.5), Num(0)}, self);
+        Act("action_parttype_life", {Num(3), Num(40), Num(40)}, self);
+        Act("action_partemit_create", {Num(1), Num(0), Num(10), Num(20), Num(30), Num(40)}, self);
+        Act("action_partemit_burst", {Num(1), Num(3), Num(12)}, self);
+        EXPECT_EQ(TakeError(), "");
+        int32_t count = 0;
+        const Particle* p = ParticleSystem_Particles(system, &count);
+        ASSERT_EQ(count, 12);
+        for (int32_t i = 0; i < count; ++i) {
+            EXPECT_EQ(p[i].type, Action_State().types[3]);
+            EXPECT_EQ(p[i].life, 40);
+            EXPECT_TRUE(p[i].x >= 10 && p[i].x <= 20 && p[i].y >= 30 && p[i].y <= 40) << p[i].x << "," << p[i].y;
+        }
+        EXPECT_EQ(ParticleType_Get(Action_State().types[3])->shape, 2);
+        Act("action_partemit_stream", {Num(1), Num(3), Num(5)}, self);
+        Particle_UpdateAll();
+        EXPECT_EQ(ParticleSystem_ParticleCount(system), 12 + 5);
+
+        const struct {
+            double where, relative;
+            int32_t (*system)();
+            float x, y;
+        } effects[] = {{0, 0, Effect_BelowSystem, 5, 6}, {1, 1, Effect_AboveSystem, 100 + 5, 50 + 6}};
+        for (const auto& e : effects) {
+            Act("action_set_relative", {Num(e.relative)}, self);
+            Act("action_effect", {Num(0), Num(5), Num(6), Num(1), Num(c_red), Num(e.where)}, self);
+            // An explosion: twenty particles and one black one, all at the point.
+            const Particle* made = ParticleSystem_Particles(e.system(), &count);
+            ASSERT_EQ(count, 21) << e.where;
+            for (int32_t i = 0; i < count; ++i) {
+                EXPECT_EQ(made[i].x, e.x) << e.where;
+                EXPECT_EQ(made[i].y, e.y) << e.where;
+            }
+        }
+        EXPECT_NE(Effect_BelowSystem(), Effect_AboveSystem());
     });
 }
 

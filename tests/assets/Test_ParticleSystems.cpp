@@ -6,7 +6,9 @@
 #include <string>
 
 #include "assets/Particle_Main.h"
+#include "common/Test_BuiltinCall.h"
 #include "core/Error_Runtime.h"
+#include "core/Options_Runner.h"
 #include "core/Random_Well512.h"
 
 namespace {
@@ -84,20 +86,34 @@ TEST_F(ParticleSystems, NewSystemDefaultsAndTypeResetKeepsBlendAndUpperColourWor
     EXPECT_FALSE(ParticleType_Get(pt)->additive);
 }
 
+// Spawn numbers and the share of spawns per parent and step they give: the same for step and
+// death spawns.
+struct SpawnShare {
+    int32_t number;
+    double low, high;
+};
+constexpr SpawnShare kSpawnShares[] = {{-4, 0.22, 0.28}, {-1, 1, 1}, {0, 0, 0}, {2, 2, 2}};
+
+// A fresh system with `count` parents of that life, whose children live `childLife` steps;
+// `spawns` gives the parent type its spawns of the child type.
+template <typename Spawns>
+int32_t Parents(int32_t count, int32_t life, int32_t childLife, Spawns&& spawns) {
+    Particle_FreeAll();
+    const int32_t ps = Particle_SystemCreate();
+    const int32_t parent = Particle_TypeCreate();
+    const int32_t child = Particle_TypeCreate();
+    ParticleType_SetLife(parent, life, life);
+    ParticleType_SetLife(child, childLife, childLife);
+    spawns(parent, child);
+    Particle_CreateParticles(ps, 0, 0, parent, count);
+    return ps;
+}
+
 TEST_F(ParticleSystems, StepSpawnsByNumber) {
-    struct Case {
-        int32_t number;
-        double lowShare, highShare;
-    } cases[] = {{-4, 0.22, 0.28}, {0, 0, 0}, {2, 2, 2}};
-    for (const Case& c : cases) {
-        Particle_FreeAll();
-        const int32_t ps = Particle_SystemCreate();
-        const int32_t parent = Particle_TypeCreate();
-        const int32_t child = Particle_TypeCreate();
-        ParticleType_SetLife(parent, 20000, 20000);
-        ParticleType_SetLife(child, 2, 2);
-        ParticleType_SetStep(parent, c.number, child);
-        Particle_CreateParticles(ps, 0, 0, parent, 1);
+    for (const SpawnShare& c : kSpawnShares) {
+        const int32_t ps = Parents(1, 20000, 2, [&](int32_t parent, int32_t child) {
+            ParticleType_SetStep(parent, c.number, child);
+        });
         int32_t spawned = 0;
         for (int i = 0; i < 10000; ++i) {
             ParticleSystem_Update(ps);
@@ -105,8 +121,48 @@ TEST_F(ParticleSystems, StepSpawnsByNumber) {
         }
         // A child of life 2 is aged once in the pass that makes it and dies in the next, so each
         // step's count shows that step's spawns.
-        EXPECT_GE(spawned / 10000.0, c.lowShare) << c.number;
-        EXPECT_LE(spawned / 10000.0, c.highShare) << c.number;
+        EXPECT_GE(spawned / 10000.0, c.low) << c.number;
+        EXPECT_LE(spawned / 10000.0, c.high) << c.number;
+    }
+}
+
+// A negative death number follows the step rule: one particle with a chance of 1 in |n|.
+TEST_F(ParticleSystems, DeathSpawnsByNumberFollowTheStepRule) {
+    for (const SpawnShare& c : kSpawnShares) {
+        const int32_t ps = Parents(2000, 1, 50, [&](int32_t parent, int32_t child) {
+            ParticleType_SetDeath(parent, c.number, child);
+        });
+        ParticleSystem_Update(ps);
+        // Every parent died in this step; what is left are the children.
+        const double share = ParticleSystem_ParticleCount(ps) / 2000.0;
+        EXPECT_GE(share, c.low) << c.number;
+        EXPECT_LE(share, c.high) << c.number;
+    }
+}
+
+// Gravity that cancels the motion exactly leaves the particle still, facing the way it went.
+TEST_F(ParticleSystems, GravityThatStopsAParticleKeepsItsDirection) {
+    struct Case {
+        float gravityDirection, speed, x;
+    } cases[] = {
+        {200, 0, 10},                                        // cancels exactly in single precision
+        {20, 2, 10 + 2 * std::cos(20 * 3.14159265f / 180)},  // along the motion: twice as fast
+    };
+    for (const Case& c : cases) {
+        Particle_FreeAll();
+        const int32_t ps = Particle_SystemCreate();
+        const int32_t pt = Particle_TypeCreate();
+        ParticleType_SetSpeed(pt, 1, 1, 0, 0);
+        ParticleType_SetDirection(pt, 20, 20, 0, 0);
+        ParticleType_SetGravity(pt, 1, c.gravityDirection);
+        Particle_CreateParticles(ps, 10, 10, pt, 1);
+        ParticleSystem_Update(ps);
+        int32_t n = 0;
+        const Particle* p = Particles(ps, &n);
+        ASSERT_EQ(n, 1);
+        EXPECT_NEAR(p[0].speed, c.speed, 1e-5) << c.gravityDirection;
+        EXPECT_NEAR(p[0].direction, 20, 1e-3) << c.gravityDirection;
+        EXPECT_NEAR(p[0].x, c.x, 1e-4) << c.gravityDirection;
     }
 }
 
@@ -140,6 +196,40 @@ TEST_F(ParticleSystems, SpawningItsOwnTypeIsAnErrorEachTime) {
     EXPECT_TRUE(Runtime_Error_Flag());
     EXPECT_NE(Runtime_Error_Text().find("a particle cannot spawn another of the same type"), std::string::npos);
     EXPECT_EQ(ParticleSystem_ParticleCount(ps), 2);
+}
+
+// Captured errors keep only the last one: shown errors are counted where they are printed.
+int32_t Reports(const std::string& printed) {
+    int32_t n = 0;
+    for (size_t at = printed.find("cannot spawn another of the same type"); at != std::string::npos;
+         at = printed.find("cannot spawn another of the same type", at + 1))
+        ++n;
+    return n;
+}
+
+TEST_F(ParticleSystems, EverySpawnThatWouldHappenIsReportedInEveryStep) {
+    Runtime_Error_SetCapture(false);
+    const RunnerOptions saved = g_Options;
+    g_Options.errorDialogs = false;
+    struct Case {
+        int32_t particles, stepNumber, reportsPerStep;
+    } cases[] = {{2, 1, 2}, {3, -1, 3}, {2, 3, 2}, {2, 0, 0}};
+    for (const Case& c : cases) {
+        Particle_FreeAll();
+        const int32_t ps = Particle_SystemCreate();
+        const int32_t a = Particle_TypeCreate();
+        ParticleType_SetStep(a, c.stepNumber, a);
+        Particle_CreateParticles(ps, 0, 0, a, c.particles);
+        for (int step = 1; step <= 2; ++step) {
+            calltest::ConsoleText console;
+            ParticleSystem_Update(ps);
+            EXPECT_EQ(Reports(console.Text()), c.reportsPerStep)
+                << c.particles << " of step number " << c.stepNumber << ", step " << step;
+            EXPECT_EQ(ParticleSystem_ParticleCount(ps), c.particles);
+        }
+    }
+    Runtime_Error_Reset();
+    g_Options = saved;
 }
 
 TEST_F(ParticleSystems, TypesSpawningEachOtherFinishEachStepWithBoundedGrowth) {

@@ -2,24 +2,28 @@
 // sprite; a tilemap of an animated tileset with mirrored, flipped and rotated tiles; a sprite and
 // a tile of an asset layer; instances with and without a draw event; a particle system; each on a
 // layer of its own depth. Checked by pixels at chosen points and kept as a screenshot. Also the
-// layers' scripts and depths around each pass, the forced depth, hidden layers, and a background
-// without a sprite filling the whole port whatever its view.
+// layers' scripts and depths around each pass and whom they run for, the forced depth, hidden
+// layers, and a background without a sprite filling the whole port whatever its view.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "assets/Particle_Main.h"
 #include "assets/Test_AssetImage.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
 #include "core/Event_Context.h"
+#include "core/Object_Base.h"
+#include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "instance/Instance_IdMap.h"
 #include "render/GR_ReadBack.h"
 #include "render/GR_Shader.h"
 #include "render/GR_Transform.h"
 #include "room/Layer_Core.h"
+#include "room/Layer_Draw.h"
 #include "room/Layer_Room.h"
 #include "room/Room_Run.h"
 #include "room/Test_TilesetImage.h"
@@ -43,6 +47,12 @@ struct Colour {
 constexpr Colour kNavy{0x000080FF, 0xFF000080}, kOlive{0x008000FF, 0xFF008000}, kOrange{0xFF8000FF, 0xFFFF8000},
     kPurple{0x800080FF, 0xFF800080}, kTeal{0x008080FF, 0xFF008080}, kPink{0xFF80C0FF, 0xFFFF80C0};
 constexpr uint32_t kDrawnRed = 0xFFFF0000;  // the draw event's rectangle (script colour 0x0000FF)
+// The particle's colour as scripts give it (0xBBGGRR) and as the screen holds it.
+constexpr struct {
+    int32_t script;
+    uint32_t screen;
+} kCyan{0xFFFF00, 0xFF00FFFF};
+constexpr int32_t kSquareShape = 2;
 
 enum Sprite : int32_t { kBack, kMark, kTileSprite, kPlain };
 enum LayerId : int32_t { kBackLayer = 1, kTilesLayer = 2, kAssetsLayer = 3, kInstancesLayer = 4 };
@@ -223,11 +233,17 @@ TEST_F(LayerDrawing, EachLayerDrawsItsElementsOverTheDeeperOnes) {
     ASSERT_TRUE(game_.Start());
     CRoom* room = Room_Current();
     ASSERT_NE(room, nullptr);
-    // A particle system on a layer of its own between the assets and the instances: its drawing
-    // is the particle systems' (nothing while none has particles), its place in the walk ours.
-    CLayerParticleElement* particles = Layer_NewParticleSystemElement();
-    particles->system = 0;
-    ASSERT_NE(Layer_AddElementAtDepth(room, 500, particles, true, true), -1);
+    // A particle system between the assets and the instances, on the dynamic layer its depth
+    // gives it: one still square, 16 pixels across, under the instance's rectangle.
+    const int32_t system = Particle_SystemCreate();
+    ParticleSystem_SetAutoUpdate(system, false);
+    ParticleSystem_SetDepth(system, 500);
+    ASSERT_NE(ParticleSystem_ElementId(system), -1);
+    const int32_t square = Particle_TypeCreate();
+    ParticleType_SetShape(square, kSquareShape);
+    ParticleType_SetSize(square, 0.25f, 0.25f, 0, 0);
+    ParticleType_SetColour1(square, kCyan.script);
+    Particle_CreateParticles(system, 162, 118, square, 1);
     ASSERT_EQ(game_.Frames(1), 1);
     const std::vector<uint32_t> screen = Screen();
     qxtest::KeepScreenshot("layer_draw_order", screen, kWidth, kHeight);
@@ -261,7 +277,11 @@ TEST_F(LayerDrawing, EachLayerDrawsItsElementsOverTheDeeperOnes) {
         {104, 112, kGrey, "row 1"},
         {152, 112, kOrange.screen, "the sprite element over the tilemap"},
         {168, 108, kOrange.screen, "the sprite element beside the rectangle"},
-        {165, 115, kDrawnRed, "the instance's draw event over the sprite element"},
+        {165, 115, kDrawnRed, "the instance's draw event over the particle and the sprite element"},
+        {168, 122, kDrawnRed, "the instance's draw event over the particle"},
+        {157, 116, kCyan.screen, "the particle over the sprite element"},
+        {157, 124, kCyan.screen, "the particle below the sprite element"},
+        {157, 127, backColour, "below the particle"},
         {208, 116, kTeal.screen, "the tile element's part of its sprite"},
         {198, 116, backColour, "the tile's sprite outside its part"},
         {305, 105, kPink.screen, "the instance without a draw event: its sprite"},
@@ -300,6 +320,32 @@ TEST_F(LayerDrawing, ScriptsRunAroundEachLayerDeepestFirstAtItsDepthOrTheForcedO
     }
     ASSERT_EQ(drawnAt_.size(), 1u);
     EXPECT_EQ(drawnAt_[0], -77);
+}
+
+// Layer scripts run for the layers' own script instance, the script object model on or off:
+// compiled scripts read their self's instance fields, which the global object lacks.
+TEST_F(LayerDrawing, LayerScriptsRunForTheirScriptInstanceAlsoUnderTheObjectModel) {
+    ASSERT_TRUE(game_.Start());
+    ASSERT_NE(Layer_ScriptInstance, nullptr);
+    struct Run {
+        CInstance *self, *other;
+        int32_t layer, kind;
+    };
+    std::vector<Run> ran;
+    game_.On("scr_begin", [&](CInstance* self, CInstance* other) {
+        ran.push_back({self, other, g_EventContext.objectIndex, self->m_objectKind});
+    });
+    for (bool objectModel : {false, true}) {
+        ran.clear();
+        ObjectModel_SetOn(objectModel);
+        Layer_RunDrawScript(kBackLayer, 0, ev_draw, 0);
+        ObjectModel_SetOn(false);
+        ASSERT_EQ(ran.size(), 1u) << objectModel;
+        EXPECT_EQ(ran[0].self, Layer_ScriptInstance) << objectModel;
+        EXPECT_EQ(ran[0].other, Layer_ScriptInstance) << objectModel;
+        EXPECT_EQ(ran[0].layer, kBackLayer) << objectModel;
+        EXPECT_EQ(ran[0].kind, OBJECT_KIND_INSTANCE) << objectModel;
+    }
 }
 
 TEST_F(LayerDrawing, AScriptThatDestroysItsLayerEndsThatLayerOnly) {

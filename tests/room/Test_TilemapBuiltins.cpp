@@ -1,7 +1,10 @@
 // The tilemap and tile builtins: their messages as a table against a whole tilemap, one without
 // words and one without a tileset; cells by coordinate and by pixel; words with bit 31; the tile
-// words' bits; tile elements; sizes that give no words; masks and the frame.
+// words' bits; tile elements; sizes that give no words; masks and the frame; the room guard of
+// every builtin of the family.
 #include <cmath>
+#include <set>
+#include <string>
 
 #include "assets/Background_Table.h"
 #include "room/Test_LayerBuiltinSupport.h"
@@ -16,7 +19,7 @@ struct TilesetInfo {
 class TilemapBuiltins : public LayerBuiltinTest {
 protected:
     TilemapBuiltins() {
-        LoadTilesets({{16, 8, 8}, {3, 3, 4}});
+        LoadTilesets({{16, 8, 8}, {3, 3, 4}, {0, 8, 4}});  // the last addresses no pixel
         layer_ = Layer_Create(&room_, 0, "Ground");
         whole_ = Create(0, 10, 10);
         corrupt_ = Create(0, 0, 10);
@@ -197,6 +200,18 @@ TEST_F(TilemapBuiltins, PixelsMapThroughTheLayerAndTheSinglePrecisionRule) {
     Call("tilemap_set_at_pixel", Reals({narrow, 2, edge, 0}));
     EXPECT_EQ(*Tilemap_Cell(*Element(narrow), 9, 0), 2u);
     EXPECT_EQ(Real("tilemap_get_at_pixel", Reals({narrow, edge, 0})), 2);
+
+    // Tiles 0 pixels wide: no pixel maps to a cell, and none is read or written.
+    const double flat = Create(2, 4, 4);
+    Call("tilemap_clear", Reals({flat, 1}));
+    for (const float x : {-1.0f, 0.0f, 5.0f, 1e9f}) {
+        EXPECT_EQ(Real("tilemap_get_at_pixel", Reals({flat, x, 2})), -1) << x;
+        EXPECT_EQ(Real("tilemap_get_cell_x_at_pixel", Reals({flat, x, 2})), -1) << x;
+        EXPECT_EQ(Real("tilemap_get_cell_y_at_pixel", Reals({flat, x, 2})), -1) << x;
+        const Said said = Say("tilemap_set_at_pixel", Reals({flat, 2, x, 2}));
+        EXPECT_EQ(said.error + said.console, "") << x;
+    }
+    for (int32_t cell = 0; cell < 16; ++cell) EXPECT_EQ(Element(flat)->tiles[cell], 1u) << cell;
 }
 
 TEST_F(TilemapBuiltins, TileWordsKeepEveryBitAndAnswerSigned) {
@@ -355,6 +370,32 @@ TEST_F(TilemapBuiltins, WithoutAnyRoomTheBuiltinsSayTheRoomIsInvalid) {
         {"layer_background_destroy", {0}, -1, "", "layer_background_destroy() - room is invalid\n"},
         {"tile_get_index", {5}, 5, "", ""},  // words need no room
     });
+}
+
+// Every builtin of the family that reaches into a room, each given zeros: the line, and nothing
+// else said. The tile-word builtins, the target room, the forced depth, the global mask and
+// draw_tile need no room.
+TEST_F(TilemapBuiltins, EveryBuiltinThatNeedsARoomSaysSoWithoutOne) {
+    Room_SetCurrent(nullptr);
+    const std::set<std::string> roomless = {
+        "layer_set_target_room",   "layer_get_target_room",   "layer_reset_target_room",
+        "layer_force_draw_depth",  "layer_is_draw_depth_forced", "layer_get_forced_depth",
+        "tilemap_set_global_mask", "tilemap_get_global_mask", "draw_tile",
+    };
+    int32_t checked = 0;
+    for (int32_t i = 0; i < Code_Function_Table().count; ++i) {
+        const char* name = nullptr;
+        BuiltinRoutine routine = nullptr;
+        int32_t argCount = 0;
+        uint8_t flag = 0;
+        Code_Function_GetInfo(i, name, routine, argCount, flag);
+        if (roomless.count(name) || std::string(name).rfind("tile_", 0) == 0) continue;
+        const Said said = Say(name, std::vector<ScriptValue>(size_t(argCount), ScriptValue::FromReal(0)));
+        EXPECT_EQ(said.console, std::string(name) + "() - room is invalid\n") << name;
+        EXPECT_EQ(said.error, "") << name;
+        ++checked;
+    }
+    EXPECT_EQ(checked, 144 - 10 - 9);  // less the ten tile-word builtins and the nine above
 }
 
 TEST(LayerRegistration, All144NamesRegisterInOrderWithTheirCountsAndFlagOne) {

@@ -5,16 +5,22 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <memory>
 #include <vector>
 
 #include "assets/Test_AssetImage.h"
+#include "common/Test_BuiltinCall.h"
 #include "common/Test_Screenshot.h"
+#include "instance/Instance_Core.h"
 #include "render/GR_Batch.h"
 #include "render/GR_State.h"
 #include "render/GR_Transform.h"
+#include "room/Layer_Core.h"
 #include "room/Layer_Pool.h"
 #include "room/Layer_Types.h"
 #include "room/Room_Draw.h"
+#include "room/Room_Run.h"
+#include "room/Room_Services.h"
 #include "room/Tilemap_Data.h"
 #include "room/Tilemap_Draw.h"
 #include "room/Test_TilesetImage.h"
@@ -24,6 +30,7 @@ namespace {
 using assettest::Box;
 using assettest::kHeight;
 using assettest::kWidth;
+using calltest::Num;
 
 using namespace tilesettest;
 constexpr uint32_t kBlack = assettest::kBlack;
@@ -296,6 +303,48 @@ TEST_F(TilemapDrawGL, OnALayerTheOriginIsTheLayersOffsetPlusTheElementsAndTheDep
     EXPECT_EQ(tiles[6].z, 250);
     EXPECT_EQ(tiles[0].colour, kWhite);
     EXPECT_EQ(tiles[6].x, 8);
+    GR_Batch_Flush();
+    GR_3D_SetDepth(0);
+}
+
+// tilemap_draw draws a tilemap wherever it is told, at the caller's depth, whatever its layer:
+// neither a hidden layer nor the layer's and the element's offsets matter.
+TEST_F(TilemapDrawGL, TheBuiltinDrawsATilemapOfAHiddenLayerAtItsPlaceAndTheCallersDepth) {
+    CRoom room;
+    struct Current {
+        explicit Current(CRoom* room) { Room_SetCurrent(room); }
+        ~Current() { Room_SetCurrent(nullptr); }
+    } current(&room);
+    Layer_InitFunctions();
+    CLayer* layer = Layer_Create(&room, 0, "Hidden");
+    layer->visible = false;
+    layer->x = 30;
+    layer->y = 20;
+    calltest::Call made("layer_tilemap_create", {Num(layer->id), Num(7), Num(9), Num(kFast), Num(2), Num(1)});
+    ASSERT_GE(made.Real(), 0);
+    calltest::Call("tilemap_clear", {made.Result(), Num(1)});
+    const std::unique_ptr<CInstance> owner(new CInstance(0, 0, 100001, -1, false));
+    CInstance* caller = owner.get();
+    caller->depth = 77;
+
+    Clear();
+    calltest::Call("tilemap_draw", {made.Result(), Num(200), Num(100)}, caller);
+    const std::vector<uint32_t> screen = Screen();
+    qxtest::KeepScreenshot("tilemap_draw_hidden_layer", screen, kWidth, kHeight);
+    EXPECT_EQ(Ink(screen), (Box{200, 100, 216, 108}));
+    EXPECT_EQ(Quarters(screen, 208, 100), kPlain);
+
+    // Not the drawing depth: an empty quad on the tileset's texture shows where the tiles go.
+    TilesetTexCoords coords;
+    ASSERT_TRUE(Tileset_GetTexCoords(*Background_Get(kFast), coords));
+    GR_3D_SetDepth(250);
+    auto* start = static_cast<GR_PrimVertex*>(GR_Batch_AllocVerts(GFX_PT_TRIANGLELIST, coords.texture, GR_VERTEX_PRIM, 6));
+    ASSERT_NE(start, nullptr);
+    std::fill(start, start + 6, GR_PrimVertex{});
+    calltest::Call("tilemap_draw", {made.Result(), Num(200), Num(100)}, caller);
+    EXPECT_EQ(start[6].z, 77);
+    EXPECT_EQ(start[6].x, 200);
+    EXPECT_EQ(start[6].y, 100);
     GR_Batch_Flush();
     GR_3D_SetDepth(0);
 }
