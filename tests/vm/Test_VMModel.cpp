@@ -55,6 +55,9 @@ TEST_F(VMModelTest, OperatorTable) {
         {"5 % -0 is NaN", "push.d 5\npush.d -0\n.word 0x0B000100\nret.v", "real 1.#QNAN"},
         {"-0 % 5 is -0", "push.d -0\npush.d 5\n.word 0x0B000100\nret.v", "real -0"},
         {"-7 % 3", "push.d -7\npush.d 3\n.word 0x0B000100\nret.v", "real -1"},
+        {"Infinity % 2 is NaN", "push.s \"Infinity\"\npush.d 2\n.word 0x0B600100\nret.v", "real 1.#QNAN"},
+        {"5 % -Infinity is 5", "push.d 5\npush.s \"-Infinity\"\n.word 0x0B060100\nret.v", "real 5"},
+        {"NaN % 2 is NaN", "push.s \"x\"\npush.d 2\n.word 0x0B600100\nret.v", "real 1.#QNAN"},
         {"'6' & 3", "push.s \"6\"\npush.d 3\n.word 0x0E600100\nret.v", "real 2"},
         {"-1 >>> 28", "push.d -1\npush.d 28\n.word 0x14008100\nret.v", "real 15"},
         {"-16 >> 2", "push.d -16\npush.d 2\n.word 0x14000100\nret.v", "real -4"},
@@ -65,6 +68,35 @@ TEST_F(VMModelTest, OperatorTable) {
         {"!''", "push.s \"\"\n.word 0x12060100\nconv.b.v\nret.v", "bool 1"},
         {"conv to number", "push.s \"12\"\n.word 0x07060200\nret.v", "real 12"},
         {"conv to boolean", "push.s \"x\"\n.word 0x07060100\nconv.b.v\nret.v", "bool 1"},
+    };
+    RunTable(cases);
+}
+
+// An unset operand is a ReferenceError, an object without a primitive value a TypeError; the
+// catch hands back the message.
+TEST_F(VMModelTest, OperatorErrorsTable) {
+    // The hook takes 36 bytes and what follows the expression 32: the catch starts past both.
+    auto caught = [](const std::string& expression, int32_t expressionBytes) {
+        return "push.i -1\nconv.i.v\npush.i " + std::to_string(68 + expressionBytes) +
+               "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n" + expression +
+               "\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
+               "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+    };
+    // toString and valueOf both numbers: 64 bytes.
+    const std::string noPrimitive =
+        "push.d 1\nconv.d.v\npush.s \"valueOf\"\nconv.s.v\npush.d 1\nconv.d.v\npush.s \"toString\"\nconv.s.v\n"
+        "call.i @@NewObject@@ 4\n";
+    const std::vector<RunCase> cases = {
+        {"unset - 1", caught("push.v -14.x\npush.d 1\n.word 0x0D500100", 24),
+         "string could not find variable before '-'"},
+        {"1 - unset", caught("push.d 1\npush.v -14.x\n.word 0x0D050100", 24), "string could not find variable after '-'"},
+        {"unset + 1", caught("push.v -14.x\npush.d 1\n.word 0x0C500100", 24),
+         "string could not find variable before '+' operator"},
+        {"-unset", caught("push.v -14.x\n.word 0x11050100", 12), "string could not find lhs variable in unary-"},
+        {"no primitive - 1", caught(noPrimitive + "push.d 1\n.word 0x0D500100", 80),
+         "string Could not convert left-hand-side of subtraction operator to a number"},
+        {"1 % no primitive", caught("push.d 1\n" + noPrimitive + ".word 0x0B050100", 80),
+         "string Could not convert right-hand-side of '%' operator to a number"},
     };
     RunTable(cases);
 }
