@@ -19,9 +19,12 @@ int32_t CallNothing(QxObjectBase*, ScriptValue&, const ScriptValue& function, in
 int32_t NoPrimitive(ScriptValue&, const ScriptValue&, int32_t) { return 1; }
 
 // The ASCII white space of the C library, the answer without the model's Unicode tables.
-bool AsciiWhiteSpace(uint32_t c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
+const char* SkipAsciiWhiteSpace(const char* text) {
+    while (*text == ' ' || (*text >= '\t' && *text <= '\r')) ++text;
+    return text;
+}
 
-constexpr ObjectModelServices kDefaults{NoProperty, NoFunctions, CallNothing, NoPrimitive, AsciiWhiteSpace};
+constexpr ObjectModelServices kDefaults{NoProperty, NoFunctions, CallNothing, NoPrimitive, SkipAsciiWhiteSpace};
 
 ObjectModelServices g_services = kDefaults;
 
@@ -67,7 +70,7 @@ void ObjectModel_InstallServices(const ObjectModelServices& services) {
     Service_Keep(g_services.isFunctionObject, services.isFunctionObject);
     Service_Keep(g_services.callValue, services.callValue);
     Service_Keep(g_services.toPrimitive, services.toPrimitive);
-    Service_Keep(g_services.isWhiteSpace, services.isWhiteSpace);
+    Service_Keep(g_services.skipWhiteSpace, services.skipWhiteSpace);
 }
 
 const ObjectModelServices& ObjectModel_Services() { return g_services; }

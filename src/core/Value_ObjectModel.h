@@ -37,8 +37,9 @@ struct ObjectModelServices {
     // An object's primitive for the number conversion: 0, 1 (none) or 2 (exception), as
     // JS_ToNumber answers.
     int32_t (*toPrimitive)(ScriptValue& out, const ScriptValue& object, int32_t hint);
-    // The number grammar's white space, by code point.
-    bool (*isWhiteSpace)(uint32_t codePoint);
+    // Where the number grammar's white space at the start of `text` (not null) ends, read by
+    // whole code points.
+    const char* (*skipWhiteSpace)(const char* text);
 };
 void ObjectModel_InstallServices(const ObjectModelServices& services);
 

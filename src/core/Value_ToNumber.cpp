@@ -1,6 +1,5 @@
 #include "core/Value_ToNumber.h"
 
-#include "core/UTF8_Text.h"
 #include "core/Value_ObjectModel.h"
 
 #include <bit>
@@ -14,16 +13,7 @@ const double kNaN = std::bit_cast<double>(uint64_t(0x7FFFFFFFFFFFFFFF));
 
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// White space is read a character at a time, as a code point, so that Unicode spaces count.
-const char* SkipSpace(const char* p) {
-    bool (*isWhiteSpace)(uint32_t) = ObjectModel_Services().isWhiteSpace;
-    for (;;) {
-        const char* next = p;
-        const uint16_t c = UTF8_DecodeChar(next);
-        if (c == 0 || !isWhiteSpace(c)) return p;
-        p = next;
-    }
-}
+const char* SkipSpace(const char* p) { return ObjectModel_Services().skipWhiteSpace(p); }
 
 int32_t HexDigit(char c) {
     if (IsDigit(c)) return c - '0';

@@ -1,5 +1,6 @@
 #include "script/JS_Array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -35,18 +36,26 @@ QxObjectBase* LengthPair() {
     return pair;
 }
 
+// The most slots a storage can hold: the memory manager gives no block whose size and its
+// 16-byte header do not fit in 32 bits.
+constexpr int64_t kMostSlots = (int64_t(UINT32_MAX) - 16) / int64_t(sizeof(ScriptValue));
+
+// False, the slot array kept as it was, when the memory manager cannot give `capacity` slots.
+bool GrowSlots(QxObjectBase* storage, int64_t capacity) {
+    return capacity <= kMostSlots &&
+           MemoryManager_ReallocInPlace(reinterpret_cast<void**>(&storage->m_slots),
+                                        uint32_t(capacity) * uint32_t(sizeof(ScriptValue)), __FILE__, __LINE__);
+}
+
 // Resizes the storage's slot array to `capacity` slots; the added ones are missing (unset).
-// Slots at or beyond the new capacity must have been released. The slot array is addressed with
-// 32-bit byte sizes, so a larger array is refused with a RangeError.
+// Slots at or beyond the new capacity must have been released. A size that cannot be had is
+// refused with a RangeError, the storage left as it was.
 bool ResizeStorage(QxObjectBase* storage, int64_t capacity) {
-    if (capacity < 0 || capacity * int64_t(sizeof(ScriptValue)) > int64_t(UINT32_MAX)) {
+    const int32_t old = storage->m_slots ? storage->m_slotCapacity : 0;
+    if (capacity < 0 || (capacity > old && !GrowSlots(storage, capacity))) {
         JS_ThrowRangeError("Unable to resize array");
         return false;
     }
-    const int32_t old = storage->m_slots ? storage->m_slotCapacity : 0;
-    if (capacity > old)
-        MemoryManager_ReallocInPlace(reinterpret_cast<void**>(&storage->m_slots),
-                                     uint32_t(capacity) * uint32_t(sizeof(ScriptValue)), __FILE__, __LINE__);
     for (int32_t k = old; k < capacity; ++k) storage->m_slots[k] = ScriptValue::OfKind(VALUE_UNSET);
     storage->m_slotCapacity = int32_t(capacity);
     return true;
@@ -129,8 +138,8 @@ bool JS_ArrayStoreElement(QxObjectBase* storage, int64_t index, const ScriptValu
     if (index < 0) return false;
     const int64_t capacity = storage->m_slots ? storage->m_slotCapacity : 0;
     if (index >= capacity) {
-        int64_t grown = capacity * 3 / 2;
-        if (grown <= index) grown = index + 1;
+        // Half again, as far as the storage reaches; an index beyond its reach is refused.
+        const int64_t grown = std::max(std::min(capacity * 3 / 2, kMostSlots), index + 1);
         if (!ResizeStorage(storage, grown)) return false;
     }
     if (index >= storage->m_slotCount) storage->m_slotCount = int32_t(index + 1);  // the gap stays missing

@@ -21,10 +21,20 @@ int32_t NumberFrom(const ScriptValue& value, double& number) {
     return code;
 }
 
+constexpr double kTwo32 = 4294967296.0;
+
 // Truncation toward zero into 64 bits; NaN, infinities and magnitudes from 2^63 give 0.
 uint64_t LowBits(double d) {
     if (!std::isfinite(d) || std::fabs(d) >= 9223372036854775808.0) return 0;
     return uint64_t(int64_t(std::trunc(d)));
+}
+
+// The low 32 bits of the exact integer, whatever its size: fmod is exact, and so is the sum
+// that makes a negative remainder positive.
+uint32_t Low32Bits(double d) {
+    if (!std::isfinite(d)) return 0;
+    const double r = std::fmod(std::trunc(d), kTwo32);
+    return uint32_t(r < 0 ? r + kTwo32 : r);
 }
 
 void NumberText(ScriptValue& out, double d) {
@@ -126,7 +136,7 @@ double JS_ToInteger(const ScriptValue& value) {
     return std::copysign(std::floor(std::fabs(d)), d);
 }
 
-int32_t JS_Int32Of(double d) { return int32_t(uint32_t(LowBits(d))); }
+int32_t JS_Int32Of(double d) { return int32_t(Low32Bits(d)); }
 uint32_t JS_Uint32Of(double d) { return uint32_t(LowBits(d)); }
 
 int32_t JS_ToInt32(ScriptValue& out, const ScriptValue& value) {

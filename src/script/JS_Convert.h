@@ -40,6 +40,7 @@ int32_t JS_ToObjectForConstructor(ScriptValue& out, QxObjectBase* function, CIns
 // Only objects pass.
 int32_t JS_ToObjectStrict(ScriptValue& out, const ScriptValue& value);
 
-// The low 32 bits of a truncated magnitude, as the two conversions read them.
+// The low 32 bits of a truncated number, as the two conversions read them: ToInt32 those of the
+// exact integer, ToUint32 those of its 64-bit form (0 from 2^63 on).
 int32_t JS_Int32Of(double d);
 uint32_t JS_Uint32Of(double d);

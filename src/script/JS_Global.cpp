@@ -60,14 +60,7 @@ bool IsParseSpace(uint32_t cp) {
     return cp == 9 || cp == 10 || cp == 12 || cp == 13 || cp == 32 || cp == 160 || cp == 8232 || cp == 8233;
 }
 
-const char* SkipParseSpace(const char* p) {
-    for (;;) {
-        Utf8Reader reader;
-        reader.Init(p);
-        if (!IsParseSpace(reader.Next())) return p;
-        p = reader.position;
-    }
-}
+const char* SkipParseSpace(const char* p) { return JS_SkipCodePoints(p, IsParseSpace); }
 
 // The argument's text, or false after the TypeError (or with an exception propagating).
 bool ArgumentText(ScriptValue& text, int32_t argc, ScriptValue* args, const char* failure) {

@@ -11,6 +11,7 @@
 
 #include "core/Random_Crt.h"
 #include "core/Value_ToNumber.h"
+#include "script/JS_Utf16.h"
 #include "script/JS_Object.h"
 
 namespace {
@@ -166,6 +167,8 @@ bool JS_IsWhiteSpace(uint32_t c) {
             return false;
     }
 }
+
+const char* JS_SkipWhiteSpace(const char* text) { return JS_SkipCodePoints(text, JS_IsWhiteSpace); }
 
 uint32_t Number_ExponentBits(double d) {
     const uint32_t bits = uint32_t(std::bit_cast<uint64_t>(d) >> 32) & 0x7FF00000u;

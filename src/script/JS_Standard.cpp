@@ -45,7 +45,7 @@ JS_StandardObjects& JS_Standard() { return g_standard; }
 void JS_StartUp() {
     JS_ResetState();
     ObjectModel_InstallServices({JS_GetPropertyOnChain, JS_IsFunctionObject, JS_CallFunctionValue, F_JS_ToPrimitive,
-                                 JS_IsWhiteSpace});
+                                 JS_SkipWhiteSpace});
     GC_AddRootProvider(MarkModelRoots);
 }
 

@@ -64,6 +64,16 @@ uint32_t Utf8Reader::Next() {
     return cp;
 }
 
+const char* JS_SkipCodePoints(const char* text, bool (*inRun)(uint32_t)) {
+    Utf8Reader reader;
+    reader.Init(text);
+    for (;;) {
+        const char* at = reader.position;
+        const uint32_t cp = reader.Next();
+        if (cp == 0 || !inRun(cp)) return at;
+    }
+}
+
 // ---- C_UTF16String ----
 
 C_UTF16String::C_UTF16String(const char* text) {

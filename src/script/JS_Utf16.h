@@ -25,6 +25,9 @@ struct Utf8Reader {
     uint32_t Next();
 };
 
+// Where the run of code points at the start of `text` that `inRun` accepts ends (null stays null).
+const char* JS_SkipCodePoints(const char* text, bool (*inRun)(uint32_t codePoint));
+
 class C_UTF16String : public COwnedObject {
 public:
     explicit C_UTF16String(const char* text);

@@ -20,9 +20,14 @@ constexpr int32_t kLongestChain = 100000;
 const char* NameOf(VMExec* frame, const VMModelAccess& a) { return Code_Variable_GetName(frame->name, a.scope, a.id); }
 
 // The object a member access works on; null after the error (undefined, unset or no object form).
+// A pointer is not taken for an object: nothing says what it points at, so it has no object form.
 QxObjectBase* TargetObject(VMExec* frame, const VMModelAccess& a, ScopedValue& holder) {
     const uint32_t kind = a.object.Kind();
     if (kind == VALUE_OBJECT) return a.object.obj;
+    if (kind == VALUE_PTR) {
+        JS_ThrowTypeError("unable to convert to object");
+        return nullptr;
+    }
     if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET) {
         const std::string text = Format_Printf("Variable %s.%s(%d, %d) cannot be resolved.", "<object>",
                                                NameOf(frame, a), a.id, a.index);

@@ -1,8 +1,10 @@
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "script/JS_Array.h"
 #include "script/JS_ArrayMethods.h"
+#include "script/JS_Put.h"
 #include "Test_ObjectMethods.h"
 
 using namespace scripttest;
@@ -80,6 +82,47 @@ TEST_F(ArrayMethodsTest, ConstructorForms) {
         EXPECT_EQ(Shape(array), c.shape);
         EXPECT_EQ(Thrown(), c.error) << c.shape;
     }
+}
+
+// 268,435,455 slots make 4,294,967,280 bytes, which fit 32 bits but not with the memory
+// manager's 16-byte header: it gives no such block. Every way of asking for it is a RangeError
+// that leaves the array as it was, never a write past (or through) a block that did not come.
+TEST_F(ArrayMethodsTest, LengthsTheMemoryManagerCannotGiveAreRangeErrors) {
+    const int64_t kTooMany = 268435455;
+    const struct {
+        const char* what;
+        bool empty;
+        std::function<void(QxObjectBase*)> ask;
+    } cases[] = {
+        {"a store into an empty array", true,
+         [&](QxObjectBase* a) { EXPECT_FALSE(JS_ArrayStoreElement(JS_ElementStorage(a), kTooMany - 1, Real(1))); }},
+        {"a store far past the end", false,
+         [&](QxObjectBase* a) { EXPECT_FALSE(JS_ArrayStoreElement(JS_ElementStorage(a), kTooMany - 1, Real(1))); }},
+        {"a store by key", false,
+         [&](QxObjectBase* a) { JS_ArrayPutByValue(JS_ObjectValue(a), Real(double(kTooMany - 1)), Real(1)); }},
+        {"a store by name", false, [&](QxObjectBase* a) { JS_Put(a, Real(1), "268435454", false); }},
+        {"a length write", false, [&](QxObjectBase* a) { JS_Put(a, Real(double(kTooMany)), "length", false); }},
+        {"the largest length", false, [&](QxObjectBase* a) { JS_Put(a, Real(4294967295.0), "length", false); }},
+    };
+    for (const auto& c : cases) {
+        QxObjectBase* array = c.empty ? Of({}) : Of({Real(1), Str("held")});
+        QxObjectBase* storage = JS_ElementStorage(array);
+        const ScriptValue* slots = storage->m_slots;
+        const int32_t capacity = storage->m_slotCapacity;
+        c.ask(array);
+        EXPECT_EQ(Thrown(), "Unable to resize array") << c.what;
+        EXPECT_EQ(storage->m_slots, slots) << c.what;
+        EXPECT_EQ(storage->m_slotCapacity, capacity) << c.what;
+        if (c.empty) {
+            EXPECT_EQ(Shape(Obj(array)), "") << c.what;
+        } else {
+            EXPECT_EQ(Shape(Obj(array)), "1,'held'") << c.what;
+            EXPECT_EQ(RefCount(storage->m_slots[1]), 1) << c.what;
+        }
+    }
+    ScriptValue made = Construct({Real(double(kTooMany))});
+    EXPECT_EQ(Thrown(), "Unable to resize array");
+    EXPECT_EQ(made.Kind(), VALUE_UNDEFINED);
 }
 
 TEST_F(ArrayMethodsTest, CapacityGrowsByHalf) {

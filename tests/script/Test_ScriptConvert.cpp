@@ -52,6 +52,9 @@ TEST_F(ScriptConvertTest, NumberGrammarTable) {
         {"\xE3\x80\x80" "9", 9},                  // ideographic space, by its category
         {"\xE2\x80\xA9" "3\xEF\xBB\xBF", 3},      // paragraph separator and byte-order mark
         {"\xC2\x85" "1", kNaN},                   // NEL is below U+00A0 and not in the list
+        {"\xF3\xB0\x80\x80" "12\xF4\x8F\xBF\xBD", 12},  // private-use planes, four bytes each
+        {"\xF2\x80\xA8\x80" "1", kNaN},           // an unassigned code point, not U+2028 and a byte
+        {"1\xF3\xB0", kNaN},                      // a character cut by the terminator
         {"1 2", kNaN},        {"abc", kNaN},      {"-", kNaN},      {"+1", 1},           {"nan", kNaN},
     };
     for (const auto& c : cases) {
@@ -137,6 +140,10 @@ TEST_F(ScriptConvertTest, Int32AndUint32Wrap) {
         {-kInf, 0, 0},
         {4294967297.9, 1, 1},
         {1e300, 0, 0},
+        // From 2^63 ToInt32 still takes the low bits of the exact integer; ToUint32 gives 0.
+        {9223372036854777856.0, 2048, 0},
+        {-9223372036854777856.0, -2048, 0},
+        {18446744073709555712.0, 4096, 0},
     };
     for (const auto& c : cases) {
         ScriptValue out = Undefined();

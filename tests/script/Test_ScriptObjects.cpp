@@ -1,6 +1,8 @@
 #include <cmath>
 #include <limits>
+#include <string>
 
+#include "core/Value_Ops.h"
 #include "script/JS_Arguments.h"
 #include "script/JS_Convert.h"
 #include "Test_ScriptSupport.h"
@@ -343,6 +345,50 @@ TEST_F(ScriptObjectTest, ACustomOwnPropertyReaderIsInherited) {
     QxObjectBase* lonely = JS_NewBareObject();  // no reader anywhere: unset
     JS_GetOwnProperty(lonely, out, "x");
     EXPECT_EQ(out.Kind(), VALUE_UNSET);
+}
+
+// A toString whose text holds the text form of this again, so the conversion reaches its own
+// object a second time.
+void TextWithItself(ScriptValue& result, CInstance* self, CInstance*, int32_t, ScriptValue*) {
+    std::string inner;
+    ScriptValue_AppendText(inner, JS_ObjectValue(JS_Self(self)));
+    result.SetString(("x" + inner).c_str());
+}
+
+void NumberFive(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) { JS_SetReal(result, 5); }
+
+std::string TextForm(const ScriptValue& value) {
+    std::string out;
+    ScriptValue_AppendText(out, value);
+    return out;
+}
+
+// With the model started the core prints an object as the string its callable toString returns,
+// and each object at most once per conversion.
+TEST_F(ScriptObjectTest, TheTextFormOfObjects) {
+    QxObjectBase* looping = JS_NewObject();
+    JS_PutValue(looping, "toString", JS_ObjectValue(NativeFunction(TextWithItself)), JS_FLAGS_ALL);
+    QxObjectBase* notCallable = JS_NewObject();
+    JS_PutValue(notCallable, "toString", Real(5), JS_FLAGS_ALL);
+    QxObjectBase* notText = JS_NewObject();
+    JS_PutValue(notText, "toString", JS_ObjectValue(NativeFunction(NumberFive)), JS_FLAGS_ALL);
+    ScopedValue twice;
+    ScriptValue_SetElement(*twice, JS_ObjectValue(looping), 0);
+    ScriptValue_SetElement(*twice, JS_ObjectValue(looping), 1);
+    const struct {
+        const char* what;
+        ScriptValue value;
+        const char* text;
+    } cases[] = {
+        {"toString reaching its own object", JS_ObjectValue(looping), "x"},
+        {"a new conversion prints it again", JS_ObjectValue(looping), "x"},
+        {"an array holding it twice", *twice, "{ { x, },  }"},
+        {"a toString that is no function", JS_ObjectValue(notCallable), ""},
+        {"a toString that returns no string", JS_ObjectValue(notText), ""},
+        {"no toString anywhere", JS_ObjectValue(JS_NewObject()), ""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TextForm(c.value), c.text) << c.what;
+    EXPECT_EQ(ErrorText(), "");
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ TEST_F(VMModelTest, OperatorTable) {
         {"5 % -0 is NaN", "push.d 5\npush.d -0\n.word 0x0B000100\nret.v", "real 1.#QNAN"},
         {"-0 % 5 is -0", "push.d -0\npush.d 5\n.word 0x0B000100\nret.v", "real -0"},
         {"-7 % 3", "push.d -7\npush.d 3\n.word 0x0B000100\nret.v", "real -1"},
+        {"Infinity % 2 is NaN", "push.s \"Infinity\"\npush.d 2\n.word 0x0B600100\nret.v", "real 1.#QNAN"},
+        {"5 % -Infinity is 5", "push.d 5\npush.s \"-Infinity\"\n.word 0x0B060100\nret.v", "real 5"},
+        {"NaN % 2 is NaN", "push.s \"x\"\npush.d 2\n.word 0x0B600100\nret.v", "real 1.#QNAN"},
         {"'6' & 3", "push.s \"6\"\npush.d 3\n.word 0x0E600100\nret.v", "real 2"},
         {"-1 >>> 28", "push.d -1\npush.d 28\n.word 0x14008100\nret.v", "real 15"},
         {"-16 >> 2", "push.d -16\npush.d 2\n.word 0x14000100\nret.v", "real -4"},
@@ -65,6 +68,35 @@ TEST_F(VMModelTest, OperatorTable) {
         {"!''", "push.s \"\"\n.word 0x12060100\nconv.b.v\nret.v", "bool 1"},
         {"conv to number", "push.s \"12\"\n.word 0x07060200\nret.v", "real 12"},
         {"conv to boolean", "push.s \"x\"\n.word 0x07060100\nconv.b.v\nret.v", "bool 1"},
+    };
+    RunTable(cases);
+}
+
+// An unset operand is a ReferenceError, an object without a primitive value a TypeError; the
+// catch hands back the message.
+TEST_F(VMModelTest, OperatorErrorsTable) {
+    // The hook takes 36 bytes and what follows the expression 32: the catch starts past both.
+    auto caught = [](const std::string& expression, int32_t expressionBytes) {
+        return "push.i -1\nconv.i.v\npush.i " + std::to_string(68 + expressionBytes) +
+               "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n" + expression +
+               "\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
+               "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+    };
+    // toString and valueOf both numbers: 64 bytes.
+    const std::string noPrimitive =
+        "push.d 1\nconv.d.v\npush.s \"valueOf\"\nconv.s.v\npush.d 1\nconv.d.v\npush.s \"toString\"\nconv.s.v\n"
+        "call.i @@NewObject@@ 4\n";
+    const std::vector<RunCase> cases = {
+        {"unset - 1", caught("push.v -14.x\npush.d 1\n.word 0x0D500100", 24),
+         "string could not find variable before '-'"},
+        {"1 - unset", caught("push.d 1\npush.v -14.x\n.word 0x0D050100", 24), "string could not find variable after '-'"},
+        {"unset + 1", caught("push.v -14.x\npush.d 1\n.word 0x0C500100", 24),
+         "string could not find variable before '+' operator"},
+        {"-unset", caught("push.v -14.x\n.word 0x11050100", 12), "string could not find lhs variable in unary-"},
+        {"no primitive - 1", caught(noPrimitive + "push.d 1\n.word 0x0D500100", 80),
+         "string Could not convert left-hand-side of subtraction operator to a number"},
+        {"1 % no primitive", caught("push.d 1\n" + noPrimitive + ".word 0x0B050100", 80),
+         "string Could not convert right-hand-side of '%' operator to a number"},
     };
     RunTable(cases);
 }
@@ -99,6 +131,30 @@ TEST_F(VMModelTest, ComparisonTable) {
         TearDown();
         SetUp();
     }
+}
+
+// `name in object` (comparison 11) asks the object and its prototypes; a right-hand side that is
+// no object throws the TypeError, which the catch (at 96) hands back.
+TEST_F(VMModelTest, InOperatorTable) {
+    const char* object = "push.d 1\nconv.d.v\npush.s \"a\"\nconv.s.v\ncall.i @@NewObject@@ 2\npop.v.v global.o\n";
+    const std::vector<RunCase> cases = {
+        {"an own member", std::string(object) + "push.s \"a\"\npush.v global.o\nset.v.s 11\nconv.b.v\nret.v", "bool 1"},
+        {"a member of the prototype",
+         std::string(object) + "push.s \"toString\"\npush.v global.o\nset.v.s 11\nconv.b.v\nret.v", "bool 1"},
+        {"a name nobody has", std::string(object) + "push.s \"b\"\npush.v global.o\nset.v.s 11\nconv.b.v\nret.v",
+         "bool 0"},
+        {"an element index, by its text",
+         "push.d 7\nconv.d.v\ncall.i @@NewArray@@ 1\npop.v.v global.a\npush.d 0\npush.v global.a\nset.v.d 11\n"
+         "conv.b.v\nret.v",
+         "bool 1"},
+        {"a right-hand side that is no object",
+         "push.i -1\nconv.i.v\npush.i 96\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+         "push.s \"a\"\npush.d 1\nset.d.s 11\nconv.b.v\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+         "push.i 1\nconv.i.v\nret.v\n"
+         "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         "string right-hand side of in operator must be an object"},
+    };
+    RunTable(cases);
 }
 
 TEST_F(VMModelTest, MemberAndScopeTable) {
@@ -354,6 +410,11 @@ TEST_F(VMModelTest, ScriptRecursionThroughTheModelEndsAsStackOverflow) {
          std::string("call.i @@NewObject@@ 0\npop.v.v global.o\n") + makeFunction +
              "push.v global.o\npop.v.v -9.toString\npush.s \"\"\npush.v global.o\n.word 0x0C650100\nret.v",
          "push.s \"\"\npush.v global.o\n.word 0x0C650100\nret.v"},
+        // An object literal whose member p has a getter (no setter) that reads p of this.
+        {"a getter reading its own property",
+         std::string(makeFunction) + "push.i 0\nconv.i.v\ncall.i @@NewProperty@@ 2\npush.s \"p\"\nconv.s.v\n"
+                                     "call.i @@NewObject@@ 2\npush.v -9.p\nret.v",
+         "call.i @@This@@ 0\npush.v -9.p\nret.v"},
     };
     for (const auto& c : cases) {
         qxtest::ConsoleCapture console;
@@ -371,6 +432,108 @@ TEST_F(VMModelTest, CallvCallsScriptFunctions) {
         "push.i 7\nconv.i.v\npush.i 8\nconv.i.v\npush.i 1\nconv.i.v\npush.v global.f\ncall.v 2\nret.v";
     EXPECT_EQ(RunGame({{"main", main}, {"scr_arg", "push.v -13.0\nret.v"}}), "real 8");
     EXPECT_EQ(Error(), "");
+}
+
+// -13 with one link reads and writes an argument of the enclosing function: the inner function
+// is made inside the outer one, so its activation links to the outer's locals.
+TEST_F(VMModelTest, ArgumentScopeReachesTheEnclosingFunction) {
+    const std::string main =
+        "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.outer\n"
+        "push.i 8\nconv.i.v\npush.i 1\nconv.i.v\npush.v global.outer\ncall.v 1\nret.v";
+    const std::string callInner =
+        "push.i 100001\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.inner\n"
+        "push.i 1\nconv.i.v\npush.v global.inner\ncall.v 0\n";
+    const struct {
+        const char* what;
+        std::string outer;
+        const char* inner;
+        const char* want;
+    } cases[] = {
+        {"a read", callInner + "ret.v", "push.v -13.256\nret.v", "real 8"},
+        {"a write the outer reads back", callInner + "popz.v\npush.v -13.0\nret.v",
+         "push.d 9\npop.v.d -13.256\npush.i 0\nconv.i.v\nret.v", "real 9"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(RunGame({{"main", main}, {"scr_outer", c.outer}, {"scr_inner", c.inner}}), c.want) << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        TearDown();
+        SetUp();
+    }
+}
+
+// new, instanceof and the Arguments object from bytecode. Script 0 is a constructor that sets
+// `made` on this and returns another object; script 1 hands back its Arguments object's length.
+// "prototype" is the game's first instance name, so it names slot 0, the prototype slot, as the
+// compiler arranges it.
+TEST_F(VMModelTest, ConstructionInstanceofAndArgumentsFromBytecode) {
+    const char* constructor = "push.d 5\ncall.i @@This@@ 0\npop.v.d -9.made\ncall.i @@NewObject@@ 0\nret.v";
+    const char* argumentsLength = "push.l.v arguments\npush.v -9.length\nret.v";
+    const std::string made = "push.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.f\n"
+                             "push.v global.f\ncall.i @@new@@ 1\npop.v.v global.o\n";
+    const std::vector<RunCase> cases = {
+        {"new yields the object this was, not what the code returned",
+         made + "push.v global.o\npush.v -9.made\nret.v", "real 5"},
+        {"new yields an object", made + "push.v global.o\ncall.i @@typeof@@ 1\nret.v", "string object"},
+        {"the constructed object is an instance",
+         made + "push.v global.o\npush.v global.f\ncall.i @@instanceof@@ 2\nret.v", "bool 1"},
+        {"another object is not",
+         made + "call.i @@NewObject@@ 0\npush.v global.f\ncall.i @@instanceof@@ 2\nret.v", "bool 0"},
+        // The 80 bytes before the try hook make f and o and write 3 to f's prototype slot; the
+        // catch starts at 172.
+        {"a prototype slot holding a number (HasInstance 2)",
+         made + "push.d 3\npush.v global.f\npop.v.d -9.prototype\n"
+                "push.i -1\nconv.i.v\npush.i 172\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+                "push.v global.o\npush.v global.f\ncall.i @@instanceof@@ 2\npopz.v\ncall.i @@try_unhook@@ 0\n"
+                "popz.v\npush.i 1\nconv.i.v\nret.v\n"
+                "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         "string Left-hand side of instanceof is not an object"},
+        {"the Arguments object's length is the count passed",
+         "push.i 100001\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.g\n"
+         "push.i 7\nconv.i.v\npush.i 8\nconv.i.v\npush.i 1\nconv.i.v\npush.v global.g\ncall.v 2\nret.v",
+         "real 2"},
+    };
+    for (const RunCase& c : cases) {
+        EXPECT_EQ(RunGame({{"main", c.listing}, {"scr_construct", constructor}, {"scr_length", argumentsLength}}),
+                  c.result)
+            << c.what;
+        ExpectError(Error(), c.error, c.what);
+        TearDown();
+        SetUp();
+    }
+}
+
+// A pointer has no object form: a member read through it is the TypeError, which the catch
+// hands back, and a member write assigns nothing.
+TEST_F(VMModelTest, APointerIsNoObjectForMemberAccess) {
+    int32_t pointee = 0;
+    const struct {
+        const char* what;
+        const char* listing;
+        const char* want;
+    } cases[] = {
+        {"a read by name",
+         "push.i -1\nconv.i.v\npush.i 84\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+         "push.v global.p\npush.v -9.field\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
+         "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         "string unable to convert to object"},
+        {"a read by key",
+         "push.i -1\nconv.i.v\npush.i 96\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+         "push.s \"k\"\nconv.s.v\npush.v global.p\npush.v -10.x\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+         "push.i 1\nconv.i.v\nret.v\n"
+         "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         "string unable to convert to object"},
+        {"a write", "push.d 5\npush.v global.p\npop.v.d -9.field\npush.i 1\nconv.i.v\nret.v", "real 1"},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(LoadWith(Game({{"main", c.listing}}), StartModel)) << c.what;
+        JS_InitBuiltinObjects();
+        *GlobalVariableObject->GetSlot(0) = ScriptValue::FromPointer(&pointee);
+        EXPECT_EQ(RunMain(), c.want) << c.what;
+        EXPECT_EQ(Error(), "") << c.what;
+        EXPECT_EQ(pointee, 0) << c.what;
+        TearDown();
+        SetUp();
+    }
 }
 
 namespace {

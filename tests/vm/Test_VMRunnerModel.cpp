@@ -1,7 +1,7 @@
 // The real `runner` program on a data image whose header switches the script object model on: its
 // bytecode builds objects and arrays, reads, writes and deletes their members, runs a with-block
-// over an object, declares and reads scope variables, and uses the model's operators; each unit
-// prints what it computed.
+// over an object, declares and reads scope variables, uses the model's operators and catches
+// exceptions; each unit prints what it computed.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -37,11 +37,27 @@ const std::vector<Printed> kUnits = {
     // The resource object names the room by its index.
     {"push.v global.resource\npush.v -9.room_first", "0"},
     {"push.v global.resource\ncall.i @@typeof@@ 1", "object"},
+    // A try hook (catch at byte 76) around a call of a script that throws a string: the catch
+    // leaves the caught value, which is printed.
+    {"push.i -1\nconv.i.v\npush.i 76\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+     "call.i scr_throw 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.s \"no throw\"\nconv.s.v\nb done\n"
+     "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\ndone:",
+     "thrown by the script"},
+    // The same around a callv of a number (catch at byte 100): the native TypeError's message.
+    {"push.i -1\nconv.i.v\npush.i 100\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+     "push.i 1\nconv.i.v\npush.d 5\nconv.d.v\ncall.v 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
+     "push.s \"no throw\"\nconv.s.v\nb done\n"
+     "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\ndone:",
+     "Invalid callv target #2"},
+};
+
+const std::vector<qxwriter::AssemblyUnit> kScripts = {
+    {"scr_throw", "push.s \"thrown by the script\"\nconv.s.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v"},
 };
 
 TEST(VMRunnerModel, ModelBytecodeRunsInTheRunner) {
     // Header bit 15: the object model.
-    const std::string text = vmtest::PlayInRunner(vmtest::PrintingImage(kUnits, {}, 0x8000), {}, 2);
+    const std::string text = vmtest::PlayInRunner(vmtest::PrintingImage(kUnits, kScripts, 0x8000), {}, 2);
     std::vector<std::string> lines;
     for (const Printed& p : kUnits) lines.push_back(p.line);
     vmtest::ExpectLinesInOrder(text, lines);
