@@ -77,9 +77,11 @@ void JS_JSON_Parse(ScriptValue& result, CInstance*, CInstance*, int32_t argc, Sc
     if (rc != JS_CONVERT_OK) return;
     const char* source = text->GetText() ? text->GetText() : "";
     const size_t length = std::strlen(source);
-    json_tokener* tokener = length <= size_t(INT_MAX) ? json_tokener_new() : nullptr;
+    json_tokener* tokener = length < size_t(INT_MAX) ? json_tokener_new() : nullptr;
     if (!tokener) return JS_ThrowSyntaxError("JSON.parse - error parsing input data");
-    json_object* parsed = json_tokener_parse_ex(tokener, source, int(length));
+    // The terminating NUL goes in too: it ends a number or literal that closes the text ("3",
+    // "true"), which the tokener would otherwise wait to see continued.
+    json_object* parsed = json_tokener_parse_ex(tokener, source, int(length) + 1);
     const size_t end = json_tokener_get_parse_end(tokener);
     const bool failed = json_tokener_get_error(tokener) != json_tokener_success;
     json_tokener_free(tokener);

@@ -157,8 +157,9 @@ void InitFunction(QxObjectBase* global) {
     QxObjectBase* prototype = JS_MakeBuiltinFunction(JS_ReturnUndefined, 0, false);
     JS_Standard().functionPrototype = prototype;
     JS_AddFunctionMethods(prototype);
-    // The Function constructor compiles source text, which this runner cannot do.
-    PutObject(global, "Function", MakeConstructor(JS_Unimplemented, JS_Unimplemented, 1, prototype), kHidden);
+    // This runner compiles no source text at run time: calling or constructing Function yields
+    // undefined.
+    PutObject(global, "Function", MakeConstructor(JS_NoOperation, JS_NoOperation, 0, prototype), kHidden);
 }
 
 QxObjectBase* InitGlobalObject(QxObjectBase* global) {
@@ -236,9 +237,9 @@ void InitObject(QxObjectBase* global, QxObjectBase* names) {
     standard.objectPrototype = prototype;
     PutMethod(prototype, "toString", JS_Object_ToString, 0, kMethod);
     PutMethod(prototype, "valueOf", JS_Object_ValueOf, 0, kMethod);
-    PutMethod(prototype, "hasOwnProperty", JS_Object_HasOwnProperty, 1, kMethod);
-    PutMethod(prototype, "isPrototypeOf", JS_Object_IsPrototypeOf, 1, kMethod);
-    PutMethod(prototype, "propertyIsEnumerable", JS_Object_PropertyIsEnumerable, 1, kMethod);
+    PutMethod(prototype, "hasOwnProperty", JS_Object_HasOwnProperty, 0, kMethod);
+    PutMethod(prototype, "isPrototypeOf", JS_Object_IsPrototypeOf, 0, kMethod);
+    PutMethod(prototype, "propertyIsEnumerable", JS_Object_PropertyIsEnumerable, 0, kMethod);
     QxObjectBase* constructor = MakeConstructor(ObjectConstructor, ObjectConstruct, 1, prototype);
     JS_AddObjectMethods(constructor, prototype);
     PutObject(global, "Object", constructor, kHidden);
@@ -275,7 +276,7 @@ void InitBoolean(QxObjectBase* global) {
     prototype->AddBoolProperty("[[PrimitiveValue]]", false, kHidden);
     JS_Standard().booleanPrototype = prototype;
     JS_InstallBooleanMethods(prototype);
-    PutObject(global, "Boolean", MakeConstructor(JS_Boolean_Call, JS_CreateBooleanObject, 1, prototype), kHidden);
+    PutObject(global, "Boolean", MakeConstructor(JS_Boolean_Call, JS_CreateBooleanObject, 0, prototype), kHidden);
 }
 
 void InitErrors(QxObjectBase* global) {
@@ -295,7 +296,7 @@ void InitErrors(QxObjectBase* global) {
         prototype->AddStringProperty("message", "", kMethod);
         prototypes[kind] = prototype;
         JS_InstallErrorToString(prototype);
-        PutObject(global, kNames[kind], MakeConstructor(kRoutines[kind], kRoutines[kind], 1, prototype), kHidden);
+        PutObject(global, kNames[kind], MakeConstructor(kRoutines[kind], kRoutines[kind], 0, prototype), kHidden);
     }
 }
 

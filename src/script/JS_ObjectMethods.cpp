@@ -1,11 +1,13 @@
 #include "script/JS_ObjectMethods.h"
 
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/Error_Runtime.h"
 #include "core/Object_Base.h"
 #include "core/Value_ObjectModel.h"
+#include "core/Variable_Names.h"
 #include "script/JS_Array.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Exception.h"
@@ -18,6 +20,8 @@
 namespace {
 
 constexpr uint32_t kMethod = VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE;
+// 16 MiB of argument values.
+constexpr uint32_t kMostApplyArguments = 1u << 20;
 
 struct Method {
     const char* name;
@@ -77,6 +81,30 @@ void MakeNotExtensible(QxObjectBase* object) {
     }
 }
 
+// The own property as stored when it is an accessor pair (reads of the property give its
+// getter's value instead); null for anything else.
+ScriptValue* StoredPair(QxObjectBase* object, const char* name) {
+    ScriptValue* stored = JS_OwnNamed(object, name);
+    if (!stored) {
+        const int32_t slot = Code_Variable_FindSlotFor(object, name);
+        stored = slot >= 0 && slot < object->m_slotCount ? object->GetSlot(slot) : nullptr;
+    }
+    return stored && JS_IsAccessorPair(*stored) ? stored : nullptr;
+}
+
+// Seal and freeze keep a pair's getter and setter, so only its flags change, in place: a pair is
+// not something [[DefineOwnProperty]] redefines. An Array's "length" stands for a data property,
+// and its setter would release sealed elements, so that pair also loses its setter.
+void RestrictPair(QxObjectBase* object, const char* name, ScriptValue& pair) {
+    pair.flags &= ~VALUE_FLAG_CONFIGURABLE;
+    if (!JS_HasClass(object, "Array") || std::strcmp(name, "length") != 0) return;
+    QxObjectBase* readOnly = JS_NewAccessorPairObject();
+    *readOnly->GetSlot(0) = *JS_ObjectOf(pair)->GetSlot(0);  // the getter, held by no count
+    const uint32_t flags = pair.flags;
+    pair = JS_ObjectValue(readOnly);
+    pair.flags = flags;
+}
+
 // Clears `clear` from every own property's flags, then makes O not extensible.
 void Restrict(ScriptValue& result, int32_t argc, ScriptValue* args, uint32_t clear) {
     QxObjectBase* object = StaticTarget(argc, args);
@@ -85,28 +113,35 @@ void Restrict(ScriptValue& result, int32_t argc, ScriptValue* args, uint32_t cle
         for (int32_t k = 0; k < storage->m_slotCount; ++k) storage->m_slots[k].flags &= ~clear;
     }
     for (const std::string& name : OwnNames(object, PropertyIterator::MASK_ANY)) {
+        if (ScriptValue* pair = StoredPair(object, name.c_str())) {
+            RestrictPair(object, name.c_str(), *pair);
+            continue;
+        }
         ScopedValue property;
         JS_GetOwnProperty(object, *property, name.c_str());
         if (property->Kind() == VALUE_UNSET) continue;
-        property->flags &= JS_IsAccessorPair(*property) ? ~VALUE_FLAG_CONFIGURABLE : ~clear;
+        property->flags &= ~clear;
         if (JS_DefineOwnPropertyDefault(object, name.c_str(), *property, true) != JS_DEFINE_DONE) return;
     }
     MakeNotExtensible(object);
     SetObjectResult(result, object);
 }
 
-// isSealed and isFrozen: no own property has a flag of `forbidden` (writable only counted on
-// data properties), and O is not extensible.
+// The flags of an own property that seal and freeze look at: "writable" counts on data
+// properties only.
+uint32_t RestrictableFlags(QxObjectBase* object, const char* name) {
+    if (const ScriptValue* pair = StoredPair(object, name)) return pair->flags & ~VALUE_FLAG_WRITABLE;
+    ScopedValue property;
+    JS_GetOwnProperty(object, *property, name);
+    return JS_IsDataValue(*property) ? property->flags : property->flags & ~VALUE_FLAG_WRITABLE;
+}
+
+// isSealed and isFrozen: no own property has a flag of `forbidden`, and O is not extensible.
 void Restricted(ScriptValue& result, int32_t argc, ScriptValue* args, uint32_t forbidden) {
     QxObjectBase* object = StaticTarget(argc, args);
     if (!object) return;
-    for (const std::string& name : OwnNames(object, PropertyIterator::MASK_ANY)) {
-        ScopedValue property;
-        JS_GetOwnProperty(object, *property, name.c_str());
-        uint32_t flags = property->flags & forbidden;
-        if (!JS_IsDataValue(*property)) flags &= ~VALUE_FLAG_WRITABLE;
-        if (flags) return JS_SetBool(result, false);
-    }
+    for (const std::string& name : OwnNames(object, PropertyIterator::MASK_ANY))
+        if (RestrictableFlags(object, name.c_str()) & forbidden) return JS_SetBool(result, false);
     JS_SetBool(result, !object->IsExtensible());
 }
 
@@ -205,7 +240,10 @@ void JS_Function_Apply(ScriptValue& result, CInstance* self, CInstance*, int32_t
     ScopedValue lengthValue;
     JS_GetValue(args[1].obj, *lengthValue, "length");
     const uint32_t length = JS_Uint32Of(JS_NumberOf(*lengthValue));
+    // The arguments are copied out before the call; a "length" of billions would exhaust memory.
+    if (length > kMostApplyArguments) return JS_ThrowRangeError("Too many arguments for Function.prototype.apply");
     std::vector<ScriptValue> callArgs;
+    callArgs.reserve(length);
     for (uint32_t i = 0; i < length; ++i) {
         ScriptValue element = ScriptValue::OfKind(VALUE_UNDEFINED);
         JS_GetValue(args[1].obj, element, std::to_string(i).c_str());

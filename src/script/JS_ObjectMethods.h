@@ -11,7 +11,7 @@ class QxObjectBase;
 
 // Puts toString, apply, call and bind on Function.prototype.
 void JS_AddFunctionMethods(QxObjectBase* functionPrototype);
-// Puts toLocaleString on Object.prototype and the fourteen statics on the Object constructor.
+// Puts toLocaleString on Object.prototype and the thirteen statics on the Object constructor.
 void JS_AddObjectMethods(QxObjectBase* objectConstructor, QxObjectBase* objectPrototype);
 
 // A new Array of O's own property names (internal ones left out) in enumeration order, elements

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
@@ -12,6 +13,7 @@
 #include "script/JS_Exception.h"
 #include "script/JS_Function.h"
 #include "script/JS_Global.h"
+#include "script/JS_NumberText.h"
 #include "script/JS_Object.h"
 #include "script/JS_Standard.h"
 #include "script/JS_Utf16.h"
@@ -303,12 +305,17 @@ void PutFunction(QxObjectBase* on, const char* name, BuiltinRoutine routine, int
     JS_PutValue(on, name, JS_ObjectValue(JS_MakeBuiltinFunction(routine, length, false)), flags);
 }
 
-// The decimal text of an integer index when `name` is exactly that text, else -1.
+// The index a name stands for when it is exactly the decimal text that index prints as: digits
+// only, no leading zero, and none beyond the precision of a number ("1.0", "1e0", "01" and
+// "9007199254740993" name nothing). Else -1.
 double IndexOfName(const char* name) {
-    char* end = nullptr;
-    if (!name || *name < '0' || *name > '9' || (name[0] == '0' && name[1])) return -1;
-    const double index = std::strtod(name, &end);
-    return *end == 0 && index == std::floor(index) ? index : -1;
+    if (!name || !*name || name[std::strspn(name, "0123456789")] != 0) return -1;
+    if (name[0] == '0') return name[1] ? -1 : 0;
+    const double index = std::strtod(name, nullptr);  // the process stays in "C"
+    if (!std::isfinite(index)) return -1;
+    char text[JS_NUMBER_TEXT_SIZE];
+    JS_NumberToText(text, index);
+    return std::strcmp(text, name) == 0 ? index : -1;
 }
 
 }  // namespace

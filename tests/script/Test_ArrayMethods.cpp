@@ -20,6 +20,7 @@ void Twice(ScriptValue& result, CInstance*, CInstance*, int32_t argc, ScriptValu
     JS_SetReal(result, argc == 4 ? JS_NumberOf(args[0]) + JS_NumberOf(args[1]) : JS_NumberOf(args[0]) * 2);
 }
 void Half(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) { JS_SetReal(result, 0.5); }
+void MinusHalf(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) { JS_SetReal(result, -0.5); }
 void Descending(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue* args) {
     JS_SetReal(result, JS_NumberOf(args[1]) - JS_NumberOf(args[0]));
 }
@@ -194,19 +195,21 @@ TEST_F(ArrayMethodsTest, SortOrdersUndefinedLastAndTakesComparators) {
         {{Str("b"), Undefined(), Str("a")}, {}, "'a','b',u", ""},
         {{Real(10), Real(9), Real(1)}, {}, "1,10,9", ""},
         {{Real(1), Real(3), Real(2)}, {Obj(Fn(Descending))}, "3,2,1", ""},
+        // Answers between -1 and 1 count as equal, so only the middle pivot's swap moves anything;
+        // taking the sign of -0.5 would have given "1,3,2".
+        {{Real(1), Real(2), Real(3)}, {Obj(Fn(Half))}, "2,1,3", ""},
+        {{Real(1), Real(2), Real(3)}, {Obj(Fn(MinusHalf))}, "2,1,3", ""},
         {{Real(1), Real(2)}, {Undefined()}, "1,2", "Could not call comparison function from Array.prototype.sort"},
     };
     for (const auto& c : cases) {
         QxObjectBase* array = Of(c.elements);
-        Call(array, "sort", c.args);
+        ScriptValue back = Call(array, "sort", c.args);
         EXPECT_EQ(Thrown(), c.error);
         EXPECT_EQ(Shape(JS_ObjectValue(array)), c.after);
+        if (!*c.error) {
+            EXPECT_EQ(back.obj, array);
+        }
     }
-    // A comparator answering 0.5 counts every pair equal: the pivot swap is all that moves.
-    QxObjectBase* three = Of({Real(1), Real(2), Real(3)});
-    ScriptValue back = Call(three, "sort", {Obj(Fn(Half))});
-    EXPECT_EQ(back.obj, three);
-    EXPECT_EQ(Shape(JS_ObjectValue(three)).size(), 5u);
 }
 
 TEST_F(ArrayMethodsTest, CallbacksSeeTheArrayAndMapKeepsHoles) {
@@ -252,9 +255,9 @@ TEST_F(ArrayMethodsTest, StorageMethodsOnAPlainObjectThrowWithoutReadingSlotOne)
     QxObjectBase* arrayPrototype = JS_Standard().arrayPrototype;
     for (const char* method : {"sort", "every", "some", "forEach", "map", "filter", "reduce", "reduceRight"}) {
         QxObjectBase* plain = JS_NewObject();
-        // Slot 1 holds something that is not element storage at all.
-        *plain->GetSlot(1) = ScriptValue::FromReal(123456789);
-        ScriptValue result = Call(plain, method, {Obj(Fn(Twice))}, arrayPrototype);
+        // Slot 1 holds a real element storage: only the class check keeps the methods off it.
+        *plain->GetSlot(1) = JS_ObjectValue(JS_ElementStorage(Of({Real(1), Real(2), Real(3)})));
+        Call(plain, method, {Obj(Fn(Twice))}, arrayPrototype);
         EXPECT_EQ(Thrown(), std::string("Array.prototype.") + method + " called on an object that is not an Array");
         EXPECT_TRUE(g_argcs.empty()) << method;
     }

@@ -22,6 +22,10 @@ void Record(ScriptValue& result, CInstance* self, CInstance*, int32_t argc, Scri
     JS_SetReal(result, 42);
 }
 
+// A getter with a new answer on every read.
+double g_ticks = 0;
+void Tick(ScriptValue& result, CInstance*, CInstance*, int32_t, ScriptValue*) { JS_SetReal(result, ++g_ticks); }
+
 class ObjectMethodsTest : public StandardObjectsTest {
 protected:
     ObjectMethodsTest() {
@@ -56,6 +60,8 @@ TEST_F(ObjectMethodsTest, FunctionToStringApplyAndCall) {
     QxObjectBase* two = JS_NewObject();
     JS_PutValue(two, "length", Real(2), JS_FLAGS_ALL);
     JS_PutValue(two, "0", Real(5), JS_FLAGS_ALL);
+    QxObjectBase* huge = JS_NewObject();
+    JS_PutValue(huge, "length", Real(4e9), JS_FLAGS_ALL);
     QxObjectBase* receiver = JS_NewObject();
     const struct {
         const char* method;
@@ -69,6 +75,7 @@ TEST_F(ObjectMethodsTest, FunctionToStringApplyAndCall) {
         {"apply", {Undefined()}, global, 0, ""},
         {"apply", {Obj(receiver), Obj(two)}, receiver, 2, ""},
         {"apply", {Obj(receiver), Real(3)}, nullptr, -1, "Second argument to Function.prototype.apply is not an object"},
+        {"apply", {Obj(receiver), Obj(huge)}, nullptr, -1, "Too many arguments for Function.prototype.apply"},
         {"call", {Undefined(), Real(7)}, global, 1, ""},
         {"call", {Obj(receiver), Real(7), Real(8)}, receiver, 2, ""},
     };
@@ -189,6 +196,22 @@ TEST_F(ObjectMethodsTest, FreezeAndSealWithTheThrowFlag) {
             EXPECT_EQ(JS_OwnNamed(o, "w")->real, 1);
         }
     }
+    // An accessor pair stays a pair, its getter still answering, and only loses "configurable".
+    QxObjectBase* ticking = JS_NewObject();
+    QxObjectBase* pair = JS_NewAccessorPairObject();
+    *pair->GetSlot(0) = Obj(JS_MakeBuiltinFunction(Tick, 0, false));
+    pair->GetSlot(0)->kind = VALUE_ACCESSOR;
+    JS_PutValue(ticking, "tick", Obj(pair), VALUE_FLAG_CONFIGURABLE | VALUE_FLAG_WRITABLE);
+    Runtime_Error_ClearFlag();
+    Static("Object", "freeze", {Obj(ticking)});
+    ASSERT_TRUE(JS_IsAccessorPair(*JS_OwnNamed(ticking, "tick")));
+    EXPECT_EQ(JS_OwnNamed(ticking, "tick")->flags, uint32_t(VALUE_FLAG_WRITABLE));
+    EXPECT_EQ(Static("Object", "isFrozen", {Obj(ticking)}).real, 1);
+    ScriptValue first = Undefined(), second = Undefined();
+    JS_GetValue(ticking, first, "tick");
+    JS_GetValue(ticking, second, "tick");
+    EXPECT_EQ(second.real, first.real + 1);
+    EXPECT_EQ(ErrorText(), "");
     // Non-enumerable properties count too.
     QxObjectBase* writable = JS_NewObject();
     JS_PutValue(writable, "w", Real(1), VALUE_FLAG_WRITABLE);
@@ -199,6 +222,45 @@ TEST_F(ObjectMethodsTest, FreezeAndSealWithTheThrowFlag) {
     JS_PutValue(configurable, "c", Real(1), VALUE_FLAG_CONFIGURABLE);
     Static("Object", "preventExtensions", {Obj(configurable)});
     EXPECT_EQ(Static("Object", "isSealed", {Obj(configurable)}).real, 0);
+}
+
+// Freezing or sealing an Array reaches its elements and its "length" accessor, which ends up
+// read-only either way: writing it would release sealed elements.
+TEST_F(ObjectMethodsTest, FreezeAndSealOfAnArray) {
+    struct Case {
+        const char* method;
+        bool frozen;
+    };
+    for (const Case& c : {Case{"freeze", true}, Case{"seal", false}}) {
+        ScriptValue made = Undefined();
+        ScriptValue elements[] = {Real(1), Real(2)};
+        JS_NewArrayLiteral(made, nullptr, nullptr, 2, elements);
+        QxObjectBase* array = made.obj;
+        Runtime_Error_ClearFlag();
+        ScriptValue back = Static("Object", c.method, {Obj(array)});
+        EXPECT_EQ(Thrown(), "") << c.method;
+        EXPECT_EQ(ErrorText(), "") << c.method;
+        EXPECT_EQ(back.obj, array) << c.method;
+        EXPECT_EQ(Static("Object", "isFrozen", {Obj(array)}).real, c.frozen) << c.method;
+        EXPECT_EQ(Static("Object", "isSealed", {Obj(array)}).real, 1) << c.method;
+        JS_Put(array, Real(9), "0", false);
+        JS_Put(array, Real(9), "2", false);
+        JS_Put(array, Real(1), "length", false);
+        QxObjectBase* storage = JS_ElementStorage(array);
+        ASSERT_EQ(storage->m_slotCount, 2) << c.method;
+        EXPECT_EQ(storage->m_slots[0].real, c.frozen ? 1 : 9) << c.method;
+        ScriptValue length = Undefined();
+        JS_GetValue(array, length, "length");
+        EXPECT_EQ(length.real, 2) << c.method;
+        JS_Put(array, Real(0), "length", true);
+        EXPECT_EQ(Thrown(), "NoMessage") << c.method;
+    }
+    // Other arrays keep a writable length.
+    ScriptValue other = Undefined();
+    ScriptValue element = Real(5);
+    JS_NewArrayLiteral(other, nullptr, nullptr, 1, &element);
+    JS_Put(other.obj, Real(0), "length", false);
+    EXPECT_EQ(JS_ElementStorage(other.obj)->m_slotCount, 0);
 }
 
 TEST_F(ObjectMethodsTest, KeysAgainstOwnPropertyNames) {
@@ -224,6 +286,40 @@ TEST_F(ObjectMethodsTest, PutOnAnUndefinedOwnPropertyRedefinesItWithAllFlags) {
     JS_Put(o, Real(4), "u", false);
     EXPECT_EQ(JS_OwnNamed(o, "u")->real, 4);
     EXPECT_EQ(JS_OwnNamed(o, "u")->flags, JS_FLAGS_ALL);
+}
+
+// Lengths as the standard objects are made; Function compiles nothing, so calling or
+// constructing it yields undefined.
+TEST_F(ObjectMethodsTest, ConstructorLengthsAndTheFunctionConstructor) {
+    const struct {
+        const char* name;
+        double length;
+    } constructors[] = {{"Function", 0},    {"Object", 1},         {"Array", 0},          {"String", 1},
+                        {"Boolean", 0},     {"Number", 0},         {"Error", 0},          {"EvalError", 0},
+                        {"RangeError", 0},  {"ReferenceError", 0}, {"SyntaxError", 0},    {"TypeError", 0},
+                        {"URIError", 0},    {"Date", 7},           {"RegExp", 0}};
+    for (const auto& c : constructors) {
+        ScriptValue length = Undefined();
+        JS_GetValue(Global(c.name), length, "length");
+        EXPECT_EQ(length.real, c.length) << c.name;
+    }
+    for (const char* name : {"toString", "valueOf", "hasOwnProperty", "isPrototypeOf", "propertyIsEnumerable",
+                             "toLocaleString"}) {
+        ScriptValue length = Undefined();
+        JS_GetValue(Member(JS_Standard().objectPrototype, name), length, "length");
+        EXPECT_EQ(length.real, 0) << name;
+    }
+    ScriptValue called = Undefined();
+    ScriptValue source = Str("return 1");
+    JS_Call(global, called, Global("Function"), 1, &source);
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(called.Kind(), VALUE_UNDEFINED);
+    ScriptValue constructed = Undefined();
+    ScriptValue args[] = {Obj(Global("Function")), source};
+    JS_New(constructed, nullptr, nullptr, 2, args);
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(constructed.Kind(), VALUE_UNDEFINED);
+    source.FreePayload();
 }
 
 }  // namespace

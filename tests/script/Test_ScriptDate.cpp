@@ -206,4 +206,15 @@ TEST_F(ScriptDateTest, OtherPrototypeMethodsAreUnimplemented) {
     EXPECT_EQ(Get(JS_ObjectOf(Get(date, "UTC")), "length").real, 7);
 }
 
+// Date called as a function gives its date's text, which comes from the unimplemented toString.
+TEST_F(ScriptDateTest, CalledAsAFunctionThrowsThroughToString) {
+    for (std::vector<ScriptValue> args : {std::vector<ScriptValue>{}, {Real(0)}, {Real(2000), Real(1)}}) {
+        ScriptValue result = Undefined();
+        JS_Call(global, result, date, int32_t(args.size()), args.data());
+        EXPECT_EQ(ThrownMessage(JS_Standard().errorPrototypes[JS_REFERENCE_ERROR]), "unimplemented function")
+            << args.size() << " arguments";
+        result.FreePayload();
+    }
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include <string>
 #include <vector>
 
+#include "script/JS_CompilerSupport.h"
 #include "script/JS_ErrorFamily.h"
 #include "script/JS_Global.h"
 #include "Test_ScriptSupport.h"
@@ -91,6 +92,10 @@ TEST_F(ScriptErrorFamilyTest, RegExpIsUnimplemented) {
     ScriptValue result = Undefined();
     JS_Call(global, result, regexp, 1, &arg);
     EXPECT_EQ(ThrownMessage(JS_REFERENCE_ERROR), "unimplemented function");
+    ScriptValue construct[] = {JS_ObjectValue(regexp), arg};
+    JS_New(result, nullptr, nullptr, 2, construct);
+    EXPECT_EQ(ThrownMessage(JS_REFERENCE_ERROR), "unimplemented function");
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
     QxObjectBase* proto = JS_ObjectOf(*regexp->GetSlot(0));
     ASSERT_NE(proto, nullptr);
     EXPECT_TRUE(JS_HasClass(proto, "RegExp"));
@@ -121,6 +126,24 @@ TEST_F(ScriptErrorFamilyTest, JsonParseReadsWholeTexts) {
     EXPECT_EQ(Text(a), "x");
     a.FreePayload();
     object.FreePayload();
+    // A number or literal that closes the text is complete there; the bridge makes booleans reals
+    // and null undefined.
+    const struct {
+        const char* text;
+        uint32_t kind;
+        double number;
+    } scalars[] = {{"3", VALUE_REAL, 3},     {" -1.5e3", VALUE_REAL, -1500},  {"true", VALUE_REAL, 1},
+                   {"false", VALUE_REAL, 0}, {"null", VALUE_UNDEFINED, 0}, {"\"s\"", VALUE_STRING, 0}};
+    for (const auto& c : scalars) {
+        ScriptValue result = Parse(c.text);
+        EXPECT_FALSE(JS_ExceptionPending()) << c.text;
+        JS_ResetExceptionState();
+        EXPECT_EQ(result.Kind(), c.kind) << c.text;
+        if (c.kind == VALUE_REAL) {
+            EXPECT_EQ(result.real, c.number) << c.text;
+        }
+        result.FreePayload();
+    }
     const struct {
         const char* text;
         const char* message;
@@ -128,6 +151,8 @@ TEST_F(ScriptErrorFamilyTest, JsonParseReadsWholeTexts) {
         {"{\"a\":1}x", "JSON.parse - unexpected non-whitespace character at pos 7 of input"},
         {"{\"a\":1", "JSON.parse - error parsing input data"},
         {"", "JSON.parse - error parsing input data"},
+        {"3 x", "JSON.parse - unexpected non-whitespace character at pos 2 of input"},
+        {"tru", "JSON.parse - error parsing input data"},
     };
     for (const auto& c : errors) {
         ScriptValue result = Parse(c.text);

@@ -85,25 +85,41 @@ TEST_F(ScriptMathNumberTest, MathPropertiesAreHiddenAndReadOnly) {
 }
 
 TEST_F(ScriptMathNumberTest, MathFunctionCases) {
-    EXPECT_EQ(MathOf("max", {}), -kInf);
-    EXPECT_EQ(MathOf("min", {}), kInf);
-    EXPECT_TRUE(std::isnan(MathOf("max", {Real(1), Real(NAN), Real(3)})));
-    EXPECT_TRUE(std::isnan(MathOf("min", {Real(NAN), Real(-5)})));
-    EXPECT_EQ(MathOf("max", {Real(1), Str("7"), Real(3)}), 7);
-    EXPECT_TRUE(std::signbit(MathOf("max", {Real(-0.0), Real(0.0)})));  // equal values keep the first
-    EXPECT_EQ(MathOf("pow", {Real(NAN), Real(0)}), 1);
-    EXPECT_TRUE(std::isnan(MathOf("pow", {Real(-8), Real(1.0 / 3)})));
-    EXPECT_TRUE(std::isnan(MathOf("pow", {Real(1), Real(kInf)})));
-    EXPECT_TRUE(std::isnan(MathOf("pow", {Real(1), Real(NAN)})));
-    EXPECT_EQ(MathOf("pow", {Real(-2), Real(3)}), -8);
-    EXPECT_TRUE(std::isnan(MathOf("pow", {Real(2)})));
-    EXPECT_TRUE(std::isnan(MathOf("sqrt", {})));
-    EXPECT_EQ(MathOf("abs", {Str("-4")}), 4);
-    EXPECT_EQ(MathOf("atan2", {Real(1), Real(0)}), M_PI / 2);
     const struct {
-        double x, rounded;
-    } rounds[] = {{0.5, 0}, {1.5, 2}, {2.5, 2}, {3.5, 4}, {-2.5, -2}, {NAN, -2147483648.0}, {3e9, -2147483648.0}};
-    for (const auto& r : rounds) EXPECT_EQ(MathOf("round", {Real(r.x)}), r.rounded) << r.x;
+        const char* name;
+        std::vector<ScriptValue> args;
+        double result;
+    } cases[] = {
+        {"max", {}, -kInf},
+        {"min", {}, kInf},
+        {"max", {Real(1), Real(NAN), Real(3)}, NAN},
+        {"min", {Real(NAN), Real(-5)}, NAN},
+        {"max", {Real(1), Str("7"), Real(3)}, 7},
+        {"max", {Real(-0.0), Real(0.0)}, -0.0},  // equal values keep the first
+        {"pow", {Real(NAN), Real(0)}, 1},
+        {"pow", {Real(-8), Real(1.0 / 3)}, NAN},
+        {"pow", {Real(1), Real(kInf)}, NAN},
+        {"pow", {Real(1), Real(NAN)}, NAN},
+        {"pow", {Real(-2), Real(3)}, -8},
+        {"pow", {Real(2)}, NAN},
+        {"sqrt", {}, NAN},
+        {"abs", {Str("-4")}, 4},
+        {"atan2", {Real(1), Real(0)}, M_PI / 2},
+        {"round", {Real(0.5)}, 0},
+        {"round", {Real(1.5)}, 2},
+        {"round", {Real(2.5)}, 2},
+        {"round", {Real(3.5)}, 4},
+        {"round", {Real(-2.5)}, -2},
+        {"round", {Real(NAN)}, -2147483648.0},
+        {"round", {Real(3e9)}, -2147483648.0},
+    };
+    for (const auto& c : cases) {
+        const double got = MathOf(c.name, c.args);
+        // NaN matches NaN, and a zero its sign.
+        const bool same =
+            std::isnan(c.result) ? std::isnan(got) : got == c.result && std::signbit(got) == std::signbit(c.result);
+        EXPECT_TRUE(same) << c.name << " gave " << got << ", not " << c.result;
+    }
 }
 
 TEST_F(ScriptMathNumberTest, RadixTexts) {

@@ -135,19 +135,36 @@ TEST_F(ScriptStringTest, FromCharCodeCases) {
 }
 
 TEST_F(ScriptStringTest, SearchingForText) {
-    EXPECT_EQ(NumberOf("abcabc", "indexOf", {Str("c")}), 2);
-    EXPECT_EQ(NumberOf("abcabc", "indexOf", {Str("c"), Real(3)}), 5);
-    EXPECT_EQ(NumberOf("abc", "indexOf", {Str(""), Real(10)}), 3);
-    EXPECT_EQ(NumberOf("abc", "indexOf", {Str("x")}), -1);
-    EXPECT_EQ(NumberOf("abcabc", "lastIndexOf", {Str("a")}), 3);
-    EXPECT_EQ(NumberOf("abcabc", "lastIndexOf", {Str("a"), Real(-5)}), 0);
-    EXPECT_EQ(NumberOf("ab", "lastIndexOf", {Str("abc")}), -1);
-    EXPECT_EQ(NumberOf("a", "localeCompare", {Str("B")}), 1);
-    EXPECT_EQ(NumberOf("B", "localeCompare", {Str("a")}), -1);
-    EXPECT_EQ(NumberOf("a", "localeCompare", {Str("a")}), 0);
-    EXPECT_EQ(TextOf("abcdef", "slice", {Real(-3), Real(-1)}), "de");
-    EXPECT_EQ(TextOf("abcdef", "substring", {Real(4), Real(1)}), "bcd");
-    EXPECT_EQ(TextOf("h\xC3\xA9llo", "slice", {Real(1)}), "\xC3\xA9llo");
+    const struct {
+        const char* subject;
+        const char* method;
+        std::vector<ScriptValue> args;
+        double answer;
+    } searches[] = {
+        {"abcabc", "indexOf", {Str("c")}, 2},
+        {"abcabc", "indexOf", {Str("c"), Real(3)}, 5},
+        {"abc", "indexOf", {Str(""), Real(10)}, 3},
+        {"abc", "indexOf", {Str("x")}, -1},
+        {"abcabc", "lastIndexOf", {Str("a")}, 3},
+        {"abcabc", "lastIndexOf", {Str("a"), Real(-5)}, 0},
+        {"ab", "lastIndexOf", {Str("abc")}, -1},
+        {"a", "localeCompare", {Str("B")}, 1},
+        {"B", "localeCompare", {Str("a")}, -1},
+        {"a", "localeCompare", {Str("a")}, 0},
+    };
+    for (const auto& c : searches)
+        EXPECT_EQ(NumberOf(c.subject, c.method, c.args), c.answer) << c.subject << "." << c.method;
+    const struct {
+        const char* subject;
+        const char* method;
+        std::vector<ScriptValue> args;
+        const char* text;
+    } cuts[] = {
+        {"abcdef", "slice", {Real(-3), Real(-1)}, "de"},
+        {"abcdef", "substring", {Real(4), Real(1)}, "bcd"},
+        {"h\xC3\xA9llo", "slice", {Real(1)}, "\xC3\xA9llo"},
+    };
+    for (const auto& c : cuts) EXPECT_EQ(TextOf(c.subject, c.method, c.args), c.text) << c.subject << "." << c.method;
 }
 
 TEST_F(ScriptStringTest, ReplaceTemplatesAndReplacers) {
@@ -181,15 +198,22 @@ TEST_F(ScriptStringTest, ConcatConvertsItsArguments) {
 
 TEST_F(ScriptStringTest, SplitCases) {
     using V = std::vector<std::string>;
-    EXPECT_EQ(Elements(Method("a,b,,c", "split", {Str(",")})), (V{"a", "b", "", "c"}));
-    EXPECT_EQ(Elements(Method("a,b,,c", "split", {Str(","), Real(2)})), (V{"a", "b"}));
-    EXPECT_EQ(Elements(Method("a,b", "split", {Str(","), Real(0)})), V{});
-    EXPECT_EQ(Elements(Method("a,b", "split", {Str(","), Real(4294967295.0)})), (V{"a", "b"}));
-    EXPECT_EQ(Elements(Method("ab", "split", {Str("")})), (V{"a", "b"}));
-    EXPECT_EQ(Elements(Method("", "split", {Str(",")})), V{""});
-    EXPECT_EQ(Elements(Method("", "split", {Str("")})), V{});
-    EXPECT_EQ(Elements(Method("a,b", "split", {})), V{"a,b"});
-    EXPECT_EQ(Elements(Method("a--b", "split", {Str("--")})), (V{"a", "b"}));
+    const struct {
+        const char* subject;
+        std::vector<ScriptValue> args;
+        V elements;
+    } cases[] = {
+        {"a,b,,c", {Str(",")}, {"a", "b", "", "c"}},
+        {"a,b,,c", {Str(","), Real(2)}, {"a", "b"}},
+        {"a,b", {Str(","), Real(0)}, {}},
+        {"a,b", {Str(","), Real(4294967295.0)}, {"a", "b"}},  // 2^31 and beyond: no limit
+        {"ab", {Str("")}, {"a", "b"}},
+        {"", {Str(",")}, {""}},
+        {"", {Str("")}, {}},
+        {"a,b", {}, {"a,b"}},
+        {"a--b", {Str("--")}, {"a", "b"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(Elements(Method(c.subject, "split", c.args)), c.elements) << c.subject;
 }
 
 TEST_F(ScriptStringTest, CaseMappingAndTrim) {
@@ -209,12 +233,35 @@ TEST_F(ScriptStringTest, StringObjectIndexProperties) {
     ASSERT_NE(JS_OwnNamed(object.obj, "1"), nullptr);
     ScriptValue own = Undefined();
     JS_GetOwnProperty(object.obj, own, "1");
-    EXPECT_EQ(Text(own), "\xC3\xA9");
     EXPECT_EQ(own.flags, uint32_t(VALUE_FLAG_ENUMERABLE));
-    JS_GetOwnProperty(object.obj, own, "01");
-    EXPECT_EQ(own.Kind(), uint32_t(VALUE_UNSET));
-    JS_GetOwnProperty(object.obj, own, "2");
-    EXPECT_EQ(own.Kind(), uint32_t(VALUE_UNDEFINED));
+    // Only the very decimal text of an index names it.
+    const struct {
+        const char* name;
+        uint32_t kind;
+        const char* text;
+    } reads[] = {
+        {"0", VALUE_STRING, "h"},
+        {"1", VALUE_STRING, "\xC3\xA9"},
+        {"2", VALUE_UNDEFINED, ""},
+        {"100000000000000000000", VALUE_UNDEFINED, ""},
+        {"01", VALUE_UNSET, ""},
+        {"1.0", VALUE_UNSET, ""},
+        {"1e0", VALUE_UNSET, ""},
+        {"1E1", VALUE_UNSET, ""},
+        {"-0", VALUE_UNSET, ""},
+        {"+1", VALUE_UNSET, ""},
+        {" 1", VALUE_UNSET, ""},
+        {"", VALUE_UNSET, ""},
+        {"9007199254740993", VALUE_UNSET, ""},  // reads as ...992
+        {"99999999999999999999", VALUE_UNSET, ""},  // reads as 1e20
+    };
+    for (const auto& r : reads) {
+        JS_GetOwnProperty(object.obj, own, r.name);
+        EXPECT_EQ(own.Kind(), r.kind) << "'" << r.name << "'";
+        if (r.kind == VALUE_STRING) {
+            EXPECT_EQ(Text(own), r.text) << r.name;
+        }
+    }
     EXPECT_EQ(JS_PrototypeOf(object.obj), JS_Standard().stringPrototype);
     EXPECT_EQ(TextOf("x", "valueOf", {}), "x");
     own.FreePayload();
