@@ -343,9 +343,11 @@ void CacheGive(uint32_t c, void* node) {
 
 MemoryBlockHeader* HeaderOf(uintptr_t block) { return reinterpret_cast<MemoryBlockHeader*>(block) - 1; }
 
-void* LargeAlloc(ManagerState& s, uint32_t size) {
+// When the system refuses, the process ends with the report, or with `orNull` the answer is null.
+void* LargeAlloc(ManagerState& s, uint32_t size, bool orNull) {
     if (size > UINT32_MAX - sizeof(MemoryBlockHeader)) return nullptr;
     auto* header = static_cast<MemoryBlockHeader*>(SystemAlloc(size + sizeof(MemoryBlockHeader)));
+    if (!header && orNull) return nullptr;
     if (!header) OutOfMemory_Handler(size);
     *header = {size, kMarker1, kMarker2, 0};
     s.largeBlocks.insert(uintptr_t(header + 1));
@@ -562,11 +564,9 @@ struct StaticInitRunner {
     StaticInitRunner() { MemoryManager_StaticInit(); }
 } g_staticInitRunner;
 
-}  // namespace
-
 // ---- Allocation ----
 
-void* MemoryManager_Alloc(uint32_t size, const char*, int32_t, bool clear) {
+void* AllocBlock(uint32_t size, bool clear, bool orNull) {
     if (size == 0) return nullptr;
     if (size <= kLargestPooled && !TraceOn()) {
         uint32_t c = ClassOf(size);
@@ -580,7 +580,7 @@ void* MemoryManager_Alloc(uint32_t size, const char*, int32_t, bool clear) {
     {
         ManagerLock lock(s);
         bool pooled = size <= kLargestPooled;
-        p = pooled ? PoolTake(s, ClassOf(size)) : LargeAlloc(s, size);
+        p = pooled ? PoolTake(s, ClassOf(size)) : LargeAlloc(s, size, orNull);
         if (!p) return nullptr;
         if (clear) std::memset(p, 0, pooled ? kGeometry[ClassOf(size)].classSize : size);
         dropped = TraceAlloc(s, p, size);
@@ -588,6 +588,35 @@ void* MemoryManager_Alloc(uint32_t size, const char*, int32_t, bool clear) {
     for (; dropped; --dropped) dbg_printf("block too big (> 16384 bytes)\n");
     return p;
 }
+
+void* ReallocBlock(void* p, uint32_t size, bool orNull) {
+    if (!p) return size ? AllocBlock(size, true, orNull) : nullptr;
+    uint32_t capacity;
+    if (!BlockCapacity(p, &capacity)) {
+        dbg_printf("Why are we reallocing a block that we didn't alloc?!\n");
+        return nullptr;
+    }
+    if (capacity >= size) return p;
+    if (capacity > kLargestPooled && !TraceOn()) {
+        ManagerState& s = State();
+        ManagerLock lock(s);
+        if (void* grown = LargeGrow(s, uintptr_t(p), size)) return grown;
+    }
+    void* grown = AllocBlock(size, false, orNull);
+    if (!grown) return nullptr;
+    std::memcpy(grown, p, capacity);
+    // The copy covers the old bytes, so only the new ones are cleared: a block grown step by step
+    // is then written about once per growth instead of twice.
+    uint32_t grownCapacity = size;
+    BlockCapacity(grown, &grownCapacity);
+    std::memset(static_cast<uint8_t*>(grown) + capacity, 0, grownCapacity - capacity);
+    MemoryManager_Free(p);
+    return grown;
+}
+
+}  // namespace
+
+void* MemoryManager_Alloc(uint32_t size, const char*, int32_t, bool clear) { return AllocBlock(size, clear, false); }
 
 void MemoryManager_Free(void* p) {
     if (!p) return;
@@ -614,30 +643,9 @@ void MemoryManager_Free(void* p) {
     std::free(p);
 }
 
-void* MemoryManager_Realloc(void* p, uint32_t size, const char* file, int32_t line) {
-    if (!p) return size ? MemoryManager_Alloc(size, file, line, true) : nullptr;
-    uint32_t capacity;
-    if (!BlockCapacity(p, &capacity)) {
-        dbg_printf("Why are we reallocing a block that we didn't alloc?!\n");
-        return nullptr;
-    }
-    if (capacity >= size) return p;
-    if (capacity > kLargestPooled && !TraceOn()) {
-        ManagerState& s = State();
-        ManagerLock lock(s);
-        if (void* grown = LargeGrow(s, uintptr_t(p), size)) return grown;
-    }
-    void* grown = MemoryManager_Alloc(size, file, line, false);
-    if (!grown) return nullptr;
-    std::memcpy(grown, p, capacity);
-    // The copy covers the old bytes, so only the new ones are cleared: a block grown step by step
-    // is then written about once per growth instead of twice.
-    uint32_t grownCapacity = size;
-    BlockCapacity(grown, &grownCapacity);
-    std::memset(static_cast<uint8_t*>(grown) + capacity, 0, grownCapacity - capacity);
-    MemoryManager_Free(p);
-    return grown;
-}
+void* MemoryManager_Realloc(void* p, uint32_t size, const char*, int32_t) { return ReallocBlock(p, size, false); }
+
+void* MemoryManager_TryRealloc(void* p, uint32_t size, const char*, int32_t) { return ReallocBlock(p, size, true); }
 
 void* MemoryManager_ReallocInPlace(void** pp, uint32_t size, const char* file, int32_t line) {
     // On failure the caller keeps its block instead of losing the only pointer to it.

@@ -13,6 +13,9 @@ void MemoryManager_Free(void* p);
 // new ones are zero. A pointer the manager did not hand out yields null and is left alone.
 void* MemoryManager_Realloc(void* p, uint32_t size, const char* file, int32_t line);
 void* MemoryManager_ReallocInPlace(void** pp, uint32_t size, const char* file, int32_t line);
+// MemoryManager_Realloc for callers that refuse a request themselves: a large block the system
+// will not give yields null, the block kept as it was, instead of the out-of-memory report.
+void* MemoryManager_TryRealloc(void* p, uint32_t size, const char* file, int32_t line);
 // True for a live large block (or an interior pointer in back-offset form); false for pool
 // nodes, foreign pointers and null.
 bool MemoryManager_IsAllocated(const void* p);

@@ -40,11 +40,14 @@ QxObjectBase* LengthPair() {
 // 16-byte header do not fit in 32 bits.
 constexpr int64_t kMostSlots = (int64_t(UINT32_MAX) - 16) / int64_t(sizeof(ScriptValue));
 
-// False, the slot array kept as it was, when the memory manager cannot give `capacity` slots.
+// False, the slot array kept as it was, when the memory manager or the system cannot give
+// `capacity` slots.
 bool GrowSlots(QxObjectBase* storage, int64_t capacity) {
-    return capacity <= kMostSlots &&
-           MemoryManager_ReallocInPlace(reinterpret_cast<void**>(&storage->m_slots),
-                                        uint32_t(capacity) * uint32_t(sizeof(ScriptValue)), __FILE__, __LINE__);
+    if (capacity > kMostSlots) return false;
+    void* grown = MemoryManager_TryRealloc(storage->m_slots, uint32_t(capacity) * uint32_t(sizeof(ScriptValue)),
+                                           __FILE__, __LINE__);
+    if (grown) storage->m_slots = static_cast<ScriptValue*>(grown);
+    return grown != nullptr;
 }
 
 // Resizes the storage's slot array to `capacity` slots; the added ones are missing (unset).

@@ -231,6 +231,31 @@ TEST(MemoryManager, OverflowingSizesYieldNullWithoutTheHandler) {
     EXPECT_EQ(MM_Alloc(0xFFFFFFFFu, true), nullptr);
 }
 
+// A request the system refuses is null for TryRealloc, the block kept with its bytes, and the
+// process goes on; small blocks still come from the pools.
+TEST(MemoryManager, TryReallocYieldsNullWhereTheSystemRefuses) {
+    memtest::SettingsGuard settings;
+    qxtest::ExitTrap trap;
+    MemoryManager_SetHeadless(true);
+    auto* block = static_cast<uint8_t*>(MM_Alloc(200, true));
+    block[199] = 7;
+    // The small class's pool page is taken while the system still gives pages.
+    MemoryManager_Free(MM_Alloc(100, false));
+    MemoryManager_SetSystemLimit(4096);
+    EXPECT_EQ(MemoryManager_TryRealloc(nullptr, 5000, __FILE__, __LINE__), nullptr);
+    EXPECT_EQ(MemoryManager_TryRealloc(block, 5000, __FILE__, __LINE__), nullptr);
+    EXPECT_TRUE(MemoryManager_IsAllocated(block));
+    EXPECT_EQ(block[199], 7);
+    void* small = MemoryManager_TryRealloc(nullptr, 100, __FILE__, __LINE__);
+    EXPECT_NE(small, nullptr);
+    auto* grown = static_cast<uint8_t*>(MemoryManager_TryRealloc(block, 4000, __FILE__, __LINE__));
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(grown[199], 7);
+    EXPECT_EQ(grown[3999], 0);
+    MemoryManager_Free(grown);
+    MemoryManager_Free(small);
+}
+
 TEST(MemoryManager, ForcedAllocationFailureReportsAndExitsWithMinusOne) {
     memtest::SettingsGuard settings;
     qxtest::ExitTrap trap;

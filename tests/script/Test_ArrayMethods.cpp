@@ -2,6 +2,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_Support.h"
+#include "core/MemoryManager.h"
 #include "script/JS_Array.h"
 #include "script/JS_ArrayMethods.h"
 #include "script/JS_Put.h"
@@ -124,6 +126,44 @@ TEST_F(ArrayMethodsTest, LengthsTheMemoryManagerCannotGiveAreRangeErrors) {
     ScriptValue made = Construct({Real(double(kTooMany))});
     EXPECT_EQ(Thrown(), "Unable to resize array");
     EXPECT_EQ(made.Kind(), VALUE_UNDEFINED);
+}
+
+// Storage the system refuses is a RangeError too, and the game goes on: here every request of
+// more than 1 MB (65,536 slots) is refused.
+TEST_F(ArrayMethodsTest, StorageTheSystemRefusesIsARangeError) {
+    qxtest::ExitTrap trap;
+    MemoryManager_SetHeadless(true);
+    std::vector<ScriptValue> many(40000, Real(1));
+    QxObjectBase* left = Of(many);
+    QxObjectBase* right = Of(many);
+    QxObjectBase* small = Of({Real(1), Str("held")});
+    MemoryManager_SetSystemLimit(1 << 20);
+    const struct {
+        const char* what;
+        std::function<ScriptValue()> ask;
+    } cases[] = {
+        {"new Array(100000)", [&] { return Construct({Real(100000)}); }},
+        {"a store far past the end",
+         [&] {
+             JS_ArrayStoreElement(JS_ElementStorage(small), 99999, Real(1));
+             return Undefined();
+         }},
+        {"a length write",
+         [&] {
+             JS_Put(small, Real(100000), "length", false);
+             return Undefined();
+         }},
+        {"concat", [&] { return Call(left, "concat", {Obj(right)}); }},
+    };
+    for (const auto& c : cases) {
+        ScriptValue result = c.ask();
+        EXPECT_EQ(Thrown(), "Unable to resize array") << c.what;
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << c.what;
+    }
+    MemoryManager_SetSystemLimit(0);
+    MemoryManager_SetHeadless(false);
+    EXPECT_EQ(Shape(Obj(small)), "1,'held'");
+    EXPECT_EQ(JS_ElementStorage(left)->m_slotCount, 40000);
 }
 
 TEST_F(ArrayMethodsTest, CapacityGrowsByHalf) {
