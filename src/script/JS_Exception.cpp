@@ -40,10 +40,14 @@ int32_t HandlerOffset(const TryHook& hook) {
     return hook.catchOffset != -1 ? hook.catchOffset : hook.finallyOffset;
 }
 
+// The exception ends here: it is no longer pending while its text is made, since an error's own
+// toString gives up while one is, and one thrown by that toString ends with it.
 void ReportUnhandled() {
     g_exception.unwinding = false;
+    g_exception.pending = false;
     ScopedValue text;
     JS_ToString(*text, g_exception.value);
+    g_exception.pending = false;
     const char* message = text->GetText();
     Runtime_Error("Unable to find a handler for exception %s", message ? message : "");
 }

@@ -277,7 +277,7 @@ TEST_F(VMConvertUnset, TheCodesTryHookCatchesIt) {
 // With no handler the exception is reported and the code goes on with a blank cell of the target.
 TEST_F(VMConvertUnset, WithoutAHandlerItIsReported) {
     EXPECT_EQ(Run("push.v -14.x\nconv.v.d\nconv.d.v\nret.v"), "real 0");
-    EXPECT_NE(Error().find("Unable to find a handler for exception"), std::string::npos) << Error();
+    EXPECT_EQ(Error(), "Unable to find a handler for exception ReferenceError: DoConv :1: Could not find variable");
 }
 
 // Words that ask for the object model's semantics end their frame until the model is there.
