@@ -40,14 +40,18 @@ int32_t HandlerOffset(const TryHook& hook) {
     return hook.catchOffset != -1 ? hook.catchOffset : hook.finallyOffset;
 }
 
-// The exception ends here: it is no longer pending while its text is made, since an error's own
-// toString gives up while one is, and one thrown by that toString ends with it.
+// The text is made as if nothing were pending, since an error's own toString gives up while an
+// exception is; natives still see this one pending afterwards and give up in turn.
 void ReportUnhandled() {
     g_exception.unwinding = false;
+    ScopedValue thrown;
+    thrown->Assign(g_exception.value);
     g_exception.pending = false;
     ScopedValue text;
-    JS_ToString(*text, g_exception.value);
-    g_exception.pending = false;
+    JS_ToString(*text, *thrown);
+    g_exception.value.Assign(*thrown);
+    g_exception.pending = true;
+    g_exception.unwinding = false;
     const char* message = text->GetText();
     Runtime_Error("Unable to find a handler for exception %s", message ? message : "");
 }
