@@ -72,6 +72,8 @@ constexpr uint32_t VM_REF_NOT_CONFIGURABLE = 1u << 28;
 constexpr uint32_t VM_REF_INSTANCE_IN_WORD = 1u << 29;
 constexpr uint32_t VM_REF_INSTANCE_ID = 1u << 30;
 constexpr uint32_t VM_REF_NO_INDEX = 1u << 31;
+// The reference of pushv and popv, which carry none: no id, no array index, the scope in the word.
+constexpr uint32_t VM_REF_IDLESS = VM_REF_NO_INDEX | VM_REF_INSTANCE_IN_WORD;
 
 // Scope codes of variable access.
 enum VMScope : int32_t {

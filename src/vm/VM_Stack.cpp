@@ -34,6 +34,11 @@ struct Access {
     uint32_t ref;
 };
 
+// pushv and popv carry no operand: their access is the id-less one their word's scope names.
+uint32_t VariableReference(uint32_t word, const uint8_t* operand) {
+    return VM_HasOperand(word) ? VM_OperandWord(operand) : VM_REF_IDLESS;
+}
+
 // Pops the array index and the instance the reference asks for.
 uint8_t* PopAccess(uint32_t word, uint32_t ref, uint8_t* sp, Access& access) {
     access.ref = ref;
@@ -316,7 +321,7 @@ const uint8_t* VM_ReadCell(ScriptValue& out, int32_t dataType, const uint8_t* ce
 uint8_t* DoPush(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     const int32_t type = VM_Type1(word);
     switch (type) {
-    case VM_TYPE_VARIABLE: return PushVariable(word, VM_OperandWord(operand), sp, frame);
+    case VM_TYPE_VARIABLE: return PushVariable(word, VariableReference(word, operand), sp, frame);
     case VM_TYPE_STRING: {
         sp -= VM_SLOT;
         const uint32_t index = VM_OperandWord(operand);
@@ -390,18 +395,19 @@ uint8_t* DoPushImmediate(uint32_t word, uint8_t* sp, const uint8_t* operand, VME
 uint8_t* DoPop(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
     const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
     if (t1 == VM_TYPE_EXTRA) return Shuffle(word, sp, frame);
-    if (t2 == VM_TYPE_DELETE) return DeleteVariable(word, VM_OperandWord(operand), sp, frame);
-    if (t2 == VM_TYPE_DECLARE) return DeclareVariable(word, VM_OperandWord(operand), sp, frame);
+    const uint32_t ref = VariableReference(word, operand);
+    if (t2 == VM_TYPE_DELETE) return DeleteVariable(word, ref, sp, frame);
+    if (t2 == VM_TYPE_DECLARE) return DeclareVariable(word, ref, sp, frame);
     ScriptValue value;
     Access a{};
     VMModelAccess model;
     bool modelScope = false;
     if (t1 == VM_TYPE_INT) {
         sp = TakeValue(t2, false, sp, value);
-        sp = PopAccess(word, VM_OperandWord(operand), sp, a);
+        sp = PopAccess(word, ref, sp, a);
         if ((modelScope = ModelAccess(a, model))) sp = VM_TakeModelCells(model, sp);
     } else {
-        sp = PopAccess(word, VM_OperandWord(operand), sp, a);
+        sp = PopAccess(word, ref, sp, a);
         if ((modelScope = ModelAccess(a, model))) sp = VM_TakeModelCells(model, sp);
         sp = TakeValue(t2, true, sp, value);
     }

@@ -202,7 +202,7 @@ private:
         // may turn out to be the argument scope while the model is on.
         const bool maybeArgument = scope == VM_SCOPE_ARGUMENT ||
                                    (scope == SCOPE_FROM_STACK && ObjectModel_IsOn() && id <= ARGUMENT_ID_MAX);
-        if (!maybeArgument) CheckVariableId(id, scope == VM_SCOPE_LOCAL);
+        if (!maybeArgument && ref != VM_REF_IDLESS) CheckVariableId(id, scope == VM_SCOPE_LOCAL);
     }
 
     uint32_t Operand(int32_t at) const { return WordAt(at + 4); }
@@ -298,8 +298,7 @@ private:
             return;
         }
         case VM_TYPE_VARIABLE:
-            NeedOperand(word, "push.v");
-            AccessOperands(word, Operand(at));
+            AccessOperands(word, VariableReference(word, at, "pushv"));
             Push(VM_TYPE_VARIABLE);
             return;
         default:
@@ -313,18 +312,30 @@ private:
         const int32_t t1 = VM_Type1(word), t2 = VM_Type2(word);
         if (t1 == VM_TYPE_EXTRA) return StepShuffle(word, n);
         if (t1 != VM_TYPE_INT && t1 != VM_TYPE_VARIABLE) Refuse(Format_Printf("pop cannot take type %s", TypeName(t1)));
-        NeedOperand(word, "pop");
-        if (t1 == VM_TYPE_VARIABLE && (t2 == VM_TYPE_DELETE || t2 == VM_TYPE_DECLARE)) return StepDelete(word, at);
+        const uint32_t ref = VariableReference(word, at, "popv");
+        if (t1 == VM_TYPE_VARIABLE && (t2 == VM_TYPE_DELETE || t2 == VM_TYPE_DECLARE)) return StepDelete(word, ref);
         if (!IsOperandType(t2)) Refuse(Format_Printf("pop cannot assign type %s", TypeName(t2)));
         if (t1 == VM_TYPE_INT) Pop(t2, "pop's value");
-        AccessOperands(word, Operand(at));
+        AccessOperands(word, ref);
         if (t1 == VM_TYPE_VARIABLE) Pop(t2, "pop's value");
+    }
+
+    // A variable access's reference: its operand, or for the forms without one the id-less
+    // access, which only the scopes that need no id can be.
+    uint32_t VariableReference(uint32_t word, int32_t at, const char* idless) {
+        if (VM_HasOperand(word)) {
+            NeedOperand(word, "a variable access");
+            return Operand(at);
+        }
+        const int32_t scope = VM_Low16(word);
+        if (scope != VM_SCOPE_MEMBER_KEY && scope != VM_SCOPE_NOTHING)
+            Refuse(Format_Printf("%s cannot take scope %d, which needs a variable id", idless, scope));
+        return VM_REF_IDLESS;
     }
 
     // Delete and declare take no value; a delete leaves its answer, a value. Only locals and the
     // model's scopes can be deleted.
-    void StepDelete(uint32_t word, int32_t at) {
-        const uint32_t ref = Operand(at);
+    void StepDelete(uint32_t word, uint32_t ref) {
         const int32_t scope = WordScope(word, ref);
         const bool deletable = scope == SCOPE_FROM_STACK || scope == VM_SCOPE_LOCAL ||
                                (scope <= VM_SCOPE_MEMBER && scope >= VM_SCOPE_ARGUMENT);

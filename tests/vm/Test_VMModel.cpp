@@ -168,6 +168,11 @@ TEST_F(VMModelTest, MemberAndScopeTable) {
          "call.i @@NewObject@@ 0\npop.v.v local.o\npush.s \"v\"\npush.s \"k\"\nconv.s.v\npush.v local.o\n"
          "pop.v.s -10.x\npush.s \"k\"\nconv.s.v\npush.v local.o\npush.v -10.x\nret.v",
          "string v"},
+        {"member write and read by key through the forms without operands",
+         "call.i @@NewObject@@ 0\npop.v.v local.o\npush.s \"v\"\nconv.s.v\npush.s \"k\"\nconv.s.v\npush.v local.o\n"
+         "popv.v.v -10\npush.s \"k\"\nconv.s.v\npush.v local.o\npushv.v -10\nret.v",
+         "string v"},
+        {"an unset cell through the form without an operand", "pushv.v -14\nret.v", "unset"},
         {"array elements by key",
          "call.i @@NewArray@@ 0\npop.v.v local.a\npush.d 7\npush.d 0\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"
          "push.d 8\npush.d 1\nconv.d.v\npush.v local.a\npop.v.d -10.x\n"

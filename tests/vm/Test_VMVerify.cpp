@@ -45,6 +45,8 @@ const Malformed kMalformed[] = {
     {"negative function id", "call.i #-5 0", "function id -5"},
     {"shuffle beneath the frame", "push.i 1\npop.e.i 4 0", "below the unit's frame"},
     {"the stack without end", "loop: push.i 1\nb loop", "different cells"},
+    {"pushv of a scope that needs an id", "pushv.v -1\nret.v", "needs a variable id"},
+    {"popv of a scope that needs an id", "push.d 1\nconv.d.v\npopv.v.v -5\nexit.i", "needs a variable id"},
 };
 
 class VMVerifyRefuses : public ::testing::TestWithParam<Malformed> {};
