@@ -236,13 +236,10 @@ TEST_F(VMModelTest, DeleteAndDeclareTable) {
     RunTable(cases);
 }
 
-// A delete of a member of an unset value throws a ReferenceError, caught here (at byte 84), whose
-// message the catch hands back.
+// A delete of a member of an unset value throws a ReferenceError, whose message the catch hands back.
 TEST_F(VMModelTest, ADeleteOfAMemberOfAnUnsetValueThrows) {
-    const char* listing =
-        "push.i -1\nconv.i.v\npush.i 84\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-        "push.v -14.x\npop.v.8 -9.field\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
-        "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+    const std::string listing = vmtest::CatchingTheMessage(
+        "push.v -14.x\npop.v.8 -9.field\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v");
     EXPECT_EQ(Run(listing), "string Cannot find variable to delete");
     EXPECT_EQ(Error(), "");
 }

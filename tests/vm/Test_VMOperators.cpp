@@ -264,13 +264,10 @@ protected:
     }
 };
 
-// The catch code (at byte 68) hands back the error's message.
 TEST_F(VMConvertUnset, TheCodesTryHookCatchesIt) {
-    const char* listing =
-        "push.i -1\nconv.i.v\npush.i 68\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-        "push.v -14.x\nconv.v.d\nconv.d.v\ncall.i @@try_unhook@@ 0\npopz.v\nret.v\n"
-        "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
-    EXPECT_EQ(Run(listing), "string DoConv :1: Could not find variable");
+    const std::string listing =
+        vmtest::CatchingTheMessage("push.v -14.x\nconv.v.d\nconv.d.v\ncall.i @@try_unhook@@ 0\npopz.v\nret.v");
+    EXPECT_EQ(Run(listing.c_str()), "string DoConv :1: Could not find variable");
     EXPECT_EQ(Error(), "");
 }
 

@@ -181,6 +181,16 @@ std::string VMTest::RunMain(CInstance* self, CInstance* other) {
 
 std::string VMTest::Error() const { return Runtime_Error_Flag() ? Runtime_Error_Text() : ""; }
 
+std::string CatchingTheMessage(const std::string& body) {
+    const auto hook = [](size_t catchAt) {
+        return "push.i -1\nconv.i.v\npush.i " + std::to_string(catchAt) + "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+    };
+    // The hook's words have the same size whatever offset they carry.
+    const size_t catchAt = qxwriter::AssembledSize(hook(0) + body + "\n");
+    return hook(catchAt) + body +
+           "\ncall.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+}
+
 void ExpectError(const std::string& error, const char* part, const char* what) {
     if (*part) EXPECT_NE(error.find(part), std::string::npos) << what << ": " << error;
     else EXPECT_EQ(error, "") << what;

@@ -57,6 +57,10 @@ struct RunCase {
 // Test names show the case, not the bytes of the structure (which hold addresses).
 inline void PrintTo(const RunCase& c, std::ostream* os) { *os << c.what; }
 
+// A unit that runs `body` (which ends with its own return) under a try hook whose catch code hands
+// back the caught error's message.
+std::string CatchingTheMessage(const std::string& body);
+
 // Expects the run's `error` to hold `part`, or no error when `part` is empty.
 void ExpectError(const std::string& error, const char* part, const char* what);
 

@@ -463,4 +463,6 @@ std::vector<uint8_t> AssembleListing(const std::string& listing) {
     return std::move(code.bytes);
 }
 
+size_t AssembledSize(const std::string& listing) { return Assembler("listing", nullptr).Run(listing).bytes.size(); }
+
 }  // namespace qxwriter

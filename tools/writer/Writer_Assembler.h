@@ -39,4 +39,7 @@ void AddAssembledCode(ImageWriter& image, const std::vector<AssemblyUnit>& units
 // numeric ids and strings "#index".
 std::vector<uint8_t> AssembleListing(const std::string& listing);
 
+// The bytes a listing assembles to, whatever it names: for code that places offsets of its own.
+size_t AssembledSize(const std::string& listing);
+
 }  // namespace qxwriter
