@@ -193,6 +193,146 @@ TEST_F(PhysicsParticles, WallsStayAndRigidGroupsKeepTheirShape) {
     EXPECT_LT(Call("physics_particle_group_get_centre_y", {rigid}), 290);
 }
 
+TEST_F(PhysicsParticles, WaterPushesTheDynamicBodiesItMeets) {
+    Call("physics_world_gravity", {0, 0});
+    struct Case {
+        const char* what;
+        float bodyX, waterX, waterY;
+        double xSpeed, ySpeed;  // the water's, pixels a second
+    };
+    const Case cases[] = {
+        {"falling onto it", 200, 200, 150, 0, 100},
+        {"coming from the left", 500, 450, 200, 100, 0},
+    };
+    std::vector<CInstance*> bodies;
+    for (const Case& c : cases) {
+        bodies.push_back(At(Room_StandInAddInstance(object_), c.bodyX, 200));
+        BindBox(bodies.back(), 10, 1);
+        Call("physics_particle_group_box", {20, 10, 0});
+        Call("physics_particle_group_begin", {0, 0, c.waterX, c.waterY, 0, c.xSpeed, c.ySpeed, 0, 0xFF0000, 1, 1, 0});
+        Call("physics_particle_group_end", {});
+    }
+    Frames(40);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const b2Vec2 v = bodies[i]->m_pPhysicsObject->Body()->GetLinearVelocity();
+        b2Vec2 along(float(cases[i].xSpeed), float(cases[i].ySpeed));
+        along.Normalize();
+        // Metres a second: the body moves off the way the water came, and mostly that way.
+        EXPECT_GT(b2Dot(v, along), 1) << cases[i].what;
+        EXPECT_LT(std::fabs(b2Cross(v, along)), b2Dot(v, along)) << cases[i].what;
+    }
+}
+
+// The pairs of a group's particles closer than a diameter, with their distances.
+struct Neighbours {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<float> lengths;
+    // How far the pairs are from those distances now, as a part of them on average.
+    float Stretch(const PhysicsParticleSystem& particles) const {
+        float sum = 0;
+        for (size_t k = 0; k < pairs.size(); ++k)
+            sum += std::fabs(b2Distance(particles.Positions()[size_t(pairs[k].first)],
+                                        particles.Positions()[size_t(pairs[k].second)]) / lengths[k] - 1);
+        return pairs.empty() ? 0 : sum / float(pairs.size());
+    }
+};
+
+Neighbours NeighboursOf(const PhysicsParticleSystem& particles, const PhysicsParticleGroup& group) {
+    Neighbours found;
+    for (int32_t a = group.first; a < group.first + group.count; ++a) {
+        for (int32_t b = a + 1; b < group.first + group.count; ++b) {
+            const float d = b2Distance(particles.Positions()[size_t(a)], particles.Positions()[size_t(b)]);
+            if (d >= 2 * particles.Radius()) continue;
+            found.pairs.emplace_back(a, b);
+            found.lengths.push_back(d);
+        }
+    }
+    return found;
+}
+
+TEST_F(PhysicsParticles, SpringAndElasticPairsHoldASpinningGroup) {
+    // Spun at a turn a second with nothing to hold it, water flies apart; pairs hold the others.
+    Call("physics_world_gravity", {0, 0});
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"water", PHYSICS_PARTICLE_WATER, false},
+        {"spring", PHYSICS_PARTICLE_SPRING, true},
+        {"elastic", PHYSICS_PARTICLE_ELASTIC, true},
+    };
+    for (const Case& c : cases) {
+        Call("physics_particle_group_box", {20, 20, 0});
+        Call("physics_particle_group_begin", {double(c.flags), 0, 200, 200, 0, 0, 0, 360, 0xFF0000, 1, 1, 0});
+        const double group = Call("physics_particle_group_end", {});
+        const Neighbours start = NeighboursOf(Particles(), *Particles().Group(int32_t(group)));
+        ASSERT_GT(start.pairs.size(), 20u);
+        float most = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            Frames(1);
+            most = std::max(most, start.Stretch(Particles()));
+        }
+        if (c.holds) EXPECT_LT(most, 0.5f) << c.what;
+        else EXPECT_GT(start.Stretch(Particles()), 2.0f) << c.what;
+        Call("physics_particle_group_delete", {group});
+        Frames(1);
+    }
+}
+
+TEST_F(PhysicsParticles, ViscousNeighboursComeToOneSpeedSooner) {
+    // A row of particles a stride apart, moving up and down in turn at 1 metre a second.
+    Call("physics_world_gravity", {0, 0});
+    auto spread = [](uint32_t flags) {
+        for (int i = 0; i < 10; ++i)
+            Call("physics_particle_create", {double(flags), 200.0 + 6 * i, 200, 0, i % 2 ? 10.0 : -10.0, 0, 1, 0});
+        Frames(10);
+        float sum = 0;
+        for (const b2Vec2& v : Particles().Velocities()) sum += std::fabs(v.y);
+        Call("physics_particle_delete_region_box", {200, 200, 1000, 1000});
+        Frames(1);
+        return sum / 10;
+    };
+    const float water = spread(PHYSICS_PARTICLE_WATER);
+    const float viscous = spread(PHYSICS_PARTICLE_VISCOUS);
+    EXPECT_LT(water, 1.0f);  // water is a little viscous too
+    EXPECT_LT(viscous, 0.7f * water);
+    EXPECT_EQ(Call("physics_particle_count", {}), 0);
+}
+
+TEST_F(PhysicsParticles, PowderGrainsAndParticlesAtOnePlaceArePartedAsTheyPress) {
+    // Powder pushes apart grains closer than the particles' stride (6 pixels), whatever their
+    // number; water presses only where more than one neighbour's weight bears on a particle, so
+    // two at one place would stay as one but three are parted.
+    Call("physics_world_gravity", {0, 0});
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int count;
+        float spacing;  // pixels
+        float least;    // the closest two may be after 40 frames
+    };
+    const Case cases[] = {
+        {"a clump of powder a quarter diameter apart", PHYSICS_PARTICLE_POWDER, 25, 2, 6},
+        {"two grains of powder at one place", PHYSICS_PARTICLE_POWDER, 2, 0, 6},
+        {"three water particles at one place", PHYSICS_PARTICLE_WATER, 3, 0, 2},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.count; ++i)
+            Call("physics_particle_create",
+                 {double(c.flags), 200 + c.spacing * float(i % 5), 200 + c.spacing * float(i / 5), 0, 0, 0, 1, 0});
+        Frames(40);
+        float closest = 1e9f;
+        for (int32_t a = 0; a < c.count; ++a)
+            for (int32_t b = a + 1; b < c.count; ++b) closest = std::min(closest, b2Distance(Pixels(a), Pixels(b)));
+        EXPECT_GE(closest, c.least) << c.what;
+        Call("physics_particle_delete_region_box", {200, 200, 1e6, 1e6});
+        Frames(1);
+        ASSERT_EQ(Call("physics_particle_count", {}), 0) << c.what;
+    }
+}
+
 TEST_F(PhysicsParticles, TheMaximumCountHolds) {
     Call("physics_particle_set_max_count", {5});
     EXPECT_EQ(Call("physics_particle_get_max_count", {}), 5);
