@@ -13,27 +13,21 @@
 #include <memory>
 #include <vector>
 
+#include "../physics/Test_PhysicsDevice.h"
 #include "../physics/Test_PhysicsThings.h"
-#include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Table.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
-#include "core/Options_Runner.h"
 #include "core/Value_Convert.h"
 #include "data/Buffer_Core.h"
 #include "data/Buffer_Table.h"
 #include "data/DS_List.h"
 #include "data/DS_Pool.h"
-#include "os/OS_Gfx.h"
 #include "os/OS_GfxRecord.h"
 #include "physics/Physics_Debug.h"
 #include "physics/Physics_Joint.h"
 #include "physics/Physics_Scene.h"
 #include "render/GR_Batch.h"
-#include "render/GR_Device.h"
-#include "render/GR_Services.h"
-#include "render/GR_Texture.h"
-#include "render/GR_Window.h"
 
 namespace {
 
@@ -362,27 +356,6 @@ void Data(Bytes& in) {
 
 // ---- drawing, on the recording device ----
 
-// A white 8 x 8 frame for the particles, made afresh for each input.
-int32_t AddSprite() {
-    const std::vector<uint32_t> pixels(64, 0xFFFFFFFF);
-    auto sprite = std::make_unique<CSprite>();
-    sprite->m_numb = 1;
-    sprite->m_width = sprite->m_height = 8;
-    sprite->m_xOrigin = sprite->m_yOrigin = 4;
-    sprite->m_textures = {GR_Texture_Create(8, 8, pixels.data(), uint32_t(pixels.size() * 4))};
-    return Sprite_Add(std::move(sprite), "spr_particle");
-}
-
-void StartDevice() {
-    OS_Gfx_UseBackend(OS_GfxBackend::Record);
-    OS_GfxRecord_Reset();
-    Runner_ResetOptions();
-    GR_ResetState();
-    g_GRWindow.baseWidth = 640;
-    g_GRWindow.baseHeight = 480;
-    GR_D3D_Init(640, 480, 0);
-}
-
 void Draw(Session& s, Bytes& in) {
     const uint32_t mask = in.Byte();
     const int32_t category = in.Small(3) - 1, sprite = s.sprite + in.Small(3) - 1, subImage = in.Small(3) - 1;
@@ -408,7 +381,7 @@ void Step(Session& s, Bytes& in) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const int32_t first = [] {
-        StartDevice();
+        physicstest::StartRecordingDevice();
         Physics_RegisterFunctions();
         int32_t id = -1;
         Code_Function_Find("physics_world_create", id);
@@ -420,7 +393,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Bytes in(data, size);
     Session s;
     g_session = &s;
-    s.sprite = AddSprite();
+    // Made afresh for each input, as the textures go with it.
+    s.sprite = physicstest::AddParticleSprite();
     for (int32_t i = 0; i < kThings; ++i) s.things[i].object = i % kObjects;
     TheLog().pairs = {{0, 1}, {1, 1}, {2, 3}, {0, 3}};
     TheLog().parents = {-1, -1, 0, -1};

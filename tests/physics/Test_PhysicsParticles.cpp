@@ -2,18 +2,18 @@
 // values, data into buffers, region deletion and drawing; and how water, walls, zombies, rigid
 // groups, spring, elastic, viscous and powder particles, the bodies water meets and the maximum
 // count behave over steps.
+#include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <memory>
+#include <utility>
+#include <vector>
 
-#include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Table.h"
 #include "common/Test_Registry.h"
 #include "data/Buffer_Table.h"
 #include "data/DS_List.h"
 #include "data/DS_Pool.h"
 #include "physics/Test_PhysicsCalls.h"
-#include "render/GR_Texture.h"
 #include "render/Test_DrawnVertices.h"
 #include "render/Test_RenderSupport.h"
 
@@ -508,13 +508,7 @@ protected:
     void SetUp() override {
         PhysicsParticles::SetUp();
         StartRecording();
-        const std::vector<uint32_t> pixels(64, 0xFFFFFFFF);
-        auto sprite = std::make_unique<CSprite>();
-        sprite->m_numb = 1;
-        sprite->m_width = sprite->m_height = 8;
-        sprite->m_xOrigin = sprite->m_yOrigin = 4;
-        sprite->m_textures = {GR_Texture_Create(8, 8, pixels.data(), uint32_t(pixels.size() * 4))};
-        sprite_ = Sprite_Add(std::move(sprite), "spr_particle");
+        sprite_ = physicstest::AddParticleSprite();
         rendertest::TakeDrawn();
     }
     void TearDown() override {
