@@ -217,7 +217,8 @@ PHYSICS_FN(GroupGetData) {
 }
 
 // A group's value: -1 without world, 0 for a number without group.
-template <const char* kName, float (*Read)(const PhysicsParticleSystem&, const PhysicsParticleGroup&, float toPixels)>
+// Doubles, so that a flags word keeps all its 32 bits.
+template <const char* kName, double (*Read)(const PhysicsParticleSystem&, const PhysicsParticleGroup&, float toPixels)>
 PHYSICS_FN(GroupValue) {
     CPhysicsWorld* world = World(result, -1, kName);
     if (!world) return;
@@ -225,21 +226,21 @@ PHYSICS_FN(GroupValue) {
     Result_SetReal(result, group ? Read(System(*world), *group, ToPixels(*world)) : 0);
 }
 
-float Mass(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float) { return s.Motion(g).mass; }
-float Inertia(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float) { return s.Motion(g).inertia; }
-float CentreX(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).centre.x * k; }
-float CentreY(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).centre.y * k; }
-float VelX(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).velocity.x * k; }
-float VelY(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).velocity.y * k; }
-float AngVel(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float) {
+double Mass(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float) { return s.Motion(g).mass; }
+double Inertia(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float) { return s.Motion(g).inertia; }
+double CentreX(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).centre.x * k; }
+double CentreY(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).centre.y * k; }
+double VelX(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).velocity.x * k; }
+double VelY(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float k) { return s.Motion(g).velocity.y * k; }
+double AngVel(const PhysicsParticleSystem& s, const PhysicsParticleGroup& g, float) {
     return Math_RadToDegStepwise(s.Motion(g).angularVelocity);
 }
-float X(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float k) { return g.transform.p.x * k; }
-float Y(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float k) { return g.transform.p.y * k; }
-float Angle(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float) {
+double X(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float k) { return g.transform.p.x * k; }
+double Y(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float k) { return g.transform.p.y * k; }
+double Angle(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float) {
     return Math_RadToDegStepwise(g.transform.q.GetAngle());
 }
-float Flags(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float) { return float(g.flags); }
+double Flags(const PhysicsParticleSystem&, const PhysicsParticleGroup& g, float) { return g.flags; }
 
 constexpr char kMass[] = "physics_particle_group_get_mass";
 constexpr char kInertia[] = "physics_particle_group_get_inertia";

@@ -120,7 +120,9 @@ void PhysicsParticleSystem::FindContacts(int32_t first, int32_t end, std::vector
         const float squared = b2Dot(d, d);
         if (!(squared < reach)) return;
         const float distance = std::sqrt(squared);
-        const b2Vec2 normal = distance > 0 ? (1.0f / distance) * d : b2Vec2(0, 0);
+        // Two particles at one place have no direction between them, and every push is along
+        // it: they are parted along x, or they would stay as one for good.
+        const b2Vec2 normal = distance > 0 ? (1.0f / distance) * d : b2Vec2(1, 0);
         out.push_back({a, b, 1 - distance * inverse, normal});
     };
     size_t below = 0;

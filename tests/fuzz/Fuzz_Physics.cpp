@@ -1,19 +1,33 @@
 // Bytes become a sequence of the operations the physics builtins and variables perform, with
 // arbitrary reals (NaN, infinities, huge and tiny values), and frames of stepping in between:
 // fixtures, bodies, joints (gears among them, with the joints and bodies under them going) and
-// particles. Collision events may remove fixtures or destroy bodies while the frame's records are
+// particles, on the classes and through the builtins themselves (instance numbers, joint ids, ds
+// lists and buffers among their arguments), and debug and particle drawing on the recording
+// device. Collision events may remove fixtures or destroy bodies while the frame's records are
 // pending. Nothing may crash or read freed memory.
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
+#include "../physics/Test_PhysicsDevice.h"
 #include "../physics/Test_PhysicsThings.h"
+#include "assets/Sprite_Table.h"
+#include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
 #include "core/Value_Convert.h"
 #include "data/Buffer_Core.h"
+#include "data/Buffer_Table.h"
+#include "data/DS_List.h"
+#include "data/DS_Pool.h"
+#include "os/OS_GfxRecord.h"
+#include "physics/Physics_Debug.h"
 #include "physics/Physics_Joint.h"
+#include "physics/Physics_Scene.h"
+#include "render/GR_Batch.h"
 
 namespace {
 
@@ -48,14 +62,22 @@ private:
 };
 
 constexpr int32_t kThings = 6;
+constexpr int32_t kObjects = 4;
 constexpr int32_t kFixtures = 4;
 constexpr int32_t kJoints = 6;
+constexpr int32_t kResults = 4;
+constexpr int32_t kFirstId = 100000;
 
 struct Session {
     std::unique_ptr<CPhysicsWorld> world;
+    // The builtins see no world while set, as in a room without one.
+    bool worldHidden = false;
     Thing things[kThings];
     int32_t fixtures[kFixtures] = {0, 0, 0, 0};
     int32_t joints[kJoints] = {0, 0, 0, 0, 0, 0};
+    // What builtins returned lately: fixture, joint, particle and group numbers for later calls.
+    double results[kResults] = {0, 0, 0, 0};
+    int32_t sprite = -1;
     uint8_t eventMode = 0;
 
     CPhysicsFixture* Fixture(Bytes& in) { return PhysicsFixture_Find(fixtures[in.Small(kFixtures)]); }
@@ -225,14 +247,127 @@ void Particles(Session& s, Bytes& in) {
 // The world builtins. Update speed and iterations are loop counts of every frame: they are kept
 // to what a game could run, so that a run measures faults rather than patience.
 void World(Session& s, Bytes& in) {
-    switch (in.Small(6)) {
+    switch (in.Small(7)) {
         case 0: s.world->SetGravity(in.Float(), in.Float()); break;
         case 1: s.world->m_updateSpeed = int32_t(in.Byte()) * 3 - 30; break;
         case 2: s.world->m_iterations = in.Small(40) - 5; break;
         case 3: s.world->m_paused = in.Byte() & 1; break;
         case 4: s.world->m_pixelToMetre = in.Float(); break;
+        case 5: s.worldHidden = !s.worldHidden; break;
         default:
             if (CPhysicsObject* body = s.Body(in)) s.world->DestroyBody(body);
+            break;
+    }
+}
+
+// ---- the builtins, through the call gate, in a room of the session's things ----
+
+Session* g_session = nullptr;
+
+// The things as the builtins find instances: ids from kFirstId, objects 0 to kObjects - 1.
+void InstallScene() {
+    PhysicsScene scene;
+    scene.hasRoom = [] { return true; };
+    scene.world = [] { return g_session->worldHidden ? nullptr : g_session->world.get(); };
+    scene.attachWorld = [](CPhysicsWorld* world) {
+        g_session->world.reset(world);
+        g_session->worldHidden = false;
+    };
+    scene.roomSpeed = [] { return 60; };
+    scene.bodyField = [](CInstance* instance) { return &physicstest::ThingOf(instance).body; };
+    scene.findById = [](int32_t id) -> CInstance* {
+        const int32_t at = id - kFirstId;
+        return at >= 0 && at < kThings ? g_session->things[at].AsInstance() : nullptr;
+    };
+    scene.objectInstances = [](int32_t object, bool, std::vector<CInstance*>& out) {
+        if (object < 0 || object >= kObjects) return false;
+        for (Thing& thing : g_session->things)
+            if (thing.object == object) out.push_back(thing.AsInstance());
+        return true;
+    };
+    scene.roomInstances = [](std::vector<CInstance*>& out) {
+        for (Thing& thing : g_session->things) out.push_back(thing.AsInstance());
+    };
+    scene.bindTarget = [](CInstance* instance, PhysicsBindTarget& target) {
+        physicstest::FillTarget(physicstest::ThingOf(instance), target);
+    };
+    Physics_InstallScene(scene);
+}
+
+// A builtin's argument: a number the builtins look things up by, or any real or a string.
+ScriptValue Argument(Session& s, Bytes& in) {
+    switch (in.Small(8)) {
+        case 0: return ScriptValue::FromReal(kFirstId + in.Small(kThings + 1));  // one past the things too
+        case 1: return ScriptValue::FromReal(in.Small(kObjects + 4) - 3);        // other, self, all, objects
+        case 2: {
+            const int32_t id = in.Byte() & 1 ? s.joints[in.Small(kJoints)] : s.fixtures[in.Small(kFixtures)];
+            return ScriptValue::FromReal(id);
+        }
+        case 3: return ScriptValue::FromReal(s.results[in.Small(kResults)]);
+        case 4: return ScriptValue::FromReal(in.Small(4) - 1);  // lists, buffers, sprites, sub-images
+        case 5: {
+            ScriptValue text = ScriptValue::OfKind(VALUE_UNDEFINED);
+            text.InitString("7");
+            return text;
+        }
+        default: return ScriptValue::FromReal(in.Real());
+    }
+}
+
+// Update speed, iterations and the particle count as the class operations keep them.
+void KeepShort(CPhysicsWorld& world) {
+    world.m_updateSpeed = std::clamp(world.m_updateSpeed, -30, 735);
+    world.m_iterations = std::clamp(world.m_iterations, -5, 34);
+    world.m_particles.m_maxCount = std::clamp(world.m_particles.m_maxCount, 1, 400);
+}
+
+// Any of the family's builtins (the registry holds no others), with arguments as many as it takes.
+void Builtin(Session& s, Bytes& in, int32_t first) {
+    const int32_t index = first + in.Small(Code_Function_Table().count - first);
+    const char* name = nullptr;
+    BuiltinRoutine routine = nullptr;
+    int32_t argc = 0;
+    uint8_t flag = 0;
+    Code_Function_GetInfo(index, name, routine, argc, flag);
+    std::vector<ScriptValue> args;
+    for (int32_t i = 0; i < argc; ++i) args.push_back(Argument(s, in));
+    std::vector<ScriptValue*> pointers;
+    for (ScriptValue& arg : args) pointers.push_back(&arg);
+    const int32_t self = in.Small(kThings + 1), other = in.Small(kThings + 1);
+    auto instance = [&](int32_t at) { return at < kThings ? s.things[at].AsInstance() : nullptr; };
+    ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+    Code_CallBuiltin(instance(self), instance(other), result, argc, index, pointers.data());
+    if (result.Kind() == VALUE_REAL) s.results[in.Small(kResults)] = result.real;
+    result.FreePayload();
+    for (ScriptValue& arg : args) arg.FreePayload();
+    if (s.world) KeepShort(*s.world);
+}
+
+// A ds list of reals for the region builtin, or a buffer for the data builtins.
+void Data(Bytes& in) {
+    if (in.Byte() & 1) {
+        auto* list = new CDS_List();
+        for (int32_t i = in.Small(12); i > 0; --i) list->Add(ScriptValue::FromReal(in.Real()));
+        g_DS.lists.Put(list);
+    } else {
+        Buffer_Create(in.Small(64) + 1, in.Small(3), 1 << in.Small(4));
+    }
+}
+
+// ---- drawing, on the recording device ----
+
+void Draw(Session& s, Bytes& in) {
+    const uint32_t mask = in.Byte();
+    const int32_t category = in.Small(3) - 1, sprite = s.sprite + in.Small(3) - 1, subImage = in.Small(3) - 1;
+    switch (in.Small(3)) {
+        case 0: s.world->DrawDebug(mask); break;
+        case 1:
+            if (CPhysicsObject* body = s.Body(in)) PhysicsDebug_DrawObject(*body, in.Float());
+            break;
+        default:
+            s.world->DrawParticles(mask, category, sprite, subImage);
+            s.world->DrawParticlesExt(mask, category, sprite, subImage, in.Float(), in.Float(), in.Float(),
+                                      int32_t(in.Byte()) << 16, in.Float());
             break;
     }
 }
@@ -245,11 +380,22 @@ void Step(Session& s, Bytes& in) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static const int32_t first = [] {
+        physicstest::StartRecordingDevice();
+        Physics_RegisterFunctions();
+        int32_t id = -1;
+        Code_Function_Find("physics_world_create", id);
+        return id;
+    }();
     Runtime_Error_SetCapture(true);
     physicstest::InstallHooks();
+    InstallScene();
     Bytes in(data, size);
     Session s;
-    for (int32_t i = 0; i < kThings; ++i) s.things[i].object = i % 4;
+    g_session = &s;
+    // Made afresh for each input, as the textures go with it.
+    s.sprite = physicstest::AddParticleSprite();
+    for (int32_t i = 0; i < kThings; ++i) s.things[i].object = i % kObjects;
     TheLog().pairs = {{0, 1}, {1, 1}, {2, 3}, {0, 3}};
     TheLog().parents = {-1, -1, 0, -1};
     s.world = std::make_unique<CPhysicsWorld>(0.1f, 60);
@@ -267,7 +413,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         }
     };
     for (int32_t op = 0; in.More() && op < 200; ++op) {
-        switch (in.Small(10)) {
+        switch (in.Small(13)) {
             case 0: s.fixtures[in.Small(kFixtures)] = PhysicsFixture_Create()->m_id; break;
             case 1: PhysicsFixture_Delete(s.fixtures[in.Small(kFixtures)]); break;
             case 2: Shape(s, in); break;
@@ -277,15 +423,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             case 6: MakeJoint(s, in); break;
             case 7: UseJoint(s, in); break;
             case 8: Particles(s, in); break;
+            case 9: Builtin(s, in, first); break;
+            case 10: Data(in); break;
+            case 11: Draw(s, in); break;
             default: Step(s, in); break;
         }
     }
+    GR_Batch_Flush();
+    OS_GfxRecord_TakeDraws();
+    OS_GfxRecord_TakeLog();
     s.world.reset();
     // A body destroyed by the sequence leaves its object with the thing, as with an instance.
     for (Thing& thing : s.things) delete thing.body;
     TheLog().onCollide = nullptr;
+    g_session = nullptr;
+    Physics_InstallScene({});
     PhysicsFixture_DeleteAll();
     PhysicsJoint_DeleteAll();
+    Sprite_FreeAll();
+    DS_ResetState();
+    Buffer_Reset();
     Runtime_Error_ClearFlag();
     return 0;
 }

@@ -12,6 +12,7 @@
 #include "core/Error_Runtime.h"
 #include "instance/Instance_Physics.h"
 #include "physics/Physics_Services.h"
+#include "physics/Test_PhysicsDevice.h"
 #include "render/Test_RenderSupport.h"
 
 namespace physicstest {
@@ -53,16 +54,7 @@ protected:
     }
 
     // A device on the recording back end for 640 x 480, as start-up makes it, and back to OpenGL.
-    static void StartRecording() {
-        OS_Gfx_UseBackend(OS_GfxBackend::Record);
-        OS_GfxRecord_Reset();
-        Runner_ResetOptions();
-        GR_ResetState();
-        g_GRWindow.baseWidth = 640;
-        g_GRWindow.baseHeight = 480;
-        ASSERT_TRUE(GR_D3D_Init(640, 480, 0));
-        OS_GfxRecord_TakeLog();
-    }
+    static void StartRecording() { ASSERT_TRUE(StartRecordingDevice()); }
     static void StopRecording() {
         GR_ResetState();
         Runner_ResetOptions();

@@ -4,6 +4,7 @@
 
 #include "physics/Physics_Joint.h"
 #include "physics/Test_PhysicsCalls.h"
+#include "room/Command_Instance.h"
 
 namespace {
 
@@ -82,8 +83,24 @@ TEST_F(PhysicsJoints, IdsRiseAcrossRoomsAndWorlds) {
     EXPECT_EQ(Error("physics_joint_get_value", {first, 0}), "A joint does not exist");
     Call("physics_world_create", {0.1});
     for (CInstance* instance : {a_, b_}) BindBox(instance, 10, 1);
-    EXPECT_EQ(Distance(A(), B()), first + 2);
+    const double third = Distance(A(), B());
+    EXPECT_EQ(third, first + 2);
     EXPECT_EQ(Error("physics_joint_delete", {first + 1}), "");
+    // A second room with a world of its own goes on from the first room's ids, and the first
+    // room's joint stays filed while that room is not current.
+    CRoom* firstRoom = Room_Current();
+    RoomTable::SetLength(2);
+    RoomTable::Put(1, new CRoom());
+    Room_SetCurrent(RoomTable::Get(1));
+    CInstance* d = At(RoomWithWorld(object_, 0.1f), 100, 300);
+    CInstance* e = At(Room_StandInAddInstance(object_), 200, 300);
+    for (CInstance* instance : {d, e}) BindBox(instance, 10, 1);
+    EXPECT_EQ(Distance(double(d->id), double(e->id)), first + 3);
+    EXPECT_NEAR(Get(third, 15), 100, 1e-3);
+    Room_SetCurrent(firstRoom);
+    EXPECT_EQ(Distance(A(), B()), first + 4);
+    EXPECT_NEAR(Get(first + 3, 15), 100, 1e-3);
+    EXPECT_EQ(TakeError(), "");
 }
 
 TEST_F(PhysicsJoints, ValuesComeBackInScriptUnits) {
@@ -99,6 +116,14 @@ TEST_F(PhysicsJoints, ValuesComeBackInScriptUnits) {
     const double wheel = Call("physics_joint_wheel_create", {A(), C(), 300, 100, 0, 1, 1, 20, 3, 4, 0.5, 0});
     const double weld = Call("physics_joint_weld_create", {B(), C(), 250, 100, 30, 2, 0.25, 0});
     const double friction = Call("physics_joint_friction_create", {A(), B(), 150, 100, 7, 8, 0});
+    const double prismatic = Prismatic(A(), C());
+    // Ground anchors 100 pixels above A and B; B's own anchor is 1 metre below its centre, in
+    // metres as given, so its segment is 11 metres.
+    const double pulley = Call("physics_joint_pulley_create", {A(), B(), 100, 0, 200, 0, 0, 0, 0, 1, 1, 0});
+    // C one metre along the prismatic axis, moving at 2 metres a second.
+    b2Body* body = c_->m_pPhysicsObject->Body();
+    body->SetTransform(body->GetPosition() + b2Vec2(1, 0), 0);
+    body->SetLinearVelocity(b2Vec2(2, 0));
     const Case cases[] = {
         {"revolute lower in degrees", revolute, 19, -45},
         {"revolute upper in degrees", revolute, 20, 45},
@@ -118,27 +143,58 @@ TEST_F(PhysicsJoints, ValuesComeBackInScriptUnits) {
         {"weld frequency", weld, 18, 2},
         {"friction max torque", friction, 23, 8},
         {"friction max force", friction, 24, 7},
+        {"pulley segment A in pixels", pulley, 15, 100},
+        {"pulley segment B in pixels", pulley, 16, 110},
+        {"pulley has no rest length 2 of a distance's", distance, 16, 0},
+        {"prismatic motor speed", prismatic, 7, 1},
+        {"prismatic translation in pixels", prismatic, 11, 10},
+        {"prismatic speed unscaled", prismatic, 12, 2},
+        {"prismatic max motor force", prismatic, 14, 5},
+        {"wheel max motor torque", wheel, 10, 20},
         {"no such field", revolute, 25, 0},
         {"not the revolute's", revolute, 22, 0},
     };
     for (const Case& c : cases) EXPECT_NEAR(Get(c.joint, c.field), c.value, 1e-4) << c.what;
     EXPECT_EQ(TakeError(), "");
+    // The library holds the revolute limits in radians.
+    const auto* library = static_cast<b2RevoluteJoint*>(PhysicsJoint_Find(int32_t(revolute))->m_joint);
+    EXPECT_NEAR(library->GetLowerLimit(), -kPi / 4, 1e-6);
+    EXPECT_NEAR(library->GetUpperLimit(), kPi / 4, 1e-6);
 }
 
 TEST_F(PhysicsJoints, SetValueTakesMetresAndIgnoresWhatAKindHasNot) {
     const double revolute = Revolute(A(), B());
     const double distance = Distance(B(), C());
-    Call("physics_joint_set_value", {distance, 15, 5});  // metres
-    EXPECT_NEAR(Get(distance, 15), 50, 1e-3);
-    Call("physics_joint_set_value", {distance, 7, 9});  // a distance joint has no motor
-    EXPECT_EQ(Get(distance, 7), 0);
-    Call("physics_joint_set_value", {revolute, 19, -90});
-    EXPECT_NEAR(Get(revolute, 19), -90, 1e-3);
-    EXPECT_EQ(Error("physics_joint_set_value", {revolute, 19, 60}),
-              "Physics: a joint's lower limit must not exceed its upper limit");
-    EXPECT_NEAR(Get(revolute, 19), -90, 1e-3);
-    Call("physics_joint_set_value", {revolute, 21, 0.4});
-    EXPECT_EQ(Get(revolute, 21), 0);
+    const double prismatic = Prismatic(A(), C());
+    const double wheel = Call("physics_joint_wheel_create", {A(), C(), 300, 100, 0, 1, 1, 20, 3, 4, 0.5, 0});
+    const double rope = Call("physics_joint_rope_create", {A(), C(), 100, 100, 300, 100, 250, 0});
+    const double friction = Call("physics_joint_friction_create", {A(), B(), 150, 100, 7, 8, 0});
+    struct Case {
+        const char* what;
+        double joint, field, value;
+        double read;  // the field read back afterwards
+        const char* error;
+    };
+    const char* const crossed = "Physics: a joint's lower limit must not exceed its upper limit";
+    const char* const negative = "Physics: a friction joint's maximum must not be negative";
+    const Case cases[] = {
+        {"distance length in metres", distance, 15, 5, 50, ""},
+        {"no motor on a distance joint, and no report", distance, 7, 9, 0, ""},
+        {"revolute lower limit in degrees", revolute, 19, -90, -90, ""},
+        {"revolute limits may not cross", revolute, 19, 60, -90, crossed},
+        {"revolute limit off at 0.5 or below", revolute, 21, 0.4, 0, ""},
+        {"prismatic max motor force", prismatic, 14, 9, 9, ""},
+        {"wheel max motor torque", wheel, 10, 12, 12, ""},
+        {"rope max length in metres", rope, 22, 5, 50, ""},
+        {"friction max torque", friction, 23, 3, 3, ""},
+        {"friction max force", friction, 24, 4, 4, ""},
+        {"friction maximum not negative", friction, 24, -1, 4, negative},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Error("physics_joint_set_value", {c.joint, c.field, c.value}), c.error) << c.what;
+        EXPECT_NEAR(Get(c.joint, c.field), c.read, 1e-3) << c.what;
+    }
+    EXPECT_EQ(TakeError(), "");
     // A spring on the distance joint lets it stretch; without one it is a rod.
     Call("physics_joint_set_value", {distance, 18, 3});
     auto* joint = static_cast<b2DistanceJoint*>(PhysicsJoint_Find(int32_t(distance))->m_joint);
@@ -178,8 +234,9 @@ TEST_F(PhysicsJoints, AGearGoesBeforeTheJointsAndBodiesUnderIt) {
     const double revolute2 = Revolute(A(), B());
     const double gear2 = Call("physics_joint_gear_create", {B(), C(), revolute2, prismatic, 2});
     ASSERT_GE(gear2, 1);
-    delete a_->m_pPhysicsObject;
-    a_->m_pPhysicsObject = nullptr;
+    Command_InstanceDestroy(a_);
+    Room_Current()->RemoveDeadInstances();
+    a_ = nullptr;
     for (double joint : {revolute2, prismatic, gear2}) EXPECT_EQ(Error("physics_joint_get_value", {joint, 0}), "A joint does not exist");
     Step(5);
     EXPECT_EQ(World()->World().GetJointCount(), 0);

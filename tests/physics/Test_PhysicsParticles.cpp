@@ -1,17 +1,19 @@
-// The particle layer through its builtins: groups and their numbers, the template, data into
-// buffers, region deletion and drawing; and how water, walls, zombies, rigid groups and the
-// maximum count behave over steps.
+// The particle layer through its builtins: groups and their numbers, the template, flags, group
+// values, data into buffers, region deletion and drawing; and how water, walls, zombies, rigid
+// groups, spring, elastic, viscous and powder particles, the bodies water meets and the maximum
+// count behave over steps.
+#include <algorithm>
 #include <cmath>
-#include <memory>
+#include <iterator>
+#include <utility>
+#include <vector>
 
-#include "assets/Sprite_Resource.h"
 #include "assets/Sprite_Table.h"
 #include "common/Test_Registry.h"
 #include "data/Buffer_Table.h"
 #include "data/DS_List.h"
 #include "data/DS_Pool.h"
 #include "physics/Test_PhysicsCalls.h"
-#include "render/GR_Texture.h"
 #include "render/Test_DrawnVertices.h"
 #include "render/Test_RenderSupport.h"
 
@@ -146,6 +148,13 @@ TEST_F(PhysicsParticles, RegionsDeleteAtTheNextStep) {
     Call("physics_particle_delete_region_poly", {list({50, -10, 90, -10, 90, 10, 50, 10})});
     Frames(1);
     EXPECT_EQ(Call("physics_particle_count", {}), 1);
+    // 7 numbers: a triangle over the particle at x = 0. Taken as a fourth point, (70, 0) would
+    // reach the one at x = 60 as well.
+    Call("physics_particle_create", {double(kWall), 60, 0, 0, 0, 0, 1, 0});
+    Call("physics_particle_delete_region_poly", {list({-10, -10, 10, -10, 0, 10, 70})});
+    Frames(1);
+    EXPECT_EQ(Call("physics_particle_count", {}), 1);
+    EXPECT_NEAR(Pixels(0).x, 60, 1e-3);
     EXPECT_EQ(Error("physics_particle_delete_region_poly", {77}), "Data structure with index does not exist.");
 }
 
@@ -184,6 +193,146 @@ TEST_F(PhysicsParticles, WallsStayAndRigidGroupsKeepTheirShape) {
     EXPECT_LT(Call("physics_particle_group_get_centre_y", {rigid}), 290);
 }
 
+TEST_F(PhysicsParticles, WaterPushesTheDynamicBodiesItMeets) {
+    Call("physics_world_gravity", {0, 0});
+    struct Case {
+        const char* what;
+        float bodyX, waterX, waterY;
+        double xSpeed, ySpeed;  // the water's, pixels a second
+    };
+    const Case cases[] = {
+        {"falling onto it", 200, 200, 150, 0, 100},
+        {"coming from the left", 500, 450, 200, 100, 0},
+    };
+    std::vector<CInstance*> bodies;
+    for (const Case& c : cases) {
+        bodies.push_back(At(Room_StandInAddInstance(object_), c.bodyX, 200));
+        BindBox(bodies.back(), 10, 1);
+        Call("physics_particle_group_box", {20, 10, 0});
+        Call("physics_particle_group_begin", {0, 0, c.waterX, c.waterY, 0, c.xSpeed, c.ySpeed, 0, 0xFF0000, 1, 1, 0});
+        Call("physics_particle_group_end", {});
+    }
+    Frames(40);
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const b2Vec2 v = bodies[i]->m_pPhysicsObject->Body()->GetLinearVelocity();
+        b2Vec2 along(float(cases[i].xSpeed), float(cases[i].ySpeed));
+        along.Normalize();
+        // Metres a second: the body moves off the way the water came, and mostly that way.
+        EXPECT_GT(b2Dot(v, along), 1) << cases[i].what;
+        EXPECT_LT(std::fabs(b2Cross(v, along)), b2Dot(v, along)) << cases[i].what;
+    }
+}
+
+// The pairs of a group's particles closer than a diameter, with their distances.
+struct Neighbours {
+    std::vector<std::pair<int32_t, int32_t>> pairs;
+    std::vector<float> lengths;
+    // How far the pairs are from those distances now, as a part of them on average.
+    float Stretch(const PhysicsParticleSystem& particles) const {
+        float sum = 0;
+        for (size_t k = 0; k < pairs.size(); ++k)
+            sum += std::fabs(b2Distance(particles.Positions()[size_t(pairs[k].first)],
+                                        particles.Positions()[size_t(pairs[k].second)]) / lengths[k] - 1);
+        return pairs.empty() ? 0 : sum / float(pairs.size());
+    }
+};
+
+Neighbours NeighboursOf(const PhysicsParticleSystem& particles, const PhysicsParticleGroup& group) {
+    Neighbours found;
+    for (int32_t a = group.first; a < group.first + group.count; ++a) {
+        for (int32_t b = a + 1; b < group.first + group.count; ++b) {
+            const float d = b2Distance(particles.Positions()[size_t(a)], particles.Positions()[size_t(b)]);
+            if (d >= 2 * particles.Radius()) continue;
+            found.pairs.emplace_back(a, b);
+            found.lengths.push_back(d);
+        }
+    }
+    return found;
+}
+
+TEST_F(PhysicsParticles, SpringAndElasticPairsHoldASpinningGroup) {
+    // Spun at a turn a second with nothing to hold it, water flies apart; pairs hold the others.
+    Call("physics_world_gravity", {0, 0});
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        bool holds;
+    };
+    const Case cases[] = {
+        {"water", PHYSICS_PARTICLE_WATER, false},
+        {"spring", PHYSICS_PARTICLE_SPRING, true},
+        {"elastic", PHYSICS_PARTICLE_ELASTIC, true},
+    };
+    for (const Case& c : cases) {
+        Call("physics_particle_group_box", {20, 20, 0});
+        Call("physics_particle_group_begin", {double(c.flags), 0, 200, 200, 0, 0, 0, 360, 0xFF0000, 1, 1, 0});
+        const double group = Call("physics_particle_group_end", {});
+        const Neighbours start = NeighboursOf(Particles(), *Particles().Group(int32_t(group)));
+        ASSERT_GT(start.pairs.size(), 20u);
+        float most = 0;
+        for (int frame = 0; frame < 60; ++frame) {
+            Frames(1);
+            most = std::max(most, start.Stretch(Particles()));
+        }
+        if (c.holds) EXPECT_LT(most, 0.5f) << c.what;
+        else EXPECT_GT(start.Stretch(Particles()), 2.0f) << c.what;
+        Call("physics_particle_group_delete", {group});
+        Frames(1);
+    }
+}
+
+TEST_F(PhysicsParticles, ViscousNeighboursComeToOneSpeedSooner) {
+    // A row of particles a stride apart, moving up and down in turn at 1 metre a second.
+    Call("physics_world_gravity", {0, 0});
+    auto spread = [](uint32_t flags) {
+        for (int i = 0; i < 10; ++i)
+            Call("physics_particle_create", {double(flags), 200.0 + 6 * i, 200, 0, i % 2 ? 10.0 : -10.0, 0, 1, 0});
+        Frames(10);
+        float sum = 0;
+        for (const b2Vec2& v : Particles().Velocities()) sum += std::fabs(v.y);
+        Call("physics_particle_delete_region_box", {200, 200, 1000, 1000});
+        Frames(1);
+        return sum / 10;
+    };
+    const float water = spread(PHYSICS_PARTICLE_WATER);
+    const float viscous = spread(PHYSICS_PARTICLE_VISCOUS);
+    EXPECT_LT(water, 1.0f);  // water is a little viscous too
+    EXPECT_LT(viscous, 0.7f * water);
+    EXPECT_EQ(Call("physics_particle_count", {}), 0);
+}
+
+TEST_F(PhysicsParticles, PowderGrainsAndParticlesAtOnePlaceArePartedAsTheyPress) {
+    // Powder pushes apart grains closer than the particles' stride (6 pixels), whatever their
+    // number; water presses only where more than one neighbour's weight bears on a particle, so
+    // two at one place would stay as one but three are parted.
+    Call("physics_world_gravity", {0, 0});
+    struct Case {
+        const char* what;
+        uint32_t flags;
+        int count;
+        float spacing;  // pixels
+        float least;    // the closest two may be after 40 frames
+    };
+    const Case cases[] = {
+        {"a clump of powder a quarter diameter apart", PHYSICS_PARTICLE_POWDER, 25, 2, 6},
+        {"two grains of powder at one place", PHYSICS_PARTICLE_POWDER, 2, 0, 6},
+        {"three water particles at one place", PHYSICS_PARTICLE_WATER, 3, 0, 2},
+    };
+    for (const Case& c : cases) {
+        for (int i = 0; i < c.count; ++i)
+            Call("physics_particle_create",
+                 {double(c.flags), 200 + c.spacing * float(i % 5), 200 + c.spacing * float(i / 5), 0, 0, 0, 1, 0});
+        Frames(40);
+        float closest = 1e9f;
+        for (int32_t a = 0; a < c.count; ++a)
+            for (int32_t b = a + 1; b < c.count; ++b) closest = std::min(closest, b2Distance(Pixels(a), Pixels(b)));
+        EXPECT_GE(closest, c.least) << c.what;
+        Call("physics_particle_delete_region_box", {200, 200, 1e6, 1e6});
+        Frames(1);
+        ASSERT_EQ(Call("physics_particle_count", {}), 0) << c.what;
+    }
+}
+
 TEST_F(PhysicsParticles, TheMaximumCountHolds) {
     Call("physics_particle_set_max_count", {5});
     EXPECT_EQ(Call("physics_particle_get_max_count", {}), 5);
@@ -192,6 +341,73 @@ TEST_F(PhysicsParticles, TheMaximumCountHolds) {
     EXPECT_EQ(Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}), -1);
     EXPECT_NEAR(Call("physics_particle_get_radius", {}), 4, 1e-4);
     EXPECT_EQ(Error("physics_particle_set_radius", {0}), "Physics: a particle's radius must be greater than 0");
+}
+
+TEST_F(PhysicsParticles, FlagsAndCategoriesGoWhereTheyAreSent) {
+    for (int32_t category : {1, 2, 1}) Call("physics_particle_create", {0, 100.0 * category, 0, 0, 0, 0, 1, double(category)});
+    struct Case {
+        const char* name;
+        double target, flags;
+        std::vector<uint32_t> after;
+    };
+    const Case cases[] = {
+        {"physics_particle_set_flags", 1, kWall, {0, kWall, 0}},
+        {"physics_particle_set_flags", 3, 32, {0, kWall, 0}},  // no such particle
+        {"physics_particle_set_flags", -1, 32, {0, kWall, 0}},
+        {"physics_particle_set_category_flags", 1, 32, {32, kWall, 32}},
+        {"physics_particle_set_category_flags", 5, 8, {32, kWall, 32}},
+        {"physics_particle_set_category_flags", 0, 64, {64, 64, 64}},  // every particle
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Error(c.name, {c.target, c.flags}), "") << c.name;
+        EXPECT_EQ(Particles().Flags(), c.after) << c.name << " " << c.target;
+    }
+}
+
+TEST_F(PhysicsParticles, GroupValuesInScriptUnits) {
+    // A box 40 x 20 pixels at (200, 100), moving at (30, -20) pixels a second and turning at 90
+    // degrees a second.
+    Call("physics_particle_group_box", {20, 10, 0});
+    Call("physics_particle_group_begin", {0, 0, 200, 100, 0, 30, -20, 90, 0xFFFFFF, 1, 1, 0});
+    const double group = Call("physics_particle_group_end", {});
+    const double mass = Call("physics_particle_group_get_mass", {group});
+    ASSERT_GT(mass, 0);
+    struct Case {
+        const char* name;
+        double value, tolerance;
+    };
+    const Case cases[] = {
+        {"physics_particle_group_get_vel_x", 30, 1e-3},
+        {"physics_particle_group_get_vel_y", -20, 1e-3},
+        {"physics_particle_group_get_ang_vel", 90, 1e-2},  // not negated
+        {"physics_particle_group_get_centre_x", 200, 1e-3},
+        {"physics_particle_group_get_centre_y", 100, 1e-3},
+        // About its centre, in metres: close to a solid box's m (w^2 + h^2) / 12.
+        {"physics_particle_group_get_inertia", mass * (4 * 4 + 2 * 2) / 12, mass * 0.1},
+    };
+    for (const Case& c : cases) EXPECT_NEAR(Call(c.name, {group}), c.value, c.tolerance) << c.name;
+    // Every bit of a flags word comes back, those above a float's 24 among them.
+    Call("physics_particle_set_group_flags", {group, double(0x1000001)});
+    EXPECT_EQ(Call("physics_particle_get_group_flags", {group}), double(0x1000001));
+    EXPECT_EQ(Call("physics_particle_get_group_flags", {99}), 0);
+    Call("physics_particle_set_group_flags", {99, 1});
+    EXPECT_EQ(TakeError(), "");
+}
+
+TEST_F(PhysicsParticles, DampingAndGravityScaleAreKeptOrRefused) {
+    Call("physics_world_gravity", {0, 10});
+    Call("physics_particle_set_damping", {0.5});
+    EXPECT_EQ(Error("physics_particle_set_damping", {-1}), "Physics: a particle's damping must not be negative");
+    EXPECT_EQ(Call("physics_particle_get_damping", {}), 0.5);
+    Call("physics_particle_set_gravity_scale", {2});
+    EXPECT_EQ(Call("physics_particle_get_gravity_scale", {}), 2);
+    // A lone particle falls at twice the world's gravity: 20 m/s^2 for one 60th of a second.
+    Call("physics_particle_create", {0, 100, 100, 0, 0, 0, 1, 0});
+    Frames(1);
+    EXPECT_NEAR(Particles().Velocities()[0].y, 20.0f / 60, 1e-4);
+    Call("physics_particle_set_gravity_scale", {0});
+    Frames(1);
+    EXPECT_NEAR(Particles().Velocities()[0].y, 20.0f / 60, 1e-4);
 }
 
 TEST_F(PhysicsParticles, EveryBuiltinReportsAMissingWorld) {
@@ -229,25 +445,61 @@ TEST_F(PhysicsCalls, AllNinetyEightNamesRegisterWithTheirCounts) {
         int32_t args;
         uint8_t flag;
     };
+    // Scripts' builtin ids follow this order, so each row sits at the first's index plus its own.
     const Row rows[] = {
-        {"physics_world_create", 1, 1}, {"physics_world_draw_debug", 1, 1}, {"physics_fixture_create", 0, 1},
-        {"physics_fixture_set_polygon_shape", 1, 1}, {"physics_fixture_bind_ext", 4, 1}, {"physics_draw_debug", 0, 1},
-        {"physics_test_overlap", 4, 1}, {"physics_joint_prismatic_create", 13, 1}, {"physics_joint_friction_create", 7, 0},
-        {"physics_joint_delete", 1, 1}, {"physics_particle_create", 8, 1}, {"physics_particle_delete_region_poly", 1, 0},
+        {"physics_world_create", 1, 1}, {"physics_world_gravity", 2, 1}, {"physics_world_update_speed", 1, 1},
+        {"physics_world_update_iterations", 1, 1}, {"physics_world_draw_debug", 1, 1},
+        {"physics_pause_enable", 1, 1}, {"physics_fixture_create", 0, 1}, {"physics_fixture_set_kinematic", 1, 1},
+        {"physics_fixture_set_awake", 2, 1}, {"physics_fixture_set_density", 2, 1},
+        {"physics_fixture_set_restitution", 2, 1}, {"physics_fixture_set_friction", 2, 1},
+        {"physics_fixture_set_collision_group", 2, 1}, {"physics_fixture_set_sensor", 2, 1},
+        {"physics_fixture_set_linear_damping", 2, 1}, {"physics_fixture_set_angular_damping", 2, 1},
+        {"physics_fixture_set_circle_shape", 2, 1}, {"physics_fixture_set_box_shape", 3, 1},
+        {"physics_fixture_set_edge_shape", 5, 1}, {"physics_fixture_set_polygon_shape", 1, 1},
+        {"physics_fixture_set_chain_shape", 2, 1}, {"physics_fixture_add_point", 3, 1},
+        {"physics_fixture_bind", 2, 1}, {"physics_fixture_bind_ext", 4, 1}, {"physics_fixture_delete", 1, 1},
+        {"physics_apply_force", 4, 1}, {"physics_apply_impulse", 4, 1}, {"physics_apply_angular_impulse", 1, 1},
+        {"physics_apply_local_force", 4, 1}, {"physics_apply_local_impulse", 4, 1}, {"physics_apply_torque", 1, 1},
+        {"physics_mass_properties", 4, 1}, {"physics_draw_debug", 0, 1}, {"physics_test_overlap", 4, 1},
+        {"physics_remove_fixture", 2, 1}, {"physics_get_friction", 1, 1}, {"physics_get_density", 1, 1},
+        {"physics_get_restitution", 1, 1}, {"physics_set_friction", 2, 1}, {"physics_set_density", 2, 1},
+        {"physics_set_restitution", 2, 1}, {"physics_joint_distance_create", 7, 1},
+        {"physics_joint_rope_create", 8, 1}, {"physics_joint_revolute_create", 11, 1},
+        {"physics_joint_prismatic_create", 13, 1}, {"physics_joint_pulley_create", 12, 1},
+        {"physics_joint_wheel_create", 12, 1}, {"physics_joint_gear_create", 5, 1},
+        {"physics_joint_weld_create", 8, 1}, {"physics_joint_friction_create", 7, 0},
+        {"physics_joint_enable_motor", 2, 1}, {"physics_joint_get_value", 2, 1}, {"physics_joint_set_value", 3, 1},
+        {"physics_joint_delete", 1, 1}, {"physics_particle_create", 8, 1}, {"physics_particle_delete", 1, 1},
+        {"physics_particle_delete_region_circle", 3, 0}, {"physics_particle_delete_region_box", 4, 0},
+        {"physics_particle_delete_region_poly", 1, 0}, {"physics_particle_set_flags", 2, 0},
+        {"physics_particle_set_category_flags", 2, 0}, {"physics_particle_draw", 4, 1},
+        {"physics_particle_draw_ext", 9, 1}, {"physics_particle_count", 0, 1}, {"physics_particle_get_data", 2, 1},
         {"physics_particle_get_data_particle", 3, 1}, {"physics_particle_group_begin", 12, 1},
-        {"physics_particle_group_circle", 2, 1}, {"physics_particle_group_polygon", 1, 1},
-        {"physics_particle_group_get_angle", 1, 0}, {"physics_particle_set_gravity_scale", 1, 0},
+        {"physics_particle_group_circle", 2, 1}, {"physics_particle_group_box", 3, 1},
+        {"physics_particle_group_polygon", 1, 1}, {"physics_particle_group_add_point", 3, 1},
+        {"physics_particle_group_end", 0, 1}, {"physics_particle_group_join", 2, 1},
+        {"physics_particle_group_delete", 1, 1}, {"physics_particle_group_count", 1, 1},
+        {"physics_particle_group_get_data", 3, 1}, {"physics_particle_group_get_mass", 1, 0},
+        {"physics_particle_group_get_inertia", 1, 0}, {"physics_particle_group_get_centre_x", 1, 0},
+        {"physics_particle_group_get_centre_y", 1, 0}, {"physics_particle_group_get_vel_x", 1, 0},
+        {"physics_particle_group_get_vel_y", 1, 0}, {"physics_particle_group_get_ang_vel", 1, 0},
+        {"physics_particle_group_get_x", 1, 0}, {"physics_particle_group_get_y", 1, 0},
+        {"physics_particle_group_get_angle", 1, 0}, {"physics_particle_set_group_flags", 2, 0},
+        {"physics_particle_get_group_flags", 1, 0}, {"physics_particle_get_max_count", 0, 0},
+        {"physics_particle_get_radius", 0, 0}, {"physics_particle_get_density", 0, 0},
+        {"physics_particle_get_damping", 0, 0}, {"physics_particle_get_gravity_scale", 0, 0},
+        {"physics_particle_set_max_count", 1, 0}, {"physics_particle_set_radius", 1, 0},
+        {"physics_particle_set_density", 1, 0}, {"physics_particle_set_damping", 1, 0},
+        {"physics_particle_set_gravity_scale", 1, 0},
     };
-    for (const Row& row : rows) {
-        const qxtest::BuiltinEntry entry = qxtest::FindBuiltin(row.name);
-        EXPECT_GE(entry.index, 0) << row.name;
-        EXPECT_EQ(entry.argCount, row.args) << row.name;
-        EXPECT_EQ(entry.flag, row.flag) << row.name;
+    const int32_t first = qxtest::FindBuiltin(rows[0].name).index;
+    ASSERT_GE(first, 0);
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        const qxtest::BuiltinEntry entry = qxtest::FindBuiltin(rows[i].name);
+        EXPECT_EQ(entry.index, first + int32_t(i)) << rows[i].name;
+        EXPECT_EQ(entry.argCount, rows[i].args) << rows[i].name;
+        EXPECT_EQ(entry.flag, rows[i].flag) << rows[i].name;
     }
-    // All 98, in one run from the first.
-    const qxtest::BuiltinEntry first = qxtest::FindBuiltin("physics_world_create");
-    const qxtest::BuiltinEntry last = qxtest::FindBuiltin("physics_particle_set_gravity_scale");
-    EXPECT_EQ(last.index - first.index, 97);
     EXPECT_EQ(Code_Function_Table().count, 98);
 }
 
@@ -256,13 +508,7 @@ protected:
     void SetUp() override {
         PhysicsParticles::SetUp();
         StartRecording();
-        const std::vector<uint32_t> pixels(64, 0xFFFFFFFF);
-        auto sprite = std::make_unique<CSprite>();
-        sprite->m_numb = 1;
-        sprite->m_width = sprite->m_height = 8;
-        sprite->m_xOrigin = sprite->m_yOrigin = 4;
-        sprite->m_textures = {GR_Texture_Create(8, 8, pixels.data(), uint32_t(pixels.size() * 4))};
-        sprite_ = Sprite_Add(std::move(sprite), "spr_particle");
+        sprite_ = physicstest::AddParticleSprite();
         rendertest::TakeDrawn();
     }
     void TearDown() override {
@@ -311,6 +557,12 @@ TEST_F(PhysicsParticleDrawing, MasksAndCategoriesChooseTheParticles) {
     ASSERT_EQ(ext.size(), 1u);
     rendertest::ExpectPositions(ext[0].vertices, {{92, 96}, {108, 96}, {108, 104}, {108, 104}, {92, 104}, {92, 96}});
     EXPECT_EQ(ext[0].vertices[0].colour, 0x7F00FF00u);
+    // At 90 degrees the frame turns anticlockwise on screen: its right side now faces up.
+    Call("physics_particle_draw_ext", {0, 0, double(sprite_), 0, 2, 1, 90, 0x00FF00, 0.5});
+    const std::vector<rendertest::Drawn> turned = rendertest::TakeDrawn();
+    ASSERT_EQ(turned.size(), 1u);
+    rendertest::ExpectPositions(turned[0].vertices,
+                                {{96, 108}, {96, 92}, {104, 92}, {104, 92}, {104, 108}, {96, 108}});
 }
 
 }  // namespace

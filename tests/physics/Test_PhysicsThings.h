@@ -66,8 +66,8 @@ inline void InstallHooks() {
     Physics_InstallHooks(hooks);
 }
 
-inline int32_t Bind(CPhysicsWorld& world, CPhysicsFixture* fixture, Thing& thing, float ox = 0, float oy = 0) {
-    PhysicsBindTarget target;
+// What binding needs of the thing, as the instance layer fills it for an instance.
+inline void FillTarget(Thing& thing, PhysicsBindTarget& target) {
     target.instance = thing.AsInstance();
     target.objectIndex = thing.object;
     target.objectName = "thing";
@@ -75,6 +75,11 @@ inline int32_t Bind(CPhysicsWorld& world, CPhysicsFixture* fixture, Thing& thing
     target.y = thing.y;
     target.imageAngle = thing.imageAngle;
     target.body = &thing.body;
+}
+
+inline int32_t Bind(CPhysicsWorld& world, CPhysicsFixture* fixture, Thing& thing, float ox = 0, float oy = 0) {
+    PhysicsBindTarget target;
+    FillTarget(thing, target);
     return world.BindFixture(fixture, target, ox, oy);
 }
 
