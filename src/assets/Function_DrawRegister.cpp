@@ -1,12 +1,15 @@
 // The graphics builtin family: its 290 names in the order that gives them their builtin indices.
-// Both spellings of a colour name share one routine. The rows whose work comes later name the
-// stand-in routine (Function_DrawStandIns.cpp).
+// Both spellings of a colour name share one routine. The rows whose work lives above this family
+// name F_RoutineFromAbove until their layer gives them theirs.
 #include <iterator>
 
 #include "assets/Function_Draw.h"
+#include "assets/Function_DrawArgs.h"
 #include "assets/Function_DrawRoutines.h"
 #include "assets/Function_Skeleton.h"
 #include "render/GR_SurfacePixels.h"
+
+DRAW_ROUTINE(F_RoutineFromAbove) {}
 
 namespace {
 
@@ -144,7 +147,7 @@ constexpr BuiltinRegistration kGraphicsBuiltins[] = {
     {"draw_arrow", F_DrawArrow, 5, 0},
     {"draw_button", F_DrawButton, 5, 0},
     {"draw_healthbar", F_DrawHealthbar, 11, 0},
-    {"draw_path", F_GraphicsStandIn, 4, 0},  // the paths give it its routine (Function_Path.cpp)
+    {"draw_path", F_RoutineFromAbove, 4, 0},  // the paths give it its routine (Function_Path.cpp)
     {"draw_set_circle_precision", F_DrawSetCirclePrecision, 1, 1},
     {"draw_primitive_begin", F_DrawPrimitiveBegin, 1, 1},
     {"draw_primitive_begin_texture", F_DrawPrimitiveBeginTexture, 2, 1},
@@ -214,41 +217,41 @@ constexpr BuiltinRegistration kGraphicsBuiltins[] = {
     {"draw_background_tiled_ext", F_DrawBackgroundTiledExt, 7, 1},
     {"shader_enable_corner_id", F_ShaderEnableCornerId, 1, 1},
     // Rooms, above this family, give the legacy tile builtins their routines once it is registered.
-    {"tile_get_x", F_GraphicsStandIn, 1, 0},
-    {"tile_get_y", F_GraphicsStandIn, 1, 0},
-    {"tile_get_left", F_GraphicsStandIn, 1, 0},
-    {"tile_get_top", F_GraphicsStandIn, 1, 0},
-    {"tile_get_width", F_GraphicsStandIn, 1, 0},
-    {"tile_get_height", F_GraphicsStandIn, 1, 0},
-    {"tile_get_depth", F_GraphicsStandIn, 1, 0},
-    {"tile_get_visible", F_GraphicsStandIn, 1, 0},
-    {"tile_get_xscale", F_GraphicsStandIn, 1, 0},
-    {"tile_get_yscale", F_GraphicsStandIn, 1, 0},
-    {"tile_get_blend", F_GraphicsStandIn, 1, 0},
-    {"tile_get_alpha", F_GraphicsStandIn, 1, 0},
-    {"tile_get_background", F_GraphicsStandIn, 1, 0},
-    {"tile_set_visible", F_GraphicsStandIn, 2, 0},
-    {"tile_set_background", F_GraphicsStandIn, 2, 0},
-    {"tile_set_region", F_GraphicsStandIn, 5, 0},
-    {"tile_set_position", F_GraphicsStandIn, 3, 0},
-    {"tile_set_depth", F_GraphicsStandIn, 2, 0},
-    {"tile_set_scale", F_GraphicsStandIn, 3, 0},
-    {"tile_set_blend", F_GraphicsStandIn, 2, 1},
-    {"tile_set_alpha", F_GraphicsStandIn, 2, 0},
-    {"tile_get_count", F_GraphicsStandIn, 0, 0},
-    {"tile_get_id", F_GraphicsStandIn, 1, 0},
-    {"tile_get_ids", F_GraphicsStandIn, 0, 0},
-    {"tile_get_ids_at_depth", F_GraphicsStandIn, 1, 0},
-    {"tile_add", F_GraphicsStandIn, 8, 0},
-    {"tile_exists", F_GraphicsStandIn, 1, 0},
-    {"tile_delete", F_GraphicsStandIn, 1, 0},
-    {"tile_layer_hide", F_GraphicsStandIn, 1, 0},
-    {"tile_layer_show", F_GraphicsStandIn, 1, 0},
-    {"tile_layer_delete", F_GraphicsStandIn, 1, 0},
-    {"tile_layer_shift", F_GraphicsStandIn, 3, 0},
-    {"tile_layer_find", F_GraphicsStandIn, 3, 0},
-    {"tile_layer_delete_at", F_GraphicsStandIn, 3, 0},
-    {"tile_layer_depth", F_GraphicsStandIn, 2, 0},
+    {"tile_get_x", F_RoutineFromAbove, 1, 0},
+    {"tile_get_y", F_RoutineFromAbove, 1, 0},
+    {"tile_get_left", F_RoutineFromAbove, 1, 0},
+    {"tile_get_top", F_RoutineFromAbove, 1, 0},
+    {"tile_get_width", F_RoutineFromAbove, 1, 0},
+    {"tile_get_height", F_RoutineFromAbove, 1, 0},
+    {"tile_get_depth", F_RoutineFromAbove, 1, 0},
+    {"tile_get_visible", F_RoutineFromAbove, 1, 0},
+    {"tile_get_xscale", F_RoutineFromAbove, 1, 0},
+    {"tile_get_yscale", F_RoutineFromAbove, 1, 0},
+    {"tile_get_blend", F_RoutineFromAbove, 1, 0},
+    {"tile_get_alpha", F_RoutineFromAbove, 1, 0},
+    {"tile_get_background", F_RoutineFromAbove, 1, 0},
+    {"tile_set_visible", F_RoutineFromAbove, 2, 0},
+    {"tile_set_background", F_RoutineFromAbove, 2, 0},
+    {"tile_set_region", F_RoutineFromAbove, 5, 0},
+    {"tile_set_position", F_RoutineFromAbove, 3, 0},
+    {"tile_set_depth", F_RoutineFromAbove, 2, 0},
+    {"tile_set_scale", F_RoutineFromAbove, 3, 0},
+    {"tile_set_blend", F_RoutineFromAbove, 2, 1},
+    {"tile_set_alpha", F_RoutineFromAbove, 2, 0},
+    {"tile_get_count", F_RoutineFromAbove, 0, 0},
+    {"tile_get_id", F_RoutineFromAbove, 1, 0},
+    {"tile_get_ids", F_RoutineFromAbove, 0, 0},
+    {"tile_get_ids_at_depth", F_RoutineFromAbove, 1, 0},
+    {"tile_add", F_RoutineFromAbove, 8, 0},
+    {"tile_exists", F_RoutineFromAbove, 1, 0},
+    {"tile_delete", F_RoutineFromAbove, 1, 0},
+    {"tile_layer_hide", F_RoutineFromAbove, 1, 0},
+    {"tile_layer_show", F_RoutineFromAbove, 1, 0},
+    {"tile_layer_delete", F_RoutineFromAbove, 1, 0},
+    {"tile_layer_shift", F_RoutineFromAbove, 3, 0},
+    {"tile_layer_find", F_RoutineFromAbove, 3, 0},
+    {"tile_layer_delete_at", F_RoutineFromAbove, 3, 0},
+    {"tile_layer_depth", F_RoutineFromAbove, 2, 0},
     {"surface_create", F_SurfaceCreate, 2, 1},
     {"surface_create_ext", F_SurfaceCreateExt, 3, 1},
     {"surface_create_special", F_SurfaceCreateSpecial, 3, 1},

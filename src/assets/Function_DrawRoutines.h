@@ -201,7 +201,8 @@ DRAW_DECLARE(F_WindowViewMouseGetY);
 DRAW_DECLARE(F_WindowViewsMouseGetX);
 DRAW_DECLARE(F_WindowViewsMouseGetY);
 
-// STAND-IN for the builtins whose work comes later (Function_DrawStandIns.cpp).
-DRAW_DECLARE(F_GraphicsStandIn);
+// The routine of the rows whose work lives in a layer above this family (draw_path, the legacy
+// tile builtins): that layer replaces it when it registers, so the names keep their indices here.
+DRAW_DECLARE(F_RoutineFromAbove);
 
 #undef DRAW_DECLARE

@@ -123,7 +123,7 @@ TEST_F(TileBuiltins, EveryTileNameGetsItsRoutineInTheGraphicsFamilysRow) {
     for (const char* name : kNames) {
         const qxtest::BuiltinEntry entry = qxtest::FindBuiltin(name);
         ASSERT_GE(entry.index, 0) << name;
-        EXPECT_NE(entry.routine, F_GraphicsStandIn) << name;
+        EXPECT_NE(entry.routine, F_RoutineFromAbove) << name;
         EXPECT_EQ(entry.flag, std::string(name) == "tile_set_blend" ? 1 : 0) << name;
     }
 }
