@@ -21,12 +21,15 @@ struct MarkerState {
     int64_t drawsAtStart = 0;
     float fps = 0;
     DebugOverlayRates rates;
+    int64_t (*now)() = Timing_Now;
 };
 
 MarkerState& State() {
     static MarkerState state;
     return state;
 }
+
+int64_t Now() { return State().now(); }
 
 void TextMarker(bool open) {
     if (open)
@@ -47,7 +50,7 @@ void DebugOverlay_BeginFrame() {
     s.depth = 0;
     s.ignoredDepth = 0;
     s.frameStarted = true;
-    s.frameStart = Timing_Now();
+    s.frameStart = Now();
     s.count = 0;
     s.swapsAtStart = g_GRBatchStats.textureSwaps;
     s.drawsAtStart = g_GRBatchStats.drawCalls;
@@ -63,7 +66,7 @@ void DebugOverlay_PushMarker(uint32_t colour, const char* name) {
         return;
     }
     TimingMarker& m = s.markers[s.count++];
-    m.start = m.end = Timing_Now();
+    m.start = m.end = Now();
     m.colour = colour;
     m.name = name;
     s.stack[s.depth++] = &m;
@@ -76,14 +79,14 @@ void DebugOverlay_PopMarker() {
         return;
     }
     if (s.depth <= 0) return;
-    s.stack[--s.depth]->end = Timing_Now();
+    s.stack[--s.depth]->end = Now();
 }
 
 void DebugOverlay_EndFrame() {
     MarkerState& s = State();
     if (!s.frameStarted) DebugOverlay_BeginFrame();
     // Whatever is still open ends now, "Total" among them.
-    const int64_t now = Timing_Now();
+    const int64_t now = Now();
     for (int32_t i = 0; i < s.depth; ++i) s.stack[i]->end = now;
     s.depth = 0;
     s.ignoredDepth = 0;
@@ -121,3 +124,5 @@ void DebugOverlay_PrintRates() {
 }
 
 void DebugOverlay_ResetMarkers() { State() = MarkerState{}; }
+
+void DebugOverlay_SetClock(int64_t (*now)()) { State().now = now ? now : Timing_Now; }

@@ -44,4 +44,7 @@ struct DebugOverlayRates {
 DebugOverlayRates DebugOverlay_Rates();
 // The rates on the debug-output console, as the program ends.
 void DebugOverlay_PrintRates();
+// Puts the markers back to their start, the clock too.
 void DebugOverlay_ResetMarkers();
+// The clock the markers read, Timing_Now unless a test gives its own; null gives Timing_Now back.
+void DebugOverlay_SetClock(int64_t (*now)());

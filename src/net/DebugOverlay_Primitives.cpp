@@ -3,22 +3,36 @@
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
+#include <iterator>
 #include <vector>
 
 #include "assets/Font_Table.h"
 #include "core/UTF8_Text.h"
 #include "render/GR_Batch.h"
 #include "render/GR_Matrix.h"
+#include "render/GR_State.h"
 #include "render/GR_View.h"
 
 namespace {
 
 constexpr size_t kTextBytes = 1024;
 
+// The states a game may leave on that would hide, cut or tint the overlay, and blending, which
+// its translucent banner needs; each is drawn with its value here.
+struct OverlayState {
+    int32_t id;
+    int32_t value;
+};
+constexpr OverlayState kOverlayStates[] = {{GPU_RS_ZENABLE, 0},   {GPU_RS_CULLMODE, 0},
+                                           {GPU_RS_LIGHTING, 0},  {GPU_RS_FOGENABLE, 0},
+                                           {GPU_RS_ALPHABLENDENABLE, 1}};
+constexpr size_t kOverlayStateCount = std::size(kOverlayStates);
+
 // What DebugOverlay_BeginDraw replaced.
 struct SavedView {
     GR_Matrix matrices[3];
     int32_t viewport[4] = {0, 0, 0, 0};
+    int32_t states[kOverlayStateCount] = {};
 };
 SavedView g_saved;
 
@@ -83,9 +97,15 @@ void DebugOverlay_BeginDraw() {
     GR_D3D_SetMatrix(GR_MATRIX_VIEW, view);
     GR_D3D_SetMatrix(GR_MATRIX_PROJECTION, projection);
     GR_D3D_SetMatrix(GR_MATRIX_WORLD, GR_Matrix_BuildIdentity(world));
+    // The batch draws what the game left pending with its own states before these reach the device.
+    for (size_t i = 0; i < kOverlayStateCount; ++i) {
+        g_saved.states[i] = g_GPUState.GetRenderState(kOverlayStates[i].id);
+        g_GPUState.SetRenderState(kOverlayStates[i].id, kOverlayStates[i].value);
+    }
 }
 
 void DebugOverlay_EndDraw() {
+    for (size_t i = 0; i < kOverlayStateCount; ++i) g_GPUState.SetRenderState(kOverlayStates[i].id, g_saved.states[i]);
     GR_SetViewport(g_saved.viewport[0], g_saved.viewport[1], g_saved.viewport[2], g_saved.viewport[3]);
     for (int32_t i = 0; i < 3; ++i) GR_D3D_SetMatrix(i, g_saved.matrices[i]);
 }

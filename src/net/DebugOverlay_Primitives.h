@@ -8,9 +8,9 @@ inline constexpr float DEBUG_OVERLAY_LINE_HEIGHT = 14.0f;
 // A character limit that limits nothing.
 inline constexpr int32_t DEBUG_OVERLAY_NO_LIMIT = 0x7FFFFFFF;
 
-// Sets a projection of the window's pixels, keeping the matrices and viewport in force;
-// DebugOverlay_EndDraw puts them back. STAND-IN until the overlay is built: the render states
-// (blending, filtering, the bound shader) are drawn with as the frame left them.
+// Sets a projection of the window's pixels, with depth test, culling, lighting and fog off and
+// blending on, keeping the matrices, viewport and those render states in force;
+// DebugOverlay_EndDraw puts them back as the game left them.
 void DebugOverlay_BeginDraw();
 void DebugOverlay_EndDraw();
 

@@ -513,6 +513,8 @@ void Debug_ResetLink() {
     // The command line's wishes outlive a relaunch, which makes the server again.
     const DebugLinkOptions options = Link().options;
     Link().server.reset();
+    // The connection went with the server: nothing is queued for a debugger that is not there.
+    Debug_ResetConsole();
     Link() = DebugLinkState{};
     Link().options = options;
     DebugOverlay_ResetMarkers();

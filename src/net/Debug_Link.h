@@ -111,5 +111,6 @@ const DebugLinkRecord& Debug_LinkRecord();
 // The breakpoints set, in slot order (code addresses).
 int32_t Debug_BreakpointCount();
 // Closes the server and the announcement socket, frees every breakpoint and forgets the rest of
-// the state, the overlay's markers, rates and taps too; the options and the installed hooks stay.
+// the state, the connected debugger and the text queued for it, the overlay's markers, rates and
+// taps too; the options and the installed hooks stay.
 void Debug_ResetLink();

@@ -18,6 +18,7 @@
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 #include "net/DebugOverlay_Frame.h"
+#include "net/DebugOverlay_Markers.h"
 #include "net/Net_Services.h"
 #include "os/OS_Window.h"
 #include "physics/Physics_Services.h"
@@ -174,6 +175,9 @@ int32_t Run_Frame() {
             GR_Display_Reset();
             GR_DeviceResetCountdown = 0;
         }
+        // The overlay's frame starts with the scene, so that neither the pacing wait nor a
+        // debugger's hold counts in its rate.
+        DebugOverlay_BeginFrame();
         GR_D3D_BeginFrame();
         g_Profiler.BeginStep();
         Run_FrameBody();

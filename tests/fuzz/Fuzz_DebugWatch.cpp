@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > (1u << 16)) return 0;
     const std::string header = nettest::Words({0xBE11C0DE, 44, uint32_t(16 + size), 10});
     // A copy of exactly the request's size, so that a read past it is seen.
-    auto* bytes = static_cast<uint8_t*>(std::malloc(header.size() + size + 1));
+    auto* bytes = static_cast<uint8_t*>(std::malloc(header.size() + size));
     std::memcpy(bytes, header.data(), header.size());
     if (size) std::memcpy(bytes + header.size(), data, size);
     IBuffer reply(64, buffer_grow, 1);

@@ -280,6 +280,16 @@ TEST_F(DebugLink, TheWaitEndsOnRunAndOnDisconnection) {
     EXPECT_TRUE(Debug_FramePacing());
 }
 
+TEST_F(DebugLink, ClosingTheLinkLeavesNoDebuggerConnectedAndNothingQueuedForIt) {
+    StartServer();
+    Peer p = Debugger();
+    Debug_AddConsoleOutput("for the debugger\n");
+    Debug_ResetLink();
+    EXPECT_FALSE(Debug_ServerExists());
+    EXPECT_FALSE(Debug_IsConnected()) << "a runtime error would go to it, not to its dialog";
+    EXPECT_EQ(Debug_TakeConsoleOutput(), "");
+}
+
 TEST_F(DebugLink, WaitAtStartNeedsAServer) {
     int32_t taken = 0;
     const Peer other = Listener(&taken);

@@ -1,12 +1,11 @@
 // The overlay's timing markers, frame rates, taps and drawing: markers past the frame's room or
 // the stack's depth are ignored, a text draw shows as a "Text" marker, the rates count from the
-// 102nd frame, the tap sequences open the banner and menu, and the bars land on the window's
-// pixels, read back from OpenGL.
+// 102nd frame and leave out what came before the frame began, the tap sequences open the banner
+// and menu, CLOSE shuts both and may be the menu sequence's first tap, and the bars land on the
+// window's pixels, read back from OpenGL. The markers read the test's own clock.
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <string>
-#include <thread>
 
 #include "core/Options_Runner.h"
 #include "net/DebugOverlay_Frame.h"
@@ -15,8 +14,11 @@
 #include "net/DebugOverlay_Primitives.h"
 #include "net/Debug_Link.h"
 #include "net/Net_Services.h"
+#include "net/Test_OverlayClock.h"
 #include "render/GR_Batch.h"
+#include "render/GR_Device.h"
 #include "render/GR_Text.h"
+#include "render/GR_Window.h"
 #include "render/Test_RenderSupport.h"
 
 namespace {
@@ -85,24 +87,50 @@ TEST_F(DebugOverlay, ATextDrawShowsAsATextMarker) {
 }
 
 TEST_F(DebugOverlay, RatesCountFromTheHundredAndSecondFrame) {
-    for (int32_t i = 0; i < 101; ++i) DebugOverlay_Draw();
+    overlaytest::UseTestClock();
+    g_GRDevice.lastPresentDuration = 5000;
+    for (int32_t i = 0; i < 101; ++i) {
+        DebugOverlay_BeginFrame();
+        overlaytest::Advance(1000);
+        DebugOverlay_Draw();
+    }
     DebugOverlayRates r = DebugOverlay_Rates();
     EXPECT_EQ(r.frames, 101);
     EXPECT_EQ(r.minimum, 2147483647);
     EXPECT_EQ(r.maximum, -2147483647 - 1);
     EXPECT_EQ(r.average, 30);
-    EXPECT_GT(DebugOverlay_FrameRate(), 0.0f);
+    EXPECT_FLOAT_EQ(DebugOverlay_FrameRate(), 1e6f / 6000) << "the present's time and the frame's";
 
+    // 15 ms of frame and 5 of presenting: 50 fps, the first counted.
     DebugOverlay_BeginFrame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    overlaytest::Advance(15000);
     DebugOverlay_Draw();
     r = DebugOverlay_Rates();
-    const int32_t f = DebugOverlay_WholeFrameRate();
-    EXPECT_GT(f, 0);
-    EXPECT_LE(f, 50);
-    EXPECT_EQ(r.minimum, f);
-    EXPECT_EQ(r.maximum, f);
-    EXPECT_EQ(r.average, (30 + f) / 2);
+    EXPECT_EQ(DebugOverlay_WholeFrameRate(), 50);
+    EXPECT_EQ(r.minimum, 50);
+    EXPECT_EQ(r.maximum, 50);
+    EXPECT_EQ(r.average, (30 + 50) / 2);
+    // 35 ms: 25 fps.
+    DebugOverlay_BeginFrame();
+    overlaytest::Advance(35000);
+    DebugOverlay_Draw();
+    r = DebugOverlay_Rates();
+    EXPECT_EQ(r.minimum, 25);
+    EXPECT_EQ(r.maximum, 50);
+    EXPECT_EQ(r.average, (40 + 25) / 2);
+}
+
+TEST_F(DebugOverlay, AWaitBeforeTheFrameBeginsIsNotPartOfItsRate) {
+    overlaytest::UseTestClock();
+    // The pacing wait opens a frame of its own with its marker; the scene's start begins it again.
+    DebugOverlay_PushMarker(0xFF804040, "TimingWait");
+    overlaytest::Advance(500000);
+    DebugOverlay_PopMarker();
+    DebugOverlay_BeginFrame();
+    overlaytest::Advance(10000);
+    DebugOverlay_Draw();
+    EXPECT_FLOAT_EQ(DebugOverlay_FrameRate(), 100.0f);
+    EXPECT_EQ(Names(), "Total,");
 }
 
 TEST_F(DebugOverlay, TapSequencesOpenTheBannerAndTheMenu) {
@@ -140,10 +168,40 @@ TEST_F(DebugOverlay, TapSequencesOpenTheBannerAndTheMenu) {
     flags = 0;
 }
 
+TEST_F(DebugOverlay, ClosingTheBannerClosesTheMenuAndTheSameTapCanBeTheMenuSequencesFirst) {
+    // A tall window, where CLOSE lies within reach of the menu sequence's first cell (5, 1).
+    g_GRWindow.baseWidth = 200;
+    g_GRWindow.baseHeight = 480;
+    const auto tapCell = [](int32_t x, int32_t y) { DebugOverlay_HandleTap(x * 20 + 10, y * 48 + 24); };
+    int32_t& flags = g_Options.debugOverlayFlags;
+    flags = DEBUG_OVERLAY_BANNER | DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_TIMING;
+    DebugOverlay_HandleTap(130, 88);  // CLOSE, in cell (6, 1)
+    EXPECT_EQ(flags, DEBUG_OVERLAY_TIMING);
+    // With the banner shown again, the other seven steps open the menu.
+    flags |= DEBUG_OVERLAY_BANNER;
+    const int32_t menu[8][2] = {{5, 1}, {5, 8}, {1, 5}, {8, 5}, {5, 5}, {5, 1}, {5, 8}, {5, 5}};
+    for (int32_t i = 1; i < 7; ++i) tapCell(menu[i][0], menu[i][1]);
+    EXPECT_EQ(flags, DEBUG_OVERLAY_BANNER | DEBUG_OVERLAY_TIMING);
+    tapCell(menu[7][0], menu[7][1]);
+    EXPECT_EQ(flags, DEBUG_OVERLAY_BANNER | DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_TIMING);
+
+    // A CLOSE that is no step of the sequence starts it again.
+    g_GRWindow.baseWidth = 640;
+    flags = DEBUG_OVERLAY_BANNER;
+    for (int32_t i = 0; i < 3; ++i) DebugOverlay_HandleTap(menu[i][0] * 64 + 32, menu[i][1] * 48 + 24);
+    DebugOverlay_HandleTap(600, 88);  // CLOSE, in cell (9, 1)
+    EXPECT_EQ(flags, 0);
+    flags = DEBUG_OVERLAY_BANNER;
+    for (int32_t i = 3; i < 8; ++i) DebugOverlay_HandleTap(menu[i][0] * 64 + 32, menu[i][1] * 48 + 24);
+    EXPECT_EQ(flags, DEBUG_OVERLAY_BANNER);
+    flags = 0;
+}
+
 TEST_F(DebugOverlay, TheBarsLandOnTheWindowsPixels) {
+    overlaytest::UseTestClock();
     DebugOverlay_BeginFrame();
     DebugOverlay_PushMarker(0xFF0000FF, "Red");  // 0xAABBGGRR
-    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    overlaytest::Advance(25000);                 // 24 of the window's 64 pixels
     DebugOverlay_PopMarker();
     DebugOverlay_EndFrame();
     DebugOverlay_BeginDraw();
@@ -153,6 +211,8 @@ TEST_F(DebugOverlay, TheBarsLandOnTheWindowsPixels) {
     const std::vector<uint32_t> screen = Screen();
     const auto at = [&](int32_t x, int32_t y) { return screen[size_t(y * kSize + x)]; };
     EXPECT_EQ(at(4, 15), 0xFFFF0000u);   // inside the red bar
+    EXPECT_EQ(at(22, 15), 0xFFFF0000u);  // ... to its end
+    EXPECT_NE(at(26, 15), 0xFFFF0000u);
     EXPECT_NE(at(4, 25), 0xFFFF0000u);   // below the bars
     EXPECT_EQ(at(16, 15), 0xFFFFFFFFu);  // the first quarter line
     EXPECT_EQ(at(16, 9), 0xFFFFFFFFu);

@@ -1,11 +1,12 @@
-// The overlay's drawing on OpenGL: it draws in the window's pixels whatever view the game had
-// set, and leaves that view as it found it; text continues after a tab at the next multiple of
-// 64 pixels; the whole overlay (bars, rate line, banner and menu) is kept as a screenshot.
+// The overlay's drawing on OpenGL: it draws in the window's pixels whatever view, depth test,
+// culling, lighting, fog and blending the game had set, and leaves them as it found them; text
+// continues after a tab at the next multiple of 64 pixels; the whole overlay (bars, rate line,
+// banner and menu) is kept as a screenshot.
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
-#include <thread>
+#include <ostream>
+#include <string>
 
 #include "assets/Font_Table.h"
 #include "common/Test_Screenshot.h"
@@ -16,7 +17,9 @@
 #include "net/DebugOverlay_Primitives.h"
 #include "net/Debug_Link.h"
 #include "net/Net_Services.h"
+#include "net/Test_OverlayClock.h"
 #include "render/GR_Batch.h"
+#include "render/GR_State.h"
 #include "render/GR_View.h"
 #include "render/GR_Window.h"
 #include "render/Test_RenderSupport.h"
@@ -102,6 +105,64 @@ TEST_F(OverlayPixels, ARectangleLandsOnTheWindowsPixelsAndTheGamesViewComesBack)
     }
 }
 
+// Render states a game may leave set when its frame ends, each of which would hide, cut or tint
+// the overlay; the overlay draws through them and the game finds them as it left them.
+namespace {
+struct LeftState {
+    const char* what;
+    void (*leave)();
+};
+void PrintTo(const LeftState& c, std::ostream* os) { *os << c.what; }
+
+class OverlayStates : public rendertest::OpenGLTest, public ::testing::WithParamInterface<LeftState> {
+public:
+    // A room's view, as a frame has one by its end.
+    void SetUp() override {
+        OpenGLTest::SetUp();
+        GR_View_Set(0, 0, kSize, kSize, 0);
+    }
+    // The whole window drawn nearest, writing depth where the state allows.
+    static void DrawNearest() { DrawRect(0, 0, kSize, kSize, kBackground); }
+};
+}  // namespace
+
+TEST_P(OverlayStates, TheOverlayDrawsThroughWhatTheGameLeftAndLeavesItSo) {
+    GetParam().leave();
+    int32_t before[GPU_RENDER_STATES];
+    for (int32_t id = 0; id < GPU_RENDER_STATES; ++id) before[id] = g_GPUState.GetRenderState(id);
+
+    DebugOverlay_BeginDraw();
+    DebugOverlay_DrawRect(8, 8, 16, 16, kRed);
+    DebugOverlay_DrawRect(32, 32, 16, 16, 0x80FF0000);  // half of it over what is there
+    DebugOverlay_EndDraw();
+    GR_Batch_Flush();
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_EQ(screen[size_t(8 * kSize + 8)], kRed);
+    EXPECT_EQ(screen[size_t(23 * kSize + 23)], kRed);
+    const uint32_t blended = screen[size_t(40 * kSize + 40)];
+    EXPECT_GT(blended >> 16 & 0xFF, 0x60u) << std::hex << blended;
+    EXPECT_LT(blended >> 16 & 0xFF, 0xA0u) << std::hex << blended;
+    for (int32_t id = 0; id < GPU_RENDER_STATES; ++id) EXPECT_EQ(g_GPUState.GetRenderState(id), before[id]) << id;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    GameStates, OverlayStates,
+    ::testing::Values(
+        LeftState{"DepthTestOverANearerPicture",
+                  [] {
+                      // Nothing farther than the picture passes.
+                      g_GPUState.SetRenderState(GPU_RS_ZENABLE, 1);
+                      g_GPUState.SetRenderState(GPU_RS_ZWRITEENABLE, 1);
+                      g_GPUState.Flush();
+                      OverlayStates::DrawNearest();
+                  }},
+        LeftState{"CullingClockwise", [] { g_GPUState.SetRenderState(GPU_RS_CULLMODE, 1); }},
+        LeftState{"CullingAnticlockwise", [] { g_GPUState.SetRenderState(GPU_RS_CULLMODE, 2); }},
+        LeftState{"LightingWithoutLights", [] { GR_State_SetLighting(true); }},
+        LeftState{"FogFromTheNearPlane", [] { GR_State_SetFog(true, 0xFF0000, 0, 1); }},
+        LeftState{"BlendingOff", [] { g_GPUState.SetRenderState(GPU_RS_ALPHABLENDENABLE, 0); }}),
+    [](const ::testing::TestParamInfo<LeftState>& info) { return std::string(info.param.what); });
+
 TEST_F(OverlayScreen, AfterATabTextContinuesAtTheNextMultipleOf64Pixels) {
     struct Case {
         const char* text;
@@ -126,9 +187,10 @@ TEST_F(OverlayScreen, AfterATabTextContinuesAtTheNextMultipleOf64Pixels) {
 
 TEST_F(OverlayScreen, TheBarsTheRateLineTheBannerAndTheMenuAreKeptAsAScreenshot) {
     g_Options.debugOverlayFlags = DEBUG_OVERLAY_TIMING | DEBUG_OVERLAY_BANNER | DEBUG_OVERLAY_MENU;
+    overlaytest::UseTestClock();
     DebugOverlay_BeginFrame();
     DebugOverlay_PushMarker(0xFF0000FF, "Red");  // 0xAABBGGRR
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    overlaytest::Advance(30000);                 // 144 of the window's 320 pixels
     DebugOverlay_PopMarker();
     DebugOverlay_Draw();
     Read();
@@ -138,6 +200,8 @@ TEST_F(OverlayScreen, TheBarsTheRateLineTheBannerAndTheMenuAreKeptAsAScreenshot)
     const auto channel = [&](int32_t x, int32_t y, int32_t shift) { return At(x, y) >> shift & 0xFF; };
     EXPECT_GE(channel(4, 18, 16), 0x38u) << "the red marker's bar";
     EXPECT_LT(channel(4, 18, 8) + channel(4, 18, 0), 0x10u) << "the red marker's bar";
+    EXPECT_GE(channel(140, 18, 16), 0x38u) << "the red marker's bar to its end";
+    EXPECT_LT(channel(148, 18, 16), 0x38u) << "past the red marker's bar";
     EXPECT_GE(channel(80, 19, 0), 0x38u) << "the first quarter line";
     EXPECT_EQ(channel(80, 19, 0), channel(80, 19, 16)) << "the first quarter line";
     int32_t rateLine = 0;  // shaded white: a quarter bright, grey

@@ -1,5 +1,6 @@
-// The state read commands over a real loopback connection: a debugger reads the frame state and
-// an array it saw there, and its handles go with it when it leaves.
+// The read commands over a real loopback connection: a debugger reads the frame state and an
+// array it saw there, and its handles go with it when it leaves; a batch of a ds write, a ds dump,
+// a buffer page and the frame state comes back whole, as the link answers it.
 #include <sys/socket.h>
 
 #include <cstring>
@@ -7,8 +8,11 @@
 
 #include "core/Debug_Console.h"
 #include "core/Object_Base.h"
+#include "data/DS_List.h"
+#include "data/DS_Pool.h"
 #include "net/Debug_Link.h"
 #include "net/Debug_Values.h"
+#include "net/Test_DebugReadDataSupport.h"
 #include "net/Test_DebugReadStateSupport.h"
 #include "net/Test_NetSupport.h"
 
@@ -83,6 +87,39 @@ TEST_F(DebugReadStateLink, AnArraySeenInTheGlobalsIsReadByItsHandleUntilTheDebug
     EXPECT_EQ(Debug_HandleCount(), 0);
     EXPECT_EQ(array->refCount, 1) << "the handle let go of the array";
     EXPECT_EQ(Debug_FindArray(handle), nullptr);
+}
+
+TEST_F(DebugReadStateLink, ABatchOfDataReadsAndAWriteComesBackWholeOverTheConnection) {
+    using debugtest::Words;
+    auto* list = new CDS_List;
+    list->Add(ScriptValue::FromReal(4));
+    list->Add(ScriptValue::FromReal(5));
+    const uint32_t index = uint32_t(g_DS.lists.Put(list));
+    const uint32_t buffer = uint32_t(BufferOf("page"));
+    const std::string payload = Words({4, 17, 0, index, 1, 0, 1}) + debugtest::Text("set") +  // write
+                                Words({13, 1, 0, index, 0}) +                                 // dump
+                                Words({16, 1, buffer, 0}) +                                   // page
+                                Words({11, 1u << 3});                                         // globals
+    nettest::Peer debugger = Connect();
+    const std::string reply = Exchange(debugger, 19, payload);
+
+    debugtest::ReplyReader r(reply);
+    EXPECT_EQ(r.U32(), kDebugPacketMagic);
+    EXPECT_EQ(r.U32(), reply.size());
+    EXPECT_EQ(r.U32(), 19u);
+    EXPECT_EQ(r.U32(), 4u);
+    EXPECT_EQ(r.U32(), 17u);
+    EXPECT_EQ(r.U32(), 1u) << "written";
+    EXPECT_EQ(r.U32(), 13u);
+    EXPECT_EQ(r.U32(), 1u);
+    r.Skip(12);
+    EXPECT_EQ(r.U32(), 2u);
+    ASSERT_EQ(r.U32(), 2u);
+    EXPECT_EQ(r.Value(), "real 4");
+    EXPECT_EQ(r.Value(), "string set");
+    EXPECT_EQ(r.U32(), 16u);
+    // The rest as the link answers the same batch handed to it directly.
+    EXPECT_EQ(reply.substr(12), debugtest::Serve(19, payload));
 }
 
 }  // namespace

@@ -69,12 +69,13 @@ TEST_F(DebugStructureBytecode, UnitsGoAsLoadedAndTheirAddressesTakeBreakpoints) 
     EXPECT_EQ(address, CodeHandle(1));
     EXPECT_EQ(r.Text(), "scr_seven");
 
-    // The script has not run yet; its first instruction still takes a breakpoint, the middle of
-    // a word does not.
-    SetBreakpoint(address + 2);
+    // The script has not run yet; its instructions still take breakpoints, the middle of a word,
+    // push.i's operand word and the end of the code do not.
+    for (const uint64_t refused : {address + 2, address + 4, address + 16}) SetBreakpoint(refused);
     EXPECT_EQ(Debug_BreakpointCount(), 0);
     SetBreakpoint(address);
-    EXPECT_EQ(Debug_BreakpointCount(), 1);
+    SetBreakpoint(address + 8);
+    EXPECT_EQ(Debug_BreakpointCount(), 2);
 }
 
 TEST_F(DebugStructureBytecode, InstanceCodesAreNamedByTheDebugFile) {
