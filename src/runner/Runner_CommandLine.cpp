@@ -16,10 +16,13 @@
 
 namespace {
 
-// A port the debugger may use, 1 to 65535 (port 0 asks the system for a free one); -1 otherwise.
+// A port the debugger may use, 1 to 65535 (port 0 asks the system for a free one); -1, no
+// debugger, for anything else, a word or a missing value included.
 int32_t DebugPortOption(const std::string& text) {
-    const int32_t port = Ini_AtoI(text);
-    return port >= 0 && port <= 65535 ? port : -1;
+    if (text.empty() || text.size() > 5 || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
+        return -1;
+    const int32_t port = std::stoi(text);
+    return port <= 65535 ? port : -1;
 }
 
 // Spaces, control characters and, read as signed bytes, everything from 0x80 up.

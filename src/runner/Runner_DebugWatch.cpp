@@ -34,6 +34,9 @@ class WatchScope {
 public:
     explicit WatchScope(const std::vector<std::string>& strings)
         : capture_(Runtime_Error_Capturing()),
+          errorFlag_(Runtime_Error_Flag()),
+          errorText_(Runtime_Error_Text()),
+          errorFatal_(Runtime_Error_CapturedFatal()),
           dialogs_(g_Options.errorDialogs),
           budget_(VM_State().budget),
           budgetLeft_(VM_State().budgetLeft),
@@ -61,6 +64,9 @@ public:
         vm.budget = budget_;
         vm.budgetLeft = budgetLeft_;
         g_Options.errorDialogs = dialogs_;
+        // The game's error flag is as the watch found it: a watch's error is never the game's.
+        Runtime_Error_ClearFlag();
+        if (errorFlag_) Runtime_Error_CaptureReport(errorText_.c_str(), errorFatal_);
         Runtime_Error_SetCapture(capture_);
     }
     WatchScope(const WatchScope&) = delete;
@@ -71,6 +77,9 @@ public:
 
 private:
     bool capture_;
+    bool errorFlag_;
+    std::string errorText_;
+    bool errorFatal_;
     bool dialogs_;
     int64_t budget_;
     int64_t budgetLeft_;

@@ -116,8 +116,15 @@ TEST_F(DebugWatches, WrongFailingAndEndlessWatchesAreUnableToEvaluateAndTheGameG
     EXPECT_FALSE(Runtime_Error_Capturing());
     EXPECT_EQ(VM_State().budget, -1);
     EXPECT_TRUE(VM_State().strings.empty());
+    EXPECT_FALSE(Runtime_Error_Flag());  // a watch's error never becomes the game's
     Runtime_Error_SetCapture(true);
     EXPECT_EQ(Evaluate({Watch(9, "push.i 5\nconv.i.v\nret.v")}), std::vector<std::string>{"real 5"});
+    // An error the game had before the watch is still its own afterwards.
+    Runtime_Error_CaptureReport("the game's own", true);
+    EXPECT_EQ(Evaluate({cases[0]}), std::vector<std::string>{kUnable});
+    EXPECT_TRUE(Runtime_Error_Flag());
+    EXPECT_EQ(Runtime_Error_Text(), "the game's own");
+    EXPECT_TRUE(Runtime_Error_CapturedFatal());
 }
 
 TEST_F(DebugWatches, AWatchSeesThePausedFramesLocals) {

@@ -35,9 +35,9 @@ TEST(DebugOptions, TheCommandLineAsksForTheServerTheWaitTheConsoleAndTheAnnounce
         {"-debugserver 65535", {65535, false, false, -1}},
         {"-debugserver 70000", {-1, false, false, -1}},
         {"-debugserver -1", {-1, false, false, -1}},
-        // Read as every number of the command line is: no digits are 0, a port the system picks.
-        {"-debugserver port", {0, false, false, -1}},
-        {"-debugserver", {0, false, false, -1}},
+        // A word or a missing value names no port: no debugger, rather than one on a port nobody asked for.
+        {"-debugserver port", {-1, false, false, -1}},
+        {"-debugserver", {-1, false, false, -1}},
         {"-debugwait", {-1, true, false, -1}},
         {"-debugconsole", {-1, false, true, -1}},
         {"-debugping 6510", {-1, false, false, 6510}},
