@@ -148,10 +148,7 @@ int32_t CInstance::GetImageNumber() {
     if (sprite->m_kind != SPRITE_KIND_SKELETON) return sprite->m_numb;
     CSkeletonInstance* skeleton = GetSkeleton();
     if (!skeleton) return 0;
-    double framesPerSecond = 30;
-    if (Runner_Image().version2) framesPerSecond = double(Value_RealToInt32(g_GameTimer.GetRate()));
-    else if (World_Current) framesPerSecond = World_Current->speed;
-    return Value_RealToInt32(skeleton->AnimationDuration() * framesPerSecond + 0.5);
+    return Value_RealToInt32(skeleton->AnimationDuration() * Skeleton_FramesPerSecond() + 0.5);
 }
 
 void CInstance::StepAnimation() {
