@@ -41,7 +41,8 @@ int32_t HandlerOffset(const TryHook& hook) {
 }
 
 // The text is made as if nothing were pending, since an error's own toString gives up while an
-// exception is; natives still see this one pending afterwards and give up in turn.
+// exception is; natives still see this one pending afterwards and give up in turn. Whatever that
+// toString throws is dropped for the exception being reported.
 void ReportUnhandled() {
     g_exception.unwinding = false;
     ScopedValue thrown;

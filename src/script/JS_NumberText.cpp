@@ -138,7 +138,9 @@ int32_t JS_RadixFractionText(double fraction, int32_t radix, char* buffer, size_
     return n;
 }
 
-bool JS_IsWhiteSpace(uint32_t c) {
+namespace {
+
+bool IsWhiteSpace(uint32_t c) {
     switch (c) {
         case 0x20:
         case 0x09:
@@ -168,7 +170,9 @@ bool JS_IsWhiteSpace(uint32_t c) {
     }
 }
 
-const char* JS_SkipWhiteSpace(const char* text) { return JS_SkipCodePoints(text, JS_IsWhiteSpace); }
+}  // namespace
+
+const char* JS_SkipWhiteSpace(const char* text) { return JS_SkipCodePoints(text, IsWhiteSpace); }
 
 uint32_t Number_ExponentBits(double d) {
     const uint32_t bits = uint32_t(std::bit_cast<uint64_t>(d) >> 32) & 0x7FF00000u;

@@ -24,8 +24,7 @@ int32_t JS_RadixIntegerText(double value, int32_t radix, char* buffer, size_t ro
 // The digits of a fraction in [0, 1) after the point, until the fraction ends or the room does.
 int32_t JS_RadixFractionText(double fraction, int32_t radix, char* buffer, size_t room);
 
-bool JS_IsWhiteSpace(uint32_t codePoint);
-// Where the white space at the start of a text (not null) ends.
+// Where the number grammar's white space at the start of a text (not null) ends.
 const char* JS_SkipWhiteSpace(const char* text);
 
 // The high word of the double masked to its exponent, or 0x7FF00001 when all exponent bits are

@@ -5,10 +5,10 @@
 
 #include "core/Format_Number.h"
 #include "core/Value_Convert.h"
+#include "script/JS_Exception.h"
 #include "vm/VM_Cells.h"
 #include "vm/VM_Instruction.h"
 #include "vm/VM_Operators.h"
-#include "script/JS_Exception.h"
 
 namespace {
 

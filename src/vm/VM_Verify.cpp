@@ -323,10 +323,7 @@ private:
     // A variable access's reference: its operand, or for the forms without one the id-less
     // access, which only the scopes that need no id can be.
     uint32_t VariableReference(uint32_t word, int32_t at, const char* idless) {
-        if (VM_HasOperand(word)) {
-            NeedOperand(word, "a variable access");
-            return Operand(at);
-        }
+        if (VM_HasOperand(word)) return Operand(at);
         const int32_t scope = VM_Low16(word);
         if (scope != VM_SCOPE_MEMBER_KEY && scope != VM_SCOPE_NOTHING)
             Refuse(Format_Printf("%s cannot take scope %d, which needs a variable id", idless, scope));
