@@ -75,27 +75,23 @@ TEST_F(VMModelTest, OperatorTable) {
 // An unset operand is a ReferenceError, an object without a primitive value a TypeError; the
 // catch hands back the message.
 TEST_F(VMModelTest, OperatorErrorsTable) {
-    // The hook takes 36 bytes and what follows the expression 32: the catch starts past both.
-    auto caught = [](const std::string& expression, int32_t expressionBytes) {
-        return "push.i -1\nconv.i.v\npush.i " + std::to_string(68 + expressionBytes) +
-               "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n" + expression +
-               "\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
-               "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+    auto caught = [](const std::string& expression) {
+        return vmtest::CatchingTheMessage(expression + "\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v");
     };
-    // toString and valueOf both numbers: 64 bytes.
+    // toString and valueOf both numbers.
     const std::string noPrimitive =
         "push.d 1\nconv.d.v\npush.s \"valueOf\"\nconv.s.v\npush.d 1\nconv.d.v\npush.s \"toString\"\nconv.s.v\n"
         "call.i @@NewObject@@ 4\n";
     const std::vector<RunCase> cases = {
-        {"unset - 1", caught("push.v -14.x\npush.d 1\n.word 0x0D500100", 24),
+        {"unset - 1", caught("push.v -14.x\npush.d 1\n.word 0x0D500100"),
          "string could not find variable before '-'"},
-        {"1 - unset", caught("push.d 1\npush.v -14.x\n.word 0x0D050100", 24), "string could not find variable after '-'"},
-        {"unset + 1", caught("push.v -14.x\npush.d 1\n.word 0x0C500100", 24),
+        {"1 - unset", caught("push.d 1\npush.v -14.x\n.word 0x0D050100"), "string could not find variable after '-'"},
+        {"unset + 1", caught("push.v -14.x\npush.d 1\n.word 0x0C500100"),
          "string could not find variable before '+' operator"},
-        {"-unset", caught("push.v -14.x\n.word 0x11050100", 12), "string could not find lhs variable in unary-"},
-        {"no primitive - 1", caught(noPrimitive + "push.d 1\n.word 0x0D500100", 80),
+        {"-unset", caught("push.v -14.x\n.word 0x11050100"), "string could not find lhs variable in unary-"},
+        {"no primitive - 1", caught(noPrimitive + "push.d 1\n.word 0x0D500100"),
          "string Could not convert left-hand-side of subtraction operator to a number"},
-        {"1 % no primitive", caught("push.d 1\n" + noPrimitive + ".word 0x0B050100", 80),
+        {"1 % no primitive", caught("push.d 1\n" + noPrimitive + ".word 0x0B050100"),
          "string Could not convert right-hand-side of '%' operator to a number"},
     };
     RunTable(cases);
@@ -148,10 +144,8 @@ TEST_F(VMModelTest, InOperatorTable) {
          "conv.b.v\nret.v",
          "bool 1"},
         {"a right-hand side that is no object",
-         "push.i -1\nconv.i.v\npush.i 96\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-         "push.s \"a\"\npush.d 1\nset.d.s 11\nconv.b.v\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
-         "push.i 1\nconv.i.v\nret.v\n"
-         "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         vmtest::CatchingTheMessage("push.s \"a\"\npush.d 1\nset.d.s 11\nconv.b.v\npopz.v\ncall.i @@try_unhook@@ 0\n"
+                                    "popz.v\npush.i 1\nconv.i.v\nret.v"),
          "string right-hand side of in operator must be an object"},
     };
     RunTable(cases);
@@ -359,12 +353,11 @@ void ThrowsTypeError(ScriptValue&, CInstance*, CInstance*, int32_t, ScriptValue*
     JS_ThrowTypeError("refused by the builtin");
 }
 
-// Calls `global.f` through callv inside a try whose catch (at 92) hands back the error's message.
-const char* kCallvInTry =
-    "push.i -1\nconv.i.v\npush.i 92\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-    "push.i 1\nconv.i.v\npush.v global.f\ncall.v 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
-    "push.i 1\nconv.i.v\nret.v\n"
-    "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
+// Calls `global.f` through callv inside a try whose catch hands back the error's message.
+std::string CallvInTry() {
+    return vmtest::CatchingTheMessage(
+        "push.i 1\nconv.i.v\npush.v global.f\ncall.v 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v");
+}
 
 }  // namespace
 
@@ -382,7 +375,7 @@ TEST_F(VMModelTest, NativeTypeErrorsFromCallvAreCaughtByScript) {
          "string refused by the builtin"},
     };
     for (const auto& c : cases) {
-        ASSERT_TRUE(LoadWith(Game({{"main", kCallvInTry}}), StartModel)) << c.what;
+        ASSERT_TRUE(LoadWith(Game({{"main", CallvInTry()}}), StartModel)) << c.what;
         JS_InitBuiltinObjects();
         *GlobalVariableObject->GetSlot(0) = c.callee();
         EXPECT_EQ(RunMain(), c.want) << c.what;
@@ -480,14 +473,11 @@ TEST_F(VMModelTest, ConstructionInstanceofAndArgumentsFromBytecode) {
          made + "push.v global.o\npush.v global.f\ncall.i @@instanceof@@ 2\nret.v", "bool 1"},
         {"another object is not",
          made + "call.i @@NewObject@@ 0\npush.v global.f\ncall.i @@instanceof@@ 2\nret.v", "bool 0"},
-        // The 80 bytes before the try hook make f and o and write 3 to f's prototype slot; the
-        // catch starts at 172.
+        // f and o are made and 3 written to f's prototype slot inside the try.
         {"a prototype slot holding a number (HasInstance 2)",
-         made + "push.d 3\npush.v global.f\npop.v.d -9.prototype\n"
-                "push.i -1\nconv.i.v\npush.i 172\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-                "push.v global.o\npush.v global.f\ncall.i @@instanceof@@ 2\npopz.v\ncall.i @@try_unhook@@ 0\n"
-                "popz.v\npush.i 1\nconv.i.v\nret.v\n"
-                "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         vmtest::CatchingTheMessage(made + "push.d 3\npush.v global.f\npop.v.d -9.prototype\n"
+                                           "push.v global.o\npush.v global.f\ncall.i @@instanceof@@ 2\npopz.v\n"
+                                           "call.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v"),
          "string Left-hand side of instanceof is not an object"},
         {"the Arguments object's length is the count passed",
          "push.i 100001\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.g\n"
@@ -510,19 +500,16 @@ TEST_F(VMModelTest, APointerIsNoObjectForMemberAccess) {
     int32_t pointee = 0;
     const struct {
         const char* what;
-        const char* listing;
+        std::string listing;
         const char* want;
     } cases[] = {
         {"a read by name",
-         "push.i -1\nconv.i.v\npush.i 84\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-         "push.v global.p\npush.v -9.field\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v\n"
-         "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         vmtest::CatchingTheMessage(
+             "push.v global.p\npush.v -9.field\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v"),
          "string unable to convert to object"},
         {"a read by key",
-         "push.i -1\nconv.i.v\npush.i 96\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-         "push.s \"k\"\nconv.s.v\npush.v global.p\npush.v -10.x\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\n"
-         "push.i 1\nconv.i.v\nret.v\n"
-         "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v",
+         vmtest::CatchingTheMessage("push.s \"k\"\nconv.s.v\npush.v global.p\npush.v -10.x\npopz.v\n"
+                                    "call.i @@try_unhook@@ 0\npopz.v\npush.i 1\nconv.i.v\nret.v"),
          "string unable to convert to object"},
         {"a write", "push.d 5\npush.v global.p\npop.v.d -9.field\npush.i 1\nconv.i.v\nret.v", "real 1"},
     };

@@ -463,6 +463,9 @@ std::vector<uint8_t> AssembleListing(const std::string& listing) {
     return std::move(code.bytes);
 }
 
-size_t AssembledSize(const std::string& listing) { return Assembler("listing", nullptr).Run(listing).bytes.size(); }
+size_t AssembledSize(const std::string& listing) {
+    ImageWriter scratch;  // strings take their 4 bytes whatever index its pool gives them
+    return Assembler("listing", &scratch.Strings()).Run(listing).bytes.size();
+}
 
 }  // namespace qxwriter
