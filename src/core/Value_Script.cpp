@@ -175,7 +175,7 @@ const char* ScriptValue::GetText() const { return (Kind() == VALUE_STRING && str
 
 ScriptArray* ScriptArray_Create(const ScriptValue* owner) {
     auto* array = static_cast<ScriptArray*>(MM_Alloc(sizeof(ScriptArray), false));
-    *array = ScriptArray{1, nullptr, owner, 0, 0};
+    *array = ScriptArray{1, 0, nullptr, owner, 0, 0};
     return array;
 }
 

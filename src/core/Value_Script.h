@@ -186,6 +186,7 @@ struct ScriptArrayRow {
 
 struct ScriptArray {
     int32_t refCount;
+    uint32_t gcStamp;  // the last collection pass that walked this array's elements
     ScriptArrayRow* rows;
     const ScriptValue* owner;  // the value that may write in place; compared, never followed
     int32_t visitStamp;        // last text conversion that printed this array
