@@ -62,7 +62,7 @@ TEST_F(JsonBridgeTest, OtherKindsAreWrittenAsThemselves) {
 }
 
 TEST_F(JsonBridgeTest, ReadsMembersNestedObjectsAndArrays) {
-    ScriptValue o = Parse(R"({"a": 1, "b": "x", "t": true, "n": null, "inner": {"c": 2}, "list": [1, "two", [3]]})");
+    ScriptValue o = Parse(R"({"a": 1, "b": "x", "t": true, "n": null, "inner": {"c": 2}, "list": [1, "two", [3], null]})");
     ASSERT_EQ(o.Kind(), VALUE_OBJECT);
     EXPECT_EQ(JS_OwnNamed(o.obj, "a")->real, 1);
     EXPECT_EQ(JS_OwnNamed(o.obj, "a")->flags, JS_FLAGS_ALL);
@@ -78,11 +78,12 @@ TEST_F(JsonBridgeTest, ReadsMembersNestedObjectsAndArrays) {
     ASSERT_NE(list, nullptr);
     ASSERT_TRUE(JS_HasClass(list, "Array"));
     QxObjectBase* storage = JS_ElementStorage(list);
-    ASSERT_EQ(storage->m_slotCount, 3);
+    ASSERT_EQ(storage->m_slotCount, 4);
     EXPECT_EQ(storage->m_slots[0].real, 1);
     EXPECT_EQ(Text(storage->m_slots[1]), "two");
     EXPECT_EQ(RefCount(storage->m_slots[1]), 1);
     EXPECT_TRUE(JS_HasClass(JS_ObjectOf(storage->m_slots[2]), "Array"));
+    EXPECT_EQ(storage->m_slots[3].Kind(), VALUE_NULL) << "an element keeps its null";
 
     // And back: the parsed members written again.
     const std::string text = Stringify(o);
