@@ -18,15 +18,13 @@ constexpr uint64_t kMinSavedEntryBytes = 1 + 4;
 // Up to this many nodes the 64 buckets' chains stay short enough to search; past it a lookup
 // index takes over, with at least as many chains as the table has nodes.
 constexpr int32_t kIndexFrom = 512;
+constexpr uint32_t kFirstIndexBits = 10;
 constexpr uint32_t kMaxIndexBits = 26;
 // Spreads ids and hashes that differ only in their high bits over the index's chains.
 constexpr uint32_t kIndexSpread = 0x9E3779B1u;
 
-// The smallest index for `count` nodes: at least as many chains as nodes.
-uint32_t IndexBitsFor(int32_t count) {
-    uint32_t bits = 1;
-    while (bits < kMaxIndexBits && (int64_t(1) << bits) < count) ++bits;
-    return bits;
+VariableListNode** NewIndex(uint32_t bits) {
+    return static_cast<VariableListNode**>(MM_Alloc(uint32_t(sizeof(VariableListNode*)) << bits, true));
 }
 
 VariableListNode* g_freeNodes = nullptr;
@@ -108,9 +106,9 @@ VariableListNode* CVariableList::Find(int32_t hash, Match&& match) const {
     return nullptr;
 }
 
-VariableListNode*& CVariableList::IndexHead(int32_t hash) const {
-    return m_index[(uint32_t(hash) * kIndexSpread) >> (32 - m_indexBits)];
-}
+uint32_t CVariableList::IndexOf(int32_t hash) const { return (uint32_t(hash) * kIndexSpread) >> (32 - m_indexBits); }
+
+VariableListNode*& CVariableList::IndexHead(int32_t hash) const { return m_index[IndexOf(hash)]; }
 
 void CVariableList::IndexNode(VariableListNode* node) const {
     VariableListNode*& head = IndexHead(node->hash);
@@ -120,14 +118,32 @@ void CVariableList::IndexNode(VariableListNode* node) const {
 
 // Each bucket is indexed from its oldest node on, so every index chain, like every bucket, runs
 // from the newest node to the oldest, and a key present twice finds the newer node first.
-void CVariableList::RebuildIndex(uint32_t bits) {
-    DropIndex();
-    m_index = static_cast<VariableListNode**>(MM_Alloc(uint32_t(sizeof(VariableListNode*)) << bits, true));
-    m_indexBits = bits;
+void CVariableList::BuildIndex() {
+    m_index = NewIndex(kFirstIndexBits);
+    m_indexBits = kFirstIndexBits;
     for (VariableListNode* node : m_buckets) {
         while (node && node->bucketNext) node = node->bucketNext;
         for (; node; node = node->bucketPrev) IndexNode(node);
     }
+}
+
+// Chain i splits into chains 2i and 2i + 1, one more bit of the spread hash telling which; each
+// node is appended to its new chain, so both keep the old chain's order.
+void CVariableList::DoubleIndex() {
+    VariableListNode** old = m_index;
+    const uint32_t oldSize = uint32_t(IndexSize());
+    m_index = NewIndex(++m_indexBits);
+    for (uint32_t i = 0; i < oldSize; ++i) {
+        VariableListNode** tails[2] = {&m_index[2 * i], &m_index[2 * i + 1]};
+        for (VariableListNode* node = old[i]; node; node = node->indexNext) {
+            VariableListNode**& tail = tails[IndexOf(node->hash) & 1];
+            *tail = node;
+            tail = &node->indexNext;
+        }
+        *tails[0] = nullptr;
+        *tails[1] = nullptr;
+    }
+    MemoryManager_Free(old);
 }
 
 void CVariableList::DropIndex() {
@@ -143,9 +159,12 @@ void CVariableList::Link(VariableListNode* node) {
     if (head) head->bucketPrev = node;
     head = node;
     ++m_count;
-    if (m_index) IndexNode(node);
-    const bool full = m_index ? m_count > IndexSize() && m_indexBits < kMaxIndexBits : m_count > kIndexFrom;
-    if (full) RebuildIndex(IndexBitsFor(m_count));
+    if (!m_index) {
+        if (m_count > kIndexFrom) BuildIndex();
+        return;
+    }
+    IndexNode(node);
+    if (m_count > IndexSize() && m_indexBits < kMaxIndexBits) DoubleIndex();
 }
 
 void CVariableList::Remove(VariableListNode* node) {

@@ -7,7 +7,7 @@
 // bucket, so each chain runs from the newest node to the oldest. The 64 chains are the table's
 // order: iteration, the saved form and the property iterator all walk them. A table that grows
 // past a few hundred nodes also keeps a lookup index, chains of its own over as many buckets as
-// the table has nodes, rebuilt twice as large whenever the table doubles; so a table of any size
+// the table has nodes, made twice as large whenever the table outgrows it; so a table of any size
 // finds, adds and removes in constant time while its order stays exactly that of the 64 chains.
 // Nodes come from one free list that every table shares and never go back to the system while
 // the game runs.
@@ -18,13 +18,18 @@
 
 struct VariableListNode {
     VariableListNode* bucketNext;
-    VariableListNode* freeNext;  // while the node waits on the free list
-    ScriptValue key;             // VALUE_INT32 (variable id), VALUE_STRING (name) or any value
+    // A node on the free list is in no table's index, so the two links share their word, and a
+    // node fills one 64-byte line.
+    union {
+        VariableListNode* freeNext;   // while the node waits on the free list
+        VariableListNode* indexNext;  // the next node of its lookup-index chain, while there is one
+    };
+    ScriptValue key;  // VALUE_INT32 (variable id), VALUE_STRING (name) or any value
     ScriptValue value;
-    int32_t hash;  // the id, Crc32_String of the name, or ScriptValue_Hash of the key
+    int32_t hash;                  // the id, Crc32_String of the name, or ScriptValue_Hash of the key
     VariableListNode* bucketPrev;  // the node before it in its bucket, null at the head
-    VariableListNode* indexNext;   // the next node of its lookup-index chain, while there is one
 };
+static_assert(sizeof(VariableListNode) == 64, "a node is one cache line");
 
 // The value a variable that was never set reads as when the options ask for a visible marker.
 constexpr double kVariableList_UnsetMarker = 12345678.9;
@@ -94,10 +99,13 @@ private:
     // or its bucket while there is no index. Either walks the newest node first.
     template <typename Match>
     VariableListNode* Find(int32_t hash, Match&& match) const;
+    uint32_t IndexOf(int32_t hash) const;
     VariableListNode*& IndexHead(int32_t hash) const;
     void IndexNode(VariableListNode* node) const;
-    // Makes the index anew over 2^bits chains, keeping each chain newest first.
-    void RebuildIndex(uint32_t bits);
+    // The first index, over the table's nodes, and the index twice as large; both keep each
+    // chain newest first.
+    void BuildIndex();
+    void DoubleIndex();
     void DropIndex();
 
     VariableListNode** m_index = nullptr;
