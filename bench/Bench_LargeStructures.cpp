@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "Bench_Lua.h"
+#include "Bench_Model.h"
 #include "Bench_Report.h"
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
@@ -27,14 +28,6 @@
 namespace {
 
 constexpr int32_t kArrayLength = 30000;
-
-void StartModel() {
-    JS_ResetState();
-    ObjectBase_ResetState();
-    VariableList_ResetState();
-    ObjectModel_SetOn(true);
-    JS_StartUp();
-}
 
 std::string MemberName(int64_t k) { return "member" + std::to_string(k); }
 
@@ -145,7 +138,6 @@ int main(int argc, char** argv) {
     Bench_PrintRatios("engine's time over Lua 5.4's",
                       {{"200,000 names put and read", Bench_Ratio(ns, "BM_ModelManyNames/200000", "BM_LuaManyNames/200000")},
                        {"array grown to 30,000 by index", Bench_Ratio(ns, "BM_ArrayGrowByIndex", "BM_LuaArrayGrowByIndex")}});
-    JS_ResetState();
-    ObjectBase_ResetState();
+    StopModel();
     return 0;
 }
