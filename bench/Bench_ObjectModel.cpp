@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "Bench_Lua.h"
+#include "Bench_Model.h"
 #include "Bench_Report.h"
 #include "core/Object_Base.h"
 #include "core/Object_VariableList.h"
@@ -31,14 +32,6 @@ namespace {
 
 constexpr int32_t kOps = 1000;
 constexpr int32_t kElements = 100000;
-
-void StartModel() {
-    JS_ResetState();
-    ObjectBase_ResetState();
-    VariableList_ResetState();
-    ObjectModel_SetOn(true);
-    JS_StartUp();
-}
 
 QxObjectBase* TenProperties() {
     QxObjectBase* object = JS_NewObject();
@@ -464,7 +457,6 @@ int main(int argc, char** argv) {
                        {"filter", Bench_Ratio(ns, "BM_ModelArrayFilter", "BM_LuaArrayFilter")},
                        {"join", Bench_Ratio(ns, "BM_ModelArrayJoin", "BM_LuaArrayJoin")},
                        {"for-in over 1,000 properties", Bench_Ratio(ns, "BM_ModelForIn", "BM_LuaPairs")}});
-    JS_ResetState();
-    ObjectBase_ResetState();
+    StopModel();
     return 0;
 }

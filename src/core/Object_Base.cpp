@@ -44,9 +44,13 @@ struct ObjectBaseState {
 
     QxObjectBase* recycled = nullptr;
 
+    // Arrays outlive a reset (unregistered holders keep theirs) with the stamp of the pass that
+    // last walked them, so the count keeps running: a fresh count would take them as walked.
     uint32_t pass = 0;
     std::vector<GC_RootProvider> providers;
-    std::vector<QxObjectBase*> markStack;  // kept between passes so marking allocates nothing
+    // The mark walk's work, kept between passes so marking allocates nothing.
+    std::vector<QxObjectBase*> markStack;
+    std::vector<ScriptArray*> arrayStack;
 
     CellPool pool;
 };
@@ -54,11 +58,6 @@ struct ObjectBaseState {
 ObjectBaseState g_state;
 
 int32_t ClampSlotCount(int32_t count) { return std::clamp(count, 0, kMaxSlotCount); }
-
-bool HoldsObject(const ScriptValue& v) {
-    const uint32_t kind = v.Kind();
-    return (kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && v.obj;
-}
 
 void MakeUndefined(ScriptValue& v) {
     v.FreePayload();
@@ -113,29 +112,76 @@ void FreeCellPool() {
 
 // ---- marking ----
 
-void PushIfUnvisited(std::vector<QxObjectBase*>& stack, const ScriptValue& v) {
-    if (HoldsObject(v) && v.obj->m_gcStamp < g_state.pass) stack.push_back(v.obj);
+// Queues what the value refers to for the current pass: an object or accessor pair, or an array,
+// whose elements may hold either. An array is stamped when queued, so one that is shared, nested
+// or reached again through an object it holds is walked once.
+void QueueForMark(const ScriptValue& v) {
+    switch (v.Kind()) {
+        case VALUE_OBJECT:
+        case VALUE_ACCESSOR:
+            if (v.obj && v.obj->m_gcStamp < g_state.pass) g_state.markStack.push_back(v.obj);
+            break;
+        case VALUE_ARRAY:
+            if (v.arr && v.arr->gcStamp < g_state.pass) {
+                v.arr->gcStamp = g_state.pass;
+                g_state.arrayStack.push_back(v.arr);
+            }
+            break;
+        default:
+            break;
+    }
 }
 
-// One object of the mark walk: stamps and marks it and queues what it refers to. The walk keeps
-// its own stack, so a long chain of objects cannot exhaust the thread's stack.
-void VisitForMark(QxObjectBase* object, uint8_t* marks, int32_t length, std::vector<QxObjectBase*>& stack) {
+void VisitArrayForMark(const ScriptArray& array) {
+    for (int32_t r = 0; r < array.rowCount; ++r) {
+        const ScriptArrayRow& row = array.rows[r];
+        for (int32_t k = 0; k < row.length; ++k) QueueForMark(row.items[k]);
+    }
+}
+
+// One object of the mark walk: stamps and marks it and queues what it refers to.
+void VisitForMark(QxObjectBase* object, uint8_t* marks, int32_t length) {
     if (object->m_gcStamp >= g_state.pass) return;
     object->m_gcStamp = g_state.pass;
     if (object->m_gcIndex >= 0 && object->m_gcIndex < length) marks[object->m_gcIndex] = 1;
     if (object->m_pSlotMap) {
         int32_t position = 0;
-        while (ScriptValue** cell = object->m_pSlotMap->NextUsed(position, nullptr)) PushIfUnvisited(stack, **cell);
+        while (ScriptValue** cell = object->m_pSlotMap->NextUsed(position, nullptr)) QueueForMark(**cell);
     }
     if (object->m_pProperties) {
-        object->m_pProperties->ForEachNode([&stack](const VariableListNode& node) {
-            PushIfUnvisited(stack, node.key);
-            PushIfUnvisited(stack, node.value);
+        object->m_pProperties->ForEachNode([](const VariableListNode& node) {
+            QueueForMark(node.key);
+            QueueForMark(node.value);
         });
     }
     if (object->m_slots) {
-        for (int32_t k = 0; k < object->m_slotCapacity; ++k) PushIfUnvisited(stack, object->m_slots[k]);
+        for (int32_t k = 0; k < object->m_slotCapacity; ++k) QueueForMark(object->m_slots[k]);
     }
+}
+
+// Walks everything queued since the sizes were `objects` and `arrays`. The walk keeps its own
+// stacks, so a long chain of objects or deeply nested arrays cannot exhaust the thread's stack.
+void DrainMarkWork(size_t objects, size_t arrays, uint8_t* marks, int32_t length) {
+    std::vector<QxObjectBase*>& objectStack = g_state.markStack;
+    std::vector<ScriptArray*>& arrayStack = g_state.arrayStack;
+    while (objectStack.size() > objects || arrayStack.size() > arrays) {
+        if (arrayStack.size() > arrays) {
+            ScriptArray* array = arrayStack.back();
+            arrayStack.pop_back();
+            VisitArrayForMark(*array);
+            continue;
+        }
+        QxObjectBase* object = objectStack.back();
+        objectStack.pop_back();
+        VisitForMark(object, marks, length);
+    }
+}
+
+void MarkFrom(const ScriptValue& root, uint8_t* marks, int32_t length) {
+    const size_t objects = g_state.markStack.size();
+    const size_t arrays = g_state.arrayStack.size();
+    QueueForMark(root);
+    DrainMarkWork(objects, arrays, marks, length);
 }
 }  // namespace
 
@@ -282,14 +328,9 @@ void QxObjectBase::AddPointerProperty(const char* name, void* value, uint32_t fl
 void QxObjectBase::AddNullProperty(const char* name, uint32_t flags) { PropertyForAdd(name, VALUE_NULL, flags); }
 
 void QxObjectBase::GcMark(uint8_t* marks, int32_t length) {
-    std::vector<QxObjectBase*>& stack = g_state.markStack;
-    const size_t base = stack.size();
-    stack.push_back(this);
-    while (stack.size() > base) {
-        QxObjectBase* object = stack.back();
-        stack.pop_back();
-        VisitForMark(object, marks, length, stack);
-    }
+    ScriptValue self = ScriptValue::OfKind(VALUE_OBJECT);
+    self.obj = this;
+    MarkFrom(self, marks, length);
 }
 
 // ---- creation, release, recycling ----
@@ -374,9 +415,7 @@ int32_t GCObjectTable::Count() { return g_state.tableCount; }
 
 // ---- collection ----
 
-void GC_MarkValue(const ScriptValue& value, uint8_t* marks, int32_t length) {
-    if (HoldsObject(value)) value.obj->GcMark(marks, length);
-}
+void GC_MarkValue(const ScriptValue& value, uint8_t* marks, int32_t length) { MarkFrom(value, marks, length); }
 
 void GC_AddRootProvider(GC_RootProvider provider) {
     std::vector<GC_RootProvider>& providers = g_state.providers;
@@ -413,7 +452,9 @@ void ObjectBase_ResetState() {
     QxObjectBase_FreeRecycled();
     FreeCellPool();
     const CellPool pool = g_state.pool;  // what unregistered holders still use stays valid
+    const uint32_t pass = g_state.pass;
     g_state = ObjectBaseState{};
     g_state.pool = pool;
+    g_state.pass = pass;
     GlobalVariableObject = nullptr;
 }

@@ -73,7 +73,8 @@ public:
     void AddPointerProperty(const char* name, void* value, uint32_t flags);
     void AddNullProperty(const char* name, uint32_t flags);
 
-    // Marks this object and every object reachable from it for the current collection pass.
+    // Marks this object and every object reachable from it (through slots, properties and the
+    // elements of arrays they hold) for the current collection pass.
     void GcMark(uint8_t* marks, int32_t length);
 
     ScriptValue* m_slots = nullptr;  // m_slotCapacity values, or null when slots live in the map
@@ -134,7 +135,8 @@ public:
 
 // ---- collection ----
 
-// Marks the object a value holds (kinds object and accessor); containers pass their values here.
+// Marks the object a value holds (kinds object and accessor), or every object the elements of an
+// array value hold, however deeply nested; containers pass their values here.
 void GC_MarkValue(const ScriptValue& value, uint8_t* marks, int32_t length);
 
 // A source of roots beside the global object: rooms (current and persistent, with their

@@ -15,6 +15,18 @@ namespace {
 // The smallest saved entry: an empty name (its NUL) and a bare s32 kind word.
 constexpr uint64_t kMinSavedEntryBytes = 1 + 4;
 
+// Up to this many nodes the 64 buckets' chains stay short enough to search; past it a lookup
+// index takes over, with at least as many chains as the table has nodes.
+constexpr int32_t kIndexFrom = 512;
+constexpr uint32_t kFirstIndexBits = 10;
+constexpr uint32_t kMaxIndexBits = 26;
+// Spreads ids and hashes that differ only in their high bits over the index's chains.
+constexpr uint32_t kIndexSpread = 0x9E3779B1u;
+
+VariableListNode** NewIndex(uint32_t bits) {
+    return static_cast<VariableListNode**>(MM_Alloc(uint32_t(sizeof(VariableListNode*)) << bits, true));
+}
+
 VariableListNode* g_freeNodes = nullptr;
 
 // A node from the free list or the memory manager, unlinked and holding real 0 in key and value.
@@ -82,21 +94,93 @@ void VariableList_ResetState() {
 
 // ---- the table ----
 
+template <typename Match>
+VariableListNode* CVariableList::Find(int32_t hash, Match&& match) const {
+    if (m_index) {
+        for (VariableListNode* node = IndexHead(hash); node; node = node->indexNext)
+            if (match(*node)) return node;
+        return nullptr;
+    }
+    for (VariableListNode* node = m_buckets[BucketOf(hash)]; node; node = node->bucketNext)
+        if (match(*node)) return node;
+    return nullptr;
+}
+
+uint32_t CVariableList::IndexOf(int32_t hash) const { return (uint32_t(hash) * kIndexSpread) >> (32 - m_indexBits); }
+
+VariableListNode*& CVariableList::IndexHead(int32_t hash) const { return m_index[IndexOf(hash)]; }
+
+void CVariableList::IndexNode(VariableListNode* node) const {
+    VariableListNode*& head = IndexHead(node->hash);
+    node->indexNext = head;
+    head = node;
+}
+
+// Each bucket is indexed from its oldest node on, so every index chain, like every bucket, runs
+// from the newest node to the oldest, and a key present twice finds the newer node first.
+void CVariableList::BuildIndex() {
+    m_index = NewIndex(kFirstIndexBits);
+    m_indexBits = kFirstIndexBits;
+    for (VariableListNode* node : m_buckets) {
+        while (node && node->bucketNext) node = node->bucketNext;
+        for (; node; node = node->bucketPrev) IndexNode(node);
+    }
+}
+
+// Chain i splits into chains 2i and 2i + 1, one more bit of the spread hash telling which; each
+// node is appended to its new chain, so both keep the old chain's order.
+void CVariableList::DoubleIndex() {
+    VariableListNode** old = m_index;
+    const uint32_t oldSize = uint32_t(IndexSize());
+    m_index = NewIndex(++m_indexBits);
+    for (uint32_t i = 0; i < oldSize; ++i) {
+        VariableListNode** tails[2] = {&m_index[2 * i], &m_index[2 * i + 1]};
+        for (VariableListNode* node = old[i]; node; node = node->indexNext) {
+            VariableListNode**& tail = tails[IndexOf(node->hash) & 1];
+            *tail = node;
+            tail = &node->indexNext;
+        }
+        *tails[0] = nullptr;
+        *tails[1] = nullptr;
+    }
+    MemoryManager_Free(old);
+}
+
+void CVariableList::DropIndex() {
+    MemoryManager_Free(m_index);
+    m_index = nullptr;
+    m_indexBits = 0;
+}
+
 void CVariableList::Link(VariableListNode* node) {
     VariableListNode*& head = m_buckets[BucketOf(node->hash)];
+    node->bucketPrev = nullptr;
     node->bucketNext = head;
+    if (head) head->bucketPrev = node;
     head = node;
     ++m_count;
+    if (!m_index) {
+        if (m_count > kIndexFrom) BuildIndex();
+        return;
+    }
+    IndexNode(node);
+    if (m_count > IndexSize() && m_indexBits < kMaxIndexBits) DoubleIndex();
 }
 
 void CVariableList::Remove(VariableListNode* node) {
-    for (VariableListNode** link = &m_buckets[BucketOf(node->hash)]; *link; link = &(*link)->bucketNext) {
-        if (*link != node) continue;
-        *link = node->bucketNext;
-        --m_count;
-        VariableList_FreeNode(node);
-        return;
+    // The lookup chain tells whether the node is this table's, and where it sits in the index.
+    VariableListNode** link = m_index ? &IndexHead(node->hash) : &m_buckets[BucketOf(node->hash)];
+    while (*link && *link != node) link = m_index ? &(*link)->indexNext : &(*link)->bucketNext;
+    if (!*link) return;
+    if (m_index) *link = node->indexNext;
+    if (node->bucketPrev) {
+        node->bucketPrev->bucketNext = node->bucketNext;
+    } else {
+        m_buckets[BucketOf(node->hash)] = node->bucketNext;
     }
+    if (node->bucketNext) node->bucketNext->bucketPrev = node->bucketPrev;
+    --m_count;
+    VariableList_FreeNode(node);
 }
 
 void CVariableList::Clear() {
@@ -107,6 +191,7 @@ void CVariableList::Clear() {
         }
     }
     m_count = 0;
+    DropIndex();
 }
 
 void CVariableList::CopyFrom(const CVariableList& other) {
@@ -122,9 +207,7 @@ void CVariableList::CopyFrom(const CVariableList& other) {
 }
 
 VariableListNode* CVariableList::FindById(int32_t id) const {
-    for (VariableListNode* node = m_buckets[BucketOf(id)]; node; node = node->bucketNext)
-        if (IsIdKey(node->key) && node->key.i32 == id) return node;
-    return nullptr;
+    return Find(id, [id](const VariableListNode& node) { return IsIdKey(node.key) && node.key.i32 == id; });
 }
 
 bool CVariableList::GetById(int32_t id, int32_t arrayIndex, ScriptValue& out) const {
@@ -150,20 +233,19 @@ bool CVariableList::SetById(int32_t id, int32_t arrayIndex, const ScriptValue& v
 VariableListNode* CVariableList::FindByName(const char* name) const { return FindByName(name, int32_t(Crc32_String(name))); }
 
 VariableListNode* CVariableList::FindByName(const char* name, int32_t hash) const {
-    for (VariableListNode* node = m_buckets[BucketOf(hash)]; node; node = node->bucketNext) {
-        if (node->hash != hash || node->key.kind != VALUE_STRING) continue;
-        const char* text = node->key.GetText();
-        if (text && name && std::strcmp(text, name) == 0) return node;
-    }
-    return nullptr;
+    return Find(hash, [name, hash](const VariableListNode& node) {
+        if (node.hash != hash || node.key.kind != VALUE_STRING) return false;
+        const char* text = node.key.GetText();
+        return text && name && std::strcmp(text, name) == 0;
+    });
 }
 
 VariableListNode* CVariableList::FindByValue(const ScriptValue& key) const {
     const int32_t hash = int32_t(ScriptValue_Hash(key));
     const double epsilon = ObjectServices_Get().compareEpsilon();
-    for (VariableListNode* node = m_buckets[BucketOf(hash)]; node; node = node->bucketNext)
-        if (node->hash == hash && ScriptValue_Compare(node->key, key, epsilon) == 0) return node;
-    return nullptr;
+    return Find(hash, [&key, hash, epsilon](const VariableListNode& node) {
+        return node.hash == hash && ScriptValue_Compare(node.key, key, epsilon) == 0;
+    });
 }
 
 // ---- saved form ----

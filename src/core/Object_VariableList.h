@@ -1,11 +1,16 @@
-// The named-property table that objects carry when the object model is on: a fixed 64-bucket
-// chained hash table whose nodes are keyed by a variable id (int32), by a name (string) or by any
-// value. Dynamically added variables, the object model's properties and the variables of a saved
-// instance all live here.
+// The named-property table that objects carry when the object model is on: 64 chained buckets
+// whose nodes are keyed by a variable id (int32), by a name (string) or by any value. Dynamically
+// added variables, the object model's properties and the variables of a saved instance all live
+// here.
 //
-// The table never rehashes: a node sits in bucket (hash & 63) for its whole life, and new nodes go
-// to the head of their bucket, so each chain runs from the newest node to the oldest. Nodes come
-// from one free list that every table shares and never go back to the system while the game runs.
+// A node sits in bucket (hash & 63) for its whole life, and new nodes go to the head of their
+// bucket, so each chain runs from the newest node to the oldest. The 64 chains are the table's
+// order: iteration, the saved form and the property iterator all walk them. A table that grows
+// past a few hundred nodes also keeps a lookup index, chains of its own over as many buckets as
+// the table has nodes, made twice as large whenever the table outgrows it; so a table of any size
+// finds, adds and removes in constant time while its order stays exactly that of the 64 chains.
+// Nodes come from one free list that every table shares and never go back to the system while
+// the game runs.
 #pragma once
 #include <cstdint>
 
@@ -13,11 +18,18 @@
 
 struct VariableListNode {
     VariableListNode* bucketNext;
-    VariableListNode* freeNext;  // while the node waits on the free list
-    ScriptValue key;             // VALUE_INT32 (variable id), VALUE_STRING (name) or any value
+    // A node on the free list is in no table's index, so the two links share their word, and a
+    // node fills one 64-byte line.
+    union {
+        VariableListNode* freeNext;   // while the node waits on the free list
+        VariableListNode* indexNext;  // the next node of its lookup-index chain, while there is one
+    };
+    ScriptValue key;  // VALUE_INT32 (variable id), VALUE_STRING (name) or any value
     ScriptValue value;
-    int32_t hash;  // the id, Crc32_String of the name, or ScriptValue_Hash of the key
+    int32_t hash;                  // the id, Crc32_String of the name, or ScriptValue_Hash of the key
+    VariableListNode* bucketPrev;  // the node before it in its bucket, null at the head
 };
+static_assert(sizeof(VariableListNode) == 64, "a node is one cache line");
 
 // The value a variable that was never set reads as when the options ask for a visible marker.
 constexpr double kVariableList_UnsetMarker = 12345678.9;
@@ -33,7 +45,7 @@ public:
 
     static int32_t BucketOf(int32_t hash) { return hash & (kBucketCount - 1); }
 
-    // Pushes the node on its bucket's chain.
+    // Pushes the node on its bucket's chain (and its index chain).
     void Link(VariableListNode* node);
     // Unlinks the node and frees it; a node that is not in this table is left alone.
     void Remove(VariableListNode* node);
@@ -76,8 +88,28 @@ public:
             for (VariableListNode* node = head; node; node = node->bucketNext) visit(*node);
     }
 
+    // The lookup index's bucket count: 0 while the table is small enough to search its buckets.
+    int32_t IndexSize() const { return m_index ? int32_t(1u << m_indexBits) : 0; }
+
     VariableListNode* m_buckets[kBucketCount] = {};
     int32_t m_count = 0;
+
+private:
+    // The first node that `match` accepts of those whose hash could be `hash`: its index chain,
+    // or its bucket while there is no index. Either walks the newest node first.
+    template <typename Match>
+    VariableListNode* Find(int32_t hash, Match&& match) const;
+    uint32_t IndexOf(int32_t hash) const;
+    VariableListNode*& IndexHead(int32_t hash) const;
+    void IndexNode(VariableListNode* node) const;
+    // The first index, over the table's nodes, and the index twice as large; both keep each
+    // chain newest first.
+    void BuildIndex();
+    void DoubleIndex();
+    void DropIndex();
+
+    VariableListNode** m_index = nullptr;
+    uint32_t m_indexBits = 0;
 };
 
 // A node keyed by a copy of the name, value real 0, hashed by Crc32_String. The caller links it.

@@ -1,5 +1,6 @@
 #include "core/Value_Script.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "core/Error_Runtime.h"
@@ -175,18 +176,38 @@ const char* ScriptValue::GetText() const { return (Kind() == VALUE_STRING && str
 
 ScriptArray* ScriptArray_Create(const ScriptValue* owner) {
     auto* array = static_cast<ScriptArray*>(MM_Alloc(sizeof(ScriptArray), false));
-    *array = ScriptArray{1, nullptr, owner, 0, 0};
+    *array = ScriptArray{1, 0, nullptr, owner, 0, 0, 0};
     return array;
 }
 
+namespace {
+// Room for `needed` entries of `entrySize` bytes where `capacity` are allocated: twice as many
+// when that fits the memory manager's 32-bit request, else just what is needed. A first
+// allocation is exact, so arrays made at their full size carry no slack.
+int32_t GrownCapacity(int32_t capacity, int32_t needed, size_t entrySize) {
+    const int64_t largest = int64_t(UINT32_MAX / entrySize);
+    const int64_t doubled = std::min(int64_t(capacity) * 2, largest);
+    return int32_t(std::max<int64_t>(doubled, needed));
+}
+}  // namespace
+
 void Array_GrowRows(ScriptArray* array, int32_t count) {
-    array->rows = static_cast<ScriptArrayRow*>(MM_Realloc(array->rows, uint32_t(count) * sizeof(ScriptArrayRow)));
-    for (int32_t r = array->rowCount; r < count; ++r) array->rows[r] = ScriptArrayRow{0, nullptr};
+    if (count > array->rowCapacity) {
+        const int32_t capacity = GrownCapacity(array->rowCapacity, count, sizeof(ScriptArrayRow));
+        array->rows =
+            static_cast<ScriptArrayRow*>(MM_Realloc(array->rows, uint32_t(capacity) * sizeof(ScriptArrayRow)));
+        array->rowCapacity = capacity;
+    }
+    for (int32_t r = array->rowCount; r < count; ++r) array->rows[r] = ScriptArrayRow{0, 0, nullptr};
     array->rowCount = count;
 }
 
 void Array_GrowRow(ScriptArrayRow& row, int32_t length) {
-    row.items = static_cast<ScriptValue*>(MM_Realloc(row.items, uint32_t(length) * sizeof(ScriptValue)));
+    if (length > row.capacity) {
+        const int32_t capacity = GrownCapacity(row.capacity, length, sizeof(ScriptValue));
+        row.items = static_cast<ScriptValue*>(MM_Realloc(row.items, uint32_t(capacity) * sizeof(ScriptValue)));
+        row.capacity = capacity;
+    }
     for (int32_t k = row.length; k < length; ++k) row.items[k] = ScriptValue{};
     row.length = length;
 }

@@ -181,18 +181,21 @@ ScriptString* ScriptString_Release(ScriptString* string);  // null-safe; returns
 
 struct ScriptArrayRow {
     int32_t length;
-    ScriptValue* items;  // null when the length is 0
+    int32_t capacity;    // items allocated, at least the length: a row grown by stores doubles
+    ScriptValue* items;  // null when nothing is allocated
 };
 
 struct ScriptArray {
     int32_t refCount;
+    uint32_t gcStamp;  // the last collection pass that walked this array's elements
     ScriptArrayRow* rows;
     const ScriptValue* owner;  // the value that may write in place; compared, never followed
     int32_t visitStamp;        // last text conversion that printed this array
     int32_t rowCount;
+    int32_t rowCapacity;  // rows allocated, at least the row count
 
-    // Stores a copy of `x` at the packed index, growing the array to exactly fit; a negative i
-    // or j writes nothing and fills the ArrayBoundsRecord. For a caller that may write in place.
+    // Stores a copy of `x` at the packed index, growing the array to fit; a negative i or j
+    // writes nothing and fills the ArrayBoundsRecord. For a caller that may write in place.
     void SetElement(const ScriptValue& x, int32_t index);
 };
 ScriptArray* ScriptArray_Create(const ScriptValue* owner);

@@ -66,6 +66,9 @@ void JS_ValueFromJson(json_object* json, ScriptValue& out) {
     switch (json_object_get_type(json)) {
         case json_type_object: return JS_ObjectFromJson(json, out);
         case json_type_array: return ArrayFromJson(json, out);
+        // A null that stands alone or in an array is the script's null; members that are null
+        // are left out before this.
+        case json_type_null: return JS_SetKind(out, VALUE_NULL);
         default:
             out.FreePayload();
             out = ScriptValue::OfKind(VALUE_UNDEFINED);

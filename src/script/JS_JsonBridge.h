@@ -19,5 +19,6 @@ void JS_JSON_Stringify(ScriptValue& result, CInstance* self, CInstance* other, i
 
 // `out` (old payload released) becomes a new plain object holding the members of `json`.
 void JS_ObjectFromJson(json_object* json, ScriptValue& out);
-// Any parsed value: objects as above, arrays as Arrays, scalars as Json_ToValue gives them.
+// Any parsed value: objects as above, arrays as Arrays, null as null, the other scalars as
+// Json_ToValue gives them.
 void JS_ValueFromJson(json_object* json, ScriptValue& out);

@@ -183,7 +183,8 @@ void NumberToPrecision(ScriptValue& result, CInstance* self, CInstance*, int32_t
            "Number.prototype.toPrecision fraction digits should be > 1 and <= 20");
 }
 
-// Widens the exponent of a "%e" text to at least three digits.
+// Widens the exponent of a "%e" or "%g" text to at least three digits, the form the runner's
+// platform printed and its own formatter keeps (Format_Number.h).
 void WidenExponent(char* text, size_t room) {
     char* e = std::strchr(text, 'e');
     if (!e || !e[1]) return;
@@ -296,7 +297,9 @@ bool JS_ExponentialText(double value, int32_t digits, char* buffer, size_t room)
 bool JS_PrecisionText(double value, int32_t precision, char* buffer, size_t room) {
     if (precision < 1 || precision > 20) return false;
     if (const char* special = SpecialText(value)) return std::snprintf(buffer, room, "%s", special), true;
-    const int32_t length = std::snprintf(buffer, room, "%.*g", precision, value);
+    std::snprintf(buffer, room, "%.*g", precision, value);
+    WidenExponent(buffer, room);
+    const int32_t length = int32_t(std::strlen(buffer));
     if (precision > length && !std::strchr(buffer, '.'))
         std::snprintf(buffer, room, "%.*f", precision - length, value);
     return true;

@@ -431,6 +431,132 @@ TEST_F(CollectorTest, ValuesHeldByAContainerProviderSurvive) {
     container.clear();
 }
 
+// ---- objects held by arrays ----
+
+class ArrayHoldTest : public CollectorTest {
+protected:
+    static ScriptValue ObjectValue(QxObjectBase* object) {
+        ScriptValue v = ScriptValue::OfKind(VALUE_OBJECT);
+        v.obj = object;
+        return v;
+    }
+    // An object whose property "x" holds `x` and whose slot 0 holds a string, so a recycled or
+    // reused object shows in either.
+    static QxObjectBase* Marked(double x, const ScriptValue& text) {
+        QxObjectBase* object = NewPlain(2);
+        object->AddRealProperty("x", x, 0);
+        object->GetSlot(0)->Assign(text);
+        return object;
+    }
+    static double FieldX(QxObjectBase* object) {
+        VariableListNode* node = object->m_pProperties ? object->m_pProperties->FindByName("x") : nullptr;
+        return node ? node->value.real : -1;
+    }
+    // Collections with new objects made in between, as frames of a game make them.
+    static void CollectTimes(int times) {
+        for (int k = 0; k < times; ++k) {
+            QxObjectBase_CollectGarbage();
+            for (int n = 0; n < 8; ++n) NewPlain(2)->AddRealProperty("x", -1, 0);
+        }
+    }
+    static inline ScriptValue providerHeld;
+    static void MarkProviderHeld(uint8_t* marks, int32_t length) { GC_MarkValue(providerHeld, marks, length); }
+};
+
+TEST_F(ArrayHoldTest, ObjectsHeldAnywhereInArraysSurviveCollectionsWithTheirFields) {
+    ScopedValue text(ScriptValue::OfKind(VALUE_STRING));
+    text->InitString("field");
+    QxObjectBase* withSlotArray = QxObjectBase_Create(2, VALUE_UNSET, true);
+    HoldObject(GlobalVariableObject->GetSlot(3), withSlotArray);
+    std::vector<QxObjectBase*> held;
+    for (int k = 0; k < 7; ++k) held.push_back(Marked(11 + k, *text));
+
+    // One deep in a slot map's cell, at (2, 5) in a slot array.
+    ScriptValue_SetElement(*GlobalVariableObject->GetSlot(0), ObjectValue(held[0]), 0);
+    ScriptValue_SetElement(*withSlotArray->GetSlot(1), ObjectValue(held[1]), 2 * ARRAY_ROW_STRIDE + 5);
+    // Two deep: an array at (1, 3) of an array in a slot.
+    {
+        ScriptValue inner{};
+        ScriptValue_SetElement(inner, ObjectValue(held[2]), 4);
+        ScriptValue_SetElement(*GlobalVariableObject->GetSlot(1), inner, ARRAY_ROW_STRIDE + 3);
+        inner.FreePayload();
+    }
+    // In a property's array, and in an array that a property's key holds.
+    ScriptValue_SetElement(*GlobalVariableObject->FindOrCreateProperty("list"), ObjectValue(held[3]), 1);
+    {
+        ScriptValue key{};
+        ScriptValue_SetElement(key, ObjectValue(held[4]), 0);
+        GlobalVariableObject->m_pProperties->Link(VariableList_NewValueNode(key));
+        key.FreePayload();
+    }
+    // In an array that only a container (a root provider) holds.
+    providerHeld = ScriptValue{};
+    ScriptValue_SetElement(providerHeld, ObjectValue(held[5]), 0);
+    GC_AddRootProvider(MarkProviderHeld);
+    // One array shared by two holders, and holding itself through the object it holds.
+    {
+        ScriptValue shared{};
+        ScriptValue_SetElement(shared, ObjectValue(held[6]), 0);
+        held[6]->GetSlot(1)->Assign(shared);
+        GlobalVariableObject->GetSlot(2)->Assign(shared);
+        shared.FreePayload();
+    }
+
+    CollectTimes(10);
+    for (int k = 0; k < 7; ++k) {
+        EXPECT_TRUE(IsRegistered(held[size_t(k)])) << k;
+        EXPECT_EQ(FieldX(held[size_t(k)]), 11 + k) << k;
+        EXPECT_STREQ(held[size_t(k)]->GetSlot(0)->GetText(), "field") << k;
+    }
+    EXPECT_EQ(text->str->refCount, 8);
+
+    GC_RemoveRootProvider(MarkProviderHeld);
+    providerHeld.FreePayload();
+    // The cycle through the shared array keeps its reference: only the collector's release of
+    // the object ends it.
+    held[6]->GetSlot(1)->FreePayload();
+}
+
+TEST_F(ArrayHoldTest, AnObjectWhoseLastArraySlotIsOverwrittenIsFreed) {
+    ScopedValue text(ScriptValue::OfKind(VALUE_STRING));
+    text->InitString("field");
+    QxObjectBase* object = Marked(11, *text);
+    ScriptValue* slot = GlobalVariableObject->GetSlot(0);
+    ScriptValue_SetElement(*slot, ObjectValue(object), 0);
+    ScriptValue_SetElement(*slot, ObjectValue(object), ARRAY_ROW_STRIDE + 1);
+    ScriptValue_SetElement(*slot, ScriptValue::FromReal(0), 0);
+    QxObjectBase_CollectGarbage();
+    EXPECT_TRUE(IsRegistered(object)) << "one element still holds it";
+
+    ScriptValue_SetElement(*slot, ScriptValue::FromReal(0), ARRAY_ROW_STRIDE + 1);
+    QxObjectBase_CollectGarbage();
+    EXPECT_EQ(object->m_gcIndex, -1);
+    EXPECT_EQ(GCObjectTable::Count(), 1);
+    EXPECT_EQ(text->str->refCount, 1) << "the released object let go of what it held";
+}
+
+// A container's array outlives a reset of the object table (a game restart) with the stamp of
+// the last pass that walked it; the passes after the reset still walk it.
+TEST_F(ArrayHoldTest, AnArrayThatOutlivesAResetIsStillWalked) {
+    providerHeld = ScriptValue{};
+    ScriptValue_SetElement(providerHeld, ScriptValue::FromReal(0), 0);
+    GC_AddRootProvider(MarkProviderHeld);
+    CollectTimes(3);
+    ObjectBase_ResetState();
+    ObjectModel_SetOn(true);
+    GlobalVariableObject = QxObjectBase_Create(4, VALUE_UNSET, false);
+    GC_AddRootProvider(MarkProviderHeld);
+    ScopedValue text(ScriptValue::OfKind(VALUE_STRING));
+    text->InitString("field");
+    QxObjectBase* object = Marked(11, *text);
+    ScriptValue_SetElement(providerHeld, ObjectValue(object), 0);
+    QxObjectBase_CollectGarbage();
+    EXPECT_TRUE(IsRegistered(object));
+    EXPECT_EQ(FieldX(object), 11);
+    GC_RemoveRootProvider(MarkProviderHeld);
+    providerHeld.FreePayload();
+}
+
 TEST_F(CollectorTest, LongChainsAreMarkedWithoutDeepRecursion) {
     constexpr int kLength = 200000;
     QxObjectBase* previous = GlobalVariableObject;

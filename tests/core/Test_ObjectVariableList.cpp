@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -273,6 +275,177 @@ TEST_F(VariableListTest, DamagedRecordsFailWithoutReadingPastTheirEnd) {
     EXPECT_FALSE(table.Deserialise(reader));
     EXPECT_EQ(table.Count(), 0);
     EXPECT_EQ(reader.Remaining(), good.size() - 4);
+}
+
+// ---- tables of many nodes ----
+
+// A table grown far past the point where its lookup index takes over, beside a model of the
+// order the 64 buckets give: bucket by bucket, each from the newest node to the oldest.
+class LargeVariableListTest : public VariableListTest {
+protected:
+    struct Linked {
+        VariableListNode* node;
+        int32_t bucket;
+        int64_t sequence;
+    };
+
+    void LinkTracked(CVariableList& table, VariableListNode* node) {
+        table.Link(node);
+        linked.push_back({node, CVariableList::BucketOf(node->hash), sequence++});
+    }
+    void RemoveTracked(CVariableList& table, VariableListNode* node) {
+        linked.erase(std::find_if(linked.begin(), linked.end(), [node](const Linked& l) { return l.node == node; }));
+        table.Remove(node);
+    }
+    std::vector<VariableListNode*> ModelOrder() const {
+        std::vector<Linked> sorted = linked;
+        std::sort(sorted.begin(), sorted.end(), [](const Linked& a, const Linked& b) {
+            return a.bucket != b.bucket ? a.bucket < b.bucket : a.sequence > b.sequence;
+        });
+        std::vector<VariableListNode*> order;
+        for (const Linked& l : sorted) order.push_back(l.node);
+        return order;
+    }
+    static std::vector<VariableListNode*> TableOrder(const CVariableList& table) {
+        std::vector<VariableListNode*> order;
+        table.ForEachNode([&order](const VariableListNode& node) { order.push_back(const_cast<VariableListNode*>(&node)); });
+        return order;
+    }
+    // Names "n<k>", as a shuffled stream so the buckets fill in no particular order.
+    static std::vector<int32_t> Shuffled(int32_t count) {
+        std::vector<int32_t> keys(size_t(count), 0);
+        for (int32_t k = 0; k < count; ++k) keys[size_t(k)] = k;
+        std::shuffle(keys.begin(), keys.end(), std::mt19937(89));
+        return keys;
+    }
+    static std::string NameOf(int32_t k) { return "n" + std::to_string(k); }
+
+    std::vector<Linked> linked;
+    int64_t sequence = 0;
+};
+
+// The game's names for the saved form of a large table: "v<k>" is 100000 + k.
+const char* LargeNameOfId(int32_t id) {
+    static std::vector<std::string> names;
+    if (names.empty())
+        for (int32_t k = 0; k < 20000; ++k) names.push_back("v" + std::to_string(k));
+    const int32_t k = id - 100000;
+    return k >= 0 && k < int32_t(names.size()) ? names[size_t(k)].c_str() : "<unknown variable>";
+}
+
+int32_t LargeFindName(const char* name) { return name[0] == 'v' ? 100000 + std::atoi(name + 1) : -1; }
+
+TEST_F(LargeVariableListTest, OrderAndSavedFormStayThoseOfTheBucketsAsTheTableGrows) {
+    ObjectServices services = ObjectServices_Defaults();
+    services.nameOfId = LargeNameOfId;
+    services.findGlobalName = LargeFindName;
+    ObjectServices_Install(services);
+    CVariableList table;
+    ScopedValue text;
+    text->SetString("held");
+    int32_t indexSize = 0, rebuilds = 0;
+    for (int32_t k : Shuffled(12000)) {
+        if (k % 3 == 0) {
+            VariableListNode* node = VariableList_NewNameNode(NameOf(k).c_str());
+            node->value.Assign(*text);
+            LinkTracked(table, node);
+        } else {
+            table.SetById(100000 + k, ARRAY_INDEX_NONE, ScriptValue::FromReal(k));
+            linked.push_back({table.FindById(100000 + k), CVariableList::BucketOf(100000 + k), sequence++});
+        }
+        if (table.IndexSize() != indexSize) ++rebuilds, indexSize = table.IndexSize();
+        if (k % 1000 == 0) ASSERT_EQ(TableOrder(table), ModelOrder()) << table.Count();
+    }
+    EXPECT_GE(table.IndexSize(), table.Count());
+    EXPECT_LE(rebuilds, 6);
+    EXPECT_EQ(TableOrder(table), ModelOrder());
+    EXPECT_EQ(text->str->refCount, 1 + 4000);
+    for (int32_t k : {0, 1, 2, 511, 512, 11999}) {
+        if (k % 3 == 0) {
+            ASSERT_NE(table.FindByName(NameOf(k).c_str()), nullptr) << k;
+        } else {
+            EXPECT_EQ(Read(table, 100000 + k), k);
+        }
+    }
+
+    // The saved form lists the id-keyed nodes in that same order.
+    qxtest::RecordBytes expected;
+    expected.WriteS32(8000);
+    for (VariableListNode* node : ModelOrder()) {
+        if (node->key.kind != VALUE_INT32) continue;
+        expected.WriteString(LargeNameOfId(node->key.i32));
+        node->value.WriteToBuffer(expected);
+    }
+    const std::vector<uint8_t> bytes = Saved(table);
+    EXPECT_EQ(bytes, expected.bytes);
+    CVariableList loaded;
+    qxtest::RecordBytes reader(bytes);
+    ASSERT_TRUE(loaded.Deserialise(reader));
+    EXPECT_EQ(loaded.Count(), 8000);
+    EXPECT_GT(loaded.IndexSize(), 0);
+    for (int32_t k = 1; k < 12000; k += 3) ASSERT_EQ(Read(loaded, 100000 + k), k);
+
+    table.Clear();
+    EXPECT_EQ(table.IndexSize(), 0);
+    EXPECT_EQ(text->str->refCount, 1);
+}
+
+TEST_F(LargeVariableListTest, RemovalsDuringAndAfterGrowthKeepEveryOtherNodeInPlace) {
+    CVariableList table;
+    ScopedValue text;
+    text->SetString("held");
+    std::vector<int32_t> live;
+    int32_t added = 0;
+    // Every third addition removes an earlier node, so removals fall before, across and after
+    // each rebuild of the index.
+    for (int32_t k : Shuffled(6000)) {
+        VariableListNode* node = VariableList_NewNameNode(NameOf(k).c_str());
+        node->value.Assign(*text);
+        LinkTracked(table, node);
+        live.push_back(k);
+        if (++added % 3 == 0) {
+            const size_t victim = live.size() / 2;
+            RemoveTracked(table, table.FindByName(NameOf(live[victim]).c_str()));
+            live.erase(live.begin() + std::ptrdiff_t(victim));
+        }
+    }
+    EXPECT_GT(table.IndexSize(), 0);
+    for (size_t k = 0; k < live.size(); k += 2) {
+        RemoveTracked(table, table.FindByName(NameOf(live[k]).c_str()));
+    }
+    const int32_t expectedCount = int32_t(live.size() - (live.size() + 1) / 2);
+    EXPECT_EQ(table.Count(), expectedCount);
+    EXPECT_EQ(text->str->refCount, 1 + expectedCount);
+    EXPECT_EQ(TableOrder(table), ModelOrder());
+    for (size_t k = 0; k < live.size(); ++k) {
+        VariableListNode* found = table.FindByName(NameOf(live[k]).c_str());
+        ASSERT_EQ(found != nullptr, k % 2 == 1) << live[k];
+    }
+    // A node of another table stays where it is.
+    CVariableList other;
+    other.Link(VariableList_NewNameNode(NameOf(live[1]).c_str()));
+    table.Remove(other.FindByName(NameOf(live[1]).c_str()));
+    EXPECT_EQ(table.Count(), expectedCount);
+    EXPECT_EQ(other.Count(), 1);
+}
+
+TEST_F(LargeVariableListTest, ANameLinkedTwiceFindsTheNewerNodeAcrossGrowth) {
+    CVariableList table;
+    VariableListNode* older = VariableList_NewNameNode("dup");
+    table.Link(older);
+    for (int32_t k = 0; k < 100; ++k) table.Link(VariableList_NewNameNode(NameOf(k).c_str()));
+    VariableListNode* newer = VariableList_NewNameNode("dup");
+    table.Link(newer);
+    for (int32_t k = 100; k < 5000; ++k) table.Link(VariableList_NewNameNode(NameOf(k).c_str()));
+    ASSERT_GT(table.IndexSize(), 0);
+    EXPECT_EQ(table.FindByName("dup"), newer);
+    table.Remove(newer);
+    EXPECT_EQ(table.FindByName("dup"), older);
+    // Value keys and ids find their nodes through the index as well.
+    table.Link(VariableList_NewValueNode(ScriptValue::FromReal(3.0)));
+    EXPECT_NE(table.FindByValue(ScriptValue::FromReal(3.0 + 1e-12)), nullptr);
+    table.SetById(100007, ARRAY_INDEX_NONE, ScriptValue::FromReal(7));
+    EXPECT_EQ(Read(table, 100007), 7);
 }
 
 }  // namespace

@@ -118,6 +118,47 @@ TEST_F(ScriptValues, WritingElementOneFiveGrowsExactlyWithEmptyAndZeroFilledRows
     }
 }
 
+// Element by element, a row and the row table are copied a number of times that grows with the
+// logarithm of their length; what they hold stays where the indices say.
+TEST_F(ScriptValues, ArraysGrownAnElementAtATimeGrowTheirStorageGeometrically) {
+    constexpr int32_t kLength = 30000, kRows = 3000;
+    ScopedValue text(MakeString("kept"));
+    ScriptValue v;
+    int32_t capacity = 0, changes = 0;
+    for (int32_t j = 0; j < kLength; ++j) {
+        ScriptValue_SetElement(v, *text, j);
+        const ScriptArrayRow& row = v.arr->rows[0];
+        ASSERT_EQ(row.length, j + 1);
+        if (row.capacity != capacity) ++changes, capacity = row.capacity;
+    }
+    EXPECT_LE(changes, 16);
+    EXPECT_LT(capacity, 2 * kLength);
+    int32_t rowCapacity = v.arr->rowCapacity, rowChanges = 0;
+    for (int32_t i = 1; i < kRows; ++i) {
+        v.ElementForWrite(Packed(i, i % 7))->Assign(*text);
+        ASSERT_EQ(v.arr->rowCount, i + 1);
+        if (v.arr->rowCapacity != rowCapacity) ++rowChanges, rowCapacity = v.arr->rowCapacity;
+    }
+    EXPECT_LE(rowChanges, 13);
+    EXPECT_EQ(text->str->refCount, 1 + kLength + kRows - 1);
+    for (int32_t j : {0, 1, 4095, kLength - 1}) EXPECT_STREQ(v.ElementAt(j)->GetText(), "kept") << j;
+    for (int32_t i : {1, 2, kRows - 1}) {
+        EXPECT_EQ(v.arr->rows[i].length, i % 7 + 1) << i;
+        EXPECT_STREQ(v.ElementAt(Packed(i, i % 7))->GetText(), "kept") << i;
+        if (i % 7 > 0) EXPECT_EQ(v.ElementAt(Packed(i, 0))->real, 0.0) << i;
+    }
+    // A copy is made at its full size.
+    ScriptArray* copy = ScriptArray_Duplicate(v.arr, nullptr);
+    EXPECT_EQ(copy->rowCapacity, kRows);
+    EXPECT_EQ(copy->rows[0].capacity, kLength);
+    EXPECT_EQ(text->str->refCount, 1 + 2 * (kLength + kRows - 1));
+    ScriptValue held = ScriptValue::OfKind(VALUE_ARRAY);
+    held.arr = copy;
+    held.FreePayload();
+    v.FreePayload();
+    EXPECT_EQ(text->str->refCount, 1);
+}
+
 TEST_F(ScriptValues, ACopyWrittenGetsItsOwnArrayAndLeavesTheOriginal) {
     ScriptValue a;
     ScriptValue one = ScriptValue::FromReal(1), two = ScriptValue::FromReal(2), seven = ScriptValue::FromReal(7);

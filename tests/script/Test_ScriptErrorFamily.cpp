@@ -127,13 +127,13 @@ TEST_F(ScriptErrorFamilyTest, JsonParseReadsWholeTexts) {
     a.FreePayload();
     object.FreePayload();
     // A number or literal that closes the text is complete there; the bridge makes booleans reals
-    // and null undefined.
+    // and null stays null, alone or as an element.
     const struct {
         const char* text;
         uint32_t kind;
         double number;
     } scalars[] = {{"3", VALUE_REAL, 3},     {" -1.5e3", VALUE_REAL, -1500},  {"true", VALUE_REAL, 1},
-                   {"false", VALUE_REAL, 0}, {"null", VALUE_UNDEFINED, 0}, {"\"s\"", VALUE_STRING, 0}};
+                   {"false", VALUE_REAL, 0}, {"null", VALUE_NULL, 0}, {" null ", VALUE_NULL, 0}, {"\"s\"", VALUE_STRING, 0}};
     for (const auto& c : scalars) {
         ScriptValue result = Parse(c.text);
         EXPECT_FALSE(JS_ExceptionPending()) << c.text;

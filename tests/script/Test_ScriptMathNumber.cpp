@@ -2,6 +2,7 @@
 #include <string>
 #include <vector>
 
+#include "core/Format_Number.h"
 #include "script/JS_Convert.h"
 #include "script/JS_Global.h"
 #include "script/JS_MathNumber.h"
@@ -163,6 +164,12 @@ TEST_F(ScriptMathNumberTest, FormattingMethods) {
         {1.5, "toPrecision", {1}, "2"},
         {1.5, "toPrecision", {}, "1.5"},
         {kInf, "toPrecision", {3}, "Infinity"},
+        // Exponents come with three digits, as toExponential's and the interpreter's do; the
+        // widened text's length is what decides on the fixed form.
+        {123456, "toPrecision", {2}, "1.2e+005"},
+        {-1e-7, "toPrecision", {3}, "-1e-007"},
+        {1.5e300, "toPrecision", {2}, "1.5e+300"},
+        {1e21, "toPrecision", {7}, "1000000000000000000000.0"},
     };
     for (const auto& c : cases) {
         std::vector<ScriptValue> args;
@@ -175,6 +182,15 @@ TEST_F(ScriptMathNumberTest, FormattingMethods) {
               "!RangeError: Number.prototype.toExponential fraction digits should be >= 1 and <= 20");
     EXPECT_EQ(NumberText(1, "toPrecision", {Real(0)}),
               "!RangeError: Number.prototype.toPrecision fraction digits should be > 1 and <= 20");
+}
+
+// toExponential, toPrecision and the interpreter's conversion of a real to text (the runner's
+// formatter) agree on the exponent's form.
+TEST_F(ScriptMathNumberTest, ExponentFormsAgreeWithTheInterpretersText) {
+    for (double value : {123456.0, 6.02e23, -2.5e-9, 1e100}) {
+        EXPECT_EQ(NumberText(value, "toExponential", {Real(3)}), Format_Printf("%.3e", value)) << value;
+        EXPECT_EQ(NumberText(value, "toPrecision", {Real(3)}), Format_Printf("%.3g", value)) << value;
+    }
 }
 
 TEST_F(ScriptMathNumberTest, FormattingAnObjectWithoutPrimitiveValueThrows) {
