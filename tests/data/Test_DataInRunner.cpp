@@ -29,4 +29,26 @@ TEST(DataInRunner, AGridResizedToNothingEndsTheGameThroughItsGameEndEvent) {
     EXPECT_NE(end.console.find("game end event\n"), std::string::npos) << end.console;
 }
 
+// 2^31 - 1 bytes round a 16-byte wrap buffer would hold the game for seconds a call.
+TEST(DataInRunner, ARangeLongerThanOneCallMayWalkIsRefusedAndTheGameGoesOn) {
+    TempDir dir;
+    const std::string wrap = PushGlobal("w");
+    const std::string huge = PushReal(2147483647);
+    RunnerGame game;
+    game.events = {{kCreate, 0,
+                    SetGlobal("w", CallOf("buffer_create", {PushReal(16), PushReal(2), PushReal(1)})) +
+                        Drop(CallOf("buffer_md5", {wrap, PushReal(0), huge})) +
+                        Drop(CallOf("buffer_sha1", {wrap, PushReal(0), huge})) +
+                        Drop(CallOf("buffer_fill", {wrap, PushReal(0), PushReal(1), PushReal(7), huge})) +
+                        Print(CallOf("buffer_md5", {wrap, PushReal(0), PushReal(16)})) + Drop(CallOf("game_end"))}};
+    const RunnerEnd end = PlayToEnd(RunnerGameImage(game), dir.Path());
+    EXPECT_EQ(end.exitCode, 0);
+    for (const char* builtin : {"buffer_md5", "buffer_sha1", "buffer_fill"}) {
+        EXPECT_NE(end.console.find(std::string(builtin) + ": 2147483647 bytes are more than one call may walk; nothing done\n"),
+                  std::string::npos)
+            << end.console;
+    }
+    EXPECT_NE(end.console.find("4ae71336e44bf9bf79d2752e234818a5\n"), std::string::npos) << "16 zero bytes, unfilled";
+}
+
 }  // namespace
