@@ -2,8 +2,14 @@
 // console, in the save area and in how the program ends.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <filesystem>
 #include <string>
 
+#include "common/Test_Opener.h"
+#include "common/Test_Program.h"
 #include "common/Test_RunnerGame.h"
 #include "common/Test_Support.h"
 
@@ -49,6 +55,26 @@ TEST(DataInRunner, ARangeLongerThanOneCallMayWalkIsRefusedAndTheGameGoesOn) {
             << end.console;
     }
     EXPECT_NE(end.console.find("4ae71336e44bf9bf79d2752e234818a5\n"), std::string::npos) << "16 zero bytes, unfilled";
+}
+
+TEST(DataInRunner, AGameStartsAHelperProgramWithItsParameterAndOpensATextFile) {
+    TempDir dir;
+    StandInOpener opener;
+    WriteFile(dir.File("helper.sh"), "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/got.txt\"\n");
+    ASSERT_EQ(chmod(dir.File("helper.sh").c_str(), 0755), 0);
+    WriteFile(dir.File("notes.txt"), "n");
+    RunnerGame game;
+    game.events = {{kCreate, 0,
+                    Print(CallOf("execute_shell", {PushText("helper.sh"), PushText("from-game")})) +
+                        Print(CallOf("execute_shell", {PushText("notes.txt"), PushText("-p")})) + Drop(CallOf("game_end"))}};
+    const RunnerEnd end = PlayToEnd(RunnerGameImage(game), dir.Path());
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_TRUE(WaitForText(dir.File("got.txt"), "from-game", std::chrono::seconds(60)));
+    const std::string notes = std::filesystem::canonical(dir.File("notes.txt")).string();
+    EXPECT_EQ(opener.LogOnceItHas("notes.txt"), "1\n[" + notes + "]\n");
+    EXPECT_NE(end.console.find("0\n0\n"), std::string::npos) << end.console;
+    EXPECT_NE(end.console.find("Cannot pass parameters to the desktop opener for " + notes + "\n"), std::string::npos)
+        << end.console;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include "data/Function_File.h"
 #include "data/Test_FunctionSupport.h"
 #include "os/OS_Files.h"
+#include "common/Test_Opener.h"
+#include "common/Test_Program.h"
 #include "os/Test_OSEnv.h"
 
 namespace fs = std::filesystem;
@@ -363,9 +365,45 @@ TEST_F(FileBuiltins, ProgramsGetTheirArgumentsWithoutAShell) {
 
     EXPECT_EQ(CallReal("execute_program", {"qx-no-such-program", "", 1}), -1);
     EXPECT_NE(Printed().find("Cannot execute qx-no-such-program\n"), std::string::npos);
-    EXPECT_EQ(CallReal("execute_shell", {5, ""}), 0);
+}
+
+// A helper script that writes its first argument beside itself, so a started program shows what
+// it was given.
+constexpr char kHelper[] = "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/$2\"\n";
+
+TEST_F(FileBuiltins, TheShellStartsProgramsWithTheirParametersAndOpensTheRest) {
+    qxtest::StandInOpener opener;
+    Put(home_ + "/helper.sh", kHelper);
+    ASSERT_EQ(chmod((home_ + "/helper.sh").c_str(), 0755), 0);
+    Put(home_ + "/notes.txt", "n");
+    Put(home_ + "/app.desktop", "[Desktop Entry]\nExec=touch ran\n");
+
+    // A runnable file, named as scripts name it and by its path; a program on the search path.
+    EXPECT_EQ(CallReal("execute_shell", {"helper.sh", "\"two words;$(x)\" by-name.txt"}), 0);
+    EXPECT_EQ(CallReal("execute_shell", {home_ + "/helper.sh", "path by-path.txt"}), 0);
+    EXPECT_EQ(CallReal("execute_shell", {"touch", "from-path.txt"}), 0);
+    EXPECT_TRUE(qxtest::WaitForText(home_ + "/by-name.txt", "two words;$(x)", std::chrono::seconds(60)));
+    EXPECT_TRUE(qxtest::WaitForText(home_ + "/by-path.txt", "path", std::chrono::seconds(60)));
+    for (int i = 0; i < 3000 && !Exists(home_ + "/from-path.txt"); ++i) usleep(20000);
+    EXPECT_TRUE(Exists(home_ + "/from-path.txt"));
+    EXPECT_EQ(Printed().find("Cannot pass parameters"), std::string::npos) << Printed();
+
+    // Anything else goes to the opener, which takes no parameters and says so when given some.
+    EXPECT_EQ(CallReal("execute_shell", {"notes.txt", ""}), 0);
+    EXPECT_EQ(opener.LogOnceItHas("notes.txt"), "1\n[" + home_ + "/notes.txt]\n");
+    EXPECT_EQ(Printed().find("Cannot pass parameters"), std::string::npos);
+    EXPECT_EQ(CallReal("execute_shell", {"notes.txt", "-p 3"}), 0);
+    EXPECT_NE(Printed().find("Cannot pass parameters to the desktop opener for " + home_ + "/notes.txt\n"),
+              std::string::npos)
+        << Printed();
+
+    // What the opener would run, and names with nothing behind them, start nothing.
+    EXPECT_EQ(CallReal("execute_shell", {"app.desktop", ""}), -1);
     EXPECT_EQ(CallReal("execute_shell", {"no-such-file.txt", ""}), -1);
-    EXPECT_EQ(CallReal("execute_shell", {"/bin/sh", "-c true"}), -1) << "programs are never run by the opener";
+    EXPECT_EQ(CallReal("execute_shell", {"qx-no-such-program", "x"}), -1);
+    EXPECT_NE(Printed().find("Cannot execute app.desktop\n"), std::string::npos);
+    EXPECT_EQ(CallReal("execute_shell", {5, ""}), 0);
+    EXPECT_FALSE(Exists(home_ + "/ran"));
 }
 
 TEST_F(FileBuiltins, EnvironmentAndParameters) {
