@@ -12,6 +12,7 @@
 #include "common/Test_Program.h"
 #include "common/Test_RunnerGame.h"
 #include "common/Test_Support.h"
+#include "os/Test_OSEnv.h"
 
 namespace {
 
@@ -75,6 +76,27 @@ TEST(DataInRunner, AGameStartsAHelperProgramWithItsParameterAndOpensATextFile) {
     EXPECT_NE(end.console.find("0\n0\n"), std::string::npos) << end.console;
     EXPECT_NE(end.console.find("Cannot pass parameters to the desktop opener for " + notes + "\n"), std::string::npos)
         << end.console;
+}
+
+TEST(DataInRunner, ANameWhoseClimbStaysInsideIsWrittenReadAndFoundAndOneThatLeavesIsRefused) {
+    TempDir dir;
+    ScopedEnv data("XDG_DATA_HOME", dir.File("data").c_str());
+    const auto open = [](const char* how, const char* name) { return CallOf(how, {PushText(name)}); };
+    RunnerGame game;
+    game.displayName = "climber";
+    game.events = {
+        {kCreate, 0,
+         SetGlobal("f", open("file_text_open_write", "a/../b.txt")) +
+             Drop(CallOf("file_text_write_string", {PushGlobal("f"), PushText("inside")})) +
+             Drop(CallOf("file_text_close", {PushGlobal("f")})) + Print(open("file_exists", "a/../b.txt")) +
+             SetGlobal("f", open("file_text_open_read", "a/../b.txt")) +
+             Print(CallOf("file_text_read_string", {PushGlobal("f")})) +
+             Print(open("file_text_open_write", "../b.txt")) + Print(open("file_exists", "a/../../b.txt")) +
+             Print(open("file_text_open_read", "../b.txt")) + Drop(CallOf("game_end"))}};
+    const RunnerEnd end = PlayToEnd(RunnerGameImage(game), dir.Path());
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_EQ(ReadFile(dir.File("data/climber/b.txt")), "inside");
+    EXPECT_NE(end.console.find("1\ninside\n-1\n0\n-1\n"), std::string::npos) << end.console;
 }
 
 }  // namespace

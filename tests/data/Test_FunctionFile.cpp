@@ -352,6 +352,28 @@ TEST_F(FileBuiltins, PathNames) {
     EXPECT_EQ(CountReported("null string passed to filename_path"), 1);
 }
 
+TEST_F(FileBuiltins, ANameWhoseClimbStaysInsideReachesItsFileAndOneThatLeavesIsRefused) {
+    double f = CallReal("file_text_open_write", {"a/../b.txt"});
+    ASSERT_GE(f, 1);
+    Do("file_text_write_string", {f, "inside"});
+    Do("file_text_close", {f});
+    EXPECT_EQ(Saved("b.txt"), "inside");
+    EXPECT_FALSE(Exists(save_ + "/a"));
+    EXPECT_EQ(CallReal("file_exists", {"a/../b.txt"}), 1);
+    f = CallReal("file_text_open_read", {"data\\..\\b.txt"});
+    ASSERT_GE(f, 1);
+    EXPECT_EQ(CallText("file_text_read_string", {f}), "inside");
+    Do("file_text_close", {f});
+
+    Put(root_ + "/b.txt", "outside");
+    for (const char* name : {"../b.txt", "a/../../b.txt"}) {
+        EXPECT_EQ(CallReal("file_text_open_write", {name}), -1) << name;
+        EXPECT_EQ(CallReal("file_exists", {name}), 0) << name;
+        EXPECT_EQ(CallReal("file_text_open_read", {name}), -1) << name;
+    }
+    EXPECT_EQ(qxtest::ReadFile(root_ + "/b.txt"), "outside");
+}
+
 // ---- programs, environment, parameters, temporary folder ----
 
 TEST_F(FileBuiltins, ProgramsGetTheirArgumentsWithoutAShell) {
