@@ -99,4 +99,22 @@ TEST(DataInRunner, ANameWhoseClimbStaysInsideIsWrittenReadAndFoundAndOneThatLeav
     EXPECT_NE(end.console.find("1\ninside\n-1\n0\n-1\n"), std::string::npos) << end.console;
 }
 
+// With a precision of 1, 2 ~ 1 and 1 ~ 0 while 2 > 0: what the list's insertion sort makes of
+// such a list is its own, in both directions.
+TEST(DataInRunner, AListOfNearEqualRealsSortsInInsertionOrder) {
+    TempDir dir;
+    std::string listing = Drop(CallOf("ds_set_precision", {PushReal(1)}));
+    for (const char* ascending : {"1", "0"}) {
+        listing += SetGlobal("l", CallOf("ds_list_create")) +
+                   Drop(CallOf("ds_list_add", {PushGlobal("l"), PushReal(2), PushReal(1), PushReal(0)})) +
+                   Drop(CallOf("ds_list_sort", {PushGlobal("l"), PushReal(std::stod(ascending))}));
+        for (int i = 0; i < 3; ++i) listing += Print(CallOf("ds_list_find_value", {PushGlobal("l"), PushReal(i)}));
+    }
+    RunnerGame game;
+    game.events = {{kCreate, 0, listing + Drop(CallOf("game_end"))}};
+    const RunnerEnd end = PlayToEnd(RunnerGameImage(game), dir.Path());
+    EXPECT_EQ(end.exitCode, 0);
+    EXPECT_NE(end.console.find("2\n1\n0\n1\n2\n0\n"), std::string::npos) << end.console;
+}
+
 }  // namespace
