@@ -1,6 +1,10 @@
 // The buffer builtins as scripts call them: the table, typed reads and writes on every buffer
 // kind, positions, copies, fills, digests, Base64 and files.
 #include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "common/Test_RegistrationRows.h"
 
 #include "data/Buffer_Table.h"
 #include "data/Function_Buffer.h"
@@ -26,6 +30,27 @@ protected:
         return b ? std::string(reinterpret_cast<const char*>(b->m_pData), size_t(b->m_size)) : "<none>";
     }
 };
+
+// The family in its order, every row with flag 0.
+const char* const kBufferFamily[] = {
+    "buffer_create 3 0, buffer_delete 1 0, buffer_write 3 0, buffer_read 2 0, buffer_peek 3 0, buffer_poke 4 0, "
+    "buffer_seek 3 0, buffer_tell 1 0, buffer_get_size 1 0, buffer_resize 2 0, buffer_exists 1 0, "
+    "buffer_sizeof 1 0, buffer_get_address 1 0, buffer_save 2 0, buffer_save_ext 4 0, buffer_load 1 0, "
+    "buffer_load_ext 3 0, buffer_load_partial 5 0, buffer_copy 5 0, buffer_fill 5 0, buffer_md5 3 0, "
+    "buffer_sha1 3 0, buffer_base64_encode 3 0, buffer_base64_decode 1 0, buffer_base64_decode_ext 3 0, "
+    "buffer_get_surface 5 0, buffer_set_surface 5 0",
+    "buffer_create_from_vertex_buffer 3 0, buffer_create_from_vertex_buffer_ext 5 0, "
+    "buffer_copy_from_vertex_buffer 5 0",
+    "buffer_save_async 4 0, buffer_load_async 4 0, buffer_async_group_begin 1 0, buffer_async_group_end 0 0, "
+    "buffer_async_group_option 2 0",
+};
+
+TEST_F(BufferBuiltins, All35RowsAreRegisteredInOrderWithTheirCounts) {
+    const std::vector<qxtest::RegistrationRow> rows =
+        qxtest::RegistrationRows({std::begin(kBufferFamily), std::end(kBufferFamily)});
+    ASSERT_EQ(rows.size(), 35u);
+    EXPECT_EQ(qxtest::ExpectRegisteredRows(0, rows), Code_Function_Table().count);
+}
 
 TEST_F(BufferBuiltins, TableHandsOutTheLowestFreeIndex) {
     EXPECT_EQ(Create(4, buffer_fixed), 0);
