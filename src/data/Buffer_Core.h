@@ -55,7 +55,8 @@ public:
     // Repeats the value over a range (negative size: the whole buffer), one copy at each aligned
     // position that has room for it, the gaps between copies zeroed when asked. Bytes at the end
     // of the range too few for one more copy are left as they were. A wrap buffer's range goes
-    // round its end as often as the size asks, unless that is more than WalkFits allows.
+    // round its end as often as the size asks; more than WalkFits allows is TooLong, and nothing
+    // is written. Nothing for an empty buffer, an offset outside the others or a value of no bytes.
     virtual BufferWalk Fill(int32_t offset, int32_t size, int32_t dataType, const BufferOperand& value, bool zeroGaps);
 
     // Hands the bytes of a range to `sink` in order, in as many pieces as it takes: a wrap
