@@ -21,7 +21,6 @@
 // Main thread only; no locks.
 #pragma once
 #include <cstdint>
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -99,6 +98,10 @@ struct ProfilerCodeName {
 // without one, code regions are reported as "<?>".
 using ProfilerCodeNameSource = std::vector<ProfilerCodeName> (*)();
 
+// Writes the whole report to the dump path, replacing what was there; false when it could not.
+// The file layer installs one that writes into the save area (Profiler_SetReportWriter).
+using ProfilerReportWriter = bool (*)(const std::string& path, const std::string& report);
+
 class CProfiler {
 public:
     // Clears every counter and makes a fresh tree with its root. A null or empty path streams
@@ -159,7 +162,7 @@ private:
     uint64_t Now() const;
     void ClearCounters();
     void AppendFrameToStream(uint64_t frameTime);
-    void WriteReport(FILE* file);
+    std::string ReportText();
     std::string RecordName(uint32_t key);
 
     bool m_initialised = false;
@@ -205,13 +208,19 @@ extern CProfiler g_Profiler;
 // not paused. The one thing instrumented places test.
 extern bool g_bProfile;
 
-// Hooks; null puts back the default (the monotonic clock, no code names).
+// Hooks; null puts back the default (the monotonic clock, no code names, the report written
+// with Profiler_WriteReportAt).
 void Profiler_SetClock(ProfilerClock clock);
 void Profiler_SetCodeNameSource(ProfilerCodeNameSource source);
+void Profiler_SetReportWriter(ProfilerReportWriter writer);
+
+// Writes the report at the path exactly as given, with the C library: the path must lead to a
+// folder that exists.
+bool Profiler_WriteReportAt(const std::string& path, const std::string& report);
 
 // One report line: formatted into at most 1022 characters (reals through the number formatter)
-// with "\n" appended.
-void Profiler_WriteLine(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+// with "\n" appended to the report.
+void Profiler_WriteLine(std::string& report, const char* format, ...) __attribute__((format(printf, 2, 3)));
 
 // Times one region when profiling is active at its start; closes it even if profiling stopped
 // meanwhile, so the region stack stays balanced.

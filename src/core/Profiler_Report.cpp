@@ -1,6 +1,7 @@
 // The text report of "-profiledump": every region merged by key, largest total time first.
 #include <algorithm>
 #include <cstdarg>
+#include <cstdio>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -34,6 +35,7 @@ const char* PlatformName(int32_t code) {
 }
 
 ProfilerCodeNameSource g_codeNameSource = nullptr;
+ProfilerReportWriter g_reportWriter = Profiler_WriteReportAt;
 
 struct ReportRecord {
     uint32_t key;
@@ -69,14 +71,23 @@ const char* Profiler_RegionName(uint32_t id) { return id < PROFILE_RUNNER_REGION
 
 void Profiler_SetCodeNameSource(ProfilerCodeNameSource source) { g_codeNameSource = source; }
 
-void Profiler_WriteLine(FILE* file, const char* format, ...) {
+void Profiler_SetReportWriter(ProfilerReportWriter writer) { g_reportWriter = writer ? writer : Profiler_WriteReportAt; }
+
+bool Profiler_WriteReportAt(const std::string& path, const std::string& report) {
+    FILE* file = std::fopen(path.c_str(), "w");
+    if (!file) return false;
+    const bool written = std::fwrite(report.data(), 1, report.size(), file) == report.size();
+    return std::fclose(file) == 0 && written;
+}
+
+void Profiler_WriteLine(std::string& report, const char* format, ...) {
     va_list args;
     va_start(args, format);
     std::string line = Format_VPrintf(format, args);
     va_end(args);
     if (line.size() > kLineLimit) line.resize(kLineLimit);
-    line += '\n';
-    std::fwrite(line.data(), 1, line.size(), file);
+    report += line;
+    report += '\n';
 }
 
 std::string CProfiler::RecordName(uint32_t key) {
@@ -100,29 +111,25 @@ void CProfiler::DumpToFile() {
         m_codeNamesBuilt = true;
     }
     dbg_printf("Dumping profile data to %s\n", m_dumpPath.c_str());
-    FILE* file = std::fopen(m_dumpPath.c_str(), "w");
-    if (!file) {
-        dbg_printf("...FAILED to open file\n");
-        return;
-    }
-    WriteReport(file);
-    std::fclose(file);
+    if (!g_reportWriter(m_dumpPath, ReportText())) dbg_printf("...FAILED to open file\n");
 }
 
-void CProfiler::WriteReport(FILE* file) {
+std::string CProfiler::ReportText() {
     const double frames = m_frameCount;
     const double frameMs = double(m_totalFrameTime) / 1000.0;
     const double stepMs = double(m_totalStepTime) / 1000.0;
-    Profiler_WriteLine(file, "%s (%s)\n", m_gameName.c_str(), PlatformName(kPlatformCode));
-    Profiler_WriteLine(file, "%-30s %d", "Frame Count:", m_frameCount);
-    Profiler_WriteLine(file, "%-30s %d", "Frame total ms:", Value_RealToInt32(frameMs));
-    Profiler_WriteLine(file, "%-30s %.2f", "Average frame time(ms):", Per(frameMs, frames));
-    Profiler_WriteLine(file, "%-30s %.2f", "Average step time(ms):", Per(stepMs, frames));
-    Profiler_WriteLine(file, "%s", "");
-    Profiler_WriteLine(file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+    std::string report;
+    Profiler_WriteLine(report, "%s (%s)\n", m_gameName.c_str(), PlatformName(kPlatformCode));
+    Profiler_WriteLine(report, "%-30s %d", "Frame Count:", m_frameCount);
+    Profiler_WriteLine(report, "%-30s %d", "Frame total ms:", Value_RealToInt32(frameMs));
+    Profiler_WriteLine(report, "%-30s %.2f", "Average frame time(ms):", Per(frameMs, frames));
+    Profiler_WriteLine(report, "%-30s %.2f", "Average step time(ms):", Per(stepMs, frames));
+    Profiler_WriteLine(report, "%s", "");
+    Profiler_WriteLine(report, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
     for (const ReportRecord& r : MergedRecords(m_nodes, m_nodeCount)) {
         const double time = double(r.time);
-        Profiler_WriteLine(file, "%-50s %-12.3f %-12.3f %.3f", RecordName(r.key).c_str(), Per(time, frames) * 0.001,
+        Profiler_WriteLine(report, "%-50s %-12.3f %-12.3f %.3f", RecordName(r.key).c_str(), Per(time, frames) * 0.001,
                            Per(time, double(r.calls)) * 0.001, Per(double(r.calls), frames));
     }
+    return report;
 }

@@ -77,6 +77,8 @@ int32_t Buffer_CopyFromMemory(IBuffer* buffer, const void* source, int32_t lengt
     std::vector<uint8_t> kept;
     if (mayGrow) {
         d = std::max<int64_t>(d, 0);
+        // Only a source that wraps gives more bytes than it holds, as many as the size asks.
+        if (s > std::max<int64_t>({BUFFER_MAX_WALK, length, buffer->m_size})) return BUFFER_COPY_TOO_LONG;
         if (d + s > buffer->m_size) {
             if (d + s > BUFFER_MAX_SIZE) return -1;
             // Resizing frees the old block, which may be where the bytes come from.

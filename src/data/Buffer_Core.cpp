@@ -269,15 +269,16 @@ bool IBuffer::Resize(int32_t newSize) {
     return true;
 }
 
-void IBuffer::Fill(int32_t offset, int32_t size, int32_t dataType, const BufferOperand& value, bool zeroGaps) {
+BufferWalk IBuffer::Fill(int32_t offset, int32_t size, int32_t dataType, const BufferOperand& value, bool zeroGaps) {
     BufferEncoded encoded;
-    if (m_size == 0 || dataType == buffer_f16 || !Buffer_EncodeValue(dataType, value, encoded)) return;
+    if (m_size == 0 || dataType == buffer_f16 || !Buffer_EncodeValue(dataType, value, encoded)) return BufferWalk::Nothing;
     int64_t start = offset;
     int64_t length = size < 0 ? m_size : size;
     if (m_type == buffer_wrap) {
         start = Buffer_ReducePosition(start, m_size);
+        if (!WalkFits(length)) return BufferWalk::TooLong;
     } else {
-        if (start < 0 || start >= m_size) return;
+        if (start < 0 || start >= m_size) return BufferWalk::Nothing;
         length = std::min<int64_t>(length, m_size - start);
     }
     static const uint8_t kZeros[512] = {};
@@ -298,6 +299,7 @@ void IBuffer::Fill(int32_t offset, int32_t size, int32_t dataType, const BufferO
         if (zeroGaps) PutWrapped(position, kZeros, gapEnd - position);
         position = gapEnd;
     }
+    return BufferWalk::Done;
 }
 
 int32_t IBuffer::WriteData(const void* bytes, int32_t elementSize, int32_t count) {
@@ -351,14 +353,15 @@ char* IBuffer::ReadString() {
     return Code_CopyText(result.text, size_t(result.textLength));
 }
 
-bool IBuffer::ForEachDigestPiece(int32_t offset, int32_t size,
-                                 void (*sink)(void* context, const uint8_t* bytes, size_t length),
-                                 void* context) const {
-    if (m_size == 0) return false;
+BufferWalk IBuffer::ForEachDigestPiece(int32_t offset, int32_t size,
+                                       void (*sink)(void* context, const uint8_t* bytes, size_t length),
+                                       void* context) const {
+    if (m_size == 0) return BufferWalk::Nothing;
     int64_t start;
     int64_t length = size < 0 ? m_size : size;
     if (m_type == buffer_wrap) {
         start = Buffer_ReducePosition(offset, m_size);
+        if (!WalkFits(length)) return BufferWalk::TooLong;
     } else {
         start = std::clamp<int64_t>(offset, 0, m_size - 1);
         length = std::min<int64_t>(length, m_size - start);
@@ -369,7 +372,7 @@ bool IBuffer::ForEachDigestPiece(int32_t offset, int32_t size,
         done += piece;
         start = (start + piece) % m_size;
     }
-    return true;
+    return BufferWalk::Done;
 }
 
 int32_t Buffer_Fast::Write(int32_t dataType, const BufferOperand& value) {

@@ -5,6 +5,7 @@
 // worked out in 64 bits, so no offset or length from a script or a file can wrap around.
 // Buffers belong to the main thread.
 #pragma once
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 
@@ -49,18 +50,25 @@ public:
     // New size, keeping what fits and zeroing the rest; false (nothing changes) for a negative size.
     virtual bool Resize(int32_t newSize);
     // Copies a range of this buffer into `dest` by the rules of Buffer_CopyFromMemory; returns
-    // the destination position after the last byte, or -1.
+    // the destination position after the last byte, -1, or BUFFER_COPY_TOO_LONG.
     virtual int32_t Copy(int32_t srcOffset, int32_t size, IBuffer* dest, int32_t dstOffset);
     // Repeats the value over a range (negative size: the whole buffer), one copy at each aligned
     // position that has room for it, the gaps between copies zeroed when asked. Bytes at the end
-    // of the range too few for one more copy are left as they were.
-    virtual void Fill(int32_t offset, int32_t size, int32_t dataType, const BufferOperand& value, bool zeroGaps);
+    // of the range too few for one more copy are left as they were. A wrap buffer's range goes
+    // round its end as often as the size asks; more than WalkFits allows is TooLong, and nothing
+    // is written. Nothing for an empty buffer, an offset outside the others or a value of no bytes.
+    virtual BufferWalk Fill(int32_t offset, int32_t size, int32_t dataType, const BufferOperand& value, bool zeroGaps);
 
     // Hands the bytes of a range to `sink` in order, in as many pieces as it takes: a wrap
     // buffer goes round its end as often as `size` asks, others clamp the range to the buffer.
-    // A negative size means the whole buffer. False, and no call, for a buffer of size 0.
-    bool ForEachDigestPiece(int32_t offset, int32_t size, void (*sink)(void* context, const uint8_t* bytes, size_t length),
-                            void* context) const;
+    // A negative size means the whole buffer. No call for a buffer of size 0 (Nothing) or for a
+    // range longer than WalkFits allows (TooLong).
+    BufferWalk ForEachDigestPiece(int32_t offset, int32_t size,
+                                  void (*sink)(void* context, const uint8_t* bytes, size_t length),
+                                  void* context) const;
+    // Whether one call may walk `length` bytes of this buffer: its own size, or BUFFER_MAX_WALK
+    // when that is more.
+    bool WalkFits(int64_t length) const { return length <= std::max<int64_t>(BUFFER_MAX_WALK, m_size); }
 
     // Raw bytes at the cursor, without alignment: grow buffers grow to fit, wrap buffers wrap,
     // others clip at the end. The cursor advances; the result is the byte count moved.
@@ -126,7 +134,9 @@ public:
 // size cut to what is there. A buffer that may grow is resized to fit; otherwise the destination
 // offset is reduced into the buffer when it wraps, else must lie inside it and the size is cut
 // at its end. Returns the destination position after the last byte (reduced when wrapping), or
-// -1 for a missing buffer or source, an empty source, or nowhere to put the bytes.
+// -1 for a missing buffer or source, an empty source, or nowhere to put the bytes, and
+// BUFFER_COPY_TOO_LONG, copying nothing, for more bytes than the source and the buffer hold and
+// than BUFFER_MAX_WALK (a wrapping source into a buffer that grows).
 int32_t Buffer_CopyFromMemory(IBuffer* buffer, const void* source, int32_t length, int32_t srcOffset, int32_t size,
                               int32_t dstOffset, bool mayGrow, bool dstWraps, bool srcWraps);
 // The same rules between two plain blocks, without growing.

@@ -19,19 +19,24 @@ void FeedSha1(void* context, const uint8_t* bytes, size_t length) {
 }
 }  // namespace
 
-std::optional<std::string> Buffer_MD5(const IBuffer& buffer, int32_t offset, int32_t size) {
+BufferWalk Buffer_MD5(const IBuffer& buffer, int32_t offset, int32_t size, std::string& text) {
     Md5Context ctx;
     Md5_Init(ctx);
-    if (!buffer.ForEachDigestPiece(offset, size, FeedMd5, &ctx)) return std::nullopt;
+    const BufferWalk walk = buffer.ForEachDigestPiece(offset, size, FeedMd5, &ctx);
+    if (walk != BufferWalk::Done) return walk;
     Md5_Final(ctx);
-    return Md5_HexText(ctx);
+    text = Md5_HexText(ctx);
+    return walk;
 }
 
-std::optional<std::string> Buffer_SHA1(const IBuffer& buffer, int32_t offset, int32_t size) {
+BufferWalk Buffer_SHA1(const IBuffer& buffer, int32_t offset, int32_t size, std::string& text) {
     Sha1Context ctx;
     Sha1_Reset(ctx);
-    if (!buffer.ForEachDigestPiece(offset, size, FeedSha1, &ctx) || !Sha1_Result(ctx)) return std::nullopt;
-    return Sha1_HexText(ctx);
+    const BufferWalk walk = buffer.ForEachDigestPiece(offset, size, FeedSha1, &ctx);
+    if (walk != BufferWalk::Done) return walk;
+    if (!Sha1_Result(ctx)) return BufferWalk::Nothing;
+    text = Sha1_HexText(ctx);
+    return walk;
 }
 
 std::string Buffer_Base64Encode(const IBuffer& buffer, int32_t offset, int32_t size) {

@@ -1,16 +1,16 @@
 // Digests and Base64 over byte buffers, through the digest cores of the runtime.
 #pragma once
 #include <cstdint>
-#include <optional>
 #include <string>
 
 #include "data/Buffer_Core.h"
 
 // The digest of a range (see IBuffer::ForEachDigestPiece: a wrap buffer goes round its end as
-// often as the size asks, others clamp the range; a negative size is the whole buffer) as
-// lower-case hexadecimal text: 32 digits for MD5, 40 for SHA-1. Nothing for a buffer of size 0.
-std::optional<std::string> Buffer_MD5(const IBuffer& buffer, int32_t offset, int32_t size);
-std::optional<std::string> Buffer_SHA1(const IBuffer& buffer, int32_t offset, int32_t size);
+// often as the size asks, others clamp the range; a negative size is the whole buffer) into
+// `text` as lower-case hexadecimal: 32 digits for MD5, 40 for SHA-1. `text` is left as it was
+// unless the walk is Done: a buffer of size 0 gives Nothing, a range too long for one call TooLong.
+BufferWalk Buffer_MD5(const IBuffer& buffer, int32_t offset, int32_t size, std::string& text);
+BufferWalk Buffer_SHA1(const IBuffer& buffer, int32_t offset, int32_t size, std::string& text);
 
 // The Base64 text of a range as IBuffer::CopyRange takes it.
 std::string Buffer_Base64Encode(const IBuffer& buffer, int32_t offset, int32_t size);

@@ -129,3 +129,19 @@ enum : int32_t {
 
 // The largest buffer: sizes are int32 throughout.
 constexpr int32_t BUFFER_MAX_SIZE = INT32_MAX;
+
+// The most bytes one call may walk over a range its caller gives, where that is more than the
+// buffer's own size: a wrap buffer goes round its end as often as a size asks, and 2^31 - 1 bytes
+// round a small one would hold the game for seconds. A longer range is refused whole, since a
+// digest or a fill of part of it would look like a right answer.
+constexpr int64_t BUFFER_MAX_WALK = int64_t(64) << 20;
+
+// What a call over a caller-given range did.
+enum class BufferWalk : uint8_t {
+    Done,
+    Nothing,  // nothing to walk: an empty buffer, an offset outside it, a value with no bytes
+    TooLong,  // refused: longer than BUFFER_MAX_WALK and than the buffer
+};
+
+// The destination position Buffer_CopyFromMemory gives for a copy refused as too long.
+constexpr int32_t BUFFER_COPY_TOO_LONG = -2;

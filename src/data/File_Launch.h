@@ -11,9 +11,12 @@
 // `arguments`, in `directory` (empty: ours). With `wait`, returns only once the program has ended.
 // False when it could not be started.
 bool File_ExecuteProgram(const char* program, const char* arguments, const std::string& directory, bool wait);
-// Hands `file` to the desktop's opener: a web or mail address as it is, else an existing file,
-// taken against `directory` when relative. Programs and desktop entries are refused, since
-// opening them would run them; the desktop opener takes no parameters, so `parameters` is unused.
+// Opens `file` as the other platform's shell does, without waiting: a runnable file (taken
+// against `directory` when relative) or a program found on PATH is started as File_ExecuteProgram
+// starts one, with the arguments split from `parameters`; anything else goes to the desktop's
+// opener, a web or mail address as it is, an existing file by its path. The opener takes no
+// parameters, so a line says when given ones are not passed; it refuses desktop entries, which
+// it would run. False when nothing could be started.
 bool File_ShellExecute(const char* file, const char* parameters, const std::string& directory);
 
 // The value of an environment variable, or nothing when it is not set.

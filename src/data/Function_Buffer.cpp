@@ -4,13 +4,13 @@
 
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
+#include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "data/Buffer_Async.h"
 #include "data/Buffer_Digest.h"
 #include "data/Buffer_Graphics.h"
 #include "data/Buffer_Table.h"
 #include "data/File_Report.h"
-#include "data/File_Results.h"
 
 namespace {
 constexpr int32_t kMaxAlignment = 1024;
@@ -177,6 +177,11 @@ BUFFER_BUILTIN(F_BufferLoadPartial) {
     }
 }
 
+// The one line for a range refused as longer than one call may walk.
+void ReportTooLong(const char* builtin, int32_t size) {
+    dbg_printf("%s: %d bytes are more than one call may walk; nothing done\n", builtin, int(size));
+}
+
 BUFFER_BUILTIN(F_BufferCopy) {
     int32_t sourceIndex = Arg_GetInt32(args, 0);
     int32_t destinationIndex = Arg_GetInt32(args, 3);
@@ -188,27 +193,38 @@ BUFFER_BUILTIN(F_BufferCopy) {
     } else if (sourceIndex == destinationIndex) {
         File_ReportError("Source and Destination buffers can't be the same");
     } else {
-        source->Copy(Arg_GetInt32(args, 1), Arg_GetInt32(args, 2), destination, Arg_GetInt32(args, 4));
+        const int32_t size = Arg_GetInt32(args, 2);
+        if (source->Copy(Arg_GetInt32(args, 1), size, destination, Arg_GetInt32(args, 4)) == BUFFER_COPY_TOO_LONG) {
+            ReportTooLong("buffer_copy", size);
+        }
     }
 }
 
 BUFFER_BUILTIN(F_BufferFill) {
     IBuffer* buffer = BufferArg(args, 0);
-    int32_t type = Arg_GetInt32(args, 2);
-    if (buffer) buffer->Fill(Arg_GetInt32(args, 1), Arg_GetInt32(args, 4), type, OperandArg(type, args, 3), true);
-}
-
-BUFFER_BUILTIN(F_BufferMd5) {
-    if (IBuffer* buffer = BufferArg(args, 0)) {
-        File_SetOptionalString(result, Buffer_MD5(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
+    if (!buffer) return;
+    const int32_t type = Arg_GetInt32(args, 2);
+    const int32_t size = Arg_GetInt32(args, 4);
+    if (buffer->Fill(Arg_GetInt32(args, 1), size, type, OperandArg(type, args, 3), true) == BufferWalk::TooLong) {
+        ReportTooLong("buffer_fill", size);
     }
 }
 
-BUFFER_BUILTIN(F_BufferSha1) {
-    if (IBuffer* buffer = BufferArg(args, 0)) {
-        File_SetOptionalString(result, Buffer_SHA1(*buffer, Arg_GetInt32(args, 1), Arg_GetInt32(args, 2)));
-    }
+using BufferDigest = BufferWalk (*)(const IBuffer&, int32_t, int32_t, std::string&);
+
+void SetDigest(ScriptValue& result, ScriptValue* args, BufferDigest digest, const char* builtin) {
+    IBuffer* buffer = BufferArg(args, 0);
+    if (!buffer) return;
+    const int32_t size = Arg_GetInt32(args, 2);
+    std::string text;
+    const BufferWalk walk = digest(*buffer, Arg_GetInt32(args, 1), size, text);
+    if (walk == BufferWalk::Done) Result_SetText(result, text);
+    if (walk == BufferWalk::TooLong) ReportTooLong(builtin, size);
 }
+
+BUFFER_BUILTIN(F_BufferMd5) { SetDigest(result, args, Buffer_MD5, "buffer_md5"); }
+
+BUFFER_BUILTIN(F_BufferSha1) { SetDigest(result, args, Buffer_SHA1, "buffer_sha1"); }
 
 BUFFER_BUILTIN(F_BufferBase64Encode) {
     if (IBuffer* buffer = BufferArg(args, 0)) {

@@ -386,7 +386,8 @@ DS_FN(F_DsGridResize) {
     if (!g) return;
     const int32_t width = ARG_INT(1), height = ARG_INT(2);
     if (width <= 0 || height <= 0) {
-        Runtime_Error("Error: Can not resize a grid with a dimension of <=0\n");
+        // A builtin's fatal error: the game ends after the frame, its game-end events run.
+        Error_ReportRuntime("Error: Can not resize a grid with a dimension of <=0\n", true);
         return;
     }
     g->SetSize(width, height);

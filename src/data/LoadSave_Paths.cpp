@@ -31,25 +31,40 @@ std::vector<WhitelistEntry>& Whitelist(LoadSaveWhitelist list) {
     return State().whitelists[list == eWhitelist_Read ? 0 : 1];
 }
 
-// Joins the parts of an absolute path, dropping empty and "." parts. A ".." part either refuses
-// the path (names from scripts) or removes the part before it (folders from the system).
-std::optional<std::string> CleanAbsolute(std::string_view path, bool allowParent) {
+// An absolute path with its empty and "." parts dropped and each ".." part taking off the part
+// before it, by the text alone: below a folder no link is ever followed, so the text is the
+// place. `lowest` is the shallowest folder a ".." part climbed back to, or the path itself when
+// there was none: a script's name may climb only within the folder it maps into.
+struct CleanPath {
+    std::string path;
+    std::string lowest;
+    bool climbed = false;  // a ".." part was there
+};
+
+std::string Joined(const std::vector<std::string_view>& parts, size_t count) {
+    if (count == 0) return std::string(1, '/');
+    std::string joined;
+    for (size_t i = 0; i < count; ++i) (joined += '/') += parts[i];
+    return joined;
+}
+
+CleanPath CleanAbsolute(std::string_view path) {
     std::vector<std::string_view> parts;
+    size_t lowest = SIZE_MAX;
     for (size_t start = 0; start <= path.size();) {
         size_t end = std::min(path.find('/', start), path.size());
         std::string_view part = path.substr(start, end - start);
         start = end + 1;
         if (part.empty() || part == ".") continue;
         if (part == "..") {
-            if (!allowParent) return std::nullopt;
             if (!parts.empty()) parts.pop_back();
+            lowest = std::min(lowest, parts.size());
             continue;
         }
         parts.push_back(part);
     }
-    if (parts.empty()) return std::string(1, '/');
-    std::string clean;
-    for (std::string_view part : parts) (clean += '/') += part;
+    CleanPath clean{Joined(parts, parts.size()), {}, lowest != SIZE_MAX};
+    clean.lowest = clean.climbed ? Joined(parts, lowest) : clean.path;
     return clean;
 }
 
@@ -62,8 +77,8 @@ std::string FolderForm(std::string_view directory) {
         if (cwd.empty()) return {};
         path = cwd + "/" + path;
     }
-    std::optional<std::string> clean = CleanAbsolute(path, true);
-    return *clean == "/" ? "/" : *clean + "/";
+    const std::string clean = CleanAbsolute(path).path;
+    return clean == "/" ? "/" : clean + "/";
 }
 
 // The folder itself or anything below it. `root` ends with '/'.
@@ -93,9 +108,17 @@ std::optional<LoadSaveMapping> Fitting(LoadSaveMapping mapping) {
     return mapping;
 }
 
-// Re-roots a path found under `from` into `to`.
-std::optional<LoadSaveMapping> Rerooted(const std::string& from, const std::string& to, const std::string& full) {
-    return Fitting({to, RestAfter(from, full)});
+// Re-roots a path found under `from` into `to`; nothing when a ".." of the name climbed out of
+// `from` on the way, wherever the name then came down.
+std::optional<LoadSaveMapping> Rerooted(const std::string& from, const std::string& to, const CleanPath& full) {
+    if (!IsUnder(from, full.lowest)) return std::nullopt;
+    return Fitting({to, RestAfter(from, full.path)});
+}
+
+// A whitelisted file maps to itself, when no ".." climbed above its folder.
+std::optional<LoadSaveMapping> Itself(const CleanPath& full) {
+    if (!IsUnder(full.path.substr(0, full.path.rfind('/') + 1), full.lowest)) return std::nullopt;
+    return LoadSaveMapping{full.path, {}};
 }
 }  // namespace
 
@@ -116,22 +139,26 @@ std::string LoadSave_GetWorkingDirectory() { return State().workingDirectory; }
 std::string LoadSave_GetSavePrePend() { return State().savePrePend; }
 
 namespace {
-// LoadSave_FullPath with the current directory already read: a mapping needs it twice, and each
-// read is a system call.
-std::optional<std::string> FullPathIn(const std::string& cwd, const char* name) {
+// The full form of a script's name, with the current directory already read: a mapping needs it
+// twice, and each read is a system call.
+std::optional<CleanPath> FullPathIn(const std::string& cwd, const char* name) {
     if (!name || !*name) return std::nullopt;
     std::string path = File_WithSlashes(name);
     if (path[0] != '/') {
         if (cwd.empty()) return std::nullopt;
         path = cwd + "/" + path;
     }
-    std::optional<std::string> clean = CleanAbsolute(path, false);
-    if (!clean || clean->size() >= LOADSAVE_MAX_PATH) return std::nullopt;
+    CleanPath clean = CleanAbsolute(path);
+    if (clean.path.size() >= LOADSAVE_MAX_PATH) return std::nullopt;
     return clean;
 }
 }  // namespace
 
-std::optional<std::string> LoadSave_FullPath(const char* name) { return FullPathIn(OS_CurrentDirectory(), name); }
+std::optional<std::string> LoadSave_FullPath(const char* name) {
+    std::optional<CleanPath> full = FullPathIn(OS_CurrentDirectory(), name);
+    if (!full || full->climbed) return std::nullopt;
+    return full->path;
+}
 
 bool LoadSave_AddSaveWhitelistEntry(LoadSaveWhitelist list, const char* path, bool prefix) {
     std::optional<std::string> full = LoadSave_FullPath(path);
@@ -160,47 +187,52 @@ bool LoadSave_IsWhitelistedPrefix(LoadSaveWhitelist list, const char* path) {
 
 std::optional<LoadSaveMapping> LoadSave_MapBundle(const char* name) {
     const std::string cwd = OS_CurrentDirectory();
-    std::optional<std::string> full = FullPathIn(cwd, name);
+    std::optional<CleanPath> full = FullPathIn(cwd, name);
     if (!full) return std::nullopt;
     std::string bundle = LoadSave_GetBundleDirectory();
     if (bundle.empty()) return std::nullopt;
     // A path already in the bundle stays put, so a mapped path maps to itself.
-    if (IsUnder(bundle, *full)) return Rerooted(bundle, bundle, *full);
+    if (IsUnder(bundle, full->path)) return Rerooted(bundle, bundle, *full);
     if (!cwd.empty()) {
         std::string current = FolderForm(cwd);
-        if (IsUnder(current, *full)) return Rerooted(current, bundle, *full);
+        if (IsUnder(current, full->path)) return Rerooted(current, bundle, *full);
     }
     const std::string& working = State().workingDirectory;
-    if (IsUnder(working, *full)) return Rerooted(working, bundle, *full);
-    if (AnyMatch(eWhitelist_Read, *full, false)) return LoadSaveMapping{*full, {}};
+    if (IsUnder(working, full->path)) return Rerooted(working, bundle, *full);
+    if (AnyMatch(eWhitelist_Read, full->path, false)) return Itself(*full);
     return std::nullopt;
 }
 
 std::optional<LoadSaveMapping> LoadSave_MapSave(const char* name) {
     if (!name || !*name) return std::nullopt;
     const std::string cwd = OS_CurrentDirectory();
-    std::optional<std::string> full = FullPathIn(cwd, name);
+    std::optional<CleanPath> full = FullPathIn(cwd, name);
     std::string save = LoadSave_GetSavePrePend();
     std::optional<LoadSaveMapping> mapped;
     if (full && !save.empty()) {
         const std::string current = FolderForm(cwd);
         const std::string& working = State().workingDirectory;
+        const bool whitelisted = AnyMatch(eWhitelist_Save, full->path, false);
         // The save area is tested first: it usually lies under the current directory (both under
         // the home folder), and re-rooting a path that is already there would nest it again.
-        if (IsUnder(save, *full)) {
+        if (IsUnder(save, full->path)) {
             mapped = Rerooted(save, save, *full);
-        } else if (IsUnder(current, *full)) {
+        } else if (IsUnder(current, full->path)) {
             mapped = Rerooted(current, save, *full);
-        } else if (IsUnder(working, *full)) {
+        } else if (IsUnder(working, full->path)) {
             mapped = Rerooted(working, save, *full);
-        } else if (AnyMatch(eWhitelist_Save, *full, false)) {
-            return LoadSaveMapping{*full, {}};
+        } else if (whitelisted) {
+            mapped = Itself(*full);
+            if (mapped) return mapped;
         }
-        if (mapped && AnyMatch(eWhitelist_Save, *full, false)) {
+        if (mapped && whitelisted) {
             dbg_printf("Warning! Save location - redirected to: '%s'\n", mapped->Path().c_str());
         }
     }
-    if (!mapped) dbg_printf("Error! not allowing save with filename '%s'\n", full ? full->c_str() : name);
+    // A name refused for climbing out is shown as the script wrote it: its cleaned form may well
+    // lie inside.
+    const bool asWritten = !full || full->climbed;
+    if (!mapped) dbg_printf("Error! not allowing save with filename '%s'\n", asWritten ? name : full->path.c_str());
     return mapped;
 }
 

@@ -2,10 +2,11 @@
 // save area, writes always go to the save area.
 //
 // Names may use '\' or '/'. A relative name is taken against the current directory; "." parts
-// and repeated separators are dropped, and a name with a ".." part is refused outright, so no
-// name can climb out of the folder it is mapped into. Folder tests respect path-component
-// boundaries ("/a/bc" is not under "/a/b"). A path already inside the target folder maps to
-// itself, so mapping twice gives the same place.
+// and repeated separators are dropped, and each ".." part takes off the part before it, by the
+// text alone. A name whose ".." climbs out of the folder it is mapped into is refused, even when
+// it comes down inside again, so no name can reach past that folder. Folder tests respect
+// path-component boundaries ("/a/bc" is not under "/a/b"). A path already inside the target
+// folder maps to itself, so mapping twice gives the same place.
 //
 // A mapped name is then found on disk below its folder one part at a time (LoadSave_Resolve): no
 // symbolic link below the folder is followed, whatever the access, so a link planted in the save
@@ -81,8 +82,8 @@ std::optional<OS_PathAt> LoadSave_Resolve(const LoadSaveMapping& mapping, bool c
 // same way; invalid when it is not there or not a folder.
 OS_Fd LoadSave_OpenFolder(const LoadSaveMapping& mapping, bool create);
 
-// The absolute, cleaned form of a name as the mappings see it; nothing for an empty name, a
-// ".." part, an unknown current directory or an over-long result.
+// The absolute, cleaned form of a name; nothing for an empty name, a ".." part, an unknown
+// current directory or an over-long result.
 std::optional<std::string> LoadSave_FullPath(const char* name);
 
 // Forgets the folders and both whitelists.

@@ -8,6 +8,7 @@
 #include "core/Options_Runner.h"
 #include "core/Profiler_Core.h"
 #include "data/Buffer_Core.h"
+#include "data/LoadSave_Files.h"
 #include "data/LoadSave_Paths.h"
 
 namespace {
@@ -16,6 +17,14 @@ namespace {
 std::string DumpPathFor(const char* name) {
     if (std::strpbrk(name, "/\\")) return name;
     return LoadSave_GetSavePrePend() + name;
+}
+
+// A report in the save area goes through the file layer, which makes the save folder on a fresh
+// run and replaces the report whole.
+bool WriteDump(const std::string& path, const std::string& report) {
+    const std::string save = LoadSave_GetSavePrePend();
+    if (save.empty() || path.compare(0, save.size(), save) != 0) return Profiler_WriteReportAt(path, report);
+    return LoadSave_WriteFile(path.c_str(), report.data(), int32_t(report.size()));
 }
 
 void WriteS32(IBuffer* buffer, int64_t value) { buffer->Write(buffer_s32, BufferOperand::OfInteger(int32_t(value))); }
@@ -60,6 +69,7 @@ void CProfiler::WriteToBuffer(IBuffer* buffer) {
 }
 
 void Profiler_Init(bool waitForDebugger, const char* gameName) {
+    Profiler_SetReportWriter(WriteDump);
     if (waitForDebugger) {
         g_Profiler.Start(nullptr, 0);
     } else if (!g_Options.profileDumpFile.empty()) {

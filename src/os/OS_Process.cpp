@@ -264,6 +264,11 @@ bool OS_IsOpenableURL(std::string_view url) { return HasAcceptedScheme(url) && !
 
 bool OS_OpenURL(std::string_view url) { return OS_IsOpenableURL(url) && StartOpener(std::string(url)); }
 
+bool OS_IsRunnableFile(const std::string& path) {
+    struct stat st{};
+    return !path.empty() && stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
 bool OS_IsOpenableFile(const std::string& path) { return OpenableFile(path).has_value(); }
 
 bool OS_OpenFile(const std::string& path) {

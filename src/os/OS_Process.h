@@ -78,6 +78,9 @@ bool OS_IsOpenableURL(std::string_view url);
 // started.
 bool OS_OpenURL(std::string_view url);
 
+// Whether the path names a regular file that we may run (an execute bit that applies to us).
+bool OS_IsRunnableFile(const std::string& path);
+
 // Whether OS_OpenFile accepts the file: an existing regular file, not one with an execute bit nor a
 // ".desktop" entry, which a desktop may run rather than show.
 bool OS_IsOpenableFile(const std::string& path);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <utility>
@@ -14,6 +15,7 @@
 #include "assets/Asset_Services.h"
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_LoopGame.h"
+#include "common/Test_RegistrationRows.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
 #include "core/Game_Globals.h"
@@ -96,42 +98,64 @@ protected:
     LoopGame game_;
 };
 
-TEST_F(Actions, TheFamilyIsRegisteredInItsOrderBetweenTheGraphicAndFileFamilies) {
-    int32_t first = -1;
-    ASSERT_TRUE(Code_Function_Find("action_path_old", first));
-    const struct {
-        const char* name;
-        int32_t position;
-        int32_t argCount;
-        uint8_t flag;
-    } cases[] = {
-        {"action_set_relative", 9, 1, 0},      {"action_move", 10, 2, 0},         {"action_create_object", 33, 3, 0},
-        {"action_if_variable", 81, 3, 0},      {"action_set_life", 88, 1, 0},     {"action_partsyst_create", 96, 1, 1},
-        {"action_cd_play", 111, 2, 1},         {"action_webpage", 118, 1, 1},     {"action_effect", 135, 6, 1},
-        {"action_highscore_show", 86, 11, 0},
-    };
-    for (const auto& c : cases) {
-        int32_t id = -1;
-        ASSERT_TRUE(Code_Function_Find(c.name, id)) << c.name;
-        EXPECT_EQ(id - first, c.position) << c.name;
-        const char* name = nullptr;
-        BuiltinRoutine routine = nullptr;
-        int32_t argCount = -2;
-        uint8_t flag = 9;
-        Code_Function_GetInfo(id, name, routine, argCount, flag);
-        EXPECT_EQ(argCount, c.argCount) << c.name;
-        EXPECT_EQ(flag, c.flag) << c.name;
-    }
-    int32_t math = -1;
-    ASSERT_TRUE(Code_Function_Find("abs", math));
-    EXPECT_LT(math, first);
-    const char* name = nullptr;
-    BuiltinRoutine routine = nullptr;
-    int32_t argCount = 0;
-    uint8_t flag = 0;
-    Code_Function_GetInfo(first + 136, name, routine, argCount, flag);
-    ASSERT_NE(name, nullptr);
-    EXPECT_NE(std::string(name).rfind("action_", 0), 0u) << name;
+// The family's 136 rows in their order.
+const char* const kActionFamily[] = {
+    // the empty routine
+    "action_path_old 3 0, action_draw_font 1 0, action_draw_font_old 6 0, action_fill_color 1 0, "
+    "action_fill_colour 1 0, action_line_color 1 0, action_line_colour 1 0, action_highscore 0 0",
+    // motion
+    "action_set_sprite 2 0, action_set_relative 1 0, action_move 2 0, action_set_motion 2 0, "
+    "action_set_hspeed 1 0, action_set_vspeed 1 0, action_set_gravity 2 0, action_set_friction 1 0, "
+    "action_move_point 3 0, action_move_to 2 0, action_move_start 0 0, action_move_random 2 0, action_snap 2 0, "
+    "action_wrap 1 0, action_reverse_xdir 0 0, action_reverse_ydir 0 0, action_move_contact 3 0, "
+    "action_bounce 2 0, action_path 4 0, action_path_end 0 0, action_path_position 1 0, action_path_speed 1 0, "
+    "action_linear_step 4 0, action_potential_step 4 0",
+    // instances, sprites, sounds, rooms, timing
+    "action_kill_object 0 0, action_create_object 3 0, action_create_object_motion 5 0, "
+    "action_create_object_random 6 0, action_change_object 2 0, action_kill_position 2 0, action_sprite_set 3 0, "
+    "action_sprite_transform 4 1, action_sprite_color 2 1, action_sprite_colour 2 1, action_sound 2 0, "
+    "action_end_sound 1 0, action_if_sound 1 0, action_another_room 1 0, action_current_room 0 0, "
+    "action_previous_room 0 0, action_next_room 0 0, action_if_previous_room 0 0, action_if_next_room 0 0, "
+    "action_set_alarm 2 0, action_sleep 2 0, action_set_timeline 2 0, action_set_timeline_position 1 0, "
+    "action_set_timeline_speed 1 0, action_timeline_set 4 0, action_timeline_start 0 0, "
+    "action_timeline_pause 0 0, action_timeline_stop 0 0",
+    // information, the game, resources
+    "action_message 1 0, action_show_info 0 0, action_show_video 3 1, action_end_game 0 0, "
+    "action_restart_game 0 0, action_save_game 1 0, action_load_game 1 0, action_replace_sprite 3 1, "
+    "action_replace_sound 2 1, action_replace_background 2 1",
+    // questions and code
+    "action_if_empty 3 0, action_if_collision 3 0, action_if 1 0, action_if_number 3 0, action_if_object 3 0, "
+    "action_if_question 1 0, action_if_dice 1 0, action_if_mouse 1 0, action_if_aligned 2 0, "
+    "action_execute_script 6 0, action_inherited 0 0, action_if_variable 3 0, action_draw_variable 3 0",
+    // score, lives, health
+    "action_set_score 1 0, action_if_score 2 0, action_draw_score 3 0, action_highscore_show 11 0, "
+    "action_highscore_clear 0 0, action_set_life 1 0, action_if_life 2 0, action_draw_life 3 0, "
+    "action_draw_life_images 3 0, action_set_health 1 0, action_if_health 2 0, action_draw_health 6 0, "
+    "action_set_caption 6 0",
+    // particles, CD audio, cursor, web page
+    "action_partsyst_create 1 1, action_partsyst_destroy 0 1, action_partsyst_clear 0 1, "
+    "action_parttype_create_old 6 1, action_parttype_create 6 1, action_parttype_color 6 1, "
+    "action_parttype_colour 6 1, action_parttype_life 3 1, action_parttype_speed 6 1, "
+    "action_parttype_gravity 3 1, action_parttype_secondary 5 1, action_partemit_create 6 1, "
+    "action_partemit_destroy 1 1, action_partemit_burst 3 1, action_partemit_stream 3 1, action_cd_play 2 1, "
+    "action_cd_stop 0 1, action_cd_pause 0 1, action_cd_resume 0 1, action_cd_present 0 1, "
+    "action_cd_playing 0 1, action_set_cursor 2 1, action_webpage 1 1",
+    // drawing
+    "action_draw_sprite 4 0, action_draw_background 4 0, action_draw_text 3 0, "
+    "action_draw_text_transformed 6 1, action_draw_rectangle 5 0, action_draw_gradient_hor 6 1, "
+    "action_draw_gradient_vert 6 1, action_draw_ellipse 5 0, action_draw_ellipse_gradient 6 1, "
+    "action_draw_line 4 0, action_draw_arrow 5 0, action_color 1 0, action_colour 1 0, action_font 2 0, "
+    "action_fullscreen 1 0, action_snapshot 1 1, action_effect 6 1",
+};
+
+TEST_F(Actions, All136RowsAreRegisteredInOrderBetweenTheGraphicAndFileFamilies) {
+    const std::vector<qxtest::RegistrationRow> rows =
+        qxtest::RegistrationRows({std::begin(kActionFamily), std::end(kActionFamily)});
+    ASSERT_EQ(rows.size(), 136u);
+    const int32_t first = qxtest::RegisteredIndex("action_path_old");
+    ASSERT_GE(first, 0);
+    EXPECT_LT(qxtest::RegisteredIndex("draw_set_colour"), first);
+    EXPECT_EQ(qxtest::ExpectRegisteredRows(first, rows), qxtest::RegisteredIndex("file_bin_open"));
 }
 
 TEST_F(Actions, TheRelativeFlagMovesByTheInstanceAndIsClearInEveryNewEvent) {

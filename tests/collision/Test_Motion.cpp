@@ -95,13 +95,17 @@ TEST_P(Motion, BounceReversesTheBlockedComponents) {
     }
 }
 
-TEST_P(Motion, AdvancedBounceTurnsAwayFromTheWall) {
-    Place(84, 100);
-    me_->SetDirection(0);
-    me_->SetSpeed(3);
-    CallReal(F_MoveBounceSolid, me_, {1});
-    EXPECT_GT(me_->direction, 90);
-    EXPECT_LT(me_->direction, 270);
+TEST_P(Motion, AdvancedBounceMirrorsTheHeadingOffTheWall) {
+    const struct {
+        float heading, bounced;
+    } cases[] = {{0, 180}, {30, 150}};
+    for (const auto& c : cases) {
+        Place(84, 100);
+        me_->SetDirection(c.heading);
+        me_->SetSpeed(3);
+        CallReal(F_MoveBounceSolid, me_, {1});
+        EXPECT_FLOAT_EQ(me_->direction, c.bounced) << c.heading;
+    }
     Place(0, 0);
     me_->SetDirection(0);
     CallReal(F_MoveBounceAll, me_, {1});
@@ -239,6 +243,26 @@ TEST_P(Motion, PathsStartStepAndEnd) {
     CallReal(F_PathEnd, me_, {});
     EXPECT_EQ(me_->path_index, -1);
     EXPECT_FALSE(me_->FollowsPath());
+}
+
+// A 100-pixel line at 60 pixels a step passes its end on the second step, 20 pixels beyond it.
+TEST_P(Motion, PassingTheEndRestartsOrContinuesByTheOverrun) {
+    const int32_t line = StraightPath({{0, 0, 100}, {100, 0, 100}});
+    const struct {
+        int32_t endAction;
+        float x;
+    } cases[] = {{1, 20}, {2, 120}};
+    for (const auto& c : cases) {
+        Place(0, 0);
+        CallReal(F_PathStart, me_, {double(line), 60, double(c.endAction), 1});
+        EXPECT_FALSE(me_->StepPath());
+        EXPECT_FLOAT_EQ(me_->x, 60) << c.endAction;
+        EXPECT_TRUE(me_->StepPath()) << c.endAction;
+        EXPECT_FLOAT_EQ(me_->x, c.x) << c.endAction;
+        EXPECT_FLOAT_EQ(me_->y, 0) << c.endAction;
+        EXPECT_EQ(me_->path_index, line) << c.endAction;
+        EXPECT_NEAR(me_->path_position, 0.2, 1e-6) << c.endAction;
+    }
 }
 
 TEST_P(Motion, LinearStepsReachTheGoalAndStopAtTheWall) {

@@ -51,6 +51,7 @@ protected:
         g_Profiler.Free();
         Profiler_SetClock(FakeClock);
         Profiler_SetCodeNameSource(nullptr);
+        Profiler_SetReportWriter(nullptr);
         g_now = 1000;
         g_cost = 0;
         Code_Function_Free();
@@ -240,6 +241,30 @@ TEST_F(Profiler, InitFollowsTheOptions) {
     EXPECT_TRUE(g_Profiler.IsStreaming());
     EXPECT_FALSE(g_Profiler.IsEnabled());
     EXPECT_EQ(g_Profiler.NodeCount(), 1);
+}
+
+// On a first run the save area does not exist yet: the report is written through the file
+// layer, which makes it; a report named with a folder is written where it points.
+TEST_F(Profiler, TheReportGoesIntoAFreshSaveAreaThroughTheFileLayer) {
+    const std::string save = dir_.File("data/Typing Game");
+    LoadSave_SetSavePrePend(save);
+    g_Options.profileDumpFile = "prof.txt";
+    Profiler_Init(false, "Typing Game");
+    g_Profiler.BeginFrame();
+    Region(PROFILE_KIND_RUNNER, PROFILE_HandleStep, 100);
+    g_Profiler.EndFrame();
+    testing::internal::CaptureStdout();
+    g_Profiler.Finish();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Dumping profile data to " + save + "/prof.txt\n");
+    const std::string report = qxtest::ReadFile(save + "/prof.txt");
+    EXPECT_EQ(report.rfind("Typing Game (Win32)\n\n", 0), 0u) << report;
+    EXPECT_NE(report.find(RecordLine("[HandleStep]", "0.100", "0.100", "1.000")), std::string::npos) << report;
+
+    g_Options.profileDumpFile = dir_.File("report.txt");
+    Profiler_Init(false, "Typing Game");
+    Console_SetEcho(false);
+    g_Profiler.Finish();
+    EXPECT_EQ(qxtest::ReadFile(dir_.File("report.txt")).rfind("Typing Game (Win32)\n", 0), 0u);
 }
 
 TEST_F(Profiler, SwitchesThatStopProfilingClearTheActiveFlag) {

@@ -25,7 +25,7 @@ void Append(void* context, const uint8_t* bytes, size_t length) {
 
 std::string DigestInput(const IBuffer& b, int32_t offset, int32_t size) {
     std::string seen;
-    if (!b.ForEachDigestPiece(offset, size, Append, &seen)) return "<none>";
+    if (b.ForEachDigestPiece(offset, size, Append, &seen) != BufferWalk::Done) return "<none>";
     return seen;
 }
 

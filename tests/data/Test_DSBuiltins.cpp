@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <iterator>
+#include <vector>
 
+#include "common/Test_RegistrationRows.h"
 #include "data/DS_List.h"
 #include "data/DS_Map.h"
 
@@ -13,22 +16,47 @@ namespace {
 
 class DsBuiltins : public DsTest {};
 
-TEST_F(DsBuiltins, TheFamilyIsRegisteredInOrderWithFlagOne) {
-    const BuiltinTable& table = Code_Function_Table();
-    ASSERT_EQ(table.count, 130);
-    EXPECT_STREQ(table.entries[0].name, "ds_set_precision");
-    int32_t read;
-    ASSERT_TRUE(Code_Function_Find("ds_map_read", read));
-    EXPECT_STREQ(table.entries[read + 1].name, "ds_map_secure_save");
-    EXPECT_STREQ(table.entries[read + 4].name, "ds_map_secure_save_buffer");
-    EXPECT_STREQ(table.entries[2].name, "ds_stack_create");
-    EXPECT_STREQ(table.entries[table.count - 1].name, "ds_grid_sort");
-    for (int32_t i = 0; i < table.count; ++i) EXPECT_EQ(table.entries[i].flag, 1) << table.entries[i].name;
-    int32_t id;
-    ASSERT_TRUE(Code_Function_Find("ds_list_add", id));
-    EXPECT_EQ(table.entries[id].argCount, -1);
-    ASSERT_TRUE(Code_Function_Find("ds_grid_set_grid_region", id));
-    EXPECT_EQ(table.entries[id].argCount, 8);
+// The family in its order, general, stack, queue, list, map, priority, grid, every row with flag 1.
+const char* const kDsFamily[] = {
+    "ds_set_precision 1 1, ds_exists 2 1",
+    "ds_stack_create 0 1, ds_stack_destroy 1 1, ds_stack_clear 1 1, ds_stack_copy 2 1, ds_stack_size 1 1, "
+    "ds_stack_empty 1 1, ds_stack_push -1 1, ds_stack_pop 1 1, ds_stack_top 1 1, ds_stack_write 1 1, "
+    "ds_stack_read 2 1",
+    "ds_queue_create 0 1, ds_queue_destroy 1 1, ds_queue_clear 1 1, ds_queue_copy 2 1, ds_queue_size 1 1, "
+    "ds_queue_empty 1 1, ds_queue_enqueue -1 1, ds_queue_dequeue 1 1, ds_queue_head 1 1, ds_queue_tail 1 1, "
+    "ds_queue_write 1 1, ds_queue_read 2 1",
+    "ds_list_create 0 1, ds_list_destroy 1 1, ds_list_clear 1 1, ds_list_copy 2 1, ds_list_size 1 1, "
+    "ds_list_empty 1 1, ds_list_add -1 1, ds_list_insert 3 1, ds_list_replace 3 1, ds_list_delete 2 1, "
+    "ds_list_find_index 2 1, ds_list_find_value 2 1, ds_list_mark_as_list 2 1, ds_list_mark_as_map 2 1, "
+    "ds_list_sort 2 1, ds_list_shuffle 1 1, ds_list_write 1 1, ds_list_read 2 1, ds_list_set 3 1, "
+    "ds_list_set_post 3 1, ds_list_set_pre 3 1",
+    "ds_map_create 0 1, ds_map_destroy 1 1, ds_map_clear 1 1, ds_map_copy 2 1, ds_map_size 1 1, ds_map_empty 1 1, "
+    "ds_map_add 3 1, ds_map_set 3 1, ds_map_set_pre 3 1, ds_map_set_post 3 1, ds_map_add_list 3 1, "
+    "ds_map_add_map 3 1, ds_map_replace 3 1, ds_map_replace_list 3 1, ds_map_replace_map 3 1, ds_map_delete 2 1, "
+    "ds_map_exists 2 1, ds_map_find_value 2 1, ds_map_find_previous 2 1, ds_map_find_next 2 1, "
+    "ds_map_find_first 1 1, ds_map_find_last 1 1, ds_map_write 1 1, ds_map_read 2 1, ds_map_secure_save 2 1, "
+    "ds_map_secure_load 1 1, ds_map_secure_load_buffer 1 1, ds_map_secure_save_buffer 2 1",
+    "ds_priority_create 0 1, ds_priority_destroy 1 1, ds_priority_clear 1 1, ds_priority_copy 2 1, "
+    "ds_priority_size 1 1, ds_priority_empty 1 1, ds_priority_add 3 1, ds_priority_change_priority 3 1, "
+    "ds_priority_find_priority 2 1, ds_priority_delete_value 2 1, ds_priority_delete_min 1 1, "
+    "ds_priority_find_min 1 1, ds_priority_delete_max 1 1, ds_priority_find_max 1 1, ds_priority_write 1 1, "
+    "ds_priority_read 2 1",
+    "ds_grid_create 2 1, ds_grid_destroy 1 1, ds_grid_copy 2 1, ds_grid_resize 3 1, ds_grid_width 1 1, "
+    "ds_grid_height 1 1, ds_grid_clear 2 1, ds_grid_set 4 1, ds_grid_set_pre 4 1, ds_grid_set_post 4 1, "
+    "ds_grid_add 4 1, ds_grid_multiply 4 1, ds_grid_set_region 6 1, ds_grid_add_region 6 1, "
+    "ds_grid_multiply_region 6 1, ds_grid_set_disk 5 1, ds_grid_add_disk 5 1, ds_grid_multiply_disk 5 1, "
+    "ds_grid_set_grid_region 8 1, ds_grid_add_grid_region 8 1, ds_grid_multiply_grid_region 8 1, ds_grid_get 3 1, "
+    "ds_grid_get_sum 5 1, ds_grid_get_max 5 1, ds_grid_get_min 5 1, ds_grid_get_mean 5 1, "
+    "ds_grid_get_disk_sum 4 1, ds_grid_get_disk_max 4 1, ds_grid_get_disk_min 4 1, ds_grid_get_disk_mean 4 1, "
+    "ds_grid_value_exists 6 1, ds_grid_value_x 6 1, ds_grid_value_y 6 1, ds_grid_value_disk_exists 5 1, "
+    "ds_grid_value_disk_x 5 1, ds_grid_value_disk_y 5 1, ds_grid_shuffle 1 1, ds_grid_write 1 1, ds_grid_read 2 1, "
+    "ds_grid_sort 3 1",
+};
+
+TEST_F(DsBuiltins, All130RowsAreRegisteredInOrderWithTheirCountsAndFlagOne) {
+    const std::vector<qxtest::RegistrationRow> rows = qxtest::RegistrationRows({std::begin(kDsFamily), std::end(kDsFamily)});
+    ASSERT_EQ(rows.size(), 130u);
+    EXPECT_EQ(qxtest::ExpectRegisteredRows(0, rows), Code_Function_Table().count);
 }
 
 // Every builtin that names a structure, called on one that does not exist: the message, and the

@@ -1,6 +1,9 @@
 // The ds list: growth, positions, search, sort, shuffle, copy.
 #include "Test_DSSupport.h"
 
+#include <cmath>
+#include <cstdio>
+#include <random>
 #include <vector>
 
 #include "data/DS_List.h"
@@ -103,15 +106,99 @@ TEST_F(DsList, SortDescendingReversesRunsOfEqualItems) {
 // compare above everything; the sort must still finish with every item kept.
 TEST_F(DsList, SortTakesAComparisonThatIsNoStrictOrder) {
     DS_SetPrecision(1.5);
-    for (int i = 0; i < 300; ++i) AddReal((i * 37) % 11);
+    for (int i = 0; i < 3000; ++i) AddReal((i * 37) % 11);
     ScriptValue nullText = ScriptValue::OfKind(VALUE_STRING);
     for (int i = 0; i < 20; ++i) list.Add(nullText);
     list.Sort(true);
     list.Sort(false);
-    EXPECT_EQ(list.Size(), 320);
+    EXPECT_EQ(list.Size(), 3020);
     int strings = 0;
-    for (int i = 0; i < 320; ++i) strings += list.GetItem(i)->Kind() == VALUE_STRING;
+    for (int i = 0; i < 3020; ++i) strings += list.GetItem(i)->Kind() == VALUE_STRING;
     EXPECT_EQ(strings, 20);
+}
+
+// The sort as written for the list: each item walks down while its left neighbour compares
+// above it (ascending), or not above it (descending), and stops at the first that does not.
+std::vector<ScriptValue> InsertionSorted(std::vector<ScriptValue> items, bool ascending) {
+    for (size_t i = 1; i < items.size(); ++i) {
+        for (size_t j = i; j > 0; --j) {
+            const int32_t c = ScriptValue_Compare(items[j - 1], items[j], DS_DEFAULT_PRECISION);
+            if (ascending ? c <= 0 : c > 0) break;
+            std::swap(items[j - 1], items[j]);
+        }
+    }
+    return items;
+}
+
+std::string Describe(const ScriptValue& v) {
+    switch (v.Kind()) {
+        case VALUE_STRING: return v.GetText() ? std::string("'") + v.GetText() + "'" : "<no text>";
+        case VALUE_UNDEFINED: return "undefined";
+        case VALUE_INT64: return "int64 " + std::to_string(v.i64);
+        default: {
+            char bits[40];
+            std::snprintf(bits, sizeof bits, "%u:%a", v.Kind(), v.real);
+            return bits;
+        }
+    }
+}
+
+// Random lists of reals a fraction of the precision apart, so that equality chains, with
+// strings, bools and other kinds mixed in; every sorted list must come out as the insertion sort
+// leaves it, long ones included.
+TEST_F(DsList, SortGivesTheInsertionOrderOfNearEqualRealsInBothDirections) {
+    std::mt19937 random(92);
+    std::vector<ScriptValue> owned;
+    const auto text = [&owned](const char* t) {
+        owned.push_back(MakeString(t));
+        return owned.back();
+    };
+    const ScriptValue texts[] = {text(""), text("a"), text("ab"), text("b"), text("B")};
+    const auto near = [&random] {
+        return ScriptValue::FromReal(1 + 0.6 * DS_DEFAULT_PRECISION * double(random() % 10));
+    };
+    const auto special = [&random] {
+        const double values[] = {-0.0, 0.0, HUGE_VAL, -HUGE_VAL, std::nan(""), 1.0};
+        return ScriptValue::FromReal(values[random() % 6]);
+    };
+    const auto pick = [&](int mix) -> ScriptValue {
+        const uint32_t r = random() % 10;
+        if (r < 6) return mix == 2 ? ScriptValue::FromReal(double(random() % 4)) : near();
+        switch (mix) {
+            case 0: return r < 9 ? texts[r % 5] : special();                      // reals and strings
+            case 1: return r < 9 ? ScriptValue::FromBool(r % 2) : special();      // reals and bools
+            case 2: return texts[r % 5];                                          // an order of its own
+            default:                                                              // kinds without one order
+                return r == 6   ? ScriptValue::FromBool(true)
+                       : r == 7 ? ScriptValue::FromInt64(int64_t(random() % 3))
+                       : r == 8 ? texts[random() % 5]
+                                : ScriptValue::OfKind(random() % 2 ? VALUE_UNDEFINED : VALUE_STRING);
+        }
+    };
+    // Kinds without one order (the last mix) sort by insertion up to 2048 items only.
+    struct Batch {
+        int lists, longest, mixes;
+    };
+    for (const Batch batch : {Batch{4000, 40, 4}, Batch{16, 2048, 4}, Batch{6, 6000, 3}}) {
+        for (int n = 0; n < batch.lists; ++n) {
+            const int mix = n % batch.mixes;
+            const bool ascending = (n / batch.mixes) % 2 == 0;
+            std::vector<ScriptValue> items(random() % (batch.longest + 1));
+            for (ScriptValue& item : items) item = pick(mix);
+            list.Clear();
+            for (const ScriptValue& item : items) list.Add(item);
+            list.Sort(ascending);
+            const std::vector<ScriptValue> expected = InsertionSorted(items, ascending);
+            ASSERT_EQ(list.Size(), int32_t(expected.size()));
+            for (size_t k = 0; k < expected.size(); ++k) {
+                ASSERT_EQ(Describe(*list.GetItem(int32_t(k))), Describe(expected[k]))
+                    << "list " << n << " of " << items.size() << " items, mix " << mix << (ascending ? " up" : " down")
+                    << ", position " << k;
+            }
+        }
+    }
+    list.Clear();
+    for (ScriptValue& v : owned) v.FreePayload();
 }
 
 TEST_F(DsList, FindComparesAtTheDsPrecisionAndInt32InSinglePrecision) {

@@ -31,16 +31,39 @@ TEST_F(FilePaths, MappingAPathAlreadyInPlaceGivesTheSamePath) {
 }
 
 TEST_F(FilePaths, NamesThatClimbOutAreRefused) {
-    const char* names[] = {"../x.txt", "a/../../x.txt", "a/../b.txt", "..\\x.txt", "saves/..", ".."};
+    const char* names[] = {"../x.txt", "a/../../x.txt", "..\\x.txt", "..", "../home/x.txt"};
     for (const char* name : names) {
         EXPECT_EQ(LoadSave_MakeBundlePath(name), "") << name;
         EXPECT_EQ(LoadSave_MakeSavePath(name), "") << name;
+        EXPECT_NE(Printed().find("Error! not allowing save with filename '" + std::string(name) + "'\n"),
+                  std::string::npos)
+            << name;
     }
-    std::string climb = save_ + "/../../../../bundle/x.txt";
-    EXPECT_EQ(LoadSave_MakeSavePath(climb.c_str()), "");
-    EXPECT_NE(Printed().find("Error! not allowing save with filename '../x.txt'\n"), std::string::npos);
+    // Climbing out of the folder a path lies in is refused even where it comes down inside again.
+    for (const std::string& climb : {save_ + "/../../../../bundle/x.txt", save_ + "/../Game/x.txt"}) {
+        EXPECT_EQ(LoadSave_MakeSavePath(climb.c_str()), "") << climb;
+    }
+    EXPECT_EQ(LoadSave_MakeBundlePath((bundle_ + "/../bundle/x.txt").c_str()), "");
     // Names that merely contain dots are ordinary names.
     EXPECT_EQ(LoadSave_MakeSavePath("a..b/...txt"), save_ + "/a..b/...txt");
+}
+
+TEST_F(FilePaths, NamesWhoseClimbStaysInsideAreTakenInTheirCleanedForm) {
+    const struct {
+        const char* name;
+        const char* rest;  // below the bundle and the save area
+    } cases[] = {
+        {"a/../b.txt", "/b.txt"},
+        {"data/../data/x.txt", "/data/x.txt"},
+        {"a\\b\\..\\..\\c\\d.txt", "/c/d.txt"},
+        {"saves/..", "/"},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(LoadSave_MakeBundlePath(c.name), bundle_ + c.rest) << c.name;
+        EXPECT_EQ(LoadSave_MakeSavePath(c.name), save_ + c.rest) << c.name;
+    }
+    EXPECT_EQ(LoadSave_MakeSavePath((save_ + "/a/../b.txt").c_str()), save_ + "/b.txt");
+    EXPECT_EQ(Printed(), "");
 }
 
 TEST_F(FilePaths, PlacesOutsideEveryFolderAreRefusedUntilTheUserPicksThem) {

@@ -1,6 +1,10 @@
 // The buffer builtins as scripts call them: the table, typed reads and writes on every buffer
 // kind, positions, copies, fills, digests, Base64 and files.
 #include <cstring>
+#include <iterator>
+#include <vector>
+
+#include "common/Test_RegistrationRows.h"
 
 #include "data/Buffer_Table.h"
 #include "data/Function_Buffer.h"
@@ -26,6 +30,27 @@ protected:
         return b ? std::string(reinterpret_cast<const char*>(b->m_pData), size_t(b->m_size)) : "<none>";
     }
 };
+
+// The family in its order, every row with flag 0.
+const char* const kBufferFamily[] = {
+    "buffer_create 3 0, buffer_delete 1 0, buffer_write 3 0, buffer_read 2 0, buffer_peek 3 0, buffer_poke 4 0, "
+    "buffer_seek 3 0, buffer_tell 1 0, buffer_get_size 1 0, buffer_resize 2 0, buffer_exists 1 0, "
+    "buffer_sizeof 1 0, buffer_get_address 1 0, buffer_save 2 0, buffer_save_ext 4 0, buffer_load 1 0, "
+    "buffer_load_ext 3 0, buffer_load_partial 5 0, buffer_copy 5 0, buffer_fill 5 0, buffer_md5 3 0, "
+    "buffer_sha1 3 0, buffer_base64_encode 3 0, buffer_base64_decode 1 0, buffer_base64_decode_ext 3 0, "
+    "buffer_get_surface 5 0, buffer_set_surface 5 0",
+    "buffer_create_from_vertex_buffer 3 0, buffer_create_from_vertex_buffer_ext 5 0, "
+    "buffer_copy_from_vertex_buffer 5 0",
+    "buffer_save_async 4 0, buffer_load_async 4 0, buffer_async_group_begin 1 0, buffer_async_group_end 0 0, "
+    "buffer_async_group_option 2 0",
+};
+
+TEST_F(BufferBuiltins, All35RowsAreRegisteredInOrderWithTheirCounts) {
+    const std::vector<qxtest::RegistrationRow> rows =
+        qxtest::RegistrationRows({std::begin(kBufferFamily), std::end(kBufferFamily)});
+    ASSERT_EQ(rows.size(), 35u);
+    EXPECT_EQ(qxtest::ExpectRegisteredRows(0, rows), Code_Function_Table().count);
+}
 
 TEST_F(BufferBuiltins, TableHandsOutTheLowestFreeIndex) {
     EXPECT_EQ(Create(4, buffer_fixed), 0);
@@ -243,6 +268,112 @@ TEST_F(BufferBuiltins, DigestsAndBase64) {
     Result empty;
     Call(empty, "buffer_md5", {CallReal("buffer_create", {1, buffer_grow, 1}), 0, 0});
     EXPECT_EQ(empty.Text(), "d41d8cd98f00b204e9800998ecf8427e");
+}
+
+// One call walks at most 64 MiB, or the buffer's own size where that is more: a wrap buffer
+// asked for more is refused with one line naming the builtin; fixed and grow buffers clamp their
+// range to themselves and so never are. Below the cap the digests are exact.
+constexpr int32_t kWalkCap = 64 << 20;
+constexpr char kPattern[] = "0123456789abcdef";
+constexpr char kCapMd5[] = "9a642dae7ae0c32e560fb502491ae3ff";  // the pattern over 64 MiB
+constexpr char kCapSha1[] = "3cc1b89408b3972918e780aa2646bf85d2db67ba";
+constexpr char kCapAndOneMd5[] = "24a50157c6d425b2621792927abd4979";  // over 64 MiB + 16
+
+class BufferWalks : public BufferBuiltins {
+protected:
+    double Patterned(int32_t size, int kind) {
+        const double b = Create(size, kind);
+        uint8_t* bytes = Buffer_Get(int32_t(b))->m_pData;
+        for (int32_t i = 0; i < size; ++i) bytes[i] = uint8_t(kPattern[i % 16]);
+        return b;
+    }
+    // The line a refusal prints, and how often the console holds it since the last look.
+    int Refusals(const std::string& builtin, int64_t size) {
+        const std::string printed = Printed();
+        const std::string line = builtin + ": " + std::to_string(size) + " bytes are more than one call may walk; nothing done\n";
+        int n = 0;
+        for (size_t at = printed.find(line, seen_); at != std::string::npos; at = printed.find(line, at + 1)) ++n;
+        seen_ = printed.size();
+        return n;
+    }
+    size_t seen_ = 0;
+};
+
+TEST_F(BufferWalks, DigestsWalkAtMostTheCapOrTheBuffersOwnSize) {
+    const struct {
+        const char* builtin;
+        int kind;
+        int32_t bufferSize, offset, size;
+        const char* digest;  // null: refused
+    } cases[] = {
+        {"buffer_md5", buffer_wrap, 16, 0, kWalkCap, kCapMd5},
+        {"buffer_sha1", buffer_wrap, 16, 0, kWalkCap, kCapSha1},
+        {"buffer_md5", buffer_wrap, 16, 0, kWalkCap + 1, nullptr},
+        {"buffer_sha1", buffer_wrap, 16, 3, INT32_MAX, nullptr},
+        {"buffer_md5", buffer_wrap, 16, 8, 32, "2fed21b806c352b95b52d9ef04cd24d9"},  // 89abcdef01234567 twice
+        {"buffer_md5", buffer_fixed, 16, 0, INT32_MAX, "4032af8d61035123906e58e067140cc5"},
+        {"buffer_sha1", buffer_grow, 16, 0, INT32_MAX, "fe5567e8d769550852182cdf69d74bb16dff8e29"},
+        {"buffer_md5", buffer_fixed, kWalkCap + 16, 0, -1, kCapAndOneMd5},
+        {"buffer_md5", buffer_grow, kWalkCap + 16, 0, INT32_MAX, kCapAndOneMd5},
+        {"buffer_md5", buffer_wrap, kWalkCap + 16, 0, kWalkCap + 16, kCapAndOneMd5},
+        {"buffer_md5", buffer_wrap, kWalkCap + 16, 0, kWalkCap + 17, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.builtin) + " of " + std::to_string(c.size) + " on kind " + std::to_string(c.kind) +
+                     " of " + std::to_string(c.bufferSize));
+        const double b = Patterned(c.bufferSize, c.kind);
+        Result digest;
+        Call(digest, c.builtin, {b, c.offset, c.size});
+        if (c.digest) {
+            EXPECT_EQ(digest.Text(), c.digest);
+        } else {
+            EXPECT_TRUE(digest.IsUndefined());
+        }
+        EXPECT_EQ(Refusals(c.builtin, c.size), c.digest ? 0 : 1);
+        Do("buffer_delete", {b});
+    }
+    EXPECT_EQ(Reported(), "");
+}
+
+TEST_F(BufferWalks, FillsAndCopiesWalkAtMostTheCapOrTheBuffersOwnSize) {
+    const struct {
+        int kind;
+        int32_t size;
+        bool refused;
+    } fills[] = {
+        {buffer_wrap, kWalkCap, false}, {buffer_wrap, kWalkCap + 1, true}, {buffer_wrap, INT32_MAX, true},
+        {buffer_fixed, INT32_MAX, false}, {buffer_grow, INT32_MAX, false},
+    };
+    for (const auto& c : fills) {
+        SCOPED_TRACE("fill of " + std::to_string(c.size) + " on kind " + std::to_string(c.kind));
+        const double b = Patterned(16, c.kind);
+        Do("buffer_fill", {b, 0, buffer_u8, 0x37, c.size});
+        EXPECT_EQ(Bytes(b), c.refused ? std::string(kPattern) : std::string(16, '7'));
+        EXPECT_EQ(Refusals("buffer_fill", c.size), c.refused ? 1 : 0);
+        Do("buffer_delete", {b});
+    }
+
+    // A wrap source gives as many bytes as the size asks, and a grow destination takes them all.
+    const struct {
+        int sourceKind;
+        int32_t size;
+        int32_t grownTo;  // 1: refused, the destination untouched
+    } copies[] = {
+        {buffer_wrap, kWalkCap, kWalkCap}, {buffer_wrap, kWalkCap + 1, 1}, {buffer_wrap, INT32_MAX, 1},
+        {buffer_fixed, INT32_MAX, 16},
+    };
+    for (const auto& c : copies) {
+        SCOPED_TRACE("copy of " + std::to_string(c.size) + " from kind " + std::to_string(c.sourceKind));
+        const double source = Patterned(16, c.sourceKind);
+        const double target = Create(1, buffer_grow);
+        EXPECT_EQ(CallReal("buffer_copy", {source, 0, c.size, target, 0}), 0);
+        EXPECT_EQ(CallReal("buffer_get_size", {target}), c.grownTo);
+        EXPECT_EQ(Refusals("buffer_copy", c.size), c.grownTo == 1 ? 1 : 0);
+        if (c.grownTo == kWalkCap) EXPECT_EQ(CallText("buffer_md5", {target, 0, -1}), kCapMd5);
+        Do("buffer_delete", {source});
+        Do("buffer_delete", {target});
+    }
+    EXPECT_EQ(Reported(), "");
 }
 
 TEST_F(BufferBuiltins, FilesAreSavedIntoTheSaveAreaAndLoadedBack) {

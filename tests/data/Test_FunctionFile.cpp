@@ -4,13 +4,19 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <vector>
 
 #include "core/Options_Runner.h"
 #include "data/File_Binary.h"
 #include "data/File_Temp.h"
 #include "data/Function_File.h"
 #include "data/Test_FunctionSupport.h"
+#include "net/Function_Http.h"
 #include "os/OS_Files.h"
+#include "common/Test_Opener.h"
+#include "common/Test_RegistrationRows.h"
+#include "common/Test_Program.h"
 #include "os/Test_OSEnv.h"
 
 namespace fs = std::filesystem;
@@ -21,6 +27,43 @@ protected:
     std::string Saved(const std::string& name) const { return qxtest::ReadFile(save_ + "/" + name); }
     std::string InBundle(const std::string& name) const { return qxtest::ReadFile(bundle_ + "/" + name); }
 };
+
+// The family in its order, every row with flag 0 but load_csv's; the HTTP names are the network
+// layer's, placed between the INI and the JSON names.
+const char* const kFileFamily[] = {
+    "file_bin_open 2 0, file_bin_rewrite 1 0, file_bin_close 1 0, file_bin_position 1 0, file_bin_size 1 0, "
+    "file_bin_seek 2 0, file_bin_read_byte 1 0, file_bin_write_byte 2 0",
+    "file_text_open_from_string 1 0, file_text_open_read 1 0, file_text_open_write 1 0, file_text_open_append 1 0, "
+    "file_text_close 1 0, file_text_read_string 1 0, file_text_read_real 1 0, file_text_readln 1 0, "
+    "file_text_eof 1 0, file_text_eoln 1 0, file_text_write_string 2 0, file_text_write_real 2 0, "
+    "file_text_writeln 1 0",
+    "file_open_read 1 0, file_open_write 1 0, file_open_append 1 0, file_close 0 0, file_read_string 0 0, "
+    "file_read_real 0 0, file_readln 0 0, file_eof 0 0, file_write_string 1 0, file_write_real 1 0, "
+    "file_writeln 0 0",
+    "file_exists 1 0, file_delete 1 0, file_rename 2 0, file_copy 2 0, directory_exists 1 0, directory_create 1 0, "
+    "directory_destroy 1 0, file_find_first 2 0, file_find_next 0 0, file_find_close 0 0, file_attributes 2 0",
+    "filename_name 1 0, filename_path 1 0, filename_dir 1 0, filename_drive 1 0, filename_ext 1 0, "
+    "filename_change_ext 2 0, execute_program 3 0, execute_shell 2 0, environment_get_variable 1 0",
+    "parameter_count 0 0, parameter_string 1 0",
+    "ini_open_from_string 1 0, ini_open 1 0, ini_close 0 0, ini_read_string 3 0, ini_read_real 3 0, "
+    "ini_write_string 3 0, ini_write_real 3 0, ini_key_exists 2 0, ini_section_exists 1 0, ini_key_delete 2 0, "
+    "ini_section_delete 1 0",
+    "http_post_string 2 0, http_get 1 0, http_get_file 2 0, http_request 4 0",
+    "json_encode 1 0, json_decode 1 0, zip_unzip 2 0, load_csv 1 1",
+};
+
+TEST(FileRegistration, All73RowsAreRegisteredInOrderWithTheirCountsAndFlags) {
+    Code_Function_Free();
+    File_SetHttpRegistrar(HTTP_RegisterFunctions);
+    File_RegisterFunctions();
+    const std::vector<qxtest::RegistrationRow> rows =
+        qxtest::RegistrationRows({std::begin(kFileFamily), std::end(kFileFamily)});
+    ASSERT_EQ(rows.size(), 73u);
+    EXPECT_EQ(qxtest::ExpectRegisteredRows(0, rows), Code_Function_Table().count);
+    File_SetHttpRegistrar(nullptr);
+    File_ResetState();
+    Code_Function_Free();
+}
 
 // ---- binary files ----
 
@@ -350,6 +393,28 @@ TEST_F(FileBuiltins, PathNames) {
     EXPECT_EQ(CountReported("null string passed to filename_path"), 1);
 }
 
+TEST_F(FileBuiltins, ANameWhoseClimbStaysInsideReachesItsFileAndOneThatLeavesIsRefused) {
+    double f = CallReal("file_text_open_write", {"a/../b.txt"});
+    ASSERT_GE(f, 1);
+    Do("file_text_write_string", {f, "inside"});
+    Do("file_text_close", {f});
+    EXPECT_EQ(Saved("b.txt"), "inside");
+    EXPECT_FALSE(Exists(save_ + "/a"));
+    EXPECT_EQ(CallReal("file_exists", {"a/../b.txt"}), 1);
+    f = CallReal("file_text_open_read", {"data\\..\\b.txt"});
+    ASSERT_GE(f, 1);
+    EXPECT_EQ(CallText("file_text_read_string", {f}), "inside");
+    Do("file_text_close", {f});
+
+    Put(root_ + "/b.txt", "outside");
+    for (const char* name : {"../b.txt", "a/../../b.txt"}) {
+        EXPECT_EQ(CallReal("file_text_open_write", {name}), -1) << name;
+        EXPECT_EQ(CallReal("file_exists", {name}), 0) << name;
+        EXPECT_EQ(CallReal("file_text_open_read", {name}), -1) << name;
+    }
+    EXPECT_EQ(qxtest::ReadFile(root_ + "/b.txt"), "outside");
+}
+
 // ---- programs, environment, parameters, temporary folder ----
 
 TEST_F(FileBuiltins, ProgramsGetTheirArgumentsWithoutAShell) {
@@ -363,9 +428,45 @@ TEST_F(FileBuiltins, ProgramsGetTheirArgumentsWithoutAShell) {
 
     EXPECT_EQ(CallReal("execute_program", {"qx-no-such-program", "", 1}), -1);
     EXPECT_NE(Printed().find("Cannot execute qx-no-such-program\n"), std::string::npos);
-    EXPECT_EQ(CallReal("execute_shell", {5, ""}), 0);
+}
+
+// A helper script that writes its first argument beside itself, so a started program shows what
+// it was given.
+constexpr char kHelper[] = "#!/bin/sh\nprintf '%s' \"$1\" > \"$(dirname \"$0\")/$2\"\n";
+
+TEST_F(FileBuiltins, TheShellStartsProgramsWithTheirParametersAndOpensTheRest) {
+    qxtest::StandInOpener opener;
+    Put(home_ + "/helper.sh", kHelper);
+    ASSERT_EQ(chmod((home_ + "/helper.sh").c_str(), 0755), 0);
+    Put(home_ + "/notes.txt", "n");
+    Put(home_ + "/app.desktop", "[Desktop Entry]\nExec=touch ran\n");
+
+    // A runnable file, named as scripts name it and by its path; a program on the search path.
+    EXPECT_EQ(CallReal("execute_shell", {"helper.sh", "\"two words;$(x)\" by-name.txt"}), 0);
+    EXPECT_EQ(CallReal("execute_shell", {home_ + "/helper.sh", "path by-path.txt"}), 0);
+    EXPECT_EQ(CallReal("execute_shell", {"touch", "from-path.txt"}), 0);
+    EXPECT_TRUE(qxtest::WaitForText(home_ + "/by-name.txt", "two words;$(x)", std::chrono::seconds(60)));
+    EXPECT_TRUE(qxtest::WaitForText(home_ + "/by-path.txt", "path", std::chrono::seconds(60)));
+    for (int i = 0; i < 3000 && !Exists(home_ + "/from-path.txt"); ++i) usleep(20000);
+    EXPECT_TRUE(Exists(home_ + "/from-path.txt"));
+    EXPECT_EQ(Printed().find("Cannot pass parameters"), std::string::npos) << Printed();
+
+    // Anything else goes to the opener, which takes no parameters and says so when given some.
+    EXPECT_EQ(CallReal("execute_shell", {"notes.txt", ""}), 0);
+    EXPECT_EQ(opener.LogOnceItHas("notes.txt"), "1\n[" + home_ + "/notes.txt]\n");
+    EXPECT_EQ(Printed().find("Cannot pass parameters"), std::string::npos);
+    EXPECT_EQ(CallReal("execute_shell", {"notes.txt", "-p 3"}), 0);
+    EXPECT_NE(Printed().find("Cannot pass parameters to the desktop opener for " + home_ + "/notes.txt\n"),
+              std::string::npos)
+        << Printed();
+
+    // What the opener would run, and names with nothing behind them, start nothing.
+    EXPECT_EQ(CallReal("execute_shell", {"app.desktop", ""}), -1);
     EXPECT_EQ(CallReal("execute_shell", {"no-such-file.txt", ""}), -1);
-    EXPECT_EQ(CallReal("execute_shell", {"/bin/sh", "-c true"}), -1) << "programs are never run by the opener";
+    EXPECT_EQ(CallReal("execute_shell", {"qx-no-such-program", "x"}), -1);
+    EXPECT_NE(Printed().find("Cannot execute app.desktop\n"), std::string::npos);
+    EXPECT_EQ(CallReal("execute_shell", {5, ""}), 0);
+    EXPECT_FALSE(Exists(home_ + "/ran"));
 }
 
 TEST_F(FileBuiltins, EnvironmentAndParameters) {

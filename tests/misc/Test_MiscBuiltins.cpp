@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "common/Test_BuiltinCall.h"
+#include "common/Test_RegistrationRows.h"
 #include "core/Error_Runtime.h"
 #include "core/Function_Lookup.h"
 #include "core/Options_Runner.h"
@@ -21,51 +22,37 @@ namespace {
 
 using namespace calltest;
 
-struct Expected {
-    const char* name;
-    int32_t argCount;
-    uint8_t flag;
-};
-
 // The family in its order, the 49 date builtins standing between the clipboard and the speed.
-const std::vector<Expected> kBeforeExternals = {
-    {"event_inherited", 0, 0}, {"event_perform", 2, 0}, {"event_user", 1, 0}, {"event_perform_object", 3, 0}};
-const std::vector<Expected> kExternals = {
-    {"external_define", -1, 1}, {"external_call", -1, 1},   {"external_free", 1, 1},    {"external_define0", 3, 1},
-    {"external_define1", 4, 1}, {"external_define2", 5, 1}, {"external_define3", 6, 1}, {"external_define4", 7, 1},
-    {"external_define5", 3, 1}, {"external_define6", 3, 1}, {"external_define7", 3, 1}, {"external_define8", 3, 1},
-    {"external_call0", 1, 1},   {"external_call1", 2, 1},   {"external_call2", 3, 1},   {"external_call3", 4, 1},
-    {"external_call4", 5, 1},   {"external_call5", 6, 1},   {"external_call6", 7, 1},   {"external_call7", 8, 1},
-    {"external_call8", 9, 1}};
-const std::vector<Expected> kAfterExternals = {
-    {"window_handle", 0, 0},
-    {"window_device", 0, 0},
-    {"show_debug_message", 1, 0},
-    {"show_debug_overlay", 1, 0},
-    {"debug_event", 1, 0},
-    {"set_program_priority", 1, 0},
-    {"set_application_title", 1, 0},
-    {"alarm_set", 2, 0},
-    {"alarm_get", 1, 0},
-    {"variable_global_exists", 1, 0},
-    {"variable_global_get", 1, 0},
-    {"variable_global_array_get", 2, 0},
-    {"variable_global_array2_get", 3, 0},
-    {"variable_global_set", 2, 0},
-    {"variable_global_array_set", 3, 0},
-    {"variable_global_array2_set", 4, 0},
-    {"variable_local_exists", 1, 0},
-    {"variable_local_get", 1, 0},
-    {"variable_local_array_get", 2, 0},
-    {"variable_local_array2_get", 3, 0},
-    {"variable_local_set", 2, 0},
-    {"variable_local_array_set", 3, 0},
-    {"variable_local_array2_set", 4, 0},
-    {"clipboard_has_text", 0, 0},
-    {"clipboard_set_text", 1, 0},
-    {"clipboard_get_text", 0, 0}};
-const std::vector<Expected> kSpeed = {{"game_set_speed", 2, 1}, {"game_get_speed", 2, 1}};
-constexpr int32_t kDateCount = 49;
+const char* const kBeforeExternals = "event_inherited 0 0, event_perform 2 0, event_user 1 0, event_perform_object 3 0";
+const char* const kExternals =
+    "external_define -1 1, external_call -1 1, external_free 1 1, external_define0 3 1, external_define1 4 1, "
+    "external_define2 5 1, external_define3 6 1, external_define4 7 1, external_define5 3 1, external_define6 3 1, "
+    "external_define7 3 1, external_define8 3 1, external_call0 1 1, external_call1 2 1, external_call2 3 1, "
+    "external_call3 4 1, external_call4 5 1, external_call5 6 1, external_call6 7 1, external_call7 8 1, "
+    "external_call8 9 1";
+const char* const kAfterExternals =
+    "window_handle 0 0, window_device 0 0, show_debug_message 1 0, show_debug_overlay 1 0, debug_event 1 0, "
+    "set_program_priority 1 0, set_application_title 1 0, alarm_set 2 0, alarm_get 1 0, "
+    "variable_global_exists 1 0, variable_global_get 1 0, variable_global_array_get 2 0, "
+    "variable_global_array2_get 3 0, variable_global_set 2 0, variable_global_array_set 3 0, "
+    "variable_global_array2_set 4 0, variable_local_exists 1 0, variable_local_get 1 0, "
+    "variable_local_array_get 2 0, variable_local_array2_get 3 0, variable_local_set 2 0, "
+    "variable_local_array_set 3 0, variable_local_array2_set 4 0, clipboard_has_text 0 0, clipboard_set_text 1 0, "
+    "clipboard_get_text 0 0";
+const char* const kDates =
+    "date_current_datetime 0 0, date_current_date 0 0, date_current_time 0 0, date_create_datetime 6 0, "
+    "date_create_date 3 0, date_create_time 3 0, date_valid_datetime 6 0, date_valid_date 3 0, "
+    "date_valid_time 3 0, date_inc_year 2 0, date_inc_month 2 0, date_inc_week 2 0, date_inc_day 2 0, "
+    "date_inc_hour 2 0, date_inc_minute 2 0, date_inc_second 2 0, date_get_year 1 0, date_get_month 1 0, "
+    "date_get_week 1 0, date_get_day 1 0, date_get_hour 1 0, date_get_minute 1 0, date_get_second 1 0, "
+    "date_get_weekday 1 0, date_get_day_of_year 1 0, date_get_hour_of_year 1 0, date_get_minute_of_year 1 0, "
+    "date_get_second_of_year 1 0, date_year_span 2 0, date_month_span 2 0, date_week_span 2 0, "
+    "date_day_span 2 0, date_hour_span 2 0, date_minute_span 2 0, date_second_span 2 0, "
+    "date_compare_datetime 2 0, date_compare_date 2 0, date_compare_time 2 0, date_date_of 1 0, "
+    "date_time_of 1 0, date_datetime_string 1 0, date_date_string 1 0, date_time_string 1 0, "
+    "date_days_in_month 1 0, date_days_in_year 1 0, date_leap_year 1 0, date_is_today 1 0, "
+    "date_set_timezone 1 0, date_get_timezone 0 0";
+const char* const kSpeed = "game_set_speed 2 1, game_get_speed 2 1";
 
 void ResetModules() {
     Code_Function_Free();
@@ -86,39 +73,17 @@ protected:
     ConsoleText console_;
 };
 
-// Compares entries from `at` on with `expected` and returns the index after them.
-int32_t ExpectEntries(int32_t at, const std::vector<Expected>& expected) {
-    const BuiltinTable& table = Code_Function_Table();
-    for (const Expected& e : expected) {
-        if (at >= table.count) {
-            ADD_FAILURE() << "table ends before " << e.name;
-            return at;
-        }
-        const BuiltinFunction& entry = table.entries[at++];
-        EXPECT_STREQ(entry.name, e.name);
-        EXPECT_EQ(entry.argCount, e.argCount) << e.name;
-        EXPECT_EQ(entry.flag, e.flag) << e.name;
-    }
-    return at;
-}
-
 TEST(MiscRegistration, TheFamilyKeepsItsOrderWithAndWithoutExternalNames) {
     for (const bool steam : {false, true}) {
         SCOPED_TRACE(steam ? "-steam" : "plain");
         ResetModules();
         g_Options.noExternalCalls = steam;
         Misc_RegisterBuiltins();
-        int32_t at = ExpectEntries(0, kBeforeExternals);
-        if (!steam) at = ExpectEntries(at, kExternals);
-        at = ExpectEntries(at, kAfterExternals);
-        const BuiltinTable& table = Code_Function_Table();
-        for (int32_t i = 0; i < kDateCount && at < table.count; ++i, ++at) {
-            EXPECT_EQ(std::string(table.entries[at].name).rfind("date_", 0), 0u) << table.entries[at].name;
-            EXPECT_EQ(table.entries[at].flag, 0);
-        }
-        at = ExpectEntries(at, kSpeed);
-        EXPECT_EQ(table.count, at);
-        EXPECT_EQ(table.count, steam ? 81 : 102);
+        std::vector<const char*> groups = {kBeforeExternals, kAfterExternals, kDates, kSpeed};
+        if (!steam) groups.insert(groups.begin() + 1, kExternals);
+        const std::vector<qxtest::RegistrationRow> rows = qxtest::RegistrationRows(groups);
+        ASSERT_EQ(rows.size(), steam ? 81u : 102u);
+        EXPECT_EQ(qxtest::ExpectRegisteredRows(0, rows), Code_Function_Table().count);
     }
     ResetModules();
 }

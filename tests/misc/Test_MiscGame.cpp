@@ -7,6 +7,7 @@
 
 #include "common/Test_BuiltinCall.h"
 #include "common/Test_LoopGame.h"
+#include "core/Code_Constant.h"
 #include "core/Error_Runtime.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
@@ -44,6 +45,7 @@ void RunInStep(const std::function<void(CInstance* self)>& body) {
     EXPECT_TRUE(ran);
 }
 
+// The restricted mode leaves out the external functions and the constants naming their call types.
 TEST(MiscGame, StartUpRegistersTheFamilyWithOrWithoutTheExternalNames) {
     for (const char* commandLine : {"runner", "runner -steam"}) {
         GameSpec spec;
@@ -56,7 +58,19 @@ TEST(MiscGame, StartUpRegistersTheFamilyWithOrWithoutTheExternalNames) {
         ASSERT_TRUE(Code_Function_Find("event_inherited", first));
         ASSERT_TRUE(Code_Function_Find("game_get_speed", last));
         EXPECT_EQ(last - first + 1, std::string(commandLine) == "runner" ? 102 : 81) << commandLine;
-        EXPECT_EQ(Code_Function_Find("external_call8", external), std::string(commandLine) == "runner");
+        const bool plain = std::string(commandLine) == "runner";
+        EXPECT_EQ(Code_Function_Find("external_call8", external), plain);
+        const ScriptValue* cdecl = Code_Constant_Find("dll_cdecl");
+        const ScriptValue* stdcall = Code_Constant_Find("dll_stdcall");
+        if (plain) {
+            ASSERT_TRUE(cdecl && stdcall);
+            EXPECT_EQ(cdecl->real, 0);
+            EXPECT_EQ(stdcall->real, 1);
+        } else {
+            EXPECT_EQ(cdecl, nullptr);
+            EXPECT_EQ(stdcall, nullptr);
+        }
+        ASSERT_NE(Code_Constant_Find("ty_string"), nullptr) << "the argument types stay";
     }
 }
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "common/Test_LoopGame.h"
+#include "common/Test_Support.h"
 #include "core/Timing_Clock.h"
 #include "core/Variable_Names.h"
 #include "instance/Event_Perform.h"
@@ -172,6 +173,39 @@ TEST(LoopFrame, EndingTheGameStopsTheLoopAfterTheFrame) {
     Run_EndGame();
     EXPECT_EQ(game.TakeLog(), (Log{"obj_a_3_0 100001", "obj_a_7_3 100001"}));
     EXPECT_EQ(Room_Current(), nullptr);
+}
+
+// A builtin's fatal error ends the game the way a game end does: after the frame, with the
+// game-end events, and never by leaving the process on the spot.
+TEST(LoopFrame, ABuiltinsFatalErrorEndsTheGameAfterTheFrameWithItsGameEndEvents) {
+    const struct {
+        const char* builtin;
+        std::vector<double> args;
+        const char* error;
+    } cases[] = {
+        {"ds_grid_resize", {0, 0, 4}, "Can not resize a grid with a dimension of <=0"},
+        {"ds_grid_resize", {0, 3, -1}, "Can not resize a grid with a dimension of <=0"},
+        {"room_goto", {7}, "Unexisting room number: 7"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.builtin);
+        GameSpec spec;
+        spec.objects = {{"obj_a", {{ev_step, 0}, {ev_other, ev_game_end}}}};
+        spec.rooms = {Room("room0", {{0, 0, "obj_a", 100001}})};
+        LoopGame game(spec);
+        game.On("obj_a_3_0", [&c](CInstance* self, CInstance* other) {
+            CallBuiltin("ds_grid_create", self, other, {2, 2});
+            CallBuiltin(c.builtin, self, other, c.args);
+        });
+        ASSERT_TRUE(game.Start());
+        game.TakeLog();
+        qxtest::ExitTrap trap;
+        EXPECT_EQ(game.Frames(10), 1);
+        EXPECT_FALSE(Run_Running);
+        Run_EndGame();
+        EXPECT_EQ(game.TakeLog(), (Log{"obj_a_3_0 100001", "obj_a_7_3 100001"}));
+        EXPECT_NE(game.Console().find(c.error), std::string::npos) << game.Console();
+    }
 }
 
 TEST(LoopFrame, AQuitMessageStopsTheLoop) {
