@@ -4,15 +4,11 @@
 #include "core/Code_Colours.h"
 #include "core/Code_Constant.h"
 #include "core/Math_Trig.h"
-#include "core/Options_Runner.h"
 
 namespace {
 struct BuiltinConstant {
     const char* name;
     double value;
-    // The call types of external functions exist only where those functions do: not in the
-    // restricted mode ("-steam"), which registers no external_* builtins either.
-    bool externalCalls = false;
 };
 
 const BuiltinConstant kBuiltinConstants[] = {
@@ -273,9 +269,6 @@ const BuiltinConstant kBuiltinConstants[] = {
     // ty_...
     {"ty_real", 0},
     {"ty_string", 1},
-    // dll_...
-    {"dll_cdecl", 0, true},
-    {"dll_stdcall", 1, true},
     // cr_...
     {"cr_default", 0},
     {"cr_none", -1},
@@ -464,7 +457,5 @@ const BuiltinConstant kBuiltinConstants[] = {
 }  // namespace
 
 void Code_Constant_RegisterBuiltins() {
-    for (const BuiltinConstant& constant : kBuiltinConstants) {
-        if (!constant.externalCalls || !g_Options.noExternalCalls) Code_Constant_AddReal(constant.name, constant.value);
-    }
+    for (const BuiltinConstant& constant : kBuiltinConstants) Code_Constant_AddReal(constant.name, constant.value);
 }

@@ -7,10 +7,12 @@
 
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
+#include "core/Code_Constant.h"
 #include "core/Console.h"
 #include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
 #include "core/Timing_Speed.h"
+#include "image/Image_Data.h"
 #include "instance/Function_Event.h"
 #include "instance/Instance_Core.h"
 #include "os/OS_Clipboard.h"
@@ -151,11 +153,23 @@ constexpr BuiltinRegistration kSpeedBuiltins[] = {
     {"game_get_speed", F_GameGetSpeed, 2, kFlagMarked},
 };
 
+// The restricted mode ("-steam", the image's header, or a game launched by another that it returns
+// to) has no external functions, nor the constants that name their call types. The header is
+// read by the time the families register, so the constants wait for it here.
+bool RestrictedMode() { return g_Options.noExternalCalls || Runner_Image().noExternalCalls; }
+
+void RegisterExternalCalls() {
+    if (RestrictedMode()) return;
+    Code_Function_AddAll(kExternalBuiltins);
+    Code_Constant_AddReal("dll_cdecl", 0);
+    Code_Constant_AddReal("dll_stdcall", 1);
+}
+
 }  // namespace
 
 void Misc_RegisterBuiltins() {
     Event_RegisterFunctions();
-    if (!g_Options.noExternalCalls) Code_Function_AddAll(kExternalBuiltins);
+    RegisterExternalCalls();
     Code_Function_AddAll(kWindowAndDebugBuiltins);
     Misc_RegisterVariableBuiltins();
     Code_Function_AddAll(kClipboardBuiltins);

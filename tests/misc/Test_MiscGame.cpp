@@ -9,6 +9,8 @@
 #include "common/Test_LoopGame.h"
 #include "core/Code_Constant.h"
 #include "core/Error_Runtime.h"
+#include "core/Run_State.h"
+#include "image/Image_Header.h"
 #include "instance/Event_Perform.h"
 #include "instance/Instance_Core.h"
 
@@ -45,30 +47,47 @@ void RunInStep(const std::function<void(CInstance* self)>& body) {
     EXPECT_TRUE(ran);
 }
 
-// The restricted mode leaves out the external functions and the constants naming their call types.
+// The restricted mode leaves out the external functions and the constants naming their call types,
+// whether the command line, the image's header or a launching game that waits for it asks for it.
 TEST(MiscGame, StartUpRegistersTheFamilyWithOrWithoutTheExternalNames) {
-    for (const char* commandLine : {"runner", "runner -steam"}) {
+    const struct {
+        const char* commandLine;
+        uint32_t infoFlags;
+        bool launched;
+        bool restricted;
+    } cases[] = {
+        {"runner", 0, false, false},
+        {"runner -steam", 0, false, true},
+        {"runner", kInfoNoExternalCalls, false, true},
+        {"runner", 0, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.commandLine) + " flags " + std::to_string(c.infoFlags) +
+                     (c.launched ? " launched" : ""));
         GameSpec spec;
-        spec.commandLine = commandLine;
+        spec.commandLine = c.commandLine;
+        spec.infoFlags = c.infoFlags;
         spec.objects = {{"obj_a", {{ev_create, 0}}}};
         spec.rooms = {RoomWith({})};
         LoopGame game(spec);
-        ASSERT_TRUE(game.Start());
+        Runner_ReturnGame = c.launched;
+        const bool started = game.Start();
+        Runner_ReturnGame = false;
+        ASSERT_TRUE(started);
         int32_t first = -1, last = -1, external = -1;
         ASSERT_TRUE(Code_Function_Find("event_inherited", first));
         ASSERT_TRUE(Code_Function_Find("game_get_speed", last));
-        EXPECT_EQ(last - first + 1, std::string(commandLine) == "runner" ? 102 : 81) << commandLine;
-        const bool plain = std::string(commandLine) == "runner";
-        EXPECT_EQ(Code_Function_Find("external_call8", external), plain);
+        EXPECT_EQ(last - first + 1, c.restricted ? 81 : 102);
+        EXPECT_EQ(Code_Function_Find("external_call8", external), !c.restricted);
         const ScriptValue* cdecl = Code_Constant_Find("dll_cdecl");
         const ScriptValue* stdcall = Code_Constant_Find("dll_stdcall");
-        if (plain) {
+        if (c.restricted) {
+            EXPECT_EQ(cdecl, nullptr);
+            EXPECT_EQ(stdcall, nullptr);
+        } else {
             ASSERT_TRUE(cdecl && stdcall);
             EXPECT_EQ(cdecl->real, 0);
             EXPECT_EQ(stdcall->real, 1);
-        } else {
-            EXPECT_EQ(cdecl, nullptr);
-            EXPECT_EQ(stdcall, nullptr);
         }
         ASSERT_NE(Code_Constant_Find("ty_string"), nullptr) << "the argument types stay";
     }
