@@ -16,5 +16,9 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
 // recorded that many frames), then asks it to stop (a SIGTERM, which arrives as the window
 // system's quit); expects it to end with code 0. The debug console's log.
 std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder, int framesAtLeast = 0);
+// Runs the program headless in `folder` until it ends by itself, for a game that ends itself or
+// fails; one still running after 90 seconds is killed. Its exit code, or -1 when it was killed
+// or ended by a signal.
+int RunToItsEnd(const std::vector<std::string>& arguments, const std::string& folder);
 
 }  // namespace qxtest

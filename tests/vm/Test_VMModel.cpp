@@ -339,6 +339,30 @@ TEST_F(VMModelTest, TryHooksResumeAtTheirHandlers) {
     }
 }
 
+// Bytecode that puts other offsets or other cells before a handler than its verified try hook
+// did is stopped with an error when the exception comes, never resumed on cells the handler does
+// not expect.
+TEST_F(VMModelTest, HandlersResumeOnlyOnTheCellsTheirHookLeft) {
+    using vmtest::WithCatchAt;
+    const std::string hook = "push.i -1\nconv.i.v\npush.i %C%\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+    const std::string throwSeven = "push.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 1\nconv.i.v\nret.v\n";
+    const char* const unfit = "does not fit the cells on the stack";
+    RunTable({
+        {"a catch offset that another path pushed",
+         vmtest::CatchOffsetFromAnotherPath(),
+         "undefined", unfit},
+        {"a throw after the hook's with-loop ended",
+         WithCatchAt("push.i -1\npushenv end\nbody: " + hook + "end: popenv body\n" + throwSeven,
+                     "popz.v\n.word 0xBBF00000\npush.i 2\nconv.i.v\nret.v"),
+         "undefined", unfit},
+        {"the same hook inside its with-loop",
+         WithCatchAt("push.i -1\npushenv end\nbody: " + hook + throwSeven.substr(0, throwSeven.find("push.i 1")) +
+                         "end: popenv body\npush.i 1\nconv.i.v\nret.v\n",
+                     "popz.v\n.word 0xBBF00000\npush.i 2\nconv.i.v\nret.v"),
+         "real 2"},
+    });
+}
+
 TEST_F(VMModelTest, TryHookOffsetsMustBeConstants) {
     EXPECT_EQ(Run("push.i -1\nconv.i.v\npush.g.v x\ncall.i @@try_hook@@ 2\npopz.v\npush.i 1\nconv.i.v\nret.v"),
               "undefined");

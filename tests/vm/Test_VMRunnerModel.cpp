@@ -64,3 +64,39 @@ TEST(VMRunnerModel, ModelBytecodeRunsInTheRunner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A try inside a with-loop's body: the loop over three items throws each item's id in its pass
+// and catches it there, printing it, and goes on to the next item.
+TEST(VMRunnerModel, ATryInsideAWithLoopCatchesInEachPass) {
+    vmtest::RoomGame game;
+    const std::string loop =
+        vmtest::TryInEachPass("", 0, "", "push.v self.@id", "call.i show_debug_message 1\npopz.v");
+    game.objects = {{"obj_item", ""}, {"obj_main", loop + "\npush.s \"loop done\"\nconv.s.v\ncall.i show_debug_message 1\n"
+                                                         "popz.v\ncall.i game_end 0\npopz.v"}};
+    game.instances = {{0, 0, 0, 100001}, {0, 0, 0, 100002}, {0, 0, 0, 100003}, {0, 0, 1, 100004}};
+    game.infoFlags = 0x8000;
+    const std::string text = vmtest::PlayInRunner(vmtest::RoomImage(game), {}, 1);
+    vmtest::ExpectLinesInOrder(text, {"100003", "100002", "100001", "loop done"});
+}
+
+}  // namespace
+
+namespace {
+
+// Global-initialisation code that hands its try hook a catch offset the verifier never saw ends
+// the game with a report when it throws, instead of resuming anywhere.
+TEST(VMRunnerModel, AComputedCatchOffsetEndsTheGameWithAReport) {
+    vmtest::RoomGame game;
+    game.objects = {{"obj_idle", ""}};
+    game.init = {{"init_thrower", vmtest::CatchOffsetFromAnotherPath()}};
+    game.infoFlags = 0x8000;
+    const vmtest::Ended ended = vmtest::PlayToEnd(vmtest::RoomImage(game));
+    EXPECT_NE(ended.code, 0);
+    EXPECT_NE(ended.text.find("ERROR!!! :: "), std::string::npos) << ended.text;
+    EXPECT_NE(ended.text.find("The exception handler at offset 4000 does not fit the cells on the stack"), std::string::npos)
+        << ended.text;
+}
+
+}  // namespace
