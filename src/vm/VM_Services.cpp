@@ -7,7 +7,6 @@
 #include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
 #include "core/Script_Table.h"
-#include "core/Variable_BuiltIn.h"
 #include "image/Code_Chunks.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
@@ -56,14 +55,6 @@ VMBlock* BlockOf(int32_t index) {
     slot->lines = debug.lines;
     slot->source = debug.source;
     return slot.get();
-}
-
-void FindArgumentVariables() {
-    g_vm.withoutInstance.assign(size_t(Variable_BuiltIn_Count()), false);
-    std::vector<std::string> names = {"argument", "argument_count"};
-    for (int k = 0; k < 16; ++k) names.push_back("argument" + std::to_string(k));
-    for (const std::string& name : names)
-        if (const int32_t id = Variable_BuiltIn_Find(name.c_str()); id >= 0) g_vm.withoutInstance[size_t(id)] = true;
 }
 
 void Bind(CCode& code) {
@@ -115,7 +106,6 @@ void VM_Init() {
     const DataImage& image = Runner_Image();
     if (!image.codePresent || image.codeCount == 0 || Runner_IsCompiledMode()) return;
     ReadStrings();
-    FindArgumentVariables();
     g_vm.localCount = CodeChunks().localCount;
     g_vm.trace = g_Options.trace;
     g_vm.installed = true;

@@ -22,6 +22,9 @@ const std::vector<Printed> kUnits = {
     {"push.i 4\nconv.i.v\npush.i 6\nconv.i.v\npush.i 0\nconv.i.v\ncall.i #499999 3", "4"},
     {"call.i scr_empty 0", "0"},
     {"call.i #500001 0", "0"},
+    // Builtin variables of the global list, read where no instance runs.
+    {"push.b.v room", "0"},
+    {"push.b.v fps", "0"},
 };
 
 TEST(VMRunner, BytecodeOfTheImageRunsInTheRunner) {

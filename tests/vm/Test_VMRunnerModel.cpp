@@ -100,3 +100,30 @@ TEST(VMRunnerModel, AComputedCatchOffsetEndsTheGameWithAReport) {
 }
 
 }  // namespace
+
+namespace {
+
+// A method called on a plain object: its self is the object, which has no instance fields.
+// `read` is the method's listing, which leaves the value printed.
+vmtest::RoomGame MethodGame(const std::string& read) {
+    vmtest::RoomGame game;
+    game.scripts = {{"scr_method", read + "\ncall.i show_debug_message 1\npopz.v\nexit.i"}};
+    game.objects = {{"obj_main",
+                     "call.i @@NewObject@@ 0\npop.v.v global.o\npush.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\n"
+                     "push.v global.o\npop.v.v -9.m\npush.v global.o\npush.v global.o\npush.v -9.m\ncall.v 0\npopz.v\n"
+                     "call.i game_end 0\npopz.v"}};
+    game.instances = {{0, 0, 0, 100001}};
+    game.infoFlags = 0x8000;
+    return game;
+}
+
+// Builtin variables of the global list are read there; those of an instance are refused.
+TEST(VMRunnerModel, AMethodOnAPlainObjectReadsGlobalBuiltinVariables) {
+    vmtest::ExpectLinesInOrder(vmtest::PlayInRunner(vmtest::RoomImage(MethodGame("push.b.v room_speed")), {}, 1), {"30"});
+    const vmtest::Ended refused = vmtest::PlayToEnd(vmtest::RoomImage(MethodGame("push.b.v x")));
+    EXPECT_NE(refused.code, 0);
+    EXPECT_NE(refused.text.find("DoPushBuiltin :: variable x read without an instance"), std::string::npos)
+        << refused.text;
+}
+
+}  // namespace
