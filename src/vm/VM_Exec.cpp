@@ -605,9 +605,12 @@ void VM_FreeTryHooks(VMCallRecord* record) {
 
 VMCallRecord* VM_RecordAbove(VMExec* frame, int32_t pops) {
     VMCallRecord* record = frame->record;
-    for (; pops > 0 && record && record->previous >= 0; --pops)
-        record = reinterpret_cast<VMCallRecord*>(AtDistance(frame, record->previous));
+    for (; pops > 0 && record && record->previous >= 0; --pops) record = VM_PreviousRecord(frame, record);
     return record;
+}
+
+VMCallRecord* VM_PreviousRecord(const VMExec* frame, const VMCallRecord* record) {
+    return record->previous >= 0 ? reinterpret_cast<VMCallRecord*>(AtDistance(frame, record->previous)) : nullptr;
 }
 
 int64_t VM_StackPosition(VMExec* frame, const VMCallRecord* record) { return DistanceFromEnd(frame, record); }

@@ -119,5 +119,7 @@ uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* fram
 void VM_FreeTryHooks(VMCallRecord* record);
 // The call record `pops` records below the frame's current one (the oldest when fewer exist).
 VMCallRecord* VM_RecordAbove(VMExec* frame, int32_t pops);
+// The record that was current when `record`'s call was made; null for the oldest.
+VMCallRecord* VM_PreviousRecord(const VMExec* frame, const VMCallRecord* record);
 // A record's position, as a distance from the stack block's end.
 int64_t VM_StackPosition(VMExec* frame, const VMCallRecord* record);

@@ -113,6 +113,7 @@ void VM_Init() {
     MemLog_SetContextSources(Code_CurrentBuiltinName, VM_MemLogFrames);
     ErrorServices services = ErrorServices_Get();
     services.abandonExecution = AbandonExecution;
+    services.interpreterLocation = VM_ErrorLocation;
     ErrorServices_Install(services);
 }
 

@@ -69,7 +69,7 @@ protected:
         g_probe = Probe{};
         ErrorServices_Install(
             {DescribeEvent, TimelineName, ExitFullscreen, ClearInput, DebuggerConnected, DebuggerShow, ShowDialog,
-             Object_GetName, nullptr});
+             Object_GetName, nullptr, nullptr});
         objTest_ = Object_StandInAdd("obj_test", -1);
         self_ = Room_StandInAddInstance(objTest_);
         g_EventContext.type = 3;
