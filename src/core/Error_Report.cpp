@@ -44,6 +44,9 @@ std::string LocationHeader(const char* message, bool fatal, int32_t actionNumber
                                           : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
             header += Text_OrEmpty(event.shaderName) + std::string("\n\n\n") + message + "\n";
             break;
+        case EVENT_TYPE_NONE:
+            header = start + "ERROR in\nglobal initialisation code:\n\n\n" + message;
+            break;
         case EVENT_TYPE_TIMELINE:
             header = start + "ERROR in\naction number " + action + "\nat time step" + std::to_string(event.number) +
                      "\nof time line " + Text_OrEmpty(services.timelineName(event.objectIndex)) + ":\n\n\n" + message;

@@ -50,6 +50,8 @@ VMBlock* BlockOf(int32_t index) {
     slot->size = int32_t(entry.length);
     slot->instructions = whole.Whole().Bytes() + entry.instructions;
     slot->start = int32_t(entry.blockOffset);
+    slot->header[VMBUFFER_LOCALS_WORD] = entry.localsWord;
+    slot->header[VMBUFFER_ENTRY_OFFSET] = entry.blockOffset;
     slot->name = entry.name ? entry.name : "";
     const VMUnitDebugInfo debug = VM_UnitDebugInfo(index);
     slot->lines = debug.lines;
@@ -62,7 +64,10 @@ void Bind(CCode& code) {
     if (VMBlock* block = BlockOf(code.m_index)) {
         code.m_pBytecode = block;
         code.m_pName = block->name;
-        code.m_localsCount = g_vm.localCount;
+        const uint32_t locals = block->header[VMBUFFER_LOCALS_WORD];
+        code.m_localsCount = int32_t(locals & 0xFFFF);
+        code.m_argumentsCount = int32_t((locals >> 16) & 0x7FFF);
+        code.m_codeFlags = int32_t(locals >> 31);
         code.m_pLineTable = block->lines;
         code.m_pSource = block->source;
     }

@@ -52,7 +52,8 @@ const std::vector<Printed> kUnits = {
 };
 
 const std::vector<qxwriter::AssemblyUnit> kScripts = {
-    {"scr_throw", "push.s \"thrown by the script\"\nconv.s.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v"},
+    vmtest::FunctionScript("scr_throw",
+                           "push.s \"thrown by the script\"\nconv.s.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v"),
 };
 
 TEST(VMRunnerModel, ModelBytecodeRunsInTheRunner) {
@@ -107,7 +108,7 @@ namespace {
 // `read` is the method's listing, which leaves the value printed.
 vmtest::RoomGame MethodGame(const std::string& read) {
     vmtest::RoomGame game;
-    game.scripts = {{"scr_method", read + "\ncall.i show_debug_message 1\npopz.v\nexit.i"}};
+    game.scripts = {vmtest::FunctionScript("scr_method", read + "\ncall.i show_debug_message 1\npopz.v\nexit.i")};
     game.objects = {{"obj_main",
                      "call.i @@NewObject@@ 0\npop.v.v global.o\npush.i 100000\nconv.i.v\ncall.i @@script_ref@@ 1\n"
                      "push.v global.o\npop.v.v -9.m\npush.v global.o\npush.v global.o\npush.v -9.m\ncall.v 0\npopz.v\n"

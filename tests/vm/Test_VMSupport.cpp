@@ -234,6 +234,13 @@ void VMTableTest::RunTheCase(const std::vector<qxwriter::AssemblyUnit>& scripts,
     ExpectError(Error(), c.error, c.what);
 }
 
+qxwriter::AssemblyUnit FunctionScript(const std::string& name, const std::string& listing) {
+    const std::string topLevel = "exit.i\n";
+    qxwriter::AssemblyUnit unit{name, topLevel + listing};
+    unit.blockOffset = uint32_t(qxwriter::AssembledSize(topLevel));
+    return unit;
+}
+
 std::vector<uint8_t> PrintingImage(const std::vector<Printed>& printed, const std::vector<qxwriter::AssemblyUnit>& scripts,
                                    uint32_t infoFlags) {
     RoomGame game;
@@ -319,11 +326,13 @@ Ended PlayToEnd(const std::vector<uint8_t>& image, const std::vector<uint8_t>& d
 }
 
 void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines, size_t from) {
+    // Whole lines: each starts the text or follows a line end.
+    const std::string lined = "\n" + text;
     size_t at = from;
     for (const std::string& line : lines) {
-        const size_t found = text.find(line + "\n", at);
+        const size_t found = lined.find("\n" + line + "\n", at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
-        at = found;
+        at = found + 1;
     }
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }

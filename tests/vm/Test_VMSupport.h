@@ -90,6 +90,11 @@ struct Printed {
     const char* line;  // what it prints
 };
 
+// A script that is a function inside its block of instructions, as the object model's compiler
+// makes them: its listing follows top-level code that does nothing, so that preparing the game
+// does not run it.
+qxwriter::AssemblyUnit FunctionScript(const std::string& name, const std::string& listing);
+
 // An image with one idle object, one room, `scripts` as its scripts, and the printing units as
 // its global-initialisation code; `infoFlags` goes to the header.
 std::vector<uint8_t> PrintingImage(const std::vector<Printed>& printed, const std::vector<qxwriter::AssemblyUnit>& scripts,
@@ -122,8 +127,8 @@ struct Ended {
 };
 Ended PlayToEnd(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo = {});
 
-// Expects the lines, each ending in a newline, in that order in `text` from `from` on, and no
-// "ERROR" anywhere.
+// Expects the lines, whole lines each, in that order in `text` from `from` on, and no "ERROR"
+// anywhere.
 void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines, size_t from = 0);
 
 // "kind value" of a value, for comparisons.
