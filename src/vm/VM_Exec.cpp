@@ -524,6 +524,22 @@ uint8_t* CallValue(uint8_t* sp, int32_t argc, VMExec* frame) {
     return ReplaceArguments(sp + 2 * VM_VALUE_SLOT, argc, result);
 }
 
+// script_execute: argument 0 names the script by its index, the others are its arguments. With
+// the object model on it may be a function object instead, which is called with self as this.
+uint8_t* ScriptExecute(uint8_t* sp, int32_t argc, VMExec* frame) {
+    auto* args = reinterpret_cast<ScriptValue*>(sp);
+    if (ObjectModel_IsOn() && args[0].Kind() == VALUE_OBJECT && args[0].obj && JS_IsFunctionObject(args[0].obj)) {
+        ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+        JS_Call(JS_Self(frame->self), result, args[0].obj, argc - 1, args + 1);
+        VM_State().current = frame;
+        return ReplaceArguments(sp, argc, result);
+    }
+    const int32_t index = Arg_GetInt32(args, 0);
+    VM_ReleaseValue(args[0]);
+    if (frame->abandoned) return ReplaceWithZero(sp, argc);
+    return VM_CallScript(Script_Get(index), argc - 1, sp + VM_VALUE_SLOT, frame);
+}
+
 }  // namespace
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
@@ -535,13 +551,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* fram
     }
     const auto id = int32_t(VM_OperandWord(operand));
     if (id < VM_FUNCTION_SCRIPT) return DoCallBuiltin(word, sp, operand, frame);
-    if (id == VM_FUNCTION_SCRIPT_EXECUTE) {
-        auto* args = reinterpret_cast<ScriptValue*>(sp);
-        const int32_t index = Arg_GetInt32(args, 0);
-        VM_ReleaseValue(args[0]);
-        if (frame->abandoned) return ReplaceWithZero(sp, argc);
-        return VM_CallScript(Script_Get(index), argc - 1, sp + VM_VALUE_SLOT, frame);
-    }
+    if (id == VM_FUNCTION_SCRIPT_EXECUTE) return ScriptExecute(sp, argc, frame);
     if (id <= VM_FUNCTION_EXTENSION) return DoCallScript(word, sp, operand, frame);
     if (NativeStackLow()) {
         StackOverflow(frame);

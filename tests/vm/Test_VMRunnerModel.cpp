@@ -128,3 +128,29 @@ TEST(VMRunnerModel, AMethodOnAPlainObjectReadsGlobalBuiltinVariables) {
 }
 
 }  // namespace
+
+namespace {
+
+// script_execute of a function object calls it; a script in slot 0, which a function object read
+// as a script index would name, stays idle. Through the interpreter's own path and through the
+// builtin (called as the builtin-names object's function).
+TEST(VMRunnerModel, ScriptExecuteCallsAFunctionObject) {
+    const std::vector<qxwriter::AssemblyUnit> scripts = {
+        vmtest::FunctionScript("scr_wrong", "push.s \"slot 0 ran\"\nconv.s.v\ncall.i show_debug_message 1\npopz.v\nexit.i"),
+        vmtest::FunctionScript("scr_twice", "push.b.v argument0\npush.i 2\nmul.i.v\nret.v"),
+    };
+    const char* makeF = "push.i 100001\nconv.i.v\ncall.i @@script_ref@@ 1\npop.v.v global.f\n";
+    const char* arguments = "push.i 21\nconv.i.v\npush.v global.f\n";
+    const std::string viaInterpreter = std::string(makeF) + arguments + "call.i script_execute 2";
+    const std::string viaBuiltin = std::string(makeF) + arguments +
+                                   "call.i @@GlobalScope@@ 0\ncall.i @@GlobalScope@@ 0\npush.v -9.vn\n"
+                                   "push.v -9.script_execute\ncall.v 2";
+    for (const std::string& listing : {viaInterpreter, viaBuiltin}) {
+        const std::string text =
+            vmtest::PlayInRunner(vmtest::PrintingImage({{listing.c_str(), "42"}}, scripts, 0x8000), {}, 1);
+        vmtest::ExpectLinesInOrder(text, {"42"});
+        EXPECT_EQ(text.find("slot 0 ran"), std::string::npos) << listing;
+    }
+}
+
+}  // namespace
