@@ -297,17 +297,17 @@ TEST_F(VMModelTest, ModelWordsNeedTheModel) {
 // (argument 0), as byte offsets into the unit; the handler starts with the exception value as
 // the only cell. Offsets: push.i and call take 8 bytes, everything else here 4.
 TEST_F(VMModelTest, TryHooksResumeAtTheirHandlers) {
-    // Throws 7 from beneath a string cell and a call record.
-    const qxwriter::AssemblyUnit thrower{"scr_throw",
-                                         "push.s \"held\"\npush.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npopz.s\n"
-                                         "push.i 4\nconv.i.v\nret.v"};
-    // Only a finally (at 76), which records that it ran and passes the exception on.
-    const qxwriter::AssemblyUnit finallyOnly{
+    // Throws 7 from beneath a string cell and a call record. The scripts are functions, which
+    // preparing the game does not run.
+    const qxwriter::AssemblyUnit thrower = vmtest::FunctionScript(
+        "scr_throw", "push.s \"held\"\npush.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npopz.s\npush.i 4\nconv.i.v\nret.v");
+    // Only a finally, which records that it ran and passes the exception on.
+    const qxwriter::AssemblyUnit finallyOnly = vmtest::FunctionBlock(
         "scr_finally",
-        "push.i 76\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-        "push.i 9\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v\n"
-        "call.i vmtest_visit 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_finally@@ 0\npopz.v\n"
-        "push.i 5\nconv.i.v\nret.v"};
+        vmtest::WithCatchAt(std::string(vmtest::kFunctionTopLevel) + "push.i %C%\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+                            "push.i 9\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v\n",
+                            "call.i vmtest_visit 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_finally@@ 0\n"
+                            "popz.v\npush.i 5\nconv.i.v\nret.v"));
     // Calls `callee` inside a try whose catch (at 92) hands back the exception value.
     auto tryCalling = [](const char* callee) {
         return std::string("push.i -1\nconv.i.v\npush.i 92\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n") +
@@ -330,7 +330,8 @@ TEST_F(VMModelTest, TryHooksResumeAtTheirHandlers) {
         {"a try without a throw", tryCalling("scr_none"), "real 1", 0, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RunGame({{"main", c.main}, thrower, finallyOnly, {"scr_none", "push.i 0\nconv.i.v\nret.v"}}), c.want)
+        EXPECT_EQ(RunGame({{"main", c.main}, thrower, finallyOnly, vmtest::FunctionScript("scr_none", "push.i 0\nconv.i.v\nret.v")}),
+                  c.want)
             << c.what;
         EXPECT_EQ(Error(), c.error) << c.what;
         EXPECT_EQ(Record().visits.size(), c.finallyRuns) << c.what;

@@ -234,11 +234,14 @@ void VMTableTest::RunTheCase(const std::vector<qxwriter::AssemblyUnit>& scripts,
     ExpectError(Error(), c.error, c.what);
 }
 
-qxwriter::AssemblyUnit FunctionScript(const std::string& name, const std::string& listing) {
-    const std::string topLevel = "exit.i\n";
-    qxwriter::AssemblyUnit unit{name, topLevel + listing};
-    unit.blockOffset = uint32_t(qxwriter::AssembledSize(topLevel));
+qxwriter::AssemblyUnit FunctionBlock(const std::string& name, const std::string& block) {
+    qxwriter::AssemblyUnit unit{name, block};
+    unit.blockOffset = uint32_t(qxwriter::AssembledSize(kFunctionTopLevel));
     return unit;
+}
+
+qxwriter::AssemblyUnit FunctionScript(const std::string& name, const std::string& listing) {
+    return FunctionBlock(name, kFunctionTopLevel + listing);
 }
 
 std::vector<uint8_t> PrintingImage(const std::vector<Printed>& printed, const std::vector<qxwriter::AssemblyUnit>& scripts,

@@ -92,7 +92,10 @@ struct Printed {
 
 // A script that is a function inside its block of instructions, as the object model's compiler
 // makes them: its listing follows top-level code that does nothing, so that preparing the game
-// does not run it.
+// does not run it. FunctionBlock takes the whole block, which starts with kFunctionTopLevel (the
+// offsets a listing pushes count from the block's start).
+inline constexpr char kFunctionTopLevel[] = "exit.i\n";
+qxwriter::AssemblyUnit FunctionBlock(const std::string& name, const std::string& block);
 qxwriter::AssemblyUnit FunctionScript(const std::string& name, const std::string& listing);
 
 // An image with one idle object, one room, `scripts` as its scripts, and the printing units as
