@@ -118,7 +118,9 @@ int32_t PopDownTo(VMExec* frame, int32_t depth) {
 // Releases the cells and call records the frame holds above call depth `depth` and that
 // depth's own cells, closing the with-loops on the way; the stack pointer ends at that depth's
 // call record.
-void ReleaseDownTo(VMExec* frame, int32_t depth) { frame->sp = VM_ReleaseCells(frame->sp, frame, PopDownTo(frame, depth)); }
+void ReleaseDownTo(VMExec* frame, int32_t depth) {
+    frame->sp = VM_ReleaseCells(frame->sp, frame, PopDownTo(frame, depth));
+}
 
 // Releases everything the frame holds, down to its outermost code, and ends that code.
 void Unwind(VMExec* frame) {
