@@ -60,9 +60,15 @@ struct CompiledFunctionEntry {
 // the debug-information file). The blocks belong to the image, never to the code object.
 struct VMBuffer {
     int32_t size;  // bytes of code
+    // The code record's words that describe its code, of the newer layout (both 0 in the older):
+    // the locals word (VMBUFFER_LOCALS_WORD) and the offset of the code's entry inside a block of
+    // instructions that several records share (VMBUFFER_ENTRY_OFFSET; 0 for the code that starts
+    // the block, a script's top-level code).
     uint32_t header[2];
     const uint8_t* instructions;
 };
+inline constexpr int VMBUFFER_LOCALS_WORD = 0;
+inline constexpr int VMBUFFER_ENTRY_OFFSET = 1;
 
 class CCode;
 
@@ -129,6 +135,8 @@ public:
     const char* m_pName = nullptr;
     int32_t m_index;  // negative for code that is not listed
     const CompiledFunctionEntry* m_pCompiled = nullptr;
+    // From the locals word of a newer-layout code record, else 0: bits 0-15 the count of locals,
+    // bits 16-30 the count of arguments, bit 31 the flags.
     int32_t m_localsCount = 0;
     int32_t m_argumentsCount = 0;
     int32_t m_codeFlags = 0;

@@ -1,5 +1,6 @@
-// The layout of a runtime error report: a rule of '#', the location header and the message, a
-// second rule, then the compiled call stack under a rule of '-', innermost routine first.
+// The layout of a runtime error report: a rule of '#', the location header and the message,
+// where running bytecode stands, a second rule, then the compiled call stack under a rule of '-',
+// innermost routine first.
 #include <string>
 
 #include "core/Code_Support.h"
@@ -31,17 +32,20 @@ void WriteStack(TErrStreamConsole& stack) {
     }
 }
 
-std::string LocationHeader(const char* message, bool fatal) {
+std::string LocationHeader(const char* message, bool fatal, int32_t actionNumber) {
     const EventContext& event = g_EventContext;
     const ErrorServices& services = ErrorServices_Get();
     const std::string start = fatal ? "FATAL " : "";
-    const std::string action = std::to_string(int64_t(event.action) + 1);
+    const std::string action = std::to_string(actionNumber);
     std::string header;
     switch (event.type) {
         case EVENT_TYPE_SHADER:
             header = event.fragmentShader ? "FATAL ERROR in Fragment Shader compilation\n\nShaderName: "
                                           : "FATAL ERROR in Vertex Shader compilation\n\nShaderName: ";
             header += Text_OrEmpty(event.shaderName) + std::string("\n\n\n") + message + "\n";
+            break;
+        case EVENT_TYPE_NONE:
+            header = start + "ERROR in\nglobal initialisation code:\n\n\n" + message;
             break;
         case EVENT_TYPE_TIMELINE:
             header = start + "ERROR in\naction number " + action + "\nat time step" + std::to_string(event.number) +
@@ -63,11 +67,16 @@ void Error_ReportRuntime(const char* text, bool fatal) {
     const char* message = Text_OrEmpty(text);
     // A captured error keeps the builtin's own words: the frame is for people reading a report.
     if (Runtime_Error_CaptureReport(message, fatal)) return;
+    // Where running bytecode stands, and the action its unit names, come first: the header
+    // numbers that action.
+    std::string interpreted;
+    int32_t action = int32_t(int64_t(g_EventContext.action) + 1);
+    ErrorServices_Get().interpreterLocation(interpreted, action);
     // The stack text and the report are collected in two stream consoles.
     TErrStreamConsole stack;
     WriteStack(stack);
     TErrStreamConsole report;
-    Put(report, Rule('#') + LocationHeader(message, fatal) + "\n" + Rule('#'));
+    Put(report, Rule('#') + LocationHeader(message, fatal, action) + "\n" + interpreted + Rule('#'));
     Put(report, stack.Text());
     Error_Show(report.Text(), fatal);
 }

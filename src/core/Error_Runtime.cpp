@@ -31,6 +31,7 @@ void Nothing() {}
 bool NotConnected() { return false; }
 void IgnoreText(const char*) {}
 void NoExecution(VMExec*) {}
+bool NoInterpreter(std::string&, int32_t&) { return false; }
 
 ErrorServices g_services = ErrorServices_Defaults();
 
@@ -155,8 +156,8 @@ void Error_SetLast(const char* text) {
 bool Error_Aborted() { return g_error.aborted; }
 
 ErrorServices ErrorServices_Defaults() {
-    return ErrorServices{UnknownEvent, UndefinedName,       Nothing,       Nothing,    NotConnected,
-                         IgnoreText,   OS_ErrorDialog_Show, UndefinedName, NoExecution};
+    return ErrorServices{UnknownEvent,        UndefinedName, Nothing,     Nothing,      NotConnected, IgnoreText,
+                         OS_ErrorDialog_Show, UndefinedName, NoExecution, NoInterpreter};
 }
 
 void ErrorServices_Install(const ErrorServices& services) {
@@ -172,6 +173,7 @@ void ErrorServices_Install(const ErrorServices& services) {
     if (!g_services.showDialog) g_services.showDialog = defaults.showDialog;
     if (!g_services.objectName) g_services.objectName = defaults.objectName;
     if (!g_services.abandonExecution) g_services.abandonExecution = defaults.abandonExecution;
+    if (!g_services.interpreterLocation) g_services.interpreterLocation = defaults.interpreterLocation;
 }
 
 const ErrorServices& ErrorServices_Get() { return g_services; }

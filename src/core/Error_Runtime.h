@@ -78,6 +78,11 @@ struct ErrorServices {
     // Ends the code the interpreter runs in `exec` after a captured error, so that a failing
     // watch expression stops there; the interpreter installs it. Default: nothing.
     void (*abandonExecution)(VMExec* exec);
+    // Where running bytecode stands, for the report: its lines (one per running unit and per
+    // caller, innermost first), and the action number that the innermost unit's "#line" name
+    // gives when it names an object's action (`action` left as it is otherwise). False, touching
+    // neither, while no bytecode runs. The interpreter installs it. Default: false.
+    bool (*interpreterLocation)(std::string& lines, int32_t& action);
 };
 ErrorServices ErrorServices_Defaults();
 void ErrorServices_Install(const ErrorServices& services);

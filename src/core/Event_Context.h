@@ -5,6 +5,8 @@
 
 inline constexpr int32_t EVENT_TYPE_SHADER = -1;        // a shader is being compiled
 inline constexpr int32_t EVENT_TYPE_TIMELINE = 100000;  // a time line moment runs
+// No event runs: the code that runs while the game is prepared (global initialisation).
+inline constexpr int32_t EVENT_TYPE_NONE = -2;
 
 struct EventContext {
     int32_t type = 0;

@@ -3,7 +3,9 @@
 #include "core/Code_Args.h"
 #include "core/Code_Builtins.h"
 #include "core/Error_Runtime.h"
+#include "core/Object_Base.h"
 #include "core/Script_Table.h"
+#include "core/Value_ObjectModel.h"
 
 namespace {
 
@@ -26,6 +28,11 @@ void F_ScriptExecute(ScriptValue& result, CInstance* self, CInstance* other, int
     if (argc < 1) {
         const ScriptValue missing = ScriptValue::OfKind(VALUE_UNDEFINED);
         Arg_GetInt32(&missing, 0);
+        return;
+    }
+    // With the object model on, a function object is called, with self as this.
+    if (ObjectModel_IsOn() && args[0].Kind() == VALUE_OBJECT && JS_IsCallable(args[0])) {
+        JS_CallValue(reinterpret_cast<QxObjectBase*>(self), result, args[0], argc - 1, args + 1);
         return;
     }
     const int32_t index = Arg_GetInt32(args, 0);

@@ -9,7 +9,10 @@
 #include "core/Code_Memory.h"
 #include "core/Code_Support.h"
 #include "core/Error_Runtime.h"
+#include "core/Event_Context.h"
+#include "core/Format_Number.h"
 #include "core/MemoryManager.h"
+#include "core/Object_Base.h"
 
 namespace {
 struct ScriptState {
@@ -120,6 +123,38 @@ CScript* Script_Get(int32_t index) {
     return index >= 0 && index < g_scripts.count ? g_scripts.scripts[index] : nullptr;
 }
 
+namespace {
+
+// Code that runs while the game is prepared has the global object as self and other: its self
+// variables are the global object's.
+CInstance* GlobalSelf() { return reinterpret_cast<CInstance*>(GlobalVariableObject); }
+
+// A script's top-level code: its bytecode starts its block of instructions.
+bool IsTopLevelCode(const CScript& script) {
+    const CCode* code = script.GetCode();
+    return code && code->m_pBytecode && code->m_pBytecode->header[VMBUFFER_ENTRY_OFFSET] == 0;
+}
+
+// The global-initialisation code, then, with the object model on, each script's top-level code,
+// once each. No event runs meanwhile: errors raised here say so.
+void RunPreparationCode() {
+    const EventContext event = g_EventContext;
+    g_EventContext.type = EVENT_TYPE_NONE;
+    for (int32_t index : g_scripts.globalInit) {
+        CCode code(index, 0);
+        ScopedValue scratch(ScriptValue::OfKind(VALUE_UNDEFINED));
+        Code_Main_ExecuteChecked(GlobalSelf(), GlobalSelf(), &code, *scratch, 0);
+    }
+    for (int32_t k = 0; k < g_scripts.count && ObjectModel_IsOn(); ++k) {
+        if (!g_scripts.scripts[k] || !IsTopLevelCode(*g_scripts.scripts[k])) continue;
+        ScopedValue scratch(ScriptValue::OfKind(VALUE_UNDEFINED));
+        Script_Perform(k, GlobalSelf(), GlobalSelf(), 0, *scratch, nullptr);
+    }
+    g_EventContext = event;
+}
+
+}  // namespace
+
 bool Script_Prepare() {
     for (int32_t k = 0; k < g_scripts.count; ++k) {
         CScript* script = g_scripts.scripts[k];
@@ -130,13 +165,7 @@ bool Script_Prepare() {
         Error_Show(text.c_str(), true);
         return false;
     }
-    // The global object is not an instance here, so this code runs without self or other; it
-    // reaches globals through the global scope.
-    for (int32_t index : g_scripts.globalInit) {
-        CCode code(index, 0);
-        ScopedValue scratch(ScriptValue::OfKind(VALUE_UNDEFINED));
-        Code_Main_ExecuteChecked(nullptr, nullptr, &code, *scratch, 0);
-    }
+    RunPreparationCode();
     return true;
 }
 
@@ -168,6 +197,8 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t co
     CCode* code = script->m_pCode;
     if (code && code->m_pBytecode && code->m_pBytecode->size == 0) return true;
 
+    // Only an error of this run may fail it.
+    Runtime_Error_ClearFlag();
     ScriptArguments arguments;
     if (holder && holder->values) {
         arguments.values = holder->values;
@@ -191,7 +222,13 @@ bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t co
         arguments.values[k] = ScriptValue::OfKind(VALUE_UNDEFINED);
     }
     g_scripts.arguments = caller;
-    return true;
+    // An error the run left captured fails the call, and its text says in which script it arose.
+    if (!Runtime_Error_Flag()) return true;
+    const std::string text = Format_Printf("In script %s:\n", Script_GetName(index)) + Runtime_Error_Text();
+    const bool fatal = Runtime_Error_CapturedFatal();
+    Runtime_Error_ClearFlag();
+    Runtime_Error_CaptureReport(text.c_str(), fatal);
+    return false;
 }
 
 bool Script_PerformCopies(int32_t index, CInstance* self, CInstance* other, const ScriptValue* values, int32_t count,
@@ -203,11 +240,12 @@ bool Script_PerformCopies(int32_t index, CInstance* self, CInstance* other, cons
         block[k] = ScriptValue::OfKind(VALUE_UNDEFINED);
         if (k < count) block[k].Assign(values[k]);
     }
-    ScriptArguments holder{block, count, slots};
-    if (!Script_Perform(index, self, other, count, result, &holder)) {
-        for (ScriptValue& value : block) value.FreePayload();  // nothing ran to consume them
+    if (!Script_Exists(index)) {
+        for (ScriptValue& value : block) value.FreePayload();  // nothing runs to consume them
         return false;
     }
-    if (Runtime_Error_Flag()) Error_ReportRuntime(Runtime_Error_Text().c_str(), false);
+    ScriptArguments holder{block, count, slots};
+    if (!Script_Perform(index, self, other, count, result, &holder))
+        Error_ReportRuntime(Runtime_Error_Text().c_str(), false);
     return true;
 }

@@ -65,8 +65,10 @@ int32_t Script_Find(const char* name);
 // Null outside the table.
 CScript* Script_Get(int32_t index);
 
-// Binds every script, then runs the global-initialisation code once. A script that cannot be
-// bound is a fatal "COMPILATION ERROR in Script: ..." and gives false.
+// Binds every script, then runs the global-initialisation code once and, with the object model
+// on, each script's top-level code (bytecode that starts its block) once, all with the global
+// object as self and other and no event running. A script that cannot be bound is a fatal
+// "COMPILATION ERROR in Script: ..." and gives false.
 bool Script_Prepare();
 
 // A run of script arguments: `count` arguments in an array of `slots` values (at least count)
@@ -89,7 +91,9 @@ ScriptValue* Script_ArgumentSlotForWrite(int32_t slot);
 
 // Runs script `index` for (self, other) with the first `count` arguments of `holder` (none when
 // null; never more than it holds) into `result`. The arguments are consumed: every slot of the
-// holder is released and left undefined. False, running nothing, for an index without a script.
+// holder is released and left undefined. False, running nothing, for an index without a script;
+// false too when the run left an error captured (errors captured, not reported), whose text
+// then reads "In script <name>:" and the error's own text on the next line.
 bool Script_Perform(int32_t index, CInstance* self, CInstance* other, int32_t count, ScriptValue& result,
                     ScriptArguments* holder);
 

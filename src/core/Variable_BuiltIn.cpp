@@ -11,6 +11,7 @@ namespace {
 struct BuiltinVariableTable {
     BuiltinVariable entries[BUILTIN_VARIABLE_MAX];
     int32_t count;
+    bool needsInstance = true;  // of the next registrations
 };
 BuiltinVariableTable g_variables{};
 
@@ -21,7 +22,15 @@ void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, Builti
         OS_ShowMessageBox("Error", "INTERNAL ERROR: Adding too many variables");
         return;
     }
-    g_variables.entries[g_variables.count++] = BuiltinVariable{Code_CopyText(name), getter, setter, uint8_t(setter ? 1 : 0)};
+    g_variables.entries[g_variables.count++] = BuiltinVariable{
+        Code_CopyText(name), getter, setter, uint8_t(setter ? 1 : 0), uint8_t(g_variables.needsInstance ? 1 : 0)};
+}
+
+void Variable_BuiltIn_SetNeedsInstance(bool needs) { g_variables.needsInstance = needs; }
+
+bool Variable_BuiltIn_NeedsInstance(int32_t id) {
+    const BuiltinVariable* entry = Variable_BuiltIn_Entry(id);
+    return !entry || entry->needsInstance != 0;
 }
 
 int32_t Variable_BuiltIn_Find(const char* name) {

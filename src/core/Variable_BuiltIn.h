@@ -18,6 +18,7 @@ struct BuiltinVariable {
     BuiltinVariableGetter getter;
     BuiltinVariableSetter setter;  // null for a read-only variable
     uint8_t settable;              // 1 exactly when a setter was given
+    uint8_t needsInstance;         // 1 when it reads or writes fields of its instance
 };
 
 constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
@@ -25,6 +26,14 @@ constexpr int32_t BUILTIN_VARIABLE_MAX = 500;
 // Appends an entry. When the table is full the message box "INTERNAL ERROR: Adding too many
 // variables" is shown and nothing is added.
 void Variable_BuiltIn_Add(const char* name, BuiltinVariableGetter getter, BuiltinVariableSetter setter);
+// Whether the variables registered from now on read or write fields of the instance they are
+// reached through. Those that need none (the global list, and the few of the instance list that
+// depend on no instance) may be read and written by code that runs without an instance: global
+// initialisation, a method called on a plain object. The table starts, and starts again after
+// Variable_BuiltIn_Free, with variables that need one.
+void Variable_BuiltIn_SetNeedsInstance(bool needs);
+// False for a variable registered while none was needed; true outside the table.
+bool Variable_BuiltIn_NeedsInstance(int32_t id);
 // The id of the name (exact, first match from id 0), or -1.
 int32_t Variable_BuiltIn_Find(const char* name);
 // The name of an id, or "<unknown built-in variable>" outside the table.

@@ -207,7 +207,10 @@ void Run_StartFirstRoom() {
     RoomTable::SetLength(0);
     RoomTable::SetLength(Room_Number());
     DeleteCarriedOver();
-    if (!g_Loop.waitForDebugger) {
+    // A game that asked to end while it was prepared (game_end in its global initialisation, an
+    // error the player chose to end it at) ends before its first room.
+    const bool ending = New_Room == NEW_ROOM_END_GAME || New_Room == NEW_ROOM_ABORT;
+    if (!g_Loop.waitForDebugger && !ending) {
         New_Room = Room_First();
         Run_EnterRoom(New_Room, true);
         if (New_Room >= 0) {

@@ -217,11 +217,14 @@ const VariableRow kFixedAndGame[] = {
 }  // namespace
 
 void Variable_RegisterGlobalList() {
+    // None of these depends on the instance it is read through.
+    Variable_BuiltIn_SetNeedsInstance(false);
     Variable_AddRows(kArguments);
     Variable_AddRows(kFixedAndGame);
     Variable_RegisterRoomFields();
     Variable_RegisterGlobalState();
     Platform_RegisterVariables();
+    Variable_BuiltIn_SetNeedsInstance(true);
 }
 
 void Variable_BuiltIn_Init() {

@@ -224,7 +224,10 @@ const VariableRow kMotionAndState[] = {
     FloatRow<&CInstance::timeline_speed>("timeline_speed"),
     {"timeline_running", GV_Field<&CInstance::timeline_running>, SV_Flag<&CInstance::timeline_running>},
     {"timeline_loop", GV_Field<&CInstance::timeline_loop>, SV_Flag<&CInstance::timeline_loop>},
+};
 
+// Registered with the instance list, though they depend on no instance.
+const VariableRow kInstanceFree[] = {
     {"async_load", GV_AsyncLoad, nullptr},
     {"display_aa", GV_DisplayAa, nullptr},
     {"delta_time", GV_DeltaTime, nullptr},
@@ -234,6 +237,9 @@ const VariableRow kMotionAndState[] = {
 
 void Variable_RegisterInstanceList() {
     Variable_AddRows(kMotionAndState);
+    Variable_BuiltIn_SetNeedsInstance(false);
+    Variable_AddRows(kInstanceFree);
+    Variable_BuiltIn_SetNeedsInstance(true);
     Variable_RegisterInstancePhysics();
     Variable_BuiltIn_Add("layer", GV_Layer, SV_Layer);
 }

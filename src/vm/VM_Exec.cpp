@@ -99,18 +99,27 @@ uint8_t* ReplaceArguments(uint8_t* sp, int32_t argc, const ScriptValue& result) 
 
 uint8_t* ReplaceWithZero(uint8_t* sp, int32_t argc) { return ReplaceArguments(sp, argc, ScriptValue::FromReal(0)); }
 
+// The node of the cells a caller holds while its call runs: it stands after the call, whose
+// result does not exist yet.
+int32_t CallerNode(const VMBlock& block, int32_t pc) { return block.verified.nodes[size_t(block.NodeAt(pc))].parent; }
+
+// Pops the call records above call depth `depth`, releasing their cells and closing their
+// with-loops; the node of the cells that depth then holds.
+int32_t PopDownTo(VMExec* frame, int32_t depth) {
+    int32_t node = frame->block->NodeAt(frame->pc);
+    while (frame->callDepth > depth) {
+        frame->sp = VM_ReleaseCells(frame->sp, frame, node);
+        frame->sp = VM_PopFrame(frame->sp, frame);
+        node = CallerNode(*frame->block, frame->pc);
+    }
+    return node;
+}
+
 // Releases the cells and call records the frame holds above call depth `depth` and that
 // depth's own cells, closing the with-loops on the way; the stack pointer ends at that depth's
 // call record.
 void ReleaseDownTo(VMExec* frame, int32_t depth) {
-    int32_t node = frame->block->NodeAt(frame->pc);
-    for (;;) {
-        frame->sp = VM_ReleaseCells(frame->sp, frame, node);
-        if (frame->callDepth <= depth) break;
-        frame->sp = VM_PopFrame(frame->sp, frame);
-        // The caller stands after its call, whose result does not exist yet.
-        node = frame->block->verified.nodes[size_t(frame->block->NodeAt(frame->pc))].parent;
-    }
+    frame->sp = VM_ReleaseCells(frame->sp, frame, PopDownTo(frame, depth));
 }
 
 // Releases everything the frame holds, down to its outermost code, and ends that code.
@@ -119,22 +128,56 @@ void Unwind(VMExec* frame) {
     frame->pc = frame->size;
 }
 
+// Where the frame stands `pops` call records below its current one: the block running there
+// and the node of its cells.
+struct Standing {
+    const VMBlock* block;
+    int32_t node;
+};
+Standing StandingBelow(VMExec* frame, int32_t pops) {
+    if (pops == 0) return {frame->block, frame->block->NodeAt(frame->pc)};
+    const VMCallRecord* record = VM_RecordAbove(frame, pops - 1);
+    return {record->block, CallerNode(*record->block, record->pc)};
+}
+
+// The node of the cells a handler resumes with beneath the exception value: those beneath its
+// try hook's arguments, as the verifier found them. -1 when no try hook of the block names
+// `target` (bytecode that computed the offsets), or when the cells at `node` do not hold them
+// (bytecode that left the hook's with-loop or popped its cells without unhooking).
+int32_t HandlerBase(const Standing& at, int32_t target) {
+    const VMVerified& verified = at.block->verified;
+    if (std::find(verified.handlers.begin(), verified.handlers.end(), target) == verified.handlers.end()) return -1;
+    const int32_t base = verified.nodes[size_t(at.block->NodeAt(target))].parent;
+    int32_t node = at.node;
+    while (node > VM_NODE_EMPTY && node != base) node = verified.nodes[size_t(node)].parent;
+    return node == base ? base : -1;
+}
+
 // A script exception moved control while the instruction ran. The frame the handler lies in
-// drops what stands above the handler's call record and resumes at the handler with the
-// exception value as its only cell; any other frame the exception crossed ends without a
-// result. With no handler found (the game's error reported) the frame goes on as it was.
-// False when the frame ends.
+// drops what stands above the handler's call record and the cells pushed there since its try
+// hook ran, closing only the with-loops opened since, and resumes at the handler with the
+// exception value on top. Any other frame the exception crossed ends without a result. With no
+// handler found (the game's error reported) the frame goes on as it was. False when the frame
+// ends.
 bool TakeException(VMExec* frame) {
     frame->unwinding = false;
     const int32_t pops = std::exchange(frame->unwindPops, 0);
     const int32_t target = std::exchange(frame->handlerPc, -1);
     if (!JS_IsUnwinding()) return true;
-    if (JS_HandlingFrame() != reinterpret_cast<JS_Frame*>(frame) || target < 0) {
+    const bool handledHere = JS_HandlingFrame() == reinterpret_cast<JS_Frame*>(frame) && target >= 0;
+    const int32_t base = handledHere ? HandlerBase(StandingBelow(frame, pops), target) : -1;
+    if (base < 0) {
+        if (handledHere) {
+            // The exception is dropped with the frame: no handler takes it.
+            ScopedValue dropped(ScriptValue::OfKind(VALUE_UNDEFINED));
+            JS_TakeUnwinding(*dropped);
+            VM_Error(frame, "The exception handler at offset %d does not fit the cells on the stack", target);
+        }
         frame->abandoned = true;
         Unwind(frame);
         return false;
     }
-    ReleaseDownTo(frame, frame->callDepth - pops);
+    frame->sp = VM_ReleaseCells(frame->sp, frame, PopDownTo(frame, frame->callDepth - pops), base);
     frame->sp -= VM_VALUE_SLOT;
     ScriptValue& cell = VM_ValueCell(frame->sp);
     cell = ScriptValue::OfKind(VALUE_UNDEFINED);
@@ -224,9 +267,9 @@ int32_t StackSizeFor(int32_t need) { return (need + kStackMargin + kStackStep - 
 
 }  // namespace
 
-uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node) {
+uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node, int32_t keep) {
     const VMBlock& block = *frame->block;
-    for (; node > VM_NODE_EMPTY; node = block.verified.nodes[size_t(node)].parent) {
+    for (; node > VM_NODE_EMPTY && node != keep; node = block.verified.nodes[size_t(node)].parent) {
         const int32_t type = block.verified.nodes[size_t(node)].type;
         if (type == VM_TYPE_VARIABLE) VM_ReleaseValue(VM_ValueCell(sp));
         else if (type == VM_TYPE_STRING) ScriptString_Release(VM_StringCell(sp));
@@ -483,6 +526,22 @@ uint8_t* CallValue(uint8_t* sp, int32_t argc, VMExec* frame) {
     return ReplaceArguments(sp + 2 * VM_VALUE_SLOT, argc, result);
 }
 
+// script_execute: argument 0 names the script by its index, the others are its arguments. With
+// the object model on it may be a function object instead, which is called with self as this.
+uint8_t* ScriptExecute(uint8_t* sp, int32_t argc, VMExec* frame) {
+    auto* args = reinterpret_cast<ScriptValue*>(sp);
+    if (ObjectModel_IsOn() && args[0].Kind() == VALUE_OBJECT && args[0].obj && JS_IsFunctionObject(args[0].obj)) {
+        ScriptValue result = ScriptValue::OfKind(VALUE_UNDEFINED);
+        JS_Call(JS_Self(frame->self), result, args[0].obj, argc - 1, args + 1);
+        VM_State().current = frame;
+        return ReplaceArguments(sp, argc, result);
+    }
+    const int32_t index = Arg_GetInt32(args, 0);
+    VM_ReleaseValue(args[0]);
+    if (frame->abandoned) return ReplaceWithZero(sp, argc);
+    return VM_CallScript(Script_Get(index), argc - 1, sp + VM_VALUE_SLOT, frame);
+}
+
 }  // namespace
 
 uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) {
@@ -494,13 +553,7 @@ uint8_t* DoCall(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* fram
     }
     const auto id = int32_t(VM_OperandWord(operand));
     if (id < VM_FUNCTION_SCRIPT) return DoCallBuiltin(word, sp, operand, frame);
-    if (id == VM_FUNCTION_SCRIPT_EXECUTE) {
-        auto* args = reinterpret_cast<ScriptValue*>(sp);
-        const int32_t index = Arg_GetInt32(args, 0);
-        VM_ReleaseValue(args[0]);
-        if (frame->abandoned) return ReplaceWithZero(sp, argc);
-        return VM_CallScript(Script_Get(index), argc - 1, sp + VM_VALUE_SLOT, frame);
-    }
+    if (id == VM_FUNCTION_SCRIPT_EXECUTE) return ScriptExecute(sp, argc, frame);
     if (id <= VM_FUNCTION_EXTENSION) return DoCallScript(word, sp, operand, frame);
     if (NativeStackLow()) {
         StackOverflow(frame);
@@ -564,9 +617,12 @@ void VM_FreeTryHooks(VMCallRecord* record) {
 
 VMCallRecord* VM_RecordAbove(VMExec* frame, int32_t pops) {
     VMCallRecord* record = frame->record;
-    for (; pops > 0 && record && record->previous >= 0; --pops)
-        record = reinterpret_cast<VMCallRecord*>(AtDistance(frame, record->previous));
+    for (; pops > 0 && record && record->previous >= 0; --pops) record = VM_PreviousRecord(frame, record);
     return record;
+}
+
+VMCallRecord* VM_PreviousRecord(const VMExec* frame, const VMCallRecord* record) {
+    return record->previous >= 0 ? reinterpret_cast<VMCallRecord*>(AtDistance(frame, record->previous)) : nullptr;
 }
 
 int64_t VM_StackPosition(VMExec* frame, const VMCallRecord* record) { return DistanceFromEnd(frame, record); }

@@ -93,8 +93,9 @@ void VM_FailAtInstruction(VMExec* frame, const char* format, ...) __attribute__(
 void VM_Abandon(VMExec* frame);
 
 // The cells of node `node` of the frame's running block, released from `sp` upwards (with-loops
-// closed, self and other restored); the stack pointer above them.
-uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node);
+// closed, self and other restored) down to those of node `keep` (0, the empty stack: all of
+// them), which stay; the stack pointer above what stays.
+uint8_t* VM_ReleaseCells(uint8_t* sp, VMExec* frame, int32_t node, int32_t keep = 0);
 // Releases a value cell's payload and leaves it undefined.
 inline void VM_ReleaseValue(ScriptValue& value) {
     value.FreePayload();
@@ -118,5 +119,7 @@ uint8_t* DoExit(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* fram
 void VM_FreeTryHooks(VMCallRecord* record);
 // The call record `pops` records below the frame's current one (the oldest when fewer exist).
 VMCallRecord* VM_RecordAbove(VMExec* frame, int32_t pops);
+// The record that was current when `record`'s call was made; null for the oldest.
+VMCallRecord* VM_PreviousRecord(const VMExec* frame, const VMCallRecord* record);
 // A record's position, as a distance from the stack block's end.
 int64_t VM_StackPosition(VMExec* frame, const VMCallRecord* record);

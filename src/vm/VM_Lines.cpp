@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/Format_Number.h"
 #include "core/MemoryManager.h"
 #include "core/UTF8_Text.h"
 #include "image/Image_Data.h"
@@ -162,6 +163,56 @@ VMUnitDebugInfo VM_UnitDebugInfo(int32_t index) {
 const char* VM_InstanceCodeName(int32_t number) {
     const DataImage& image = Runner_Image();
     return image.debugBytes.empty() ? nullptr : SourceText(image.debugBytes, image.debugInstances, number);
+}
+
+namespace {
+
+// A report names this many places at most: runaway recursion would list every level.
+constexpr int32_t kMaxReportedPlaces = 50;
+
+// The digits a name ends in, as a number; -1 when it ends in none.
+int32_t TrailingNumber(const char* name) {
+    const char* end = name + std::strlen(name);
+    const char* digits = end;
+    while (digits > name && digits[-1] >= '0' && digits[-1] <= '9') --digits;
+    return digits == end ? -1 : int32_t(DirectiveNumber(digits));
+}
+
+// The report's line for byte `offset` of the block, and the action number its "#line" name gives
+// (-1 for none).
+std::string PlaceLine(const VMBlock& block, int32_t offset, int32_t& action) {
+    action = -1;
+    if (!block.lines) return Format_Printf("at %s\n", block.name);
+    const VMLineEntry* entry = VM_FindLineEntry(block.lines, offset);
+    char* directive = nullptr;
+    const int32_t number = VM_GetSourceLineNumber(entry, block.source, &directive);
+    const std::string text = VM_GetSourceLineText(entry, block.source);
+    std::string line = Format_Printf(" at %s (line %d) - %s\n", directive ? directive : block.name, number, text.c_str());
+    if (directive && std::strncmp(directive, "vsl_Object_", 10) == 0) action = TrailingNumber(directive);
+    MemoryManager_Free(directive);
+    return line;
+}
+
+}  // namespace
+
+bool VM_ErrorLocation(std::string& lines, int32_t& action) {
+    const VMExec* innermost = VM_State().current;
+    if (!innermost) return false;
+    int32_t places = 0;
+    const auto add = [&](const VMBlock* block, int32_t offset) {
+        if (!block || places++ >= kMaxReportedPlaces) return;
+        int32_t named = -1;
+        lines += PlaceLine(*block, offset, named);
+        if (places == 1 && named >= 0) action = named;
+    };
+    for (const VMExec* frame = innermost; frame; frame = frame->caller) {
+        add(frame->block, frame->current);
+        // A caller stands after its call: the byte before is the call's own.
+        for (const VMCallRecord* record = frame->record; record; record = VM_PreviousRecord(frame, record))
+            add(record->block, record->pc - 1);
+    }
+    if (places > kMaxReportedPlaces) lines += Format_Printf(" ... and %d places further out\n", places - kMaxReportedPlaces);
+    return true;
 }
 
 uint32_t VM_MemLogFrames(MemLogFrame* frames, uint32_t max) {

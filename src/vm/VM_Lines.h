@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 
+#include <string>
 #include <vector>
 
 #include "core/Code_Support.h"
@@ -40,6 +41,14 @@ VMUnitDebugInfo VM_UnitDebugInfo(int32_t index);
 // room's instances), or null when the file gives none. "INST" is laid out as "SCPT" is: a table
 // of records, each naming its text.
 const char* VM_InstanceCodeName(int32_t number);
+
+// The error report's view of the running bytecode (ErrorServices::interpreterLocation): a line
+// for each place it stands, innermost first (the instruction each frame runs, then the call of
+// each caller in that frame), " at %s (line %d) - %s" with the unit's name (or the "#line" name
+// that counts there), its line number and the line's text, or "at %s" with the unit's name when
+// the unit has no line block. When the innermost place's "#line" name starts with "vsl_Object"
+// the number its name ends in becomes `action`. False while no bytecode runs.
+bool VM_ErrorLocation(std::string& lines, int32_t& action);
 
 struct MemLogFrame;
 // The allocation log's view of the running bytecode: per running frame, innermost first, its

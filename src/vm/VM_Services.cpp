@@ -7,7 +7,6 @@
 #include "core/MemoryManager.h"
 #include "core/Options_Runner.h"
 #include "core/Script_Table.h"
-#include "core/Variable_BuiltIn.h"
 #include "image/Code_Chunks.h"
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
@@ -51,6 +50,8 @@ VMBlock* BlockOf(int32_t index) {
     slot->size = int32_t(entry.length);
     slot->instructions = whole.Whole().Bytes() + entry.instructions;
     slot->start = int32_t(entry.blockOffset);
+    slot->header[VMBUFFER_LOCALS_WORD] = entry.localsWord;
+    slot->header[VMBUFFER_ENTRY_OFFSET] = entry.blockOffset;
     slot->name = entry.name ? entry.name : "";
     const VMUnitDebugInfo debug = VM_UnitDebugInfo(index);
     slot->lines = debug.lines;
@@ -58,20 +59,15 @@ VMBlock* BlockOf(int32_t index) {
     return slot.get();
 }
 
-void FindArgumentVariables() {
-    g_vm.withoutInstance.assign(size_t(Variable_BuiltIn_Count()), false);
-    std::vector<std::string> names = {"argument", "argument_count"};
-    for (int k = 0; k < 16; ++k) names.push_back("argument" + std::to_string(k));
-    for (const std::string& name : names)
-        if (const int32_t id = Variable_BuiltIn_Find(name.c_str()); id >= 0) g_vm.withoutInstance[size_t(id)] = true;
-}
-
 void Bind(CCode& code) {
     ++g_vm.binds;
     if (VMBlock* block = BlockOf(code.m_index)) {
         code.m_pBytecode = block;
         code.m_pName = block->name;
-        code.m_localsCount = g_vm.localCount;
+        const uint32_t locals = block->header[VMBUFFER_LOCALS_WORD];
+        code.m_localsCount = int32_t(locals & 0xFFFF);
+        code.m_argumentsCount = int32_t((locals >> 16) & 0x7FFF);
+        code.m_codeFlags = int32_t(locals >> 31);
         code.m_pLineTable = block->lines;
         code.m_pSource = block->source;
     }
@@ -115,7 +111,6 @@ void VM_Init() {
     const DataImage& image = Runner_Image();
     if (!image.codePresent || image.codeCount == 0 || Runner_IsCompiledMode()) return;
     ReadStrings();
-    FindArgumentVariables();
     g_vm.localCount = CodeChunks().localCount;
     g_vm.trace = g_Options.trace;
     g_vm.installed = true;
@@ -123,6 +118,7 @@ void VM_Init() {
     MemLog_SetContextSources(Code_CurrentBuiltinName, VM_MemLogFrames);
     ErrorServices services = ErrorServices_Get();
     services.abandonExecution = AbandonExecution;
+    services.interpreterLocation = VM_ErrorLocation;
     ErrorServices_Install(services);
 }
 

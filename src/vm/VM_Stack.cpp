@@ -81,13 +81,9 @@ CInstance* SelectorInstance(VMExec* frame, int32_t scope) {
 // instance fields: only the object's base is touched then.
 bool IsInstance(CInstance* instance) { return instance && JS_Self(instance)->m_objectKind == OBJECT_KIND_INSTANCE; }
 
-// Builtin variables read and write fields of their instance: without one only those that need
-// none are reached.
-bool Reachable(CInstance* instance, int32_t id) {
-    if (IsInstance(instance)) return true;
-    const std::vector<bool>& free = VM_State().withoutInstance;
-    return id >= 0 && size_t(id) < free.size() && free[size_t(id)];
-}
+// Most builtin variables read and write fields of their instance: without one only those that
+// need none are reached.
+bool Reachable(CInstance* instance, int32_t id) { return IsInstance(instance) || !Variable_BuiltIn_NeedsInstance(id); }
 
 // A script object's user variables: by id in its property table when it keeps them there, else
 // in its slots.
@@ -381,7 +377,8 @@ uint8_t* DoPushBuiltin(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExe
     } else if (!Reachable(frame->self, index)) {
         VM_Fail(frame, "DoPushBuiltin :: variable %s read without an instance", entry->name);
     } else {
-        entry->getter(frame->self, ARRAY_INDEX_NONE, &cell);
+        // A getter never sees a script object where its instance goes.
+        entry->getter(IsInstance(frame->self) ? frame->self : nullptr, ARRAY_INDEX_NONE, &cell);
     }
     return sp;
 }

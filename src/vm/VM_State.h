@@ -32,10 +32,6 @@ struct VMState {
     uint8_t* (*modelOperator)(uint32_t word, uint8_t* sp, const uint8_t* operand, VMExec* frame) = nullptr;
     std::vector<const char*> strings;  // the image's string table, checked once
     int32_t localCount = 0;            // locals of each unit, as the image declares them
-    // Builtin variables that code without an instance may reach: the argument family, which
-    // reads only the running unit's arguments. Every other builtin variable reads or writes
-    // fields of an instance.
-    std::vector<bool> withoutInstance;
     // Instructions an outermost frame may run before it is ended; negative: no limit (the fuzz
     // target sets one).
     int64_t budget = -1;

@@ -425,9 +425,12 @@ private:
         Refuse("a try hook's offsets are not integer constants");
     }
 
+    // A handler resumes with the cells that lay beneath the hook's two arguments, the exception
+    // value on top: a try inside a with-loop's body keeps its loop.
     void FlowToHandlers(int32_t n) {
         const int32_t saved = cur_;
-        cur_ = VM_NODE_EMPTY;
+        Pop(VM_TYPE_VARIABLE, "a try hook's argument");
+        Pop(VM_TYPE_VARIABLE, "a try hook's argument");
         Push(VM_TYPE_VARIABLE);
         const int32_t handlerState = cur_;
         cur_ = saved;
@@ -436,6 +439,7 @@ private:
             if (offset == -1) continue;
             if (offset == size_) Refuse("a try hook's handler lies at the code's end");
             Flow(offset, handlerState);
+            out_.handlers.push_back(offset);
         }
     }
 

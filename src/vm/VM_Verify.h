@@ -25,7 +25,7 @@ struct VMVerifyLimits {
     int32_t builtinVariableCount = 0;
     // The builtin that installs a script exception handler (-1: none). Its two arguments, pushed
     // as integer constants, are the byte offsets of the catch and finally code (-1: none); each
-    // handler starts with the exception value as the unit's only cell.
+    // handler starts with the cells beneath the hook's arguments and the exception value on them.
     int32_t tryHookId = -1;
 };
 
@@ -50,6 +50,8 @@ struct VMVerified {
     int32_t endState = VM_NODE_UNREACHED;  // the cells when the code runs off its end
     std::vector<VMCellNode> nodes;         // node 0 is the empty stack
     int32_t maxBytes = 0;                  // the most bytes the unit's cells take at once
+    // The byte offsets the unit's try hooks name: the only places an exception resumes at.
+    std::vector<int32_t> handlers;
 };
 
 // The most cells a unit may keep on its stack at once.

@@ -75,4 +75,24 @@ std::string RunAndStop(const std::vector<std::string>& arguments, const std::str
     return qxtest::ReadFile(log);
 }
 
+bool WaitForEnd(pid_t pid, std::chrono::seconds limit, int& status) {
+    const auto end = std::chrono::steady_clock::now() + limit;
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    if (done != 0) return true;
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+    return false;
+}
+
+int RunToItsEnd(const std::vector<std::string>& arguments, const std::string& folder) {
+    std::vector<std::string> argv = arguments;
+    argv.push_back("-headless");
+    const pid_t pid = Spawn(argv, folder);
+    int status = 0;
+    if (pid <= 0 || !WaitForEnd(pid, std::chrono::seconds(90), status)) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 }  // namespace qxtest

@@ -16,5 +16,12 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
 // recorded that many frames), then asks it to stop (a SIGTERM, which arrives as the window
 // system's quit); expects it to end with code 0. The debug console's log.
 std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder, int framesAtLeast = 0);
+// Waits for the started program to end, at most `limit`, and kills it after that; true, with its
+// wait status, when it ended by itself.
+bool WaitForEnd(pid_t pid, std::chrono::seconds limit, int& status);
+// Runs the program headless in `folder` until it ends by itself, for a game that ends itself or
+// fails; one still running after 90 seconds is killed. Its exit code, or -1 when it was killed
+// or ended by a signal.
+int RunToItsEnd(const std::vector<std::string>& arguments, const std::string& folder);
 
 }  // namespace qxtest

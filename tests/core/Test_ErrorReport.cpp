@@ -69,7 +69,7 @@ protected:
         g_probe = Probe{};
         ErrorServices_Install(
             {DescribeEvent, TimelineName, ExitFullscreen, ClearInput, DebuggerConnected, DebuggerShow, ShowDialog,
-             Object_GetName, nullptr});
+             Object_GetName, nullptr, nullptr});
         objTest_ = Object_StandInAdd("obj_test", -1);
         self_ = Room_StandInAddInstance(objTest_);
         g_EventContext.type = 3;
@@ -165,7 +165,7 @@ TEST_F(ErrorReport, LocationHeaderByEventKind) {
     };
     for (const Case& c : cases) {
         Runtime_Error_Reset();  // a fatal case aborts the game; each case starts afresh
-        ErrorServices_Install({DescribeEvent, TimelineName, nullptr, nullptr, nullptr, nullptr, ShowDialog, Object_GetName, nullptr});
+        ErrorServices_Install({DescribeEvent, TimelineName, nullptr, nullptr, nullptr, nullptr, ShowDialog, Object_GetName, nullptr, nullptr});
         g_EventContext = EventContext{c.type, c.number, c.object, c.action, c.shader, c.fragment};
         testing::internal::CaptureStdout();
         Error_ReportRuntime("msg", c.fatal);
@@ -286,7 +286,7 @@ TEST_F(ErrorReport, SwitchesDecideDialogAndOutcomeButNeverTheConsoleLine) {
         Runner_LoopReset();
         g_probe = Probe{};
         g_probe.answer = c.answer;
-        ErrorServices_Install({DescribeEvent, TimelineName, ExitFullscreen, ClearInput, nullptr, nullptr, ShowDialog, Object_GetName, nullptr});
+        ErrorServices_Install({DescribeEvent, TimelineName, ExitFullscreen, ClearInput, nullptr, nullptr, ShowDialog, Object_GetName, nullptr, nullptr});
         g_Options.headless = c.headless;
         g_Options.errorDialogs = c.errorDialogs;
         LoadOptionBits(c.allErrorsFatal ? kOptionErrorsFatal : 0);

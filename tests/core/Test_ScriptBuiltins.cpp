@@ -86,6 +86,26 @@ TEST_F(ScriptBuiltins, TheExecuteScriptActionReportsTheRunsErrorAndGivesItsCopie
     message.FreePayload();
 }
 
+// With errors captured, a run that raised one fails, and the captured text says in which script
+// it arose; a run without one succeeds and leaves nothing captured.
+TEST_F(ScriptBuiltins, APerformanceThatFailsSaysInWhichScript) {
+    Runtime_Error_SetCapture(true);
+    Runtime_Error_ClearFlag();
+    ScriptValue message = ScriptValue::OfKind(VALUE_UNDEFINED);
+    message.InitString("boom");
+    ScriptValue args[2] = {message, Real(testgame::kRuntimeError)};
+    ScriptArguments holder{args, 2, 2};
+    ScopedValue result(ScriptValue::OfKind(VALUE_UNDEFINED));
+    EXPECT_FALSE(Script_Perform(testgame::kScrRaise, nullptr, nullptr, 2, *result, &holder));
+    EXPECT_TRUE(Runtime_Error_Flag());
+    EXPECT_EQ(Runtime_Error_Text(), "In script scr_raise:\nboom");
+    EXPECT_TRUE(Runtime_Error_CapturedFatal());
+    ScriptValue one[1] = {Real(1)};
+    ScriptArguments sum{one, 1, 1};
+    EXPECT_TRUE(Script_Perform(testgame::kScrSum, nullptr, nullptr, 1, *result, &sum));
+    EXPECT_FALSE(Runtime_Error_Flag());
+}
+
 TEST_F(ScriptBuiltins, ExecuteOfAMissingScriptReportsAndGivesUndefined) {
     testing::internal::CaptureStdout();
     ScopedValue result(Call("script_execute", {Real(99), Real(1)}));

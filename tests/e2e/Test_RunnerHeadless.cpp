@@ -2,7 +2,6 @@
 // steps, runs frames at the room speed until it is asked to stop, and shuts down with code 0.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -12,7 +11,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "common/Test_LoopRooms.h"
@@ -126,16 +124,7 @@ Finished RunToEnd(std::vector<std::string> arguments, const qxtest::TempDir& dir
     Finished finished;
     if (failed) return finished;
     int status = 0;
-    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    if (done == 0) {
-        kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
-    } else {
-        finished.status = status;
-    }
+    if (qxtest::WaitForEnd(pid, std::chrono::seconds(20), status)) finished.status = status;
     finished.logs = qxtest::ReadFile(out) + qxtest::ReadFile(debug);
     finished.errors = qxtest::ReadFile(errors);
     return finished;

@@ -165,7 +165,7 @@ TEST_F(PlatformQueue, AFailingScriptIsReportedAndTheDrainGoesOn) {
     Queue(1, {});
     Platform_RunQueuedScripts();
     EXPECT_EQ(log_, (std::vector<std::string>{"scr_1()"}));
-    EXPECT_EQ(Runtime_Error_Text(), "scr_0 failed");
+    EXPECT_EQ(Runtime_Error_Text(), "In script scr_0:\nscr_0 failed");
 }
 
 }  // namespace

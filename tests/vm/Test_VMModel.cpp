@@ -297,17 +297,17 @@ TEST_F(VMModelTest, ModelWordsNeedTheModel) {
 // (argument 0), as byte offsets into the unit; the handler starts with the exception value as
 // the only cell. Offsets: push.i and call take 8 bytes, everything else here 4.
 TEST_F(VMModelTest, TryHooksResumeAtTheirHandlers) {
-    // Throws 7 from beneath a string cell and a call record.
-    const qxwriter::AssemblyUnit thrower{"scr_throw",
-                                         "push.s \"held\"\npush.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npopz.s\n"
-                                         "push.i 4\nconv.i.v\nret.v"};
-    // Only a finally (at 76), which records that it ran and passes the exception on.
-    const qxwriter::AssemblyUnit finallyOnly{
+    // Throws 7 from beneath a string cell and a call record. The scripts are functions, which
+    // preparing the game does not run.
+    const qxwriter::AssemblyUnit thrower = vmtest::FunctionScript(
+        "scr_throw", "push.s \"held\"\npush.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npopz.s\npush.i 4\nconv.i.v\nret.v");
+    // Only a finally, which records that it ran and passes the exception on.
+    const qxwriter::AssemblyUnit finallyOnly = vmtest::FunctionBlock(
         "scr_finally",
-        "push.i 76\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
-        "push.i 9\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v\n"
-        "call.i vmtest_visit 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_finally@@ 0\npopz.v\n"
-        "push.i 5\nconv.i.v\nret.v"};
+        vmtest::WithCatchAt(std::string(vmtest::kFunctionTopLevel) + "push.i %C%\nconv.i.v\npush.i -1\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n"
+                            "push.i 9\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 4\nconv.i.v\nret.v\n",
+                            "call.i vmtest_visit 0\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_finally@@ 0\n"
+                            "popz.v\npush.i 5\nconv.i.v\nret.v"));
     // Calls `callee` inside a try whose catch (at 92) hands back the exception value.
     auto tryCalling = [](const char* callee) {
         return std::string("push.i -1\nconv.i.v\npush.i 92\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n") +
@@ -330,13 +330,38 @@ TEST_F(VMModelTest, TryHooksResumeAtTheirHandlers) {
         {"a try without a throw", tryCalling("scr_none"), "real 1", 0, ""},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(RunGame({{"main", c.main}, thrower, finallyOnly, {"scr_none", "push.i 0\nconv.i.v\nret.v"}}), c.want)
+        EXPECT_EQ(RunGame({{"main", c.main}, thrower, finallyOnly, vmtest::FunctionScript("scr_none", "push.i 0\nconv.i.v\nret.v")}),
+                  c.want)
             << c.what;
         EXPECT_EQ(Error(), c.error) << c.what;
         EXPECT_EQ(Record().visits.size(), c.finallyRuns) << c.what;
         TearDown();
         SetUp();
     }
+}
+
+// Bytecode that puts other offsets or other cells before a handler than its verified try hook
+// did is stopped with an error when the exception comes, never resumed on cells the handler does
+// not expect.
+TEST_F(VMModelTest, HandlersResumeOnlyOnTheCellsTheirHookLeft) {
+    using vmtest::WithCatchAt;
+    const std::string hook = "push.i -1\nconv.i.v\npush.i %C%\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+    const std::string throwSeven = "push.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\npush.i 1\nconv.i.v\nret.v\n";
+    const char* const unfit = "does not fit the cells on the stack";
+    RunTable({
+        {"a catch offset that another path pushed",
+         vmtest::CatchOffsetFromAnotherPath(),
+         "undefined", unfit},
+        {"a throw after the hook's with-loop ended",
+         WithCatchAt("push.i -1\npushenv end\nbody: " + hook + "end: popenv body\n" + throwSeven,
+                     "popz.v\n.word 0xBBF00000\npush.i 2\nconv.i.v\nret.v"),
+         "undefined", unfit},
+        {"the same hook inside its with-loop",
+         WithCatchAt("push.i -1\npushenv end\nbody: " + hook + throwSeven.substr(0, throwSeven.find("push.i 1")) +
+                         "end: popenv body\npush.i 1\nconv.i.v\nret.v\n",
+                     "popz.v\n.word 0xBBF00000\npush.i 2\nconv.i.v\nret.v"),
+         "real 2"},
+    });
 }
 
 TEST_F(VMModelTest, TryHookOffsetsMustBeConstants) {

@@ -6,12 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "common/Test_LoopRooms.h"
 #include "vm/Test_VMSupport.h"
 #include "writer/Writer_Assembler.h"
-#include "writer/Writer_Chunks.h"
-#include "writer/Writer_ChunksCode.h"
-#include "writer/Writer_Objects.h"
 
 namespace {
 
@@ -26,6 +22,9 @@ const std::vector<Printed> kUnits = {
     {"push.i 4\nconv.i.v\npush.i 6\nconv.i.v\npush.i 0\nconv.i.v\ncall.i #499999 3", "4"},
     {"call.i scr_empty 0", "0"},
     {"call.i #500001 0", "0"},
+    // Builtin variables of the global list, read where no instance runs.
+    {"push.b.v room", "0"},
+    {"push.b.v fps", "0"},
 };
 
 TEST(VMRunner, BytecodeOfTheImageRunsInTheRunner) {
@@ -60,28 +59,11 @@ constexpr char kFib[] =
     "push.b.v argument0\npush.i 2\nsub.i.v\ncall.i scr_fib 1\nadd.v.v\nret.v";
 
 std::vector<uint8_t> BuildRoomImage() {
-    qxwriter::ImageWriter writer;
-    qxwriter::HeaderInfo header;
-    header.displayName = "";
-    header.roomOrder = {0};
-    qxwriter::AddHeaderChunk(writer, header);
-    // Code: the script, then the two creation events.
-    const std::vector<qxwriter::AssemblyUnit> units = {{"scr_fib", kFib}, {"obj_item_create", kItemCreate},
-                                                       {"obj_main_create", kMainCreate}};
-    qxwriter::ObjectInfo item, main;
-    item.name = "obj_item";
-    item.events[0] = {qxwriter::ObjectEventInfo{0, {1}}};
-    main.name = "obj_main";
-    main.events[0] = {qxwriter::ObjectEventInfo{0, {2}}};
-    qxwriter::AddObjectChunk(writer, {item, main}, header.version);
-    looptest::RoomSpec room;
-    room.name = "room_first";
-    room.instances = {{10, 0, 0, 100001}, {20, 0, 0, 100002}, {30, 0, 0, 100003}, {0, 0, 1, 100004}};
-    looptest::AddRoomChunk(writer, {room});
-    qxwriter::AddScriptChunk(writer, {qxwriter::ScriptInfo{"scr_fib", 0, {}}});
-    qxwriter::AddAssembledCode(writer, units, header.version);
-    writer.AddStringChunk();
-    return writer.Build();
+    vmtest::RoomGame game;
+    game.objects = {{"obj_item", kItemCreate}, {"obj_main", kMainCreate}};
+    game.instances = {{10, 0, 0, 100001}, {20, 0, 0, 100002}, {30, 0, 0, 100003}, {0, 0, 1, 100004}};
+    game.scripts = {{"scr_fib", kFib}};
+    return vmtest::RoomImage(game);
 }
 
 TEST(VMRunner, ARoomOfBytecodeObjectsPlaysInTheRunner) {

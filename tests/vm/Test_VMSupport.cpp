@@ -191,6 +191,35 @@ std::string CatchingTheMessage(const std::string& body) {
            "\ncall.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\npush.v -9.message\nret.v";
 }
 
+std::string WithCatchAt(const std::string& before, const std::string& handler) {
+    const auto placed = [&](size_t at) {
+        std::string listing = before;
+        return listing.replace(listing.find("%C%"), 3, std::to_string(at));
+    };
+    return placed(qxwriter::AssembledSize(placed(0))) + "C: " + handler;
+}
+
+std::string CatchOffsetFromAnotherPath() {
+    return WithCatchAt("push.i -1\nconv.i.v\npush.i 4000\nconv.i.v\nb hook\npush.i -1\nconv.i.v\npush.i %C%\nconv.i.v\n"
+                       "hook: call.i @@try_hook@@ 2\npopz.v\npush.i 7\nconv.i.v\ncall.i @@throw@@ 1\npopz.v\n"
+                       "push.i 1\nconv.i.v\nret.v\n",
+                       "popz.v\npush.i 2\nconv.i.v\nret.v");
+}
+
+std::string TryInEachPass(const std::string& prefix, int32_t target, const std::string& start, const std::string& thrown,
+                          const std::string& caught) {
+    const auto hook = [](size_t catchAt) {
+        return "push.i -1\nconv.i.v\npush.i " + std::to_string(catchAt) + "\nconv.i.v\ncall.i @@try_hook@@ 2\npopz.v\n";
+    };
+    const std::string before = prefix + "\npush.i " + std::to_string(target) + "\npushenv end\nbody: " + start + "\n";
+    const std::string tried = thrown + "\ncall.i @@throw@@ 1\npopz.v\ncall.i @@try_unhook@@ 0\npopz.v\nb end\n";
+    // A label not defined yet counts as the listing's end; the hook's words have the same size
+    // whatever offset they carry.
+    const size_t catchAt = qxwriter::AssembledSize(before + hook(0) + tried + "end:\n");
+    return before + hook(catchAt) + tried + "call.i @@try_unhook@@ 0\npopz.v\ncall.i @@finish_catch@@ 0\npopz.v\n" + caught +
+           "\nend: popenv body";
+}
+
 void ExpectError(const std::string& error, const char* part, const char* what) {
     if (*part) EXPECT_NE(error.find(part), std::string::npos) << what << ": " << error;
     else EXPECT_EQ(error, "") << what;
@@ -205,53 +234,108 @@ void VMTableTest::RunTheCase(const std::vector<qxwriter::AssemblyUnit>& scripts,
     ExpectError(Error(), c.error, c.what);
 }
 
+qxwriter::AssemblyUnit FunctionBlock(const std::string& name, const std::string& block) {
+    qxwriter::AssemblyUnit unit{name, block};
+    unit.blockOffset = uint32_t(qxwriter::AssembledSize(kFunctionTopLevel));
+    return unit;
+}
+
+qxwriter::AssemblyUnit FunctionScript(const std::string& name, const std::string& listing) {
+    return FunctionBlock(name, kFunctionTopLevel + listing);
+}
+
 std::vector<uint8_t> PrintingImage(const std::vector<Printed>& printed, const std::vector<qxwriter::AssemblyUnit>& scripts,
                                    uint32_t infoFlags) {
+    RoomGame game;
+    game.objects = {{"obj_idle", ""}};
+    game.scripts = scripts;
+    game.infoFlags = infoFlags;
+    for (const Printed& p : printed)
+        game.init.push_back({"init" + std::to_string(game.init.size() + 1),
+                             std::string(p.listing) + "\ncall.i show_debug_message 1\npopz.v"});
+    return RoomImage(game);
+}
+
+std::vector<uint8_t> RoomImage(const RoomGame& game) {
     qxwriter::ImageWriter writer;
     qxwriter::HeaderInfo header;
     header.displayName = "";
     header.roomOrder = {0};
-    header.infoFlags = infoFlags;
+    header.infoFlags = game.infoFlags;
     qxwriter::AddHeaderChunk(writer, header);
-    qxwriter::ObjectInfo object;
-    object.name = "obj_idle";
-    qxwriter::AddObjectChunk(writer, {object}, header.version);
+    std::vector<qxwriter::AssemblyUnit> units = game.scripts;
+    std::vector<std::optional<qxwriter::ScriptInfo>> scripts;
+    for (const qxwriter::AssemblyUnit& script : game.scripts)
+        scripts.push_back(qxwriter::ScriptInfo{script.name, uint32_t(scripts.size()), {}});
+    std::vector<std::optional<qxwriter::ObjectInfo>> objects;
+    for (const RoomGame::Object& object : game.objects) {
+        qxwriter::ObjectInfo info;
+        info.name = object.name;
+        if (!object.create.empty()) {
+            info.events[0] = {qxwriter::ObjectEventInfo{0, {int32_t(units.size())}}};
+            units.push_back({object.name + "_Create_0", object.create});
+        }
+        objects.push_back(info);
+    }
+    qxwriter::AddObjectChunk(writer, objects, header.version);
     looptest::RoomSpec room;
     room.name = "room_first";
+    room.instances = game.instances;
     looptest::AddRoomChunk(writer, {room});
-    std::vector<qxwriter::AssemblyUnit> units = scripts;
-    std::vector<std::optional<qxwriter::ScriptInfo>> scriptInfo;
-    for (const qxwriter::AssemblyUnit& script : scripts)
-        scriptInfo.push_back(qxwriter::ScriptInfo{script.name, uint32_t(scriptInfo.size()), {}});
     std::vector<uint32_t> init;
-    for (const Printed& p : printed) {
+    for (const qxwriter::AssemblyUnit& unit : game.init) {
         init.push_back(uint32_t(units.size()));
-        units.push_back({"init" + std::to_string(init.size()), std::string(p.listing) + "\ncall.i show_debug_message 1\npopz.v"});
+        units.push_back(unit);
     }
-    qxwriter::AddScriptChunk(writer, scriptInfo);
+    qxwriter::AddScriptChunk(writer, scripts);
     qxwriter::AddGlobalInitChunk(writer, init);
     qxwriter::AddAssembledCode(writer, units, header.version);
     writer.AddStringChunk();
     return writer.Build();
 }
 
-std::string PlayInRunner(const std::vector<uint8_t>& image, const std::vector<std::string>& arguments, int frames) {
-    qxtest::TempDir dir;
+namespace {
+
+// The command that plays the image in the real `runner`, from a folder that holds it (and its
+// debug file beside it when one is given), with `arguments` before its output file.
+std::vector<std::string> PlaceGame(const qxtest::TempDir& dir, const std::vector<uint8_t>& image,
+                                   const std::vector<std::string>& arguments, const std::vector<uint8_t>& debugInfo) {
     qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
+    if (!debugInfo.empty()) qxtest::WriteFile(dir.File("game.qxdebug"), std::string(debugInfo.begin(), debugInfo.end()));
     std::vector<std::string> command = {qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")};
     command.insert(command.end(), arguments.begin(), arguments.end());
     command.insert(command.end(), {"-output", dir.File("out.log")});
-    const std::string debug = qxtest::RunAndStop(command, dir.Path(), frames);
+    return command;
+}
+
+}  // namespace
+
+std::string PlayInRunner(const std::vector<uint8_t>& image, const std::vector<std::string>& arguments, int frames,
+                         const std::vector<uint8_t>& debugInfo) {
+    qxtest::TempDir dir;
+    const std::string debug = qxtest::RunAndStop(PlaceGame(dir, image, arguments, debugInfo), dir.Path(), frames);
     // The messages may go to either console.
     return qxtest::ReadFile(dir.File("out.log")) + debug;
 }
 
+Ended PlayToEnd(const std::vector<uint8_t>& image, const std::vector<uint8_t>& debugInfo) {
+    qxtest::TempDir dir;
+    std::vector<std::string> command = PlaceGame(dir, image, {}, debugInfo);
+    command.insert(command.end(), {"-debugoutput", dir.File("debug.log")});
+    Ended ended;
+    ended.code = qxtest::RunToItsEnd(command, dir.Path());
+    ended.text = qxtest::ReadFile(dir.File("out.log")) + qxtest::ReadFile(dir.File("debug.log"));
+    return ended;
+}
+
 void ExpectLinesInOrder(const std::string& text, const std::vector<std::string>& lines, size_t from) {
+    // Whole lines: each starts the text or follows a line end.
+    const std::string lined = "\n" + text;
     size_t at = from;
     for (const std::string& line : lines) {
-        const size_t found = text.find(line + "\n", at);
+        const size_t found = lined.find("\n" + line + "\n", at);
         ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << text;
-        at = found;
+        at = found + 1;
     }
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }

@@ -3,6 +3,7 @@
 // (arrays of many targets are large blocks, whose life the memory manager tells).
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -232,6 +233,27 @@ TEST_F(VMWithMany, AThrowOutOfTheBodyClosesTheLoop) {
     EXPECT_EQ(Error(), "");
     ASSERT_EQ(Record().visits.size(), 1u);
     EXPECT_EQ(Record().visits.back(), Visit(self_, other_));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(VMWithMany, ATryInTheBodyCatchesInEachPassAndKeepsTheLoop) {
+    const std::string loop = vmtest::TryInEachPass("push.i 6", many_, "call.i vmtest_with_targets 0\npopz.v", "push.i 7\nconv.i.v",
+                                                   "call.i vmtest_log 1\npopz.v\ncall.i vmtest_visit 0\npopz.v");
+    ASSERT_TRUE(Reload({{"main", loop + "\nconv.i.v\nret.v"}}, vmtest::StartModel));
+    JS_InitBuiltinObjects();
+    EXPECT_EQ(RunMain(self_, other_), "real 6");
+    EXPECT_EQ(Error(), "");
+    EXPECT_EQ(Record().log, std::vector<std::string>(40, "log: real 7"));
+    ASSERT_EQ(Record().visits.size(), 40u);
+    std::set<CInstance*> selves;
+    for (const Visit& visit : Record().visits) {
+        selves.insert(visit.first);
+        EXPECT_EQ(visit.second, self_) << "other is the loop's caller";
+    }
+    EXPECT_EQ(selves.size(), 40u) << "each target once";
 }
 
 }  // namespace

@@ -422,6 +422,8 @@ void AddAssembledCode(ImageWriter& image, const std::vector<AssemblyUnit>& units
         Assembled code = Assembler(unit.name, &image.Strings()).Run(unit.listing);
         CodeEntryInfo entry;
         entry.name = unit.name;
+        entry.localsWord = unit.localsWord;
+        entry.blockOffset = unit.blockOffset;
         LocalsInfo unitLocals{unit.name, {}};
         for (const Uses& u : code.variables) {
             const Label first = image.NewLabel();

@@ -28,6 +28,10 @@ namespace qxwriter {
 struct AssemblyUnit {
     std::string name;
     std::string listing;
+    // The code record's words of the new format: its locals word, and where its code starts
+    // in its instructions (as when records share one block).
+    uint32_t localsWord = 0;
+    uint32_t blockOffset = 0;
 };
 
 // Adds "CODE", "VARI" and "FUNC" for the units, in the format of bytecode `version` (15 and later
