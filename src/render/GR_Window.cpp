@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/Console.h"
 #include "core/Options_Game.h"
@@ -106,10 +107,9 @@ void OnButton(const OS_WindowMessage& m, bool down) {
 
 void OnSize(const OS_WindowMessage& m) {
     if (g_GRDevice.fullscreen || m.sizeKind == OS_SIZE_MINIMIZED) return;
-    if (g_GRWindow.skipNextSize) {
-        g_GRWindow.skipNextSize = false;
+    if (std::exchange(g_GRWindow.skipNextSize, false) && m.x == g_GRWindow.createdWidth &&
+        m.y == g_GRWindow.createdHeight)
         return;
-    }
     g_GRWindow.changed = true;
     const bool empty = m.x == 0 || m.y == 0;
     g_GRDevice.requestedWidth = empty ? -1 : m.x;
@@ -191,8 +191,8 @@ bool GR_Window_Create(int32_t width, int32_t height) {
         OS_Window_SetClientSize(width, height);
         OS_Window_Centre();
     }
-    g_GRWindow.clientWidth = width;
-    g_GRWindow.clientHeight = height;
+    g_GRWindow.clientWidth = g_GRWindow.createdWidth = width;
+    g_GRWindow.clientHeight = g_GRWindow.createdHeight = height;
     GR_Window_SetCaption(GR_Window_DefaultCaption());
     const bool cursorShown = (info & kHeaderShowCursor) && ShowCursorOption();
     GR_Window_SetCursor(cursorShown ? 0 : kCursorNone);

@@ -15,7 +15,10 @@ struct GR_WindowState {
     bool changed = false;  // moved or sized by the user or a script since the last device reset
     bool shown = false;
     bool focus = true;
-    bool skipNextSize = true;  // the first size message after creation is the creation's own
+    // A first size message that repeats the size the window was made at is the creation's own; SDL
+    // sends none, so any other first one is the player's.
+    bool skipNextSize = true;
+    int32_t createdWidth = 0, createdHeight = 0;
     int32_t captureCount = 0;  // mouse buttons down, for the capture
     int32_t rightShiftScancode = -1;  // of the last right Shift pressed, to match its release
     int32_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;  // only values above 0 apply
