@@ -81,6 +81,7 @@ struct LoopGame::Impl {
         qxwriter::HeaderInfo header;
         header.displayName = spec.displayName;
         header.majorVersion = spec.majorVersion;
+        header.infoFlags = spec.infoFlags;
         for (size_t i = 0; i < spec.rooms.size(); ++i) header.roomOrder.push_back(uint32_t(i));
         for (const RoomSpecNamed& room : spec.rooms)
             for (const InstanceSpec& instance : room.instances)

@@ -79,6 +79,7 @@ struct GameSpec {
     std::string displayName = "loop game";
     std::string commandLine = "runner";
     uint32_t majorVersion = 1;  // 2: the layer format
+    uint32_t infoFlags = 0;     // the header's (0x10 keeps the aspect ratio)
 };
 
 using Hook = std::function<void(CInstance* self, CInstance* other)>;
