@@ -360,13 +360,14 @@ int32_t GR_Window_GetMouseY() {
     return y;
 }
 
-std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& monitors, int32_t x1, int32_t y1,
-                                             int32_t x2, int32_t y2) {
+std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& monitors, double x1, double y1,
+                                             double x2, double y2) {
     std::vector<double> rects;
     for (const GR_MonitorRect& m : monitors) {
-        if (x2 > m.left && x1 < m.right && y2 > m.top && y1 < m.bottom)
-            rects.insert(rects.end(), {double(std::max(x1, m.left)), double(std::max(y1, m.top)),
-                                       double(std::min(x2, m.right)), double(std::min(y2, m.bottom))});
+        const double left = m.left, top = m.top, right = m.right, bottom = m.bottom;
+        if (x2 > left && x1 < right && y2 > top && y1 < bottom)
+            rects.insert(rects.end(),
+                         {std::max(x1, left), std::max(y1, top), std::min(x2, right), std::min(y2, bottom)});
         else
             rects.insert(rects.end(), {0.0, 0.0, 0.0, 0.0});
         rects.insert(rects.end(), {double(m.left), double(m.top), double(m.right), double(m.bottom)});
@@ -374,7 +375,7 @@ std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& 
     return rects;
 }
 
-std::vector<double> GR_Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+std::vector<double> GR_Window_GetVisibleRects(double x1, double y1, double x2, double y2) {
     std::vector<GR_MonitorRect> monitors;
     for (int32_t display = 0; display < OS_Display_Count(); ++display) {
         int32_t left = 0, top = 0, width = 0, height = 0;
