@@ -13,88 +13,36 @@
 #include "common/Test_LoopRooms.h"
 #include "common/Test_Program.h"
 #include "common/Test_Support.h"
-#include "room/Test_TilesetImage.h"
+#include "e2e/Test_Bytecode.h"
+#include "room/Test_LayerPictures.h"
 #include "writer/Writer_Assembler.h"
-#include "writer/Writer_Assets.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_ChunksCode.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
-#include "writer/Writer_Pages.h"
 
 namespace {
 
-constexpr char kGameName[] = "layersave";
+constexpr char kGameName[] = "layersave", kSave[] = "layers.sav";
 constexpr int32_t kEvCreate = 0, kEvStep = 3, kEvDraw = 8, kEvGui = 64;
 
-qxwriter::Picture Solid(uint32_t width, uint32_t height, uint32_t rgba) {
-    qxwriter::Picture p;
-    p.width = width;
-    p.height = height;
-    for (uint32_t i = 0; i < width * height; ++i)
-        for (int b = 3; b >= 0; --b) p.rgba.push_back(uint8_t(rgba >> (8 * b)));
-    return p;
-}
-
-qxwriter::SpriteInfo SpriteOf(const char* name, qxwriter::TexturePacker& packer, qxwriter::Picture picture) {
-    qxwriter::SpriteInfo s;
-    s.name = name;
-    s.width = int32_t(picture.width);
-    s.height = int32_t(picture.height);
-    s.bbox = {0, 0, s.width - 1, s.height - 1};
-    s.frames.push_back(packer.Add(std::move(picture)));
-    return s;
-}
-
-// Sprite 0 navy, sprite 1 orange, and the tileset, whose first frame stays for a day; `pad` bytes
-// end the texture chunk.
-void AddPictures(qxwriter::ImageWriter& w, int32_t pad) {
-    qxwriter::TexturePacker packer(w, 256);
-    qxwriter::AddSpriteChunk(w, {SpriteOf("spr_back", packer, Solid(16, 16, 0x000080FF)),
-                                 SpriteOf("spr_mark", packer, Solid(20, 20, 0xFF8000FF))},
-                             true);
-    qxwriter::BackgroundInfo tileset;
-    tileset.name = "ts_tiles";
-    tileset.page = packer.Add(tilesettest::TilesetPicture());
-    tileset.tileset = tilesettest::Tileset(86400000000);
-    qxwriter::AddBackgroundChunk(w, {tileset});
-    packer.AddPageEntryChunk();
-    qxwriter::ChunkBody& pages = packer.AddTextureChunk();
-    for (int32_t i = 0; i < pad; ++i) pages.U8(0);
-}
-
-qxwriter::RoomLayerInfo Layer(const char* name, int32_t id, int32_t kind, int32_t depth) {
-    qxwriter::RoomLayerInfo l;
-    l.name = name;
-    l.id = id;
-    l.kind = kind;
-    l.depth = depth;
-    return l;
-}
-
-std::string CallWith(const std::string& builtin, const std::vector<int32_t>& arguments) {
-    std::string listing;
-    for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) listing += "push.i " + std::to_string(*a) + "\nconv.i.v\n";
-    return listing + "call.i " + builtin + " " + std::to_string(arguments.size()) + "\n";
-}
-
-std::string CallWithName(const std::string& builtin) {
-    return "push.s \"layers.sav\"\nconv.s.v\ncall.i " + builtin + " 1\n";
-}
+using e2etest::CallBuiltin;
+using e2etest::CallWithText;
 
 // Create: t := 0; when a save is there, the asset layer goes and the save is loaded. Step: t
 // counts the frames, and at 3 the game is saved. GUI: "t=<t> back=<pixel> tile=<pixel>
 // mark=<pixel>", read from the window after the room.
 std::vector<qxwriter::AssemblyUnit> Code() {
-    const std::string create = "push.i 0\npop.v.i global.t\n" + CallWithName("file_exists") + "conv.v.b\nbf done\n" +
-                               CallWith("layer_destroy", {3}) + "popz.v\n" + CallWithName("game_load") +
-                               "popz.v\ndone: exit.i";
+    const std::string create = "push.i 0\npop.v.i global.t\n" + CallWithText("file_exists", kSave) +
+                               "conv.v.b\nbf done\n" + CallBuiltin("layer_destroy", {3}) + "popz.v\n" +
+                               CallWithText("game_load", kSave) + "popz.v\ndone: exit.i";
     const std::string step = "push.v global.t\npush.i 1\nadd.i.v\npop.v.v global.t\n"
                              "push.v global.t\npush.i 3\nset.i.v eq\nbf done\n" +
-                             CallWithName("game_save") + "popz.v\ndone: exit.i";
+                             CallWithText("game_save", kSave) + "popz.v\ndone: exit.i";
     std::string gui = "push.s \"t=\"\npush.v global.t\nconv.v.s\nadd.s.s\n";
     for (const auto& [label, x, y] : {std::tuple{" back=", 5, 5}, {" tile=", 102, 102}, {" mark=", 205, 105}})
-        gui += "push.s \"" + std::string(label) + "\"\nadd.s.s\n" + CallWith("draw_getpixel", {x, y}) + "conv.v.s\nadd.s.s\n";
+        gui += "push.s \"" + std::string(label) + "\"\nadd.s.s\n" + CallBuiltin("draw_getpixel", {x, y}) +
+               "conv.v.s\nadd.s.s\n";
     gui += "conv.s.v\ncall.i show_debug_message 1\npopz.v";
     return {{"obj_keeper_create", create}, {"obj_keeper_step", step}, {"obj_keeper_gui", gui}};
 }
@@ -106,7 +54,7 @@ std::vector<uint8_t> Image(int32_t pad) {
     header.majorVersion = 2;
     header.roomOrder = {0};
     qxwriter::AddHeaderChunk(writer, header);
-    AddPictures(writer, pad);
+    layertest::AddSavePictures(writer, pad);
     qxwriter::ObjectInfo keeper;
     keeper.name = "obj_keeper";
     keeper.events[kEvCreate] = {qxwriter::ObjectEventInfo{0, {0}}};
@@ -117,23 +65,7 @@ std::vector<uint8_t> Image(int32_t pad) {
     room.name = "rm_layers";
     room.layerFormat = true;
     room.instances = {{0, 0, 0, 100001}};
-    qxwriter::RoomLayerInfo back = Layer("Back", 1, 1, 1000);
-    back.sprite = 0;
-    back.htiled = back.vtiled = true;
-    qxwriter::RoomLayerInfo tiles = Layer("Tiles", 2, 4, 800);
-    tiles.x = tiles.y = 100;
-    tiles.width = 4;
-    tiles.height = 1;
-    tiles.words = {1, 3, 3, 1};
-    qxwriter::RoomLayerInfo assets = Layer("Assets", 3, 3, 600);
-    qxwriter::RoomLayerSpriteInfo mark;
-    mark.sprite = 1;
-    mark.x = 200;
-    mark.y = 100;
-    assets.sprites = std::vector{mark};
-    qxwriter::RoomLayerInfo instances = Layer("Instances", 4, 2, 400);
-    instances.instances = {100001};
-    room.layers = {instances, assets, tiles, back};
+    room.layers = layertest::SaveRoomLayers(100001);
     looptest::AddRoomChunk(writer, {room}, header.version);
     qxwriter::AddAssembledCode(writer, Code(), header.version);
     writer.AddStringChunk();
@@ -188,7 +120,7 @@ TEST(RunnerLayerSave, ARoomOfLayersLoadedFromASaveShowsWhatItShowedWhenSaved) {
     qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
 
     const std::string saving = Play(dir, 5);
-    ASSERT_TRUE(std::filesystem::exists(saves / "layers.sav")) << saving;
+    ASSERT_TRUE(std::filesystem::exists(saves / kSave)) << saving;
     const std::string shown = Seen(saving, 3);
     // Navy, red and orange (as 0xBBGGRR reals), not the room's silver.
     EXPECT_EQ(shown, "back=8.38861e+006 tile=255 mark=33023") << saving;

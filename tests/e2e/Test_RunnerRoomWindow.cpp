@@ -9,6 +9,7 @@
 #include "common/Test_LoopRooms.h"
 #include "common/Test_Program.h"
 #include "common/Test_Support.h"
+#include "e2e/Test_Bytecode.h"
 #include "writer/Writer_Assembler.h"
 #include "writer/Writer_Chunks.h"
 #include "writer/Writer_ChunksCode.h"
@@ -19,17 +20,8 @@ namespace {
 
 constexpr int32_t kEvDraw = 8, kEvGui = 64;
 
-// Arguments are pushed last first.
-std::string Call(const std::string& builtin, const std::vector<int32_t>& arguments) {
-    std::string listing;
-    for (auto a = arguments.rbegin(); a != arguments.rend(); ++a) listing += "push.i " + std::to_string(*a) + "\nconv.i.v\n";
-    return listing + "call.i " + builtin + " " + std::to_string(arguments.size()) + "\n";
-}
-
-// "<label><value>" on the debug console, the value a builtin's real result.
-std::string Print(const std::string& label, const std::string& valueListing) {
-    return "push.s \"" + label + "\"\n" + valueListing + "conv.v.s\nadd.s.s\nconv.s.v\ncall.i show_debug_message 1\npopz.v\n";
-}
+using e2etest::CallBuiltin;
+using e2etest::PrintLine;
 
 // The draw event marks the port's last 4 x 4 pixels red; the GUI event, drawn on the window
 // after the room, reports the window's client size and two of its pixels (silver is 12632256).
@@ -39,11 +31,12 @@ std::vector<uint8_t> WidePortGame() {
     header.displayName = "";
     header.roomOrder = {0};
     qxwriter::AddHeaderChunk(writer, header);
-    const std::string draw = Call("draw_set_colour", {255}) + "popz.v\n" +
-                             Call("draw_rectangle", {796, 596, 799, 599, 0}) + "popz.v\n";
-    const std::string gui = Print("client ", Call("window_get_width", {})) + Print("by ", Call("window_get_height", {})) +
-                            Print("corner ", Call("draw_getpixel", {798, 598})) +
-                            Print("inside ", Call("draw_getpixel", {10, 10}));
+    const std::string draw = CallBuiltin("draw_set_colour", {255}) + "popz.v\n" +
+                             CallBuiltin("draw_rectangle", {796, 596, 799, 599, 0}) + "popz.v\n";
+    const std::string gui = PrintLine("client ", CallBuiltin("window_get_width", {})) +
+                            PrintLine("by ", CallBuiltin("window_get_height", {})) +
+                            PrintLine("corner ", CallBuiltin("draw_getpixel", {798, 598})) +
+                            PrintLine("inside ", CallBuiltin("draw_getpixel", {10, 10}));
     qxwriter::ObjectInfo mark;
     mark.name = "obj_mark";
     mark.events[kEvDraw] = {qxwriter::ObjectEventInfo{0, {0}}, qxwriter::ObjectEventInfo{kEvGui, {1}}};

@@ -8,11 +8,10 @@
 #include <vector>
 
 #include "assets/Sprite_Table.h"
+#include "assets/Test_FramePage.h"
 #include "game/Game_Services.h"
 #include "instance/Instance_Core.h"
 #include "main/Main_GameServices.h"
-#include "render/GR_TPage.h"
-#include "render/GR_Texture.h"
 #include "render/GR_View.h"
 #include "render/Test_DrawnVertices.h"
 #include "render/Test_RenderSupport.h"
@@ -28,19 +27,11 @@ protected:
         RecordingTest::SetUp();
         StartDevice();
         GR_View_Set(0, 0, 100, 100, 0);
-        const std::vector<uint32_t> pixels(32 * 8, 0xFFFFFFFF);
-        const int32_t page = GR_Texture_Create(32, 8, pixels.data(), uint32_t(pixels.size() * 4));
         auto sprite = std::make_unique<CSprite>();
         sprite->m_width = sprite->m_height = 8;
         sprite->m_numb = kFrames;
         sprite->m_kind = SPRITE_KIND_BITMAP;
-        for (int32_t i = 0; i < kFrames; ++i) {
-            TexturePageEntry e;
-            e.x = int16_t(8 * i), e.width = e.height = e.cropWidth = e.cropHeight = 8;
-            e.untrimmedWidth = e.untrimmedHeight = 8;
-            e.page = int16_t(page);
-            sprite->m_pageEntries.push_back(GR_TPE_Add(e));
-        }
+        sprite->m_pageEntries = assettest::FramePageEntries(kFrames);
         sprite->ComputeBoundingRadius();
         sprite_ = Sprite_Add(std::move(sprite), "spr_quarters");
         Main_InstallGameServices();

@@ -18,9 +18,7 @@
 #include "room/Layer_Core.h"
 #include "room/Room_Camera.h"
 #include "room/Room_Run.h"
-#include "room/Test_TilesetImage.h"
-#include "writer/Writer_Assets.h"
-#include "writer/Writer_Pages.h"
+#include "room/Test_LayerPictures.h"
 
 namespace {
 
@@ -29,50 +27,9 @@ using calltest::Num;
 using looptest::CallBuiltin;
 
 constexpr int32_t kWidth = 640, kHeight = 480;
-constexpr uint32_t kNavy = 0xFF000080, kOrange = 0xFFFF8000, kDrawnRed = 0xFFFF0000;
-
-qxwriter::Picture Solid(uint32_t width, uint32_t height, uint32_t rgba) {
-    qxwriter::Picture p;
-    p.width = width;
-    p.height = height;
-    for (uint32_t i = 0; i < width * height; ++i)
-        for (int b = 3; b >= 0; --b) p.rgba.push_back(uint8_t(rgba >> (8 * b)));
-    return p;
-}
-
-qxwriter::SpriteInfo SpriteOf(const char* name, qxwriter::TexturePacker& packer, qxwriter::Picture picture) {
-    qxwriter::SpriteInfo s;
-    s.name = name;
-    s.width = int32_t(picture.width);
-    s.height = int32_t(picture.height);
-    s.bbox = {0, 0, s.width - 1, s.height - 1};
-    s.frames.push_back(packer.Add(std::move(picture)));
-    return s;
-}
-
-// Sprite 0 navy, sprite 1 orange; the tileset keeps its first frame for a day.
-void AddPictures(qxwriter::ImageWriter& w) {
-    qxwriter::TexturePacker packer(w, 256);
-    qxwriter::AddSpriteChunk(w, {SpriteOf("spr_back", packer, Solid(16, 16, 0x000080FF)),
-                                 SpriteOf("spr_mark", packer, Solid(20, 20, 0xFF8000FF))},
-                             true);
-    qxwriter::BackgroundInfo tileset;
-    tileset.name = "ts_tiles";
-    tileset.page = packer.Add(tilesettest::TilesetPicture());
-    tileset.tileset = tilesettest::Tileset(86400000000);
-    qxwriter::AddBackgroundChunk(w, {tileset});
-    packer.AddPageEntryChunk();
-    packer.AddTextureChunk();
-}
-
-qxwriter::RoomLayerInfo Layer(const char* name, int32_t id, int32_t kind, int32_t depth) {
-    qxwriter::RoomLayerInfo l;
-    l.name = name;
-    l.id = id;
-    l.kind = kind;
-    l.depth = depth;
-    return l;
-}
+constexpr uint32_t kDrawnRed = 0xFFFF0000;
+using layertest::kSaveNavy;
+using layertest::kSaveOrange;
 
 looptest::GameSpec Spec() {
     looptest::GameSpec spec;
@@ -86,31 +43,17 @@ looptest::GameSpec Spec() {
     view.visible = true;
     room.views = {view};
     room.instances = {{160, 110, "obj_drawn", 100001}};
-    qxwriter::RoomLayerInfo back = Layer("Back", 1, 1, 1000);
-    back.sprite = 0;
-    back.htiled = back.vtiled = true;
-    qxwriter::RoomLayerInfo tiles = Layer("Tiles", 2, 4, 800);
-    tiles.x = tiles.y = 100;
-    tiles.width = 4;
-    tiles.height = 1;
-    tiles.words = {1, 3, 3, 1};
-    qxwriter::RoomLayerInfo assets = Layer("Assets", 3, 3, 600);
-    qxwriter::RoomLayerSpriteInfo mark;
-    mark.sprite = 1;
-    mark.x = 200;
-    mark.y = 100;
-    assets.sprites = std::vector{mark};
-    qxwriter::RoomLayerInfo instances = Layer("Instances", 4, 2, 400);
-    instances.instances = {100001};
-    room.layers = {instances, assets, tiles, back};
+    room.layers = layertest::SaveRoomLayers(100001);
     // A persistent room of one background layer, kept in the saved game while another is current.
     looptest::RoomSpecNamed kept;
     kept.name = "rm_kept";
     kept.persistent = true;
     kept.layerFormat = true;
-    kept.layers = {back};
+    kept.layers = {layertest::SaveRoomLayers(100001).back()};
     spec.rooms = {room, kept};
-    spec.chunks = [](qxwriter::ImageWriter& w, const std::function<int32_t(const std::string&)>&) { AddPictures(w); };
+    spec.chunks = [](qxwriter::ImageWriter& w, const std::function<int32_t(const std::string&)>&) {
+        layertest::AddSavePictures(w);
+    };
     return spec;
 }
 
@@ -134,10 +77,10 @@ struct Point {
     const char* what;
 };
 const Point kPoints[] = {
-    {5, 5, kNavy, "the tiled background"},
+    {5, 5, kSaveNavy, "the tiled background"},
     {102, 102, tilesettest::kRed, "tile 1 of the tilemap"},
     {118, 102, tilesettest::kGrey, "tile 3 of the tilemap"},
-    {205, 105, kOrange, "the asset layer's sprite"},
+    {205, 105, kSaveOrange, "the asset layer's sprite"},
     {165, 115, kDrawnRed, "the instance's draw event"},
 };
 
@@ -204,7 +147,7 @@ TEST(GameSaveLayers, AKeptRoomOfTheSavedGameShowsItsLayersWhenVisited) {
     ASSERT_EQ(game.Frames(2), 2);
     EXPECT_EQ(Room_CurrentIndex, 1);
     EXPECT_EQ(LayerIds(), std::vector<double>{1});
-    EXPECT_EQ(Screen()[size_t(5 * kWidth + 5)], kNavy);
+    EXPECT_EQ(Screen()[size_t(5 * kWidth + 5)], kSaveNavy);
 }
 
 }  // namespace

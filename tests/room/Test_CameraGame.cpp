@@ -29,10 +29,14 @@
 #include "room/Function_Camera.h"
 #include "room/Room_Camera.h"
 #include "room/Room_Run.h"
+#include "room/Test_RoomGame.h"
 
 namespace {
 
 using looptest::CallBuiltin;
+using roomgame::MoveMouse;
+using roomgame::Variable;
+using roomgame::View;
 
 constexpr int32_t kWidth = 640, kHeight = 480;
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
@@ -104,33 +108,6 @@ TEST_F(CameraPixels, ACameraAndALegacyViewOfOneRectangleDrawTheSamePicture) {
 
 // ---- games ----
 
-double Variable(const char* name) {
-    ScriptValue out = ScriptValue::OfKind(VALUE_UNDEFINED);
-    Variable_Get(nullptr, Variable_BuiltIn_Find(name), ARRAY_INDEX_NONE, out);
-    const double real = out.real;
-    out.FreePayload();
-    return real;
-}
-
-qxwriter::RoomViewInfo View(int32_t x, int32_t y, int32_t width, int32_t height, int32_t portX, int32_t portY,
-                            int32_t portWidth, int32_t portHeight) {
-    qxwriter::RoomViewInfo view;
-    view.visible = true;
-    view.xview = x, view.yview = y, view.wview = width, view.hview = height;
-    view.xport = portX, view.yport = portY, view.wport = portWidth, view.hport = portHeight;
-    return view;
-}
-
-void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-SDL_Event MouseMotion(int32_t x, int32_t y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
-}
-
 // A layer-format room of 2000 x 2000 whose one view shows 320 x 240 on the whole window and
 // keeps obj_player at its centre.
 looptest::GameSpec FollowingGame() {
@@ -177,8 +154,7 @@ TEST(CameraGame, AViewsCameraFollowsItsInstanceAndTheMouseMapsThroughIt) {
         EXPECT_EQ(camera->viewY, 280) << frame;
     }
     // Half a room pixel past the centre: the mapping truncates, and the camera's inverse is a float.
-    Push(MouseMotion(kWidth / 2 + 1, kHeight / 2 + 1));
-    Runner_ProcessMessages();
+    MoveMouse(kWidth / 2 + 1, kHeight / 2 + 1);
     ASSERT_EQ(game.Frames(1), 1);
     ASSERT_FALSE(seen.empty());
     const Seen& last = seen.back();

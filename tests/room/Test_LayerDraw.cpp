@@ -28,6 +28,7 @@
 #include "room/Layer_Draw.h"
 #include "room/Layer_Room.h"
 #include "room/Room_Run.h"
+#include "room/Test_LayerPictures.h"
 #include "room/Test_TilesetImage.h"
 #include "room/Tilemap_Data.h"
 #include "writer/Writer_Assets.h"
@@ -38,6 +39,8 @@ namespace {
 
 using namespace tilesettest;
 using assettest::Solid;
+using layertest::Layer;
+using layertest::SpriteOf;
 using looptest::CallBuiltin;
 
 constexpr int32_t kWidth = 640, kHeight = 480;
@@ -65,17 +68,6 @@ qxwriter::Picture Halves() {
     for (uint32_t y = 0; y < 32; ++y)
         for (uint32_t x = 16; x < 32; ++x) Put(p, x, y, kTeal.rgba);
     return p;
-}
-
-qxwriter::SpriteInfo SpriteOf(const std::string& name, qxwriter::TexturePacker& packer,
-                              std::vector<qxwriter::Picture> frames) {
-    qxwriter::SpriteInfo s;
-    s.name = name;
-    s.width = int32_t(frames[0].width);
-    s.height = int32_t(frames[0].height);
-    s.bbox = {0, 0, s.width - 1, s.height - 1};
-    for (qxwriter::Picture& frame : frames) s.frames.push_back(packer.Add(std::move(frame)));
-    return s;
 }
 
 // A shader that drops red: what it draws keeps its texture's green and blue only.
@@ -129,15 +121,6 @@ void AddPictures(qxwriter::ImageWriter& w, int32_t pad = 0, uint64_t tileFrameTi
     packer.AddPageEntryChunk();
     qxwriter::ChunkBody& pages = packer.AddTextureChunk();
     for (int32_t i = 0; i < pad; ++i) pages.U8(0);
-}
-
-qxwriter::RoomLayerInfo Layer(const char* name, int32_t id, int32_t kind, int32_t depth) {
-    qxwriter::RoomLayerInfo l;
-    l.name = name;
-    l.id = id;
-    l.kind = kind;
-    l.depth = depth;
-    return l;
 }
 
 // The tilemap at (100, 100): row 0 tile 1 plain, mirrored, flipped, rotated, mirrored and

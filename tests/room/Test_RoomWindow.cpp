@@ -10,28 +10,22 @@
 
 #include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
-#include "core/Run_State.h"
-#include "core/Variable_BuiltIn.h"
-#include "instance/Variable_Access.h"
 #include "os/OS_Display.h"
 #include "os/OS_Window.h"
 #include "render/GR_AppSurface.h"
 #include "render/GR_Device.h"
 #include "render/GR_ReadBack.h"
+#include "room/Test_RoomGame.h"
 
 namespace {
 
 using looptest::CallBuiltin;
+using roomgame::MoveMouse;
+using roomgame::Push;
+using roomgame::Variable;
+using roomgame::View;
 
 constexpr uint32_t kRed = 0xFFFF0000u, kSilver = 0xFFC0C0C0u;
-
-double Variable(const char* name) {
-    ScriptValue out = ScriptValue::OfKind(VALUE_UNDEFINED);
-    Variable_Get(nullptr, Variable_BuiltIn_Find(name), ARRAY_INDEX_NONE, out);
-    const double real = out.real;
-    out.FreePayload();
-    return real;
-}
 
 struct Picture {
     std::vector<uint32_t> pixels;
@@ -58,17 +52,6 @@ ClientSize WindowClient() {
     return size;
 }
 
-void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-void MoveMouse(int32_t x, int32_t y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    Push(event);
-    Runner_ProcessMessages();
-}
-
 bool DesktopHolds(int32_t width, int32_t height) {
     int32_t x, y, w, h;
     return OS_Display_Init() && OS_Display_GetBounds(0, x, y, w, h) && w >= width && h >= height;
@@ -82,21 +65,13 @@ struct RoomCase {
     int32_t width, height;  // the window the room needs
 };
 
-qxwriter::RoomViewInfo Port(int32_t portX, int32_t portY, int32_t width, int32_t height, int32_t viewX, int32_t viewY) {
-    qxwriter::RoomViewInfo view;
-    view.visible = true;
-    view.xview = viewX, view.yview = viewY, view.wview = width, view.hview = height;
-    view.xport = portX, view.yport = portY, view.wport = width, view.hport = height;
-    return view;
-}
-
 // A 640 x 480 game whose room draws a red mark over the last 4 x 4 pixels of what the window
 // should show.
 TEST(RoomWindow, TheWindowItsBackBufferAndTheApplicationSurfaceTakeTheSizeTheRoomNeeds) {
     if (!DesktopHolds(800, 600)) GTEST_SKIP() << "the desktop is smaller than the rooms";
     const RoomCase cases[] = {
-        {"one port of 800 x 600", true, Port(0, 0, 800, 600, 0, 0), 1000, 1000, 800, 600},
-        {"a view away from the room's corner", true, Port(0, 0, 700, 550, 40, 30), 1000, 1000, 700, 550},
+        {"one port of 800 x 600", true, View(0, 0, 800, 600, 0, 0, 800, 600), 1000, 1000, 800, 600},
+        {"a view away from the room's corner", true, View(40, 30, 700, 550, 0, 0, 700, 550), 1000, 1000, 700, 550},
         {"no views: the room", false, {}, 720, 540, 720, 540},
     };
     for (const RoomCase& c : cases) {
