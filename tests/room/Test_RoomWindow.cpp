@@ -10,6 +10,8 @@
 
 #include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
+#include "data/Buffer_Core.h"
+#include "data/Buffer_Table.h"
 #include "os/OS_Display.h"
 #include "os/OS_Window.h"
 #include "render/GR_AppSurface.h"
@@ -116,6 +118,50 @@ TEST(RoomWindow, TheWindowItsBackBufferAndTheApplicationSurfaceTakeTheSizeTheRoo
         EXPECT_EQ(Variable("mouse_y"), lastY);
     }
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// A room change sizes the window without a display reset's loss of surfaces; a load, which runs
+// inside a frame, sizes it for the room loaded.
+TEST(RoomWindow, ARoomChangeAndALoadSizeTheWindowAndKeepTheSurfaces) {
+    if (!DesktopHolds(800, 600)) GTEST_SKIP() << "the desktop is smaller than the rooms";
+    SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+    looptest::GameSpec spec;
+    spec.objects = {looptest::ObjectSpec("obj_mark", {{8, 0}})};
+    looptest::RoomSpecNamed wide;
+    wide.name = "rm_wide";
+    wide.flags = 1;
+    wide.views = {View(0, 0, 800, 600, 0, 0, 800, 600)};
+    wide.instances = {{0, 0, "obj_mark", 100001}};
+    looptest::RoomSpecNamed small;
+    small.name = "rm_small";
+    spec.rooms = {wide, small};
+    looptest::LoopGame game(spec);
+    game.On("obj_mark_8_0", [](CInstance* self, CInstance*) {
+        CallBuiltin("draw_set_colour", self, self, {0x0000FF});
+        CallBuiltin("draw_rectangle", self, self, {796, 596, 799, 599, 0});
+    });
+    ASSERT_TRUE(game.Start());
+    ASSERT_EQ(game.Frames(1), 1);
+    const double surface = CallBuiltin("surface_create", nullptr, nullptr, {16, 16});
+    const int32_t buffer = Buffer_Create(1024, buffer_grow, 1);
+    CallBuiltin("game_save_buffer", nullptr, nullptr, {double(buffer)});
+    CallBuiltin("room_goto", nullptr, nullptr, {1});
+    ASSERT_EQ(game.Frames(1), 1);
+    EXPECT_EQ(WindowClient().width, 640);
+    EXPECT_EQ(WindowClient().height, 480);
+    EXPECT_EQ(CallBuiltin("surface_exists", nullptr, nullptr, {surface}), 1);
+
+    Buffer_Get(buffer)->Seek(0, 0);
+    CallBuiltin("game_load_buffer", nullptr, nullptr, {double(buffer)});
+    ASSERT_EQ(game.Frames(1), 1);
+    Buffer_Free(buffer);
+    EXPECT_EQ(WindowClient().width, 800);
+    EXPECT_EQ(WindowClient().height, 600);
+    const Picture shot = Screen();
+    ASSERT_EQ(shot.pixels.size(), size_t(800 * 600));
+    EXPECT_EQ(shot.At(799, 599), kRed);
+    EXPECT_EQ(shot.At(790, 590), kSilver);
+    EXPECT_EQ(CallBuiltin("surface_exists", nullptr, nullptr, {surface}), 1);
 }
 
 // SDL tells of no size at the window's creation, so the player's first resize is the first size
