@@ -14,9 +14,9 @@
 #include "image/Image_Data.h"
 #include "image/Image_Reader.h"
 #include "render/GR_Bitmap.h"
-#include "render/GR_Device.h"
 #include "render/GR_Image.h"
 #include "render/GR_ReadBack.h"
+#include "render/GR_ScreenRead.h"
 #include "render/GR_Surface.h"
 #include "render/GR_TPage.h"
 #include "render/GR_Texture.h"
@@ -247,12 +247,10 @@ int32_t CreateFromCapture(const std::unique_ptr<TBitmap>& bitmap, bool transpare
 
 }  // namespace
 
+// The capture is clipped to the view rectangle, as a sprite's is.
 int32_t Background_CreateFromScreen(int32_t x, int32_t y, int32_t width, int32_t height, bool removeBack,
                                     bool smooth) {
-    const std::vector<uint32_t> pixels = GR_ReadBackbuffer(g_GRDevice.width, g_GRDevice.height, x, y, width, height);
-    const std::unique_ptr<TBitmap> bitmap =
-        pixels.empty() ? nullptr : BitmapLoader::Create(pixels.data(), width, height)->GetImage(0);
-    return CreateFromCapture(bitmap, removeBack, smooth, false, !removeBack);
+    return CreateFromCapture(GR_ReadScreenToBitmap(x, y, width, height), removeBack, smooth, false, !removeBack);
 }
 
 int32_t Background_CreateFromSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height,

@@ -33,7 +33,7 @@ DRAW_ROUTINE(F_WindowGetWidth) { Draw_SetReal(result, GR_Window_GetWidth()); }
 DRAW_ROUTINE(F_WindowGetHeight) { Draw_SetReal(result, GR_Window_GetHeight()); }
 
 DRAW_ROUTINE(F_WindowGetVisibleRects) {
-    Graphics_ReturnRealArray(result, GR_Window_GetVisibleRects(a.I(0), a.I(1), a.I(2), a.I(3)));
+    Graphics_ReturnRealArray(result, GR_Window_GetVisibleRects(a.R(0), a.R(1), a.R(2), a.R(3)));
 }
 
 DRAW_ROUTINE(F_WindowMouseGetX) { Draw_SetReal(result, GR_Window_GetMouseX()); }

@@ -67,7 +67,7 @@ void DrawOpening(CInstance* self, CInstance* other) {
     }
     for (double k = 0; Lt(k, List_Size(self, other, v_confet_x)); k += 1) {
         const auto piece = [&](OwnSlot slot) { return float(List_Real(self, other, slot, k)); };
-        services.drawSpriteExt(spr_confet, CaseOf(piece(v_confet_img)), piece(v_confet_x), piece(v_confet_y),
+        services.drawSpriteExt(self, spr_confet, CaseOf(piece(v_confet_img)), piece(v_confet_x), piece(v_confet_y),
                                piece(v_confet_xscale), piece(v_confet_yscale), piece(v_confet_rot),
                                CaseOf(piece(v_confet_col)), 1);
     }
@@ -77,11 +77,11 @@ void DrawOpening(CInstance* self, CInstance* other) {
     const bool trail = Le(xscale, 1) && Le(yscale, 1);
     for (double k = 0; trail && Lt(k, List_Size(self, other, v_logo_x_ghost)); k += 1) {
         const auto ghost = [&](OwnSlot slot) { return float(List_Real(self, other, slot, k)); };
-        services.drawSpriteExt(spr_logo, 0, ghost(v_logo_x_ghost), ghost(v_logo_y_ghost), xscale, yscale,
+        services.drawSpriteExt(self, spr_logo, 0, ghost(v_logo_x_ghost), ghost(v_logo_y_ghost), xscale, yscale,
                                ghost(v_logo_rot_ghost), tint, float(kGhostAlpha) * ghost(v_logo_alpha_ghost));
     }
-    services.drawSpriteExt(spr_logo, 0, float(OwnReal(self, v_logo_x)), float(OwnReal(self, v_logo_y)), xscale, yscale,
-                           float(OwnReal(self, v_logo_rot)), tint, 1);
+    services.drawSpriteExt(self, spr_logo, 0, float(OwnReal(self, v_logo_x)), float(OwnReal(self, v_logo_y)), xscale,
+                           yscale, float(OwnReal(self, v_logo_rot)), tint, 1);
 }
 
 }  // namespace
@@ -239,7 +239,7 @@ void vsl_Object_obj_intro_Draw_0(CInstance* self, CInstance* other) {
     frame.Line(6);
     services.drawSetAlpha(1);
     for (double k = 0; Lt(k, List_Size(self, other, v_mnu_x)); k += 1)
-        services.drawSpriteExt(spr_mnuspark, 0, float(List_Real(self, other, v_mnu_x, k)),
+        services.drawSpriteExt(self, spr_mnuspark, 0, float(List_Real(self, other, v_mnu_x, k)),
                                float(List_Real(self, other, v_mnu_y, k)), 1, 1, 0,
                                CaseOf(List_Real(self, other, v_mnu_col, k)), 1);
     frame.Line(7);

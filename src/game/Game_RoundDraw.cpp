@@ -52,11 +52,11 @@ void DrawTimeBar(CInstance* self, CInstance* other, double centre, double sep) {
 void DrawCylinder(CInstance* self, double centre) {
     const GameServices& services = GameServices_Get();
     const int32_t white = int32_t(kWhite);
-    services.drawSpriteExt(spr_rev, 0, float(centre), float(kCylinderY), 1, 1, float(OwnReal(self, v_revolver_rot)),
-                           white, 1);
+    services.drawSpriteExt(self, spr_rev, 0, float(centre), float(kCylinderY), 1, 1,
+                           float(OwnReal(self, v_revolver_rot)), white, 1);
     for (int32_t i = 0; i < kChambers; ++i)
         if (Eq(OwnElementReal(self, v_ran_list, i), 1))
-            services.drawSpriteExt(spr_rev, 1, float(centre), float(kCylinderY), 1, 1,
+            services.drawSpriteExt(self, spr_rev, 1, float(centre), float(kCylinderY), 1, 1,
                                    float(OwnElementReal(self, v_revolver_slot_rot, i)), white, 1);
 }
 

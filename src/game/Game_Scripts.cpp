@@ -212,7 +212,7 @@ ScriptValue& vsl_Script_scr_roulettestring(CInstance* self, CInstance* other, Sc
         double colour = Lt(i, OwnReal(self, v_cha_at)) ? kGreen : kWhite;
         if (Eq(OwnReal(self, v_wrong), 1)) colour = kRed;
         frame.Line(4);
-        GameServices_Get().drawSpriteExt(spr_alphaset, int32_t(letterFrame), float(x), float(y + jitter), 1, 1, 0,
+        GameServices_Get().drawSpriteExt(self, spr_alphaset, int32_t(letterFrame), float(x), float(y + jitter), 1, 1, 0,
                                          int32_t(colour), 1);
         x += kLetterWidth;
     }
@@ -267,8 +267,8 @@ ScriptValue& vsl_Script_scr_timer(CInstance* self, CInstance* other, ScriptValue
         const double value = Call(self, other, f_real, {digit}).Real();
         frame.Line(2);
         if (const int32_t c = CaseOf(value); c >= 0 && c <= 9)
-            GameServices_Get().drawSpriteExt(spr_num, int32_t(value), float(x + i * kLetterWidth), float(y), 1, 1, 0,
-                                             int32_t(kWhite), 1);
+            GameServices_Get().drawSpriteExt(self, spr_num, int32_t(value), float(x + i * kLetterWidth), float(y), 1, 1,
+                                             0, int32_t(kWhite), 1);
     }
     return result;
 }

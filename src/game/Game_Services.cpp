@@ -24,7 +24,7 @@ void NoSetting(int32_t) {}
 void NoAlpha(float) {}
 void NoRectangle(float, float, float, float, bool) {}
 void NoSprite(CInstance*, int32_t, int32_t, float, float) {}
-void NoSpriteExt(int32_t, int32_t, float, float, float, float, float, int32_t, float) {}
+void NoSpriteExt(CInstance*, int32_t, int32_t, float, float, float, float, float, int32_t, float) {}
 
 constexpr GameServices kDefaults{ScratchSlot, NoInstanceId, NoObjectSlot, NoObjectSlot, NoInstance,
                                  NoCreation,  NoDestruction, NoTargets,  NoRequest,    NoRequest,

@@ -41,11 +41,12 @@ struct GameServices {
     void (*drawSetAlpha)(float alpha) = nullptr;
     // In the draw colour and alpha; filled unless `outline`.
     void (*drawRectangle)(float x1, float y1, float x2, float y2, bool outline) = nullptr;
-    // The frame unscaled and unrotated.
+    // The frame unscaled and unrotated. A frame below 0 is the calling instance's image_index
+    // truncated towards zero.
     void (*drawSprite)(CInstance* self, int32_t sprite, int32_t frame, float x, float y) = nullptr;
-    // Colour 0xBBGGRR, angle in degrees.
-    void (*drawSpriteExt)(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
-                          int32_t colour, float alpha) = nullptr;
+    // The same frame rule; colour 0xBBGGRR, angle in degrees.
+    void (*drawSpriteExt)(CInstance* self, int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale,
+                          float angle, int32_t colour, float alpha) = nullptr;
 };
 
 void GameServices_Install(const GameServices& services);

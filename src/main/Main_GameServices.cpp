@@ -1,6 +1,7 @@
 #include "main/Main_GameServices.h"
 
 #include "assets/Sprite_Table.h"
+#include "core/Value_Convert.h"
 #include "game/Game_Services.h"
 #include "instance/Code_With.h"
 #include "instance/Instance_Core.h"
@@ -24,8 +25,19 @@ void WithTarget(CInstance* self, CInstance* other, int32_t target, void (*body)(
     with.End(self, other);
 }
 
-void DrawSprite(CInstance*, int32_t sprite, int32_t frame, float x, float y) {
-    if (CSprite* drawn = Sprite_Get(sprite)) drawn->Draw(frame, x, y);
+// A frame below 0 is the calling instance's image_index truncated towards zero, where the
+// builtins round it down.
+int32_t FrameOf(const CInstance* self, int32_t frame) {
+    return frame >= 0 || !self ? frame : Value_RealToInt32(self->image_index);
+}
+
+void DrawSprite(CInstance* self, int32_t sprite, int32_t frame, float x, float y) {
+    if (CSprite* drawn = Sprite_Get(sprite)) drawn->Draw(FrameOf(self, frame), x, y);
+}
+
+void DrawSpriteExt(CInstance* self, int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale,
+                   float angle, int32_t colour, float alpha) {
+    Sprite_DrawExt(sprite, FrameOf(self, frame), x, y, xscale, yscale, angle, colour, alpha);
 }
 
 }  // namespace
@@ -48,6 +60,6 @@ void Main_InstallGameServices() {
     services.drawSetAlpha = GR_Draw_SetAlpha;
     services.drawRectangle = GR_Draw_Rectangle;
     services.drawSprite = DrawSprite;
-    services.drawSpriteExt = Sprite_DrawExt;
+    services.drawSpriteExt = DrawSpriteExt;
     game::GameServices_Install(services);
 }

@@ -391,10 +391,9 @@ void GR_Window_ApplyPendingSize() {
 
 void GR_D3D_PrepareReset() { GR_Window_ApplyPendingSize(); }
 
-void GR_Display_ExitFullscreen() {
-    GR_Window_ShowPending();
-    if (!g_GRDevice.fullscreen) return;
-    g_GRDevice.fullscreen = false;
+namespace {
+// A device is not reset inside a scene: an open one is closed unshown and opened again.
+void ResetNow() {
     if (g_GRDevice.sceneCount > 0) {
         GR_D3D_EndFrame(false);
         GR_D3D_ResetDevice();
@@ -402,6 +401,25 @@ void GR_Display_ExitFullscreen() {
     } else {
         GR_D3D_ResetDevice();
     }
+}
+}  // namespace
+
+void GR_Display_ExitFullscreen() {
+    GR_Window_ShowPending();
+    if (!g_GRDevice.fullscreen) return;
+    g_GRDevice.fullscreen = false;
+    ResetNow();
+}
+
+// Our device keeps every texture over a reset, so a room that sizes the window loses none of the
+// surfaces its scripts made.
+void GR_Display_SetSizeNow(int32_t width, int32_t height) {
+    GR_View_SetFullWindow(width, height);
+    if (!g_GRDevice.device || width <= 0 || height <= 0) return;
+    g_GRDevice.requestedWidth = width;
+    g_GRDevice.requestedHeight = height;
+    GR_Window_ApplyPendingSize();
+    ResetNow();
 }
 
 int32_t GR_D3D_FogCaps() {

@@ -70,6 +70,10 @@ void GR_D3D_RestoreState();
 void GR_D3D_Shutdown();
 // Before a system dialog or message box: back to a window.
 void GR_Display_ExitFullscreen();
+// The window's client area and the back buffer take this size now, inside a frame or between
+// frames, through the device reset; surfaces are kept. Without a device only the size in use is
+// recorded.
+void GR_Display_SetSizeNow(int32_t width, int32_t height);
 void GR_Window_ApplyPendingSize();
 // The frame loop's name for GR_Window_ApplyPendingSize.
 void GR_D3D_PrepareReset();

@@ -17,6 +17,8 @@ namespace {
 constexpr int32_t kRoomViews = 8;
 constexpr int32_t kPointerDevices = 10;
 constexpr float kStraightAngle = 0.01f;
+// How far below a whole room unit a point mapped through a camera may fall and still be on it.
+constexpr double kNearWhole = 1e-3;
 
 struct RoomPoint {
     int32_t x = 0, y = 0;
@@ -82,13 +84,20 @@ SurfacePoint ToSurface(int32_t x, int32_t y, const Drawn& drawn) {
             std::trunc(double(surface.height) / drawn.height / g_GRAppSurfaceLayout.portScaleY * y)};
 }
 
+// A camera's matrices are floats: a point that lies on a whole room unit comes out a hair below
+// it as often as not, and truncation would take it a unit short of what a legacy view gives.
+int32_t TruncatedNearWhole(double value) {
+    const double whole = std::nearbyint(value);
+    return Value_RealToInt32(std::fabs(value - whole) < kNearWhole ? whole : value);
+}
+
 RoomPoint ThroughCamera(const GR_ViewMappingSlot& s, double px, double py) {
     float inverse[16];
     if (!g_room.inverseViewProjection || !g_room.inverseViewProjection(s.camera, inverse))
         return {Value_RealToInt32(px), Value_RealToInt32(py)};
     const double nx = 2 * px / s.portWidth - 1, ny = 2 * py / s.portHeight - 1;
-    return {Value_RealToInt32(nx * inverse[0] + ny * inverse[4] + inverse[12]),
-            Value_RealToInt32(nx * inverse[1] + ny * inverse[5] + inverse[13])};
+    return {TruncatedNearWhole(nx * inverse[0] + ny * inverse[4] + inverse[12]),
+            TruncatedNearWhole(nx * inverse[1] + ny * inverse[5] + inverse[13])};
 }
 
 RoomPoint ThroughView(const GR_ViewMappingSlot& s, double px, double py) {

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 
 #include "core/Console.h"
 #include "core/Options_Game.h"
@@ -106,10 +107,9 @@ void OnButton(const OS_WindowMessage& m, bool down) {
 
 void OnSize(const OS_WindowMessage& m) {
     if (g_GRDevice.fullscreen || m.sizeKind == OS_SIZE_MINIMIZED) return;
-    if (g_GRWindow.skipNextSize) {
-        g_GRWindow.skipNextSize = false;
+    if (std::exchange(g_GRWindow.skipNextSize, false) && m.x == g_GRWindow.createdWidth &&
+        m.y == g_GRWindow.createdHeight)
         return;
-    }
     g_GRWindow.changed = true;
     const bool empty = m.x == 0 || m.y == 0;
     g_GRDevice.requestedWidth = empty ? -1 : m.x;
@@ -191,8 +191,8 @@ bool GR_Window_Create(int32_t width, int32_t height) {
         OS_Window_SetClientSize(width, height);
         OS_Window_Centre();
     }
-    g_GRWindow.clientWidth = width;
-    g_GRWindow.clientHeight = height;
+    g_GRWindow.clientWidth = g_GRWindow.createdWidth = width;
+    g_GRWindow.clientHeight = g_GRWindow.createdHeight = height;
     GR_Window_SetCaption(GR_Window_DefaultCaption());
     const bool cursorShown = (info & kHeaderShowCursor) && ShowCursorOption();
     GR_Window_SetCursor(cursorShown ? 0 : kCursorNone);
@@ -360,13 +360,14 @@ int32_t GR_Window_GetMouseY() {
     return y;
 }
 
-std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& monitors, int32_t x1, int32_t y1,
-                                             int32_t x2, int32_t y2) {
+std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& monitors, double x1, double y1,
+                                             double x2, double y2) {
     std::vector<double> rects;
     for (const GR_MonitorRect& m : monitors) {
-        if (x2 > m.left && x1 < m.right && y2 > m.top && y1 < m.bottom)
-            rects.insert(rects.end(), {double(std::max(x1, m.left)), double(std::max(y1, m.top)),
-                                       double(std::min(x2, m.right)), double(std::min(y2, m.bottom))});
+        const double left = m.left, top = m.top, right = m.right, bottom = m.bottom;
+        if (x2 > left && x1 < right && y2 > top && y1 < bottom)
+            rects.insert(rects.end(),
+                         {std::max(x1, left), std::max(y1, top), std::min(x2, right), std::min(y2, bottom)});
         else
             rects.insert(rects.end(), {0.0, 0.0, 0.0, 0.0});
         rects.insert(rects.end(), {double(m.left), double(m.top), double(m.right), double(m.bottom)});
@@ -374,7 +375,7 @@ std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& 
     return rects;
 }
 
-std::vector<double> GR_Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
+std::vector<double> GR_Window_GetVisibleRects(double x1, double y1, double x2, double y2) {
     std::vector<GR_MonitorRect> monitors;
     for (int32_t display = 0; display < OS_Display_Count(); ++display) {
         int32_t left = 0, top = 0, width = 0, height = 0;

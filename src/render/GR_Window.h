@@ -15,7 +15,10 @@ struct GR_WindowState {
     bool changed = false;  // moved or sized by the user or a script since the last device reset
     bool shown = false;
     bool focus = true;
-    bool skipNextSize = true;  // the first size message after creation is the creation's own
+    // A first size message that repeats the size the window was made at is the creation's own; SDL
+    // sends none, so any other first one is the player's.
+    bool skipNextSize = true;
+    int32_t createdWidth = 0, createdHeight = 0;
     int32_t captureCount = 0;  // mouse buttons down, for the capture
     int32_t rightShiftScancode = -1;  // of the last right Shift pressed, to match its release
     int32_t minWidth = -1, maxWidth = -1, minHeight = -1, maxHeight = -1;  // only values above 0 apply
@@ -90,14 +93,14 @@ void GR_Window_PointerPosition(int32_t device, int32_t& x, int32_t& y);
 int32_t GR_Window_GetMouseX();
 int32_t GR_Window_GetMouseY();
 // Per display: its part of the rectangle (left, top, right, bottom; zeros when apart) and its own
-// rectangle, 8 values each.
-std::vector<double> GR_Window_GetVisibleRects(int32_t x1, int32_t y1, int32_t x2, int32_t y2);
+// rectangle, 8 values each. The rectangle's edges may fall between pixels.
+std::vector<double> GR_Window_GetVisibleRects(double x1, double y1, double x2, double y2);
 // The same over the given monitors, in their order (the displays' own order above).
 struct GR_MonitorRect {
     int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
-std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& monitors, int32_t x1, int32_t y1,
-                                             int32_t x2, int32_t y2);
+std::vector<double> GR_Window_VisibleRectsOn(const std::vector<GR_MonitorRect>& monitors, double x1, double y1,
+                                             double x2, double y2);
 
 // Whether the main window has focus.
 bool GR_Window_IsActive();

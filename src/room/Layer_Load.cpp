@@ -4,6 +4,7 @@
 // against the chunk, the tile words included, so a damaged list fails the load.
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 
 #include "assets/Sprite_Table.h"
 #include "image/Image_Reader.h"
@@ -123,8 +124,8 @@ void ReadAssets(CRoom* room, CLayer* layer, const ImageReader& body, uint32_t at
     }
 }
 
-// The tile words stay in the runner's own copy of the image, which it may write: scripts edit
-// them there through the target room. They must lie inside the chunk, aligned for word access.
+// The room resource keeps its own copy of the tile words, which scripts edit through the target
+// room: in the image they lie wherever the chunks before them end, on a word boundary or not.
 void ReadTilemap(CRoom* room, CLayer* layer, const ImageReader& body, uint32_t at) {
     ImageReader record = body.View(at, kTilemapSize, "tilemap layer");
     record.SeekInside(kCommonSize);
@@ -133,21 +134,16 @@ void ReadTilemap(CRoom* room, CLayer* layer, const ImageReader& body, uint32_t a
     const int32_t height = record.I32();
     if (!record.Ok()) return;
     const int64_t cells = Tilemap_CellCount(width, height);
-    uint32_t* words = nullptr;
+    const uint8_t* words = nullptr;
     if (cells > 0) {
         const ImageReader view = body.View(at + kTilemapSize, uint32_t(cells * 4), "tile words");
         if (!view.Ok()) return;
-        if (reinterpret_cast<uintptr_t>(view.Bytes()) % alignof(uint32_t) != 0) {
-            view.Fail("tile words: not aligned to a word");
-            return;
-        }
-        words = reinterpret_cast<uint32_t*>(const_cast<uint8_t*>(view.Bytes()));
+        words = view.Bytes();
     }
     CLayerTilemapElement* tilemap = Layer_TilemapPool().Take();
     tilemap->tileset = tileset;
-    tilemap->width = words ? width : 0;
-    tilemap->height = words ? height : 0;
-    tilemap->tiles = words;
+    Tilemap_MakeWords(tilemap, words ? width : 0, words ? height : 0);
+    if (words) std::memcpy(tilemap->tiles, words, size_t(cells) * 4);
     tilemap->name = layer->name;
     Layer_AddElement(room, layer, tilemap, false);
 }

@@ -1,9 +1,10 @@
-// The window the current room's views need.
+// The window the current room's views need, made that size at room entry and after a load.
 #include <algorithm>
 #include <cstdint>
 
+#include "render/GR_AppSurface.h"
+#include "render/GR_Device.h"
 #include "render/GR_Display.h"
-#include "render/GR_View.h"
 #include "render/GR_Window.h"
 #include "room/Room_Run.h"
 #include "room/Room_Services.h"
@@ -34,5 +35,9 @@ void Room_UpdateWindowSize() {
         }
     }
     const int32_t w = WithinDisplay(width, GR_Display_GetWidth()), h = WithinDisplay(height, GR_Display_GetHeight());
-    if (w != GR_Window_GetBaseWidth() || h != GR_Window_GetBaseHeight()) GR_View_SetFullWindow(w, h);
+    if (w == GR_Window_GetBaseWidth() && h == GR_Window_GetBaseHeight()) return;
+    // The room is drawn into the application surface at the size it is shown: a surface left at
+    // the old size would scale every port into it.
+    GR_AppSurface_RequestResize(w, h);
+    GR_Display_SetSizeNow(w, h);
 }

@@ -146,7 +146,6 @@ void CRoom::CreateFromTemplate(const CRoom* source, bool create) {
     for (int32_t i = 0; i < ROOM_SLOT_COUNT; ++i) {
         backgrounds[i] = source->backgrounds[i];
         CopyViewSettings(views[i], source->views[i]);
-        if (Layers_InUse) views[i].camera = CloneCameraId(source->views[i].camera);
     }
     viewsEnabled = source->viewsEnabled;
     clearViewBackground = source->clearViewBackground;
@@ -170,7 +169,16 @@ void CRoom::CreateFromTemplate(const CRoom* source, bool create) {
         tiles = source->tiles;
     }
     CopyTemplateInstances(*source);
-    Layer_CloneRoomLayers(this, source);
+    CloneLayersAndCameras(*source);
+}
+
+void CRoom::CloneLayersAndCameras(const CRoom& source) {
+    if (Layers_InUse)
+        for (int32_t i = 0; i < ROOM_SLOT_COUNT; ++i) {
+            CCameraManager::DestroyCamera(views[i].camera);
+            views[i].camera = CloneCameraId(source.views[i].camera);
+        }
+    Layer_CloneRoomLayers(this, &source);
 }
 
 // The template's instance records become live instances with the records' own ids.

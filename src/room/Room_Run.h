@@ -123,6 +123,9 @@ public:
     // room that does not own a record takes the template's tiles as they stand. The template's
     // own live instances are copied in either case. A null template leaves the defaults.
     void CreateFromTemplate(const CRoom* source, bool create);
+    // Unbound copies of the template's layers, and clones of its views' cameras in place of the
+    // views' own.
+    void CloneLayersAndCameras(const CRoom& source);
 
     // New instances with the next instance id, inserted by depth, entered in the id map, on a
     // layer and in the collision tree. No event runs; the caller performs the create event.

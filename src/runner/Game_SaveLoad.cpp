@@ -7,6 +7,7 @@
 #include <optional>
 #include <utility>
 
+#include "assets/Particle_Main.h"
 #include "core/Console.h"
 #include "core/Game_Globals.h"
 #include "core/MemoryManager.h"
@@ -103,15 +104,27 @@ void ApplyGlobals(const SavedGlobals& saved) {
     Run_AutomaticDraw = saved.automaticDraw;
 }
 
-// The instances of the room the game is now in join the id map, their layers and, when active,
-// their objects' lists.
+// The instances of the room the game is now in join the id map and, when active, their objects'
+// lists; then the room's layers start as at room entry, each instance bound to the element of
+// its resource's instance layer, or else to a layer of its depth.
 void LinkCurrentInstances(CRoom& room) {
     for (InstanceList* list : {&room.active, &room.deactivated}) {
         for (CInstance* instance = list->head; instance; instance = instance->m_pNext) {
             if (!instance->deactivated && instance->m_pObject) instance->m_pObject->AddInstance(instance);
             InstanceIdMap_Insert(instance);
-            Layer_AddInstance(&room, instance);
         }
+    }
+    Layer_RoomStart(&room);
+    ParticleSystem_AttachLayers();
+}
+
+// A saved game holds no layers and no cameras (the layers' contents are the room resource's own,
+// not the game's state): each room read takes its resource's, or it would show only its
+// instances.
+void GiveResourceLayers(SavedRooms& saved) {
+    for (size_t i = 0; i < saved.rooms.size(); ++i) {
+        const CRoom* resource = Room_Data(int32_t(i));
+        if (saved.rooms[i] && resource) saved.rooms[i]->CloneLayersAndCameras(*resource);
     }
 }
 
@@ -233,6 +246,7 @@ bool Run_ReadRooms(IBuffer* buffer, int32_t currentRoom, SavedRooms& saved) {
 }
 
 void Run_LoadRooms(SavedRooms& saved, int32_t currentRoom) {
+    ParticleSystem_DetachLayers();
     if (Room_Current()) {
         Room_Current()->ClearActive();
         Room_Current()->ClearDeactivated();
@@ -242,6 +256,7 @@ void Run_LoadRooms(SavedRooms& saved, int32_t currentRoom) {
     Instance_FreeAll();
     Room_SetNextInstanceId(saved.lastInstanceId);
     Room_SetNextTileId(saved.lastTileId);
+    GiveResourceLayers(saved);
     const int32_t length = int32_t(saved.rooms.size());
     RoomTable::SetLength(length);
     for (int32_t i = 0; i < length; ++i) RoomTable::Put(i, saved.rooms[size_t(i)].release());

@@ -160,4 +160,32 @@ TEST_F(BackgroundDrawGL, ARectangleOfASurfaceBecomesABackground) {
     EXPECT_EQ(Background_Get(empty)->GetWidth(), 0);
 }
 
+// A capture of the screen is cut to the view rectangle, as a sprite's is: a 12 x 8 view leaves
+// 10 x 6 pixels of a rectangle that starts at (2, 2).
+TEST_F(BackgroundDrawGL, AScreenCaptureIsClippedToTheViewRectangle) {
+    GR_Draw_SetColour(0x0000FF);
+    GR_Draw_Rectangle(0, 0, 9, 9, false);
+    GR_Draw_SetColour(0x00FF00);
+    GR_Draw_Rectangle(10, 0, 19, 9, false);
+    GR_Batch_Flush();
+    GR_View_Set(0, 0, 12, 8, 0);
+    const int32_t index = Background_CreateFromScreen(2, 2, 40, 40, false, false);
+    // A rectangle that starts beyond the view captures nothing; the background is made all the same.
+    const int32_t outside = Background_CreateFromScreen(12, 0, 4, 4, false, false);
+    EXPECT_EQ(outside, index + 1);
+    EXPECT_EQ(Background_Get(outside)->GetWidth(), 0);
+    const CBackground& b = *Background_Get(index);
+    EXPECT_EQ(b.GetWidth(), 10);
+    EXPECT_EQ(b.GetHeight(), 6);
+    EXPECT_FALSE(b.IsPreload());
+    GR_View_Set(0, 0, kWidth, assettest::kHeight, 0);
+    Clear();
+    b.Draw(100, 100);
+    const std::vector<uint32_t> screen = Screen();
+    EXPECT_EQ(At(screen, 100, 100), kRed);
+    EXPECT_EQ(At(screen, 107, 105), kRed);
+    EXPECT_EQ(At(screen, 108, 100), kGreen);
+    EXPECT_EQ(Ink(screen), (Box{100, 100, 110, 106}));
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 // builtins the game draws with, on pixels under OpenGL (headless), kept as a screenshot.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -266,7 +267,7 @@ TEST_F(DrawBuiltins, TheDrawStateIsSetAndReadBack) {
     struct Level {
         double given, stored;
     };
-    for (const Level& l : {Level{0.25, 0.25}, Level{3, 1}, Level{-2, 0}}) {
+    for (const Level& l : {Level{0.25, 0.25}, Level{3, 1}, Level{-2, 0}, Level{std::nan(""), 0}}) {
         Real("draw_set_swf_aa_level", {l.given});
         EXPECT_EQ(Real("draw_get_swf_aa_level", {}), l.stored) << l.given;
     }

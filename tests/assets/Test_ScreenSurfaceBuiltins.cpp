@@ -449,6 +449,21 @@ TEST(WindowVisibleRects, TwoMonitorsSideBySideGiveEightValuesEach) {
               (std::vector<double>{700, 500, 800, 600, 0, 0, 800, 600, 800, 500, 900, 700, 800, 0, 1824, 768}));
     EXPECT_EQ(GR_Window_VisibleRectsOn(monitors, 800, 600, 810, 610)[0], 0);
     EXPECT_TRUE(GR_Window_VisibleRectsOn({}, 0, 0, 1, 1).empty());
+    // Edges between pixels: half a pixel on each side of the seam.
+    EXPECT_EQ(GR_Window_VisibleRectsOn(monitors, 799.5, 100.25, 800.5, 200.75),
+              (std::vector<double>{799.5, 100.25, 800, 200.75, 0, 0, 800, 600, 800, 100.25, 800.5, 200.75, 800, 0,
+                                   1824, 768}));
+}
+
+// The builtin reads its rectangle as reals, on the displays there are.
+TEST_F(ScreenBuiltins, WindowVisibleRectsTakesEdgesBetweenPixels) {
+    int32_t x = 0, y = 0, width = 0, height = 0;
+    if (!OS_Display_Init() || !OS_Display_GetBounds(0, x, y, width, height)) GTEST_SKIP() << "no display";
+    const std::vector<double> rects =
+        Row(Call("window_get_visible_rects", {Num(x + 10.5), Num(y + 20.25), Num(x + 30.5), Num(y + 40.75)}));
+    ASSERT_GE(rects.size(), 8u);
+    EXPECT_EQ(std::vector<double>(rects.begin(), rects.begin() + 4),
+              (std::vector<double>{x + 10.5, y + 20.25, x + 30.5, y + 40.75}));
 }
 
 }  // namespace

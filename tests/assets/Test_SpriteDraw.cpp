@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Test_AssetsSupport.h"
+#include "assets/Test_FramePage.h"
 #include "render/GR_Quad.h"
 #include "render/GR_RoomHooks.h"
 #include "render/GR_State.h"
@@ -40,17 +41,11 @@ protected:
         RecordingTest::SetUp();
         StartDevice();
         GR_View_Set(0, 0, 100, 100, 0);
-        const std::vector<uint32_t> pixels(32 * 8, 0xFFFFFFFF);
-        const int32_t page = GR_Texture_Create(32, 8, pixels.data(), uint32_t(pixels.size() * 4));
-        std::vector<int32_t> entries, slots;
-        for (int32_t i = 0; i < kFrames; ++i) {
-            TexturePageEntry e;
-            e.x = int16_t(8 * i), e.width = e.height = e.cropWidth = e.cropHeight = 8;
-            e.untrimmedWidth = e.untrimmedHeight = 8;
-            e.page = int16_t(page);
-            entries.push_back(GR_TPE_Add(e));
+        const std::vector<int32_t> entries = assettest::FramePageEntries(kFrames);
+        const std::vector<uint32_t> pixels(8 * 2, 0xFFFFFFFF);
+        std::vector<int32_t> slots;
+        for (int32_t i = 0; i < kFrames; ++i)
             slots.push_back(GR_Texture_Create(2 * (i + 1), 2, pixels.data(), uint32_t(2 * (i + 1) * 2 * 4)));
-        }
         paged_ = Add("spr_paged", SPRITE_KIND_BITMAP, entries, {});
         slotted_ = Add("spr_slotted", SPRITE_KIND_BITMAP, {}, slots);
         TakeDrawn();

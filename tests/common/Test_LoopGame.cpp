@@ -87,6 +87,8 @@ struct LoopGame::Impl {
             for (const InstanceSpec& instance : room.instances)
                 header.lastInstanceId = std::max(header.lastInstanceId, uint32_t(instance.id));
         qxwriter::AddHeaderChunk(writer, header);
+        const auto code = [this](const std::string& name) { return AddCode(name); };
+        if (spec.leadingChunks) spec.leadingChunks(writer, code);
 
         std::vector<std::optional<qxwriter::ObjectInfo>> objects;
         for (const ObjectSpec& object : spec.objects) {
@@ -130,7 +132,7 @@ struct LoopGame::Impl {
             for (const std::string& name : spec.scripts) scripts.push_back(qxwriter::ScriptInfo{name, uint32_t(AddCode(name))});
             qxwriter::AddScriptChunk(writer, scripts);
         }
-        if (spec.chunks) spec.chunks(writer, [this](const std::string& name) { return AddCode(name); });
+        if (spec.chunks) spec.chunks(writer, code);
         writer.AddStringChunk();
         image = writer.Build();
 

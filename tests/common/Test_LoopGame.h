@@ -76,10 +76,11 @@ struct GameSpec {
     std::vector<RoomSpecNamed> rooms;  // the room order is the rooms in this order
     std::vector<std::string> scripts;  // compiled scripts by index; each is a code of its own name
     ChunkHook chunks;
+    ChunkHook leadingChunks;  // right after the header, before the objects and rooms
     std::string displayName = "loop game";
     std::string commandLine = "runner";
     uint32_t majorVersion = 1;  // 2: the layer format
-    uint32_t infoFlags = 0;     // the header's flag word
+    uint32_t infoFlags = 0;     // the header's (0x10 keeps the aspect ratio)
 };
 
 using Hook = std::function<void(CInstance* self, CInstance* other)>;

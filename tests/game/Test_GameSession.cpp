@@ -128,8 +128,8 @@ void DrawSprite(CInstance*, int32_t sprite, int32_t frame, float x, float y) {
     RecordNumbers("draw_sprite", {Real(sprite), Real(frame), Decimal(x), Decimal(y)});
 }
 
-void DrawSpriteExt(int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle, int32_t colour,
-                   float alpha) {
+void DrawSpriteExt(CInstance*, int32_t sprite, int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                   int32_t colour, float alpha) {
     const ScriptValue values[] = {Real(sprite),    Real(frame),    Decimal(x),   Decimal(y),    Decimal(xscale),
                                   Decimal(yscale), Decimal(angle), Real(colour), Decimal(alpha)};
     Record("draw_sprite_ext", 9, values);

@@ -133,7 +133,27 @@ TEST_F(GameWindow, CaptureLastsWhileAnyButtonIsDown) {
     EXPECT_EQ(Take(), (Calls{"press 1 3,-4", "press 2 3,-4", "release 1", "release 2", "release 3"}));
 }
 
+// SDL sends no size message when it makes the window, so the first one is the player's unless it
+// repeats the size the window was made at.
+TEST_F(GameWindow, OnlyAFirstSizeMessageOfTheCreationSizeIsSkipped) {
+    struct Case {
+        int32_t width, height;
+        bool counts;
+    };
+    for (const Case c : {Case{640, 480, false}, Case{1000, 500, true}, Case{640, 500, true}}) {
+        GR_Window_ResetState();
+        GR_DeviceResetCountdown = 0;
+        ASSERT_TRUE(GR_Window_Create(640, 480));
+        GR_Window_Proc(Size(c.width, c.height));
+        EXPECT_EQ(g_GRWindow.changed, c.counts) << c.width << "x" << c.height;
+        EXPECT_EQ(GR_DeviceResetCountdown, c.counts ? 10 : 0) << c.width << "x" << c.height;
+        if (c.counts) EXPECT_EQ(g_GRDevice.requestedWidth, c.width);
+        GR_Window_Destroy();
+    }
+}
+
 TEST_F(GameWindow, SizeMessagesRequestAResetTenFramesLater) {
+    ASSERT_TRUE(GR_Window_Create(800, 600));
     GR_Window_Proc(Size(800, 600));  // the creation's own
     EXPECT_FALSE(g_GRWindow.changed);
     EXPECT_EQ(GR_DeviceResetCountdown, 0);

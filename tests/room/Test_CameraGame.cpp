@@ -23,15 +23,20 @@
 #include "render/GR_ReadBack.h"
 #include "render/GR_Services.h"
 #include "render/GR_View.h"
+#include "render/GR_ViewMapping.h"
 #include "render/GR_Window.h"
 #include "runner/Runner_Startup.h"
 #include "room/Function_Camera.h"
 #include "room/Room_Camera.h"
 #include "room/Room_Run.h"
+#include "room/Test_RoomGame.h"
 
 namespace {
 
 using looptest::CallBuiltin;
+using roomgame::MoveMouse;
+using roomgame::Variable;
+using roomgame::View;
 
 constexpr int32_t kWidth = 640, kHeight = 480;
 constexpr uint32_t kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u, kBlack = 0xFF000000u;
@@ -103,33 +108,6 @@ TEST_F(CameraPixels, ACameraAndALegacyViewOfOneRectangleDrawTheSamePicture) {
 
 // ---- games ----
 
-double Variable(const char* name) {
-    ScriptValue out = ScriptValue::OfKind(VALUE_UNDEFINED);
-    Variable_Get(nullptr, Variable_BuiltIn_Find(name), ARRAY_INDEX_NONE, out);
-    const double real = out.real;
-    out.FreePayload();
-    return real;
-}
-
-qxwriter::RoomViewInfo View(int32_t x, int32_t y, int32_t width, int32_t height, int32_t portX, int32_t portY,
-                            int32_t portWidth, int32_t portHeight) {
-    qxwriter::RoomViewInfo view;
-    view.visible = true;
-    view.xview = x, view.yview = y, view.wview = width, view.hview = height;
-    view.xport = portX, view.yport = portY, view.wport = portWidth, view.hport = portHeight;
-    return view;
-}
-
-void Push(SDL_Event event) { ASSERT_EQ(SDL_PushEvent(&event), 1) << SDL_GetError(); }
-
-SDL_Event MouseMotion(int32_t x, int32_t y) {
-    SDL_Event event{};
-    event.type = SDL_MOUSEMOTION;
-    event.motion.x = x;
-    event.motion.y = y;
-    return event;
-}
-
 // A layer-format room of 2000 x 2000 whose one view shows 320 x 240 on the whole window and
 // keeps obj_player at its centre.
 looptest::GameSpec FollowingGame() {
@@ -176,14 +154,56 @@ TEST(CameraGame, AViewsCameraFollowsItsInstanceAndTheMouseMapsThroughIt) {
         EXPECT_EQ(camera->viewY, 280) << frame;
     }
     // Half a room pixel past the centre: the mapping truncates, and the camera's inverse is a float.
-    Push(MouseMotion(kWidth / 2 + 1, kHeight / 2 + 1));
-    Runner_ProcessMessages();
+    MoveMouse(kWidth / 2 + 1, kHeight / 2 + 1);
     ASSERT_EQ(game.Frames(1), 1);
     ASSERT_FALSE(seen.empty());
     const Seen& last = seen.back();
     EXPECT_EQ(last.mouseX, last.cameraX + 160);
     EXPECT_EQ(last.mouseY, last.cameraY + 120);
     SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+}
+
+// Every window pixel of a 640 x 480 port maps to the same room point through the camera that a
+// layer-format view gets as through the legacy view of the same rectangle: the camera's float
+// matrices put no point a pixel short.
+TEST(CameraGame, ACameraMapsEveryPixelOfItsPortAsTheLegacyViewOfItsRectangle) {
+    struct Point {
+        int32_t x, y;
+        bool operator==(const Point&) const = default;
+    };
+    std::vector<Point> mapped[2];
+    for (const uint32_t version : {1u, 2u}) {
+        looptest::GameSpec spec;
+        spec.majorVersion = version;
+        looptest::RoomSpecNamed room;
+        room.name = "rm_mapped";
+        room.width = room.height = 2000;
+        room.layerFormat = version == 2;
+        room.flags = 1;
+        room.views = {View(100, 50, kWidth, kHeight, 0, 0, kWidth, kHeight)};
+        spec.rooms = {room};
+        looptest::LoopGame game(spec);
+        ASSERT_TRUE(game.Start());
+        ASSERT_EQ(game.Frames(1), 1);
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x) {
+                Point room{-1, -1};
+                GR_Window_MapMouseToRoom(x, y, room.x, room.y);
+                mapped[version - 1].push_back(room);
+            }
+    }
+    ASSERT_EQ(mapped[0].size(), size_t(kWidth * kHeight));
+    ASSERT_EQ(mapped[1].size(), mapped[0].size());
+    EXPECT_EQ(mapped[0].front(), (Point{100, 50}));
+    EXPECT_EQ(mapped[0].back(), (Point{739, 529}));
+    int32_t differing = 0;
+    for (size_t i = 0; i < mapped[0].size(); ++i) {
+        if (mapped[1][i] == mapped[0][i]) continue;
+        if (differing++ == 0)
+            ADD_FAILURE() << "window " << i % kWidth << "," << i / kWidth << ": the view gives " << mapped[0][i].x << ","
+                          << mapped[0][i].y << ", the camera " << mapped[1][i].x << "," << mapped[1][i].y;
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 // Two views side by side in a legacy room: each draw event sees its own view, and the window takes

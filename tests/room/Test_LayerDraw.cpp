@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "assets/Test_AssetImage.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Screenshot.h"
+#include "common/Test_Support.h"
 #include "core/Event_Context.h"
 #include "core/Object_Base.h"
 #include "instance/Event_Perform.h"
@@ -26,6 +28,7 @@
 #include "room/Layer_Draw.h"
 #include "room/Layer_Room.h"
 #include "room/Room_Run.h"
+#include "room/Test_LayerPictures.h"
 #include "room/Test_TilesetImage.h"
 #include "room/Tilemap_Data.h"
 #include "writer/Writer_Assets.h"
@@ -36,6 +39,8 @@ namespace {
 
 using namespace tilesettest;
 using assettest::Solid;
+using layertest::Layer;
+using layertest::SpriteOf;
 using looptest::CallBuiltin;
 
 constexpr int32_t kWidth = 640, kHeight = 480;
@@ -63,17 +68,6 @@ qxwriter::Picture Halves() {
     for (uint32_t y = 0; y < 32; ++y)
         for (uint32_t x = 16; x < 32; ++x) Put(p, x, y, kTeal.rgba);
     return p;
-}
-
-qxwriter::SpriteInfo SpriteOf(const std::string& name, qxwriter::TexturePacker& packer,
-                              std::vector<qxwriter::Picture> frames) {
-    qxwriter::SpriteInfo s;
-    s.name = name;
-    s.width = int32_t(frames[0].width);
-    s.height = int32_t(frames[0].height);
-    s.bbox = {0, 0, s.width - 1, s.height - 1};
-    for (qxwriter::Picture& frame : frames) s.frames.push_back(packer.Add(std::move(frame)));
-    return s;
 }
 
 // A shader that drops red: what it draws keeps its texture's green and blue only.
@@ -109,7 +103,9 @@ void AddShader(qxwriter::ImageWriter& w) {
     qxwriter::AddShaderChunk(w, {info});
 }
 
-void AddPictures(qxwriter::ImageWriter& w) {
+// `pad` bytes after the texture chunk; with the chunk ahead of the rooms they move the rooms'
+// tile words off a word boundary or onto one.
+void AddPictures(qxwriter::ImageWriter& w, int32_t pad = 0, uint64_t tileFrameTime = 1000000) {
     qxwriter::TexturePacker packer(w, 256);
     qxwriter::AddSpriteChunk(w,
                              {SpriteOf("spr_back", packer, {Solid(16, 16, kNavy.rgba), Solid(16, 16, kOlive.rgba)}),
@@ -120,26 +116,20 @@ void AddPictures(qxwriter::ImageWriter& w) {
     qxwriter::BackgroundInfo tileset;
     tileset.name = "ts_tiles";
     tileset.page = packer.Add(TilesetPicture());
-    tileset.tileset = Tileset(1000000);
+    tileset.tileset = Tileset(tileFrameTime);
     qxwriter::AddBackgroundChunk(w, {tileset});
     packer.AddPageEntryChunk();
-    packer.AddTextureChunk();
-}
-
-qxwriter::RoomLayerInfo Layer(const char* name, int32_t id, int32_t kind, int32_t depth) {
-    qxwriter::RoomLayerInfo l;
-    l.name = name;
-    l.id = id;
-    l.kind = kind;
-    l.depth = depth;
-    return l;
+    qxwriter::ChunkBody& pages = packer.AddTextureChunk();
+    for (int32_t i = 0; i < pad; ++i) pages.U8(0);
 }
 
 // The tilemap at (100, 100): row 0 tile 1 plain, mirrored, flipped, rotated, mirrored and
 // flipped, then tile 2, tile 3 and nothing; row 1 tile 3 throughout.
 const uint32_t kRow0[] = {1, 1 | TILE_MIRROR, 1 | TILE_FLIP, 1 | TILE_ROTATE, 1 | TILE_MIRROR | TILE_FLIP, 2, 3, 0};
 
-looptest::GameSpec Spec() {
+// Without a pad the pictures follow the rooms in the image; with one they come first, and the
+// tileset keeps its first frame for a day.
+looptest::GameSpec Spec(std::optional<int32_t> leadingPad = std::nullopt) {
     looptest::GameSpec spec;
     spec.majorVersion = 2;
     spec.objects = {looptest::ObjectSpec("obj_drawn", {{8, 0}}), looptest::ObjectSpec("obj_plain", {{0, 0}})};
@@ -178,7 +168,13 @@ looptest::GameSpec Spec() {
     instances.instances = {100001, 100002};
     room.layers = {instances, assets, tiles, back};
     spec.rooms = {room};
-    spec.chunks = [](qxwriter::ImageWriter& w, const std::function<int32_t(const std::string&)>&) {
+    using Code = std::function<int32_t(const std::string&)>;
+    if (leadingPad) {
+        spec.leadingChunks = [pad = *leadingPad](qxwriter::ImageWriter& w, const Code&) { AddPictures(w, pad, 86400000000); };
+        spec.chunks = [](qxwriter::ImageWriter& w, const Code&) { AddShader(w); };
+        return spec;
+    }
+    spec.chunks = [](qxwriter::ImageWriter& w, const Code&) {
         AddPictures(w);
         AddShader(w);
     };
@@ -382,6 +378,35 @@ TEST_F(LayerDrawing, ALayersShaderDrawsThatLayerOnly) {
     EXPECT_EQ(At(screen, 106, 106), secondFrame ? 0xFF00FF00u : 0xFF00FFFFu);  // white without red
     EXPECT_EQ(At(screen, 104, 112), 0xFF008080u);                               // grey without red
     EXPECT_EQ(At(screen, 152, 112), kOrange.screen);  // the nearer layers draw without it
+}
+
+// The texture chunk ahead of the rooms, padded to each length modulo 4, leaves the tilemap's
+// words at each offset modulo 4 in the image: every one loads and draws the same cells.
+TEST(LayerDrawingWords, ATilemapDrawsTheSameWhereverItsWordsLieInTheImage) {
+    std::vector<uint32_t> first;
+    for (int32_t pad = 0; pad < 4; ++pad) {
+        SCOPED_TRACE(pad);
+        looptest::LoopGame game(Spec(pad));
+        {
+            // A load that fails ends the program; here it ends the case.
+            const qxtest::ExitTrap trap;
+            bool started = false;
+            try {
+                started = game.Start();
+            } catch (const qxtest::ExitCalled&) {
+            }
+            ASSERT_TRUE(started) << game.Console();
+        }
+        ASSERT_EQ(game.Frames(1), 1);
+        const std::vector<uint32_t> screen = Screen();
+        EXPECT_EQ(At(screen, 104, 112), kGrey);   // row 1: tile 3
+        EXPECT_EQ(At(screen, 106, 106), kWhite);  // tile 1's bottom right
+        std::vector<uint32_t> cells;
+        for (int32_t y = 100; y < 116; ++y)
+            for (int32_t x = 100; x < 164; ++x) cells.push_back(At(screen, x, y));
+        if (first.empty()) first = cells;
+        EXPECT_TRUE(cells == first);
+    }
 }
 
 // A background without a sprite is its colour over the whole port, wherever its view looks; a

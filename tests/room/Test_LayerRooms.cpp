@@ -139,10 +139,10 @@ TEST_F(LayerRoomTest, LayerListsOfEveryKindLoadIntoTheRoomResource) {
     ASSERT_EQ(tilemap->kind, LAYERELEMENT_TILEMAP);
     EXPECT_EQ(std::tuple(tilemap->tileset, tilemap->width, tilemap->height, tilemap->mask),
               std::tuple(0, 3, 2, 0x7FFFFFFFu));
-    // The words are those of the image, in place.
+    // The room's own copy of the words: the image's may lie off a word boundary.
     const auto* words = reinterpret_cast<const uint8_t*>(tilemap->tiles);
-    EXPECT_TRUE(words >= image_.data() && words + 24 <= image_.data() + image_.size());
-    EXPECT_FALSE(tilemap->ownsTiles);
+    EXPECT_FALSE(words + 24 > image_.data() && words < image_.data() + image_.size());
+    EXPECT_TRUE(tilemap->ownsTiles);
     EXPECT_EQ(*Tilemap_Cell(*tilemap, 0, 1), 4 | TILE_MIRROR);
     EXPECT_EQ(Layer_FindById(room, 5)->elements.count, 0);  // an unknown kind holds nothing
 }
