@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include "common/Test_Program.h"
@@ -16,7 +18,7 @@ namespace bytecodegame {
 std::vector<uint8_t> Image(const GameCode& game) {
     qxwriter::ImageWriter writer;
     qxwriter::HeaderInfo header;
-    header.displayName = "";
+    header.displayName = game.displayName;
     header.roomOrder = {0};
     qxwriter::AddHeaderChunk(writer, header);
     std::vector<qxwriter::AssemblyUnit> units;
@@ -50,10 +52,34 @@ std::vector<uint8_t> Image(const GameCode& game) {
     return writer.Build();
 }
 
+std::string SaveFolder(const GameCode& game) {
+    const char* home = std::getenv("XDG_DATA_HOME");
+    return std::string(home ? home : "") + "/" + game.displayName + "/";
+}
+
 std::string Text(const std::string& text) { return "push.s \"" + text + "\"\nconv.s.v\n"; }
+
+std::string Number(double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, "push.d %.17g\nconv.d.v\n", value);
+    return text;
+}
 
 std::string Show(const std::string& valueListing) {
     return valueListing + "call.i show_debug_message 1\npopz.v\n";
+}
+
+std::string AsyncValue(const std::string& key) {
+    return Text(key) + "push.b.v async_load\ncall.i ds_map_find_value 2\n";
+}
+
+std::string Joined(const std::vector<std::pair<std::string, std::string>>& pieces) {
+    std::string listing = "push.s \"\"\n";
+    for (const auto& [literal, value] : pieces) {
+        listing += "push.s \"" + literal + "\"\nadd.s.s\n";
+        if (!value.empty()) listing += value + "conv.v.s\nadd.s.s\n";
+    }
+    return listing + "conv.s.v\n";
 }
 
 RunnerProcess::RunnerProcess(const std::vector<uint8_t>& image, const std::vector<std::string>& arguments) {

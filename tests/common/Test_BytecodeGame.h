@@ -35,13 +35,22 @@ struct GameCode {
     std::vector<std::pair<int32_t, int32_t>> places;  // per object; (0, 0) when missing
     int32_t roomSpeed = 30;
     bool physics = false;
+    std::string displayName = "bytecodegame";  // names the save area's folder
 };
 std::vector<uint8_t> Image(const GameCode& game);
+// The game's save area under the XDG data home the tests run with, ending in '/'.
+std::string SaveFolder(const GameCode& game);
 
-// A listing that shows the text on the console (its value first, as a listing leaves it).
+// Listing pieces: each leaves its value on the stack, or, Show, takes one and shows it on the
+// console.
 std::string Show(const std::string& valueListing);
-// A listing that pushes the text as a value.
 std::string Text(const std::string& text);
+std::string Number(double value);
+// The value of `key` in async_load.
+std::string AsyncValue(const std::string& key);
+// One text of the pieces: each a literal text followed by the text of the value its listing leaves
+// (none when the listing is empty).
+std::string Joined(const std::vector<std::pair<std::string, std::string>>& pieces);
 
 // The runner playing an image headless in a folder of its own, its consoles written to files
 // there. Ended by Stop, or killed when the object goes.

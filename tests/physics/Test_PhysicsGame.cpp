@@ -215,12 +215,11 @@ TEST(PhysicsRunner, HugeUpdateSpeedAndIterationsStillLetFramesEnd) {
     bytecodegame::ObjectCode box{"obj_box", {}, Box(8, 8, 1)};
     box.events = {
         {0, 0,
-         "push.d 2000000000\nconv.d.v\ncall.i physics_world_update_speed 1\npopz.v\n"
-         "push.d 2000000000\nconv.d.v\ncall.i physics_world_update_iterations 1\npopz.v\n"
-         "push.i 0\npop.v.i global.frames\n"},
+         bytecodegame::Number(2e9) + "call.i physics_world_update_speed 1\npopz.v\n" + bytecodegame::Number(2e9) +
+             "call.i physics_world_update_iterations 1\npopz.v\npush.i 0\npop.v.i global.frames\n"},
         {3, 0,
          "push.v global.frames\npush.i 1\nadd.i.v\npop.v.v global.frames\n" +
-             bytecodegame::Show("push.s \"frame \"\npush.v global.frames\nconv.v.s\nadd.s.s\nconv.s.v\n")},
+             bytecodegame::Show(bytecodegame::Joined({{"frame ", "push.v global.frames\n"}}))},
     };
     bytecodegame::GameCode game;
     game.objects = {box};
