@@ -97,9 +97,9 @@ RunnerProcess::~RunnerProcess() {
     waitpid(pid_, nullptr, 0);
 }
 
-std::string RunnerProcess::Text() const {
-    return qxtest::ReadFile(folder_.File("out.log")) + qxtest::ReadFile(folder_.File("debug.log"));
-}
+std::string RunnerProcess::Text() const { return OutputConsole() + DebugConsole(); }
+std::string RunnerProcess::OutputConsole() const { return qxtest::ReadFile(folder_.File("out.log")); }
+std::string RunnerProcess::DebugConsole() const { return qxtest::ReadFile(folder_.File("debug.log")); }
 
 bool RunnerProcess::WaitFor(const std::string& text, std::chrono::seconds limit) const {
     const auto end = std::chrono::steady_clock::now() + limit;

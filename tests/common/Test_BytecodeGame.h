@@ -64,8 +64,10 @@ public:
     bool Started() const { return pid_ > 0; }
     pid_t Pid() const { return pid_; }
     const qxtest::TempDir& Folder() const { return folder_; }
-    // Both consoles' files, the output console's first.
+    // Both consoles' files, the output console's first; and each alone.
     std::string Text() const;
+    std::string OutputConsole() const;
+    std::string DebugConsole() const;
     // Whether the consoles came to hold the text within the time.
     bool WaitFor(const std::string& text, std::chrono::seconds limit = std::chrono::seconds(60)) const;
     // Whether the process ended within the time; its wait status in *status.

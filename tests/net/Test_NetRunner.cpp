@@ -130,4 +130,38 @@ TEST(NetRunner, AGameEndsItsServerWithAClientConnectedAndMakesItAgainOnThePort) 
     EXPECT_TRUE(runner.Stop());
 }
 
+// The debugger link's lines of the main console are in the "-output" file, which a headless run
+// keeps, and not in the debug-output file.
+TEST(NetRunner, TheDebuggerLinksMainConsoleLinesGoToTheOutputFile) {
+    int32_t pingPort = 0;
+    const Peer pings = nettest::Datagrams(&pingPort);
+    const int32_t port = nettest::FreePort();
+    GameCode idle;
+    idle.objects = {{"obj_idle", {}, {}}};
+    RunnerProcess runner(Image(idle), {"-debugserver", std::to_string(port), "-debugwait", "-debugping",
+                                       std::to_string(pingPort)});
+    const std::string ping = "PingIP 127.0.0.1 Port:" + std::to_string(pingPort) + "\n";
+    ASSERT_TRUE(runner.WaitFor(ping)) << runner.Text();
+    Peer debugger;
+    for (int i = 0; i < 100 && debugger.Get() == OS_SOCKET_NONE; ++i) {
+        Peer p(OS_SocketCreate(true));
+        if (OS_SocketConnect(p.Get(), nettest::Loopback(), port) == 0) debugger = std::move(p);
+        else nettest::SleepMs(50);
+    }
+    ASSERT_EQ(debugger.Receive(30000), nettest::Greeting()) << runner.Text();
+    debugger.Send(nettest::ClientReply());
+    EXPECT_EQ(debugger.Receive(30000).size(), size_t(kServerReplySize));
+    debugger.Send(nettest::Words({kDebugPacketMagic, kDebugPacketWord, 16, 5}));
+    ASSERT_TRUE(runner.WaitFor("ProcessDebugPacket called with unknown command 5\n")) << runner.Text();
+    EXPECT_TRUE(runner.Stop());
+    const std::string output = runner.OutputConsole(), debug = runner.DebugConsole();
+    for (const std::string& line : {std::string("...Waiting for debugger to connect...\n"), ping,
+                                    "DebuggerDestroyIPSocket " + std::to_string(pingPort) + "\n",
+                                    std::string("Debugger connected\n"),
+                                    std::string("ProcessDebugPacket called with unknown command 5\n")}) {
+        EXPECT_NE(output.find(line), std::string::npos) << line << output;
+        EXPECT_EQ(debug.find(line), std::string::npos) << line << debug;
+    }
+}
+
 }  // namespace
