@@ -194,7 +194,7 @@ void UseJoint(Session& s, Bytes& in) {
 void Particles(Session& s, Bytes& in) {
     PhysicsParticleSystem& p = s.world->m_particles;
     PhysicsParticleGroupTemplate& t = s.world->m_particleGroupTemplate;
-    const uint32_t flags = uint32_t(in.Byte()) << in.Small(4);
+    const uint32_t flags = uint32_t(in.Byte()) << in.Small(8);
     const int32_t index = int32_t(in.Byte()) - 8;
     const float a = in.Float(), b = in.Float(), c = in.Float(), d = in.Float();
     const uint8_t colour[4] = {in.Byte(), in.Byte(), in.Byte(), in.Byte()};
