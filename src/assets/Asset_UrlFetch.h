@@ -13,6 +13,7 @@ struct UrlFetchResult {
     const uint8_t* data;
     int32_t size;        // bytes received
     int32_t headersMap;  // the response headers' ds map
+    bool failed;         // the transfer did not complete: what arrived may be cut short
 };
 // Builds the event's map (its index into *mapIndex) and answers the event subtype.
 using UrlFetchCompletion = int32_t (*)(const UrlFetchResult& result, void* userData, int32_t* mapIndex);

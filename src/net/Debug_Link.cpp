@@ -195,7 +195,7 @@ void Debug_Ping() {
     const int64_t now = Timing_Now();
     if (now - s.lastPing <= kPingMicros) return;
     s.lastPing = now;
-    dbg_printf("PingIP %s Port:%d\n", "127.0.0.1", s.options.pingPort);
+    out_printf("PingIP %s Port:%d\n", "127.0.0.1", s.options.pingPort);
     if (!s.pingSocket || s.pingSocket->Gone()) return;
     static const uint8_t kPing[] = {'V', 'n', 'A', ':', 'P', 'i', 'n', 'g'};
     const int32_t sent = s.pingSocket->WriteDatagram("127.0.0.1", s.options.pingPort, kPing, sizeof kPing, true);
@@ -443,7 +443,7 @@ void ProcessDebugPacket(qxSocket* client, IBuffer* reply, const uint8_t* packet,
     case 9: Debug_HandleBreakpointRequest(request); return;
     case 14: Runner().restart(); return;
     case 15: Debug_SendPickedInstance(client, reply); return;
-    default: dbg_printf("ProcessDebugPacket called with unknown command %d\n", int32_t(command));
+    default: out_printf("ProcessDebugPacket called with unknown command %d\n", int32_t(command));
     }
 }
 
@@ -451,7 +451,7 @@ void DebuggerDestroyIPSocket() {
     DebugLinkState& s = Link();
     ++s.record.announcementStops;
     if (s.pingSocket) {
-        dbg_printf("DebuggerDestroyIPSocket %d\n", s.options.pingPort);
+        out_printf("DebuggerDestroyIPSocket %d\n", s.options.pingPort);
         s.pingSocket.reset();
     }
     s.pingEnabled = false;
@@ -493,7 +493,7 @@ bool Debug_IsPaused() { return Link().paused; }
 
 void Debug_LinkConnected(bool connected) {
     Debug_SetConnected(connected);
-    dbg_printf(connected ? "Debugger connected\n" : "Debugger disconnected\n");
+    out_printf(connected ? "Debugger connected\n" : "Debugger disconnected\n");
     if (connected) return;
     Debug_SetFramePacing(true);
     g_Profiler.SetEnabled(false);

@@ -27,7 +27,8 @@ struct FileTarget {
 
 void FreeFileTarget(void* userData) { delete static_cast<FileTarget*>(userData); }
 
-double ReceivedStatus(const UrlFetchResult& result) { return result.size > 0 ? 0 : -1; }
+// A transfer that failed is a failure, whatever arrived before it did.
+double ReceivedStatus(const UrlFetchResult& result) { return result.size > 0 && !result.failed ? 0 : -1; }
 
 int32_t BuildMap(const UrlFetchResult& result, const DS_MapPair& answer, std::initializer_list<DS_MapPair> extra,
                  double status) {
@@ -178,7 +179,8 @@ int32_t HTTP_BufferResult(const UrlFetchResult& result, void* userData, int32_t*
 
 int32_t HTTP_FileResult(const UrlFetchResult& result, void* userData, int32_t* mapIndex) {
     const FileTarget& target = *static_cast<const FileTarget*>(userData);
-    const bool written = LoadSave_WriteFile(target.name.c_str(), result.data, result.size);
+    // Only a whole response replaces the file: a failed one leaves what was there.
+    const bool written = !result.failed && LoadSave_WriteFile(target.name.c_str(), result.data, result.size);
     *mapIndex = BuildMap(result, {"result", 0, target.path.c_str()}, {}, written ? 0 : -1);
     return ASYNC_HTTP;
 }

@@ -12,6 +12,8 @@ namespace {
 
 HttpListAdder g_adder = nullptr;
 
+constexpr const char* kAcceptAny = "Accept: */*";
+
 int32_t ToInt32(int64_t value) { return value > INT32_MAX ? INT32_MAX : int32_t(value); }
 
 int32_t Submit(OS_HttpSpec spec, UrlFetchCompletion completion, UrlFetchFree release, void* userData) {
@@ -69,7 +71,7 @@ int32_t HttpRequest::Deliver(int32_t id, int32_t headersMap, int32_t* mapIndex) 
     const HttpProgress progress = Poll();
     const std::vector<uint8_t>& body = m_transfer->body;
     const UrlFetchResult result{id, m_url.c_str(), progress.httpStatus, body.data(), ToInt32(int64_t(body.size())),
-                                headersMap};
+                                headersMap, m_transfer->failed};
     return m_completion(result, m_userData, mapIndex);
 }
 
@@ -90,7 +92,7 @@ int32_t HTTP_Post(const char* url, std::string body, UrlFetchCompletion completi
     OS_HttpSpec spec;
     spec.url = url ? url : "";
     spec.method = "POST";
-    spec.headers.push_back("Content-Type: application/x-www-form-urlencoded");
+    spec.headers = {kAcceptAny, "Content-Type: application/x-www-form-urlencoded"};
     spec.body.assign(body.begin(), body.end());
     spec.sendBody = true;
     return Submit(std::move(spec), completion, release, userData);
@@ -102,7 +104,9 @@ int32_t HTTP_Request(const char* url, const char* method, std::vector<std::strin
     OS_HttpSpec spec;
     spec.url = url ? url : "";
     spec.method = method ? method : "";
-    spec.headers = std::move(headers);
+    // Every method but an exact "GET" says it takes any type, unless the script says otherwise.
+    if (spec.method != "GET" && !OS_Http_NamesHeader(headers, "Accept")) spec.headers.push_back(kAcceptAny);
+    spec.headers.insert(spec.headers.end(), headers.begin(), headers.end());
     if (body) {
         spec.body = std::move(*body);
         spec.sendBody = true;

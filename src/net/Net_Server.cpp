@@ -12,7 +12,9 @@ namespace {
 
 constexpr int32_t kDatagramStart = 65536;
 constexpr int32_t kDatagramGrowth = 0x8000;
-constexpr int32_t kListenBacklog = 5;
+// Far more than one frame's joins: a burst of peers waits in the system's queue until the next
+// poll takes them all.
+constexpr int32_t kListenBacklog = 128;
 
 // A request of the remote debugger: its magic and second word, and room for its length and command.
 bool IsDebugRequest(const uint8_t* bytes, int32_t length) {
@@ -73,6 +75,11 @@ int32_t qxServer::Start(int32_t kind, int32_t port, int32_t clientLimit, bool de
         dbg_printf("Error: Can't open main server socket\n");
         return -1;
     }
+    // A TCP port stays taken after its server goes while connections of it live on or wait out
+    // their close, and on this system only a listener that allowed reuse before its first bind
+    // may take it again. A port with a listener on it stays refused; UDP keeps refusing a port
+    // in use.
+    if (kind == NET_TCP) OS_SocketSetReuseAddress(listen->m_handle);
     int32_t r = listen->Bind(port);
     if (r != 0) {
         dbg_printf("cannot bind port ");
@@ -121,16 +128,20 @@ void qxServer::PollTcp() {
     const std::vector<qxSocket*> watched = m_clients.Watched();
     std::vector<OS_Socket> handles;
     for (qxSocket* s : watched) handles.push_back(s->m_handle);
-    std::unique_ptr<bool[]> ready(new bool[watched.size()]);
+    std::unique_ptr<bool[]> ready(new bool[watched.size()]());
     const int32_t count = OS_SocketWaitReadableMany(handles.data(), ready.get(), handles.size(), 0);
     if (count < 0) Winsock_ReportError();
-    if (count <= 0) return;
     for (size_t i = 0; i < watched.size(); ++i) {
         // An event of an earlier client may have destroyed this server or that client.
         if (m_retired) return;
-        if (!ready[i] || !m_clients.Contains(watched[i])) continue;
+        if (!m_clients.Contains(watched[i])) continue;
+        if (!ready[i]) {
+            // A client with nothing to read may still hold the start of a header too long.
+            if (watched[i] != m_listen.get()) watched[i]->HandOverUnframed(this);
+            continue;
+        }
         if (watched[i] == m_listen.get()) {
-            Accept();
+            AcceptAll();
         } else if (!watched[i]->ReadPackets(this) && !m_retired && m_clients.Contains(watched[i])) {
             Disconnect(watched[i]);
         }
@@ -148,20 +159,29 @@ void qxServer::Refuse(std::unique_ptr<qxSocket> client) {
     client->Shutdown();
 }
 
-void qxServer::Accept() {
+void qxServer::AcceptAll() {
+    // Every connection waiting now is answered in this poll, a greeting or a refusal each; an
+    // event of one may retire the server.
+    while (!m_retired && m_listen && Accept()) {}
+}
+
+bool qxServer::Accept() {
     uint32_t peer = 0;
     const OS_Socket handle = OS_SocketAccept(m_listen->m_handle, &peer, nullptr);
     if (handle == OS_SOCKET_NONE) {
-        Winsock_ReportError();
-        return;
+        if (OS_SocketLastError() != OS_SOCKERR_WOULDBLOCK) Winsock_ReportError();
+        return false;
     }
     auto client = std::make_unique<qxSocket>(m_kind);
     client->m_handle = handle;
     client->AllocReceive(kAcceptedReceiveSize);
     client->m_address = OS_SocketAddressText(peer);
-    if (m_count >= m_limit) return Refuse(std::move(client));
+    if (m_count >= m_limit) {
+        Refuse(std::move(client));
+        return true;
+    }
     qxSocket* socket = Adopt(std::move(client));
-    if (!socket) return;
+    if (!socket) return true;
     ++m_count;
     m_clients.Add(socket);
     dbg_printf("Client(%d) Connected: %s\n", socket->m_id, socket->m_address.c_str());
@@ -169,13 +189,14 @@ void qxServer::Accept() {
     if (m_raw) {
         socket->m_state = 2;
         Network_PostConnectEvent(m_id, socket->m_id, socket->m_port, socket->m_address.c_str(), true);
-        return;
+        return true;
     }
     socket->m_state = 1;
     if (OS_SocketSend(socket->m_handle, kGreeting, kGreetingSize) < kGreetingSize) {
         RemoveClient(socket);
         dbg_printf("send error");
     }
+    return true;
 }
 
 qxSocket* qxServer::Adopt(std::unique_ptr<qxSocket> client) {

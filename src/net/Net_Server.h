@@ -52,7 +52,9 @@ public:
 private:
     void PollTcp();
     void PollUdp();
-    void Accept();
+    void AcceptAll();
+    // Accepts one waiting connection; false when none was waiting.
+    bool Accept();
     void Refuse(std::unique_ptr<qxSocket> client);
     void Disconnect(qxSocket* client);
     void Login(qxSocket* client, const uint8_t* bytes, int32_t length);

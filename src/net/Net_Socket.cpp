@@ -413,14 +413,32 @@ void qxSocket::Refuse(const char* what, int64_t length) {
     m_held = 0;
 }
 
+namespace {
+// Whether bytes fewer than a header may still grow into a packet's or a debugger request's
+// header: they begin as the magic word and the word after it do.
+bool MayBeginHeader(const uint8_t* bytes, int64_t length) {
+    uint8_t packet[8], debug[8];
+    Net_WriteWord(packet, kPacketMagic);
+    Net_WriteWord(packet + 4, kPacketHeaderSize);
+    Net_WriteWord(debug, kDebugPacketMagic);
+    Net_WriteWord(debug + 4, kDebugPacketWord);
+    const size_t compared = size_t(std::min<int64_t>(length, 8));
+    return std::memcmp(bytes, packet, compared) == 0 || std::memcmp(bytes, debug, compared) == 0;
+}
+}  // namespace
+
 qxSocket::Header qxSocket::ReadHeader() {
     if (Pending() <= 0) return Header::None;
     GrowReceive(kPacketHeaderSize);
-    const int32_t n = Read(m_receive.data(), kPacketHeaderSize);
+    const int32_t n = Read(m_receive.data() + m_held, kPacketHeaderSize - m_held);
     if (n <= 0) return Header::None;
-    m_held = n;
+    if (m_held == 0) m_headerStart = Network_Now();
+    m_held += n;
+    // A segment of the stream may end inside a header: what may still become one waits for the
+    // rest of it.
+    if (m_held < int64_t(kPacketHeaderSize) && MayBeginHeader(m_receive.data(), m_held)) return Header::Partial;
     m_expected = -1;
-    if (n < int32_t(kPacketHeaderSize)) return Header::Read;
+    if (m_held < int64_t(kPacketHeaderSize)) return Header::Read;
     const uint8_t* at = m_receive.data();
     const uint32_t length = Net_ReadWord(at + 8);
     if (Net_ReadWord(at) == kPacketMagic && Net_ReadWord(at + 4) == kPacketHeaderSize) {
@@ -457,6 +475,7 @@ bool qxSocket::ReadPackets(qxServer* server) {
             if (header == Header::Refused) return false;
             if (header == Header::None) break;
             any = true;
+            if (header == Header::Partial) continue;
         }
         const int64_t capacity = int64_t(m_receive.size());
         if (Pending() > 0) {
@@ -478,8 +497,15 @@ bool qxSocket::ReadPackets(qxServer* server) {
                 GrowReceive(capacity * 2);
         }
     }
-    if (m_expected == -1 && m_held > 0 && !Gone()) HandOver(server, int32_t(m_held));
+    HandOverUnframed(server);
     return any;
+}
+
+void qxSocket::HandOverUnframed(qxServer* server) {
+    if (Gone()) return;
+    // Bytes that began like a header but stayed short of one for the connect time-out were none.
+    if (m_expected == 0 && m_held > 0 && TimedOut(m_headerStart)) m_expected = -1;
+    if (m_expected == -1 && m_held > 0) HandOver(server, int32_t(m_held));
 }
 
 void qxSocket::ReceiveDatagrams() {

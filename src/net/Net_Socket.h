@@ -108,6 +108,9 @@ public:
     // Per-frame TCP receive; packets go to the server's handler when one is given. False when
     // nothing was read, or the connection was closed for an oversized packet.
     bool ReadPackets(qxServer* server);
+    // Hands over an unframed run as one packet, and so the bytes of a header begun longer ago
+    // than the connect time-out; a server calls it for clients with nothing to read.
+    void HandOverUnframed(qxServer* server);
     void ReceiveDatagrams();
     void DeliverPacket(int32_t length, const uint8_t* bytes);
 
@@ -141,11 +144,13 @@ public:
     int32_t m_port = 0;
     int32_t m_receiveTimeout = 120;
     int32_t m_sendTimeout = 120;
-    int64_t m_expected = 0;  // 0 none, -1 unframed, else the total length with the header
+    int64_t m_expected = 0;  // 0 none (or a header begun), -1 unframed, else the total length with the header
     int64_t m_held = 0;
+    int64_t m_headerStart = 0;  // when the first bytes of the held header came
 
 private:
-    enum class Header { None, Read, Refused };
+    // Partial: the bytes so far may begin a header, and wait for the rest of it.
+    enum class Header { None, Partial, Read, Refused };
     Header ReadHeader();
     // Grows the receive buffer to `size` bytes, never past kMaxPacket.
     void GrowReceive(int64_t size);

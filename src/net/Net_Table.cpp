@@ -45,6 +45,9 @@ void Retire(std::unique_ptr<qxSocket> socket) {
 
 void Retire(std::unique_ptr<qxServer> server) {
     if (!server) return;
+    // Its port is free at once, even while an event of it still runs: the game may make its
+    // next server there in that very event.
+    if (qxSocket* listening = server->Listening()) listening->Shutdown();
     server->m_retired = true;
     if (State().scopeDepth > 0) State().retiredServers.push_back(std::move(server));
 }

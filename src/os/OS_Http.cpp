@@ -1,6 +1,7 @@
 #include "os/OS_Http.h"
 
 #include <curl/curl.h>
+#include <strings.h>
 
 #include <algorithm>
 #include <cctype>
@@ -14,9 +15,30 @@ namespace {
 
 constexpr size_t kSlots = 8;
 constexpr long kMaxRedirects = 10;
-// A peer that takes longer to connect, or sends nothing for this long, ends its transfer, so that
-// a stalled server cannot keep a slot for ever.
+// A peer that takes longer to connect ends its transfer, and so does one slower than the minimum
+// rate for this long, so that a stalled or dripping server cannot keep a slot for ever.
 constexpr long kStallSeconds = 60;
+
+// What bounds a transfer: its body, the bodies of all transfers together, and its pace.
+struct Limits {
+    int64_t bodyCap = OS_HTTP_BODY_CAP;
+    int64_t heldCap = OS_HTTP_HELD_CAP;
+    int64_t minRate = OS_HTTP_MIN_RATE;
+    long rateWindow = kStallSeconds;
+};
+
+// The bytes of bodies that transfers hold: the worker adds, whoever frees a transfer gives back.
+std::atomic<int64_t> g_held{0};
+
+// Counts `bytes` more as held unless that passes the cap. Only the worker adds, so the look and
+// the add cannot be overtaken by another add.
+bool Hold(int64_t bytes, int64_t cap) {
+    int64_t held = g_held.load();
+    do {
+        if (held + bytes > cap) return false;
+    } while (!g_held.compare_exchange_weak(held, held + bytes));
+    return true;
+}
 
 // One transfer as the worker drives it.
 struct Job {
@@ -24,9 +46,10 @@ struct Job {
     OS_HttpSpec spec;
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
-    int64_t cap = OS_HTTP_BODY_CAP;
+    Limits limits;
     std::string authority;  // empty: the system's store
     bool overCap = false;
+    bool overHeld = false;
     char errorText[CURL_ERROR_SIZE] = {};
 
     ~Job() {
@@ -43,7 +66,7 @@ struct HttpState {
     std::vector<std::shared_ptr<OS_HttpTransfer>> abandoned;  // kept alive until the worker drops them
     bool stop = false;
     std::string authority;
-    int64_t cap = OS_HTTP_BODY_CAP;
+    Limits limits;
     // The worker's, made and freed with it.
     CURLM* multi = nullptr;
     std::vector<std::unique_ptr<Job>> running;
@@ -65,16 +88,27 @@ bool IsMethodToken(const std::string& method) {
 
 // ---- curl's callbacks, on the worker ----
 
+// A refused body goes at once, so that what it held is free for the next transfer curl serves.
+size_t Refuse(Job& job, bool& why) {
+    OS_HttpTransfer& transfer = *job.transfer;
+    why = true;
+    std::vector<uint8_t>().swap(transfer.body);
+    g_held -= transfer.m_held;
+    transfer.m_held = 0;
+    transfer.received.store(0);
+    return 0;  // curl ends the transfer with a write error
+}
+
 size_t OnBody(char* bytes, size_t size, size_t count, void* context) {
     Job& job = *static_cast<Job*>(context);
     const size_t length = size * count;
-    std::vector<uint8_t>& body = job.transfer->body;
-    if (int64_t(body.size()) + int64_t(length) > job.cap) {
-        job.overCap = true;
-        return 0;  // curl ends the transfer with a write error
-    }
+    OS_HttpTransfer& transfer = *job.transfer;
+    std::vector<uint8_t>& body = transfer.body;
+    if (int64_t(body.size()) + int64_t(length) > job.limits.bodyCap) return Refuse(job, job.overCap);
+    if (!Hold(int64_t(length), job.limits.heldCap)) return Refuse(job, job.overHeld);
+    transfer.m_held += int64_t(length);
     body.insert(body.end(), bytes, bytes + length);
-    job.transfer->received.store(int64_t(body.size()));
+    transfer.received.store(int64_t(body.size()));
     return length;
 }
 
@@ -126,8 +160,8 @@ bool Configure(Job& job) {
     curl_easy_setopt(easy, CURLOPT_USERAGENT, OS_HTTP_USER_AGENT);
     curl_easy_setopt(easy, CURLOPT_NOSIGNAL, 1L);
     curl_easy_setopt(easy, CURLOPT_CONNECTTIMEOUT, kStallSeconds);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, 1L);
-    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, kStallSeconds);
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_LIMIT, long(job.limits.minRate));
+    curl_easy_setopt(easy, CURLOPT_LOW_SPEED_TIME, job.limits.rateWindow);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(easy, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!job.authority.empty()) curl_easy_setopt(easy, CURLOPT_CAINFO, job.authority.c_str());
@@ -135,8 +169,12 @@ bool Configure(Job& job) {
     curl_easy_setopt(easy, CURLOPT_WRITEDATA, &job);
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, &OnHeader);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &job);
-    // No "Expect: 100-continue" wait before a large body.
+    // No "Expect: 100-continue" wait before a large body, and none of curl's own lines that the
+    // spec's do not name.
     job.headers = curl_slist_append(job.headers, "Expect:");
+    for (const char* own : {"Accept", "Content-Type"})
+        if (!OS_Http_NamesHeader(job.spec.headers, own))
+            job.headers = curl_slist_append(job.headers, (std::string(own) + ":").c_str());
     for (const std::string& line : job.spec.headers) job.headers = curl_slist_append(job.headers, line.c_str());
     curl_easy_setopt(easy, CURLOPT_HTTPHEADER, job.headers);
     SetMethodAndBody(job);
@@ -147,11 +185,11 @@ void Finish(Job& job, CURLcode code) {
     OS_HttpTransfer& transfer = *job.transfer;
     long status = 0;
     if (job.easy && curl_easy_getinfo(job.easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK) transfer.httpStatus = int32_t(status);
-    if (job.overCap) {
+    if (job.overCap || job.overHeld) {
         transfer.failed = true;
-        transfer.error = "response larger than " + std::to_string(job.cap) + " bytes";
-        std::vector<uint8_t>().swap(transfer.body);
-        transfer.received.store(0);
+        transfer.error = job.overCap ? "response larger than " + std::to_string(job.limits.bodyCap) + " bytes"
+                                     : "responses held together would pass " + std::to_string(job.limits.heldCap) +
+                                           " bytes";
     } else if (code != CURLE_OK) {
         transfer.failed = true;
         transfer.error = job.errorText[0] ? job.errorText : curl_easy_strerror(code);
@@ -196,7 +234,7 @@ bool TakeOrders(HttpState& s) {
         }
         s.abandoned.clear();
         while (s.holding.size() < kSlots && !s.waiting.empty()) {
-            s.waiting.front()->cap = s.cap;
+            s.waiting.front()->limits = s.limits;
             s.waiting.front()->authority = s.authority;
             s.holding.push_back(s.waiting.front()->transfer.get());
             starting.push_back(std::move(s.waiting.front()));
@@ -304,8 +342,30 @@ void OS_Http_TrustForTests(const std::string& authorityFile) {
 
 void OS_Http_SetBodyCapForTests(int64_t cap) {
     std::lock_guard<std::mutex> hold(State().lock);
-    State().cap = cap > 0 ? cap : OS_HTTP_BODY_CAP;
+    State().limits.bodyCap = cap > 0 ? cap : OS_HTTP_BODY_CAP;
 }
+
+void OS_Http_SetHeldCapForTests(int64_t cap) {
+    std::lock_guard<std::mutex> hold(State().lock);
+    State().limits.heldCap = cap > 0 ? cap : OS_HTTP_HELD_CAP;
+}
+
+void OS_Http_SetPaceForTests(int64_t bytesPerSecond, long seconds) {
+    std::lock_guard<std::mutex> hold(State().lock);
+    State().limits.minRate = bytesPerSecond > 0 ? bytesPerSecond : OS_HTTP_MIN_RATE;
+    State().limits.rateWindow = bytesPerSecond > 0 ? seconds : kStallSeconds;
+}
+
+int64_t OS_Http_HeldBytes() { return g_held.load(); }
+
+bool OS_Http_NamesHeader(const std::vector<std::string>& lines, const char* name) {
+    const size_t length = std::strlen(name);
+    return std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.size() > length && line[length] == ':' && strncasecmp(line.c_str(), name, length) == 0;
+    });
+}
+
+OS_HttpTransfer::~OS_HttpTransfer() { g_held -= m_held; }
 
 void OS_Http_Reset() {
     HttpState& s = State();
@@ -322,5 +382,5 @@ void OS_Http_Reset() {
     s.holding.clear();
     s.abandoned.clear();
     s.authority.clear();
-    s.cap = OS_HTTP_BODY_CAP;
+    s.limits = Limits{};
 }

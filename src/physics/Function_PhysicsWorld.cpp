@@ -90,11 +90,11 @@ PHYSICS_FN(F_PhysicsWorldGravity) {
 }
 
 PHYSICS_FN(F_PhysicsWorldUpdateSpeed) {
-    if (CPhysicsWorld* world = RoomWorld()) world->m_updateSpeed = Arg_GetInt32(args, 0);
+    if (CPhysicsWorld* world = RoomWorld()) world->SetUpdateSpeed(Arg_GetInt32(args, 0), UpdateSpeedNow());
 }
 
 PHYSICS_FN(F_PhysicsWorldUpdateIterations) {
-    if (CPhysicsWorld* world = RoomWorld()) world->m_iterations = Arg_GetInt32(args, 0);
+    if (CPhysicsWorld* world = RoomWorld()) world->SetIterations(Arg_GetInt32(args, 0));
 }
 
 PHYSICS_FN(F_PhysicsPauseEnable) {

@@ -9,10 +9,13 @@
 //
 // A step: neighbours within a particle's diameter found on a grid; gravity times the gravity
 // scale; viscosity, powder repulsion, pressure and damping between neighbours (and against
-// fixtures); spring and elastic pairs (made when their group is made); speeds held below a
-// diameter per step; rigid groups moved as one; wall particles held still; and the particles kept
-// out of fixtures, with the impulses handed back to dynamic bodies. Tensile, colour-mixing and the
-// other flags are kept and reported only.
+// fixtures); surface tension of tensile particles; particles of different groups pushed apart
+// where one is repulsive or of a solid group; spring and elastic pairs (made when their group is
+// made, and where reactive particles touch); speeds held below a diameter per step; rigid groups
+// moved as one; wall particles held still; the particles kept out of fixtures, with the impulses
+// handed back to dynamic bodies; and the colours of touching colour-mixing particles blended.
+// The other flags a script may set (destruction and contact listeners and filters, barrier,
+// static pressure) are kept and reported only.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -29,6 +32,10 @@ enum : uint32_t {
     PHYSICS_PARTICLE_ELASTIC = 1u << 4,
     PHYSICS_PARTICLE_VISCOUS = 1u << 5,
     PHYSICS_PARTICLE_POWDER = 1u << 6,
+    PHYSICS_PARTICLE_TENSILE = 1u << 7,
+    PHYSICS_PARTICLE_COLOUR_MIXING = 1u << 8,
+    PHYSICS_PARTICLE_REACTIVE = 1u << 12,
+    PHYSICS_PARTICLE_REPULSIVE = 1u << 13,
 };
 // Group flags.
 enum : uint32_t {
@@ -170,6 +177,12 @@ private:
     void FindContacts(int32_t first, int32_t end, std::vector<Contact>& out);
     void FindBodyContacts(b2World& world);
     void ApplyForces(const b2World& world, float dt);
+    void SolveTensile(float dt);
+    // Whether the particle pushes away particles of other groups.
+    bool Repels(int32_t index) const;
+    void SolveRepulsion(float dt);
+    void React();
+    void MixColours();
     void SolvePairs(float dt);
     void LimitSpeeds(float dt);
     void MoveRigidGroups();

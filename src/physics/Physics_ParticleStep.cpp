@@ -1,6 +1,7 @@
 // One step of the particle system: neighbours, forces, pairs, rigid groups, walls and fixtures.
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
 
 #include "physics/Physics_Particle.h"
 
@@ -18,6 +19,14 @@ constexpr float kMinWeight = 1.0f;        // neighbours' weight below which ther
 constexpr float kPowderMinWeight = 0.25f;
 constexpr float kMaxDamping = 0.5f;
 constexpr float kSurfaceFriction = 0.1f;  // of the sliding speed, per step of touching
+// A neighbour's weight at the spacing a group is filled at (three quarters of a diameter).
+constexpr float kFillWeight = 0.25f;
+// Surface tension: how hard tensile neighbours keep to the fill's spacing; and how hard particles
+// of different groups part where one repels; of the critical speed, per step and weight.
+constexpr float kTensileCohesion = 0.5f;
+constexpr float kRepulsion = 0.25f;
+// Of two touching colours' difference, per step and weight.
+constexpr float kColourMixing = 0.5f;
 
 // A grid cell, on either axis, of a coordinate in diameters; held inside int32 whatever the
 // coordinate.
@@ -226,6 +235,69 @@ void PhysicsParticleSystem::ApplyForces(const b2World& world, float dt) {
     }
 }
 
+void PhysicsParticleSystem::SolveTensile(float dt) {
+    // Tensile neighbours keep to the spacing a group is filled at: farther apart they pull
+    // together, closer they part. A drop so holds together, and one resting on the ground keeps
+    // its dome where water would flatten into a puddle.
+    const float strength = 0.5f * kTensileCohesion * 2 * m_radius / dt;
+    for (const Contact& c : m_contacts) {
+        if (!((m_flags[size_t(c.a)] | m_flags[size_t(c.b)]) & PHYSICS_PARTICLE_TENSILE)) continue;
+        const b2Vec2 pull = strength * (kFillWeight - c.weight) * c.normal;
+        m_velocities[size_t(c.a)] += pull;
+        m_velocities[size_t(c.b)] -= pull;
+    }
+}
+
+bool PhysicsParticleSystem::Repels(int32_t index) const {
+    if (m_flags[size_t(index)] & PHYSICS_PARTICLE_REPULSIVE) return true;
+    const PhysicsParticleGroup* group = Group(m_group[size_t(index)]);
+    return group && (group->flags & PHYSICS_GROUP_SOLID);
+}
+
+void PhysicsParticleSystem::SolveRepulsion(float dt) {
+    const float critical = 2 * m_radius / dt;
+    for (const Contact& c : m_contacts) {
+        if (m_group[size_t(c.a)] == m_group[size_t(c.b)] || !(Repels(c.a) || Repels(c.b))) continue;
+        const b2Vec2 push = 0.5f * kRepulsion * critical * c.weight * c.normal;
+        m_velocities[size_t(c.a)] -= push;
+        m_velocities[size_t(c.b)] += push;
+    }
+}
+
+// Reactive particles bond where they touch: a spring of the length they touch at, elastic when
+// either particle is; each two once.
+void PhysicsParticleSystem::React() {
+    std::unordered_set<uint64_t> bonded;
+    bool known = false;
+    const auto key = [](int32_t a, int32_t b) { return uint64_t(uint32_t(std::min(a, b))) << 32 | uint32_t(std::max(a, b)); };
+    for (const Contact& c : m_contacts) {
+        const uint32_t both = m_flags[size_t(c.a)] & m_flags[size_t(c.b)];
+        if (!(both & PHYSICS_PARTICLE_REACTIVE)) continue;
+        if (!known) {
+            for (const Pair& pair : m_pairs) bonded.insert(key(pair.a, pair.b));
+            known = true;
+        }
+        if (!bonded.insert(key(c.a, c.b)).second) continue;
+        const bool elastic = (m_flags[size_t(c.a)] | m_flags[size_t(c.b)]) & PHYSICS_PARTICLE_ELASTIC;
+        m_pairs.push_back({c.a, c.b, b2Distance(m_positions[size_t(c.a)], m_positions[size_t(c.b)]), 1.0f, elastic});
+    }
+}
+
+void PhysicsParticleSystem::MixColours() {
+    for (const Contact& c : m_contacts) {
+        if (!(m_flags[size_t(c.a)] & m_flags[size_t(c.b)] & PHYSICS_PARTICLE_COLOUR_MIXING)) continue;
+        uint32_t& a = m_colours[size_t(c.a)];
+        uint32_t& b = m_colours[size_t(c.b)];
+        const float share = kColourMixing * c.weight;
+        for (int shift = 0; shift < 32; shift += 8) {
+            const int32_t from = int32_t(a >> shift & 0xFF), to = int32_t(b >> shift & 0xFF);
+            const int32_t moved = int32_t(share * float(to - from));
+            a = (a & ~(0xFFu << shift)) | uint32_t(from + moved) << shift;
+            b = (b & ~(0xFFu << shift)) | uint32_t(to - moved) << shift;
+        }
+    }
+}
+
 void PhysicsParticleSystem::SolvePairs(float dt) {
     const float perStep = 1.0f / dt;
     for (const Pair& pair : m_pairs) {
@@ -343,7 +415,10 @@ void PhysicsParticleSystem::Step(b2World& world, float dt) {
     if (Count() == 0 || !(dt > 0) || !(m_radius > 0)) return;
     FindContacts(0, Count(), m_contacts);
     FindBodyContacts(world);
+    React();
     ApplyForces(world, dt);
+    SolveTensile(dt);
+    SolveRepulsion(dt);
     SolvePairs(dt);
     LimitSpeeds(dt);
     MoveRigidGroups();
@@ -351,4 +426,5 @@ void PhysicsParticleSystem::Step(b2World& world, float dt) {
     for (size_t i = 0; i < m_positions.size(); ++i) m_positions[i] += dt * m_velocities[i];
     PushOut(world);
     SnapRigidGroups();
+    MixColours();
 }

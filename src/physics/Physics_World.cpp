@@ -1,8 +1,11 @@
 #include "physics/Physics_World.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
+#include "core/Console.h"
 #include "core/Error_Runtime.h"
 #include "core/Format_Number.h"
 #include "core/Math_Trig.h"
@@ -120,10 +123,17 @@ void CPhysicsWorld::Update(int32_t rate, bool anyOnPath) {
     // Update speed per frame rate in whole steps of 1 / update speed, and the rest as a part of one.
     float e = float(m_updateSpeed) / float(rate);
     if (e > 0) {
-        const float dt = 1.0f / float(m_updateSpeed);
+        float dt = 1.0f / float(m_updateSpeed);
+        // However the settings came about, a frame takes a bounded number of steps: past the
+        // bound the steps get longer, so the frame still covers its share of game time.
+        if (e > float(PHYSICS_MAX_SUBSTEPS)) {
+            dt *= e / float(PHYSICS_MAX_SUBSTEPS);
+            e = float(PHYSICS_MAX_SUBSTEPS);
+        }
+        const int32_t iterations = std::min(m_iterations, PHYSICS_MAX_ITERATIONS);
         for (; e > 0; e -= 1.0f) {
             const float step = e > 1.0f ? dt : e * dt;
-            m_world->Step(step, m_iterations, m_iterations);
+            m_world->Step(step, iterations, iterations);
             m_particles.Step(*m_world, step);
         }
     }
@@ -152,6 +162,22 @@ void CPhysicsWorld::SyncInstances() {
         g_hooks.writeBack(object->Instance(), body->GetPosition().x * toPixels + offset.x,
                           body->GetPosition().y * toPixels + offset.y, -Math_RadToDegStepwise(angle));
     }
+}
+
+void CPhysicsWorld::SetUpdateSpeed(int32_t speed, int32_t rate) {
+    rate = std::max(rate, 1);
+    const int64_t most = std::min<int64_t>(int64_t(PHYSICS_MAX_SUBSTEPS) * rate, INT32_MAX);
+    m_updateSpeed = int32_t(std::min<int64_t>(speed, most));
+    if (speed > most)
+        out_printf("physics_world_update_speed(%d): more than %d steps a frame at %d frames a second; %d kept\n", speed,
+                   PHYSICS_MAX_SUBSTEPS, rate, m_updateSpeed);
+}
+
+void CPhysicsWorld::SetIterations(int32_t iterations) {
+    m_iterations = std::min(iterations, PHYSICS_MAX_ITERATIONS);
+    if (iterations > PHYSICS_MAX_ITERATIONS)
+        out_printf("physics_world_update_iterations(%d): more than %d iterations a step; %d kept\n", iterations,
+                   PHYSICS_MAX_ITERATIONS, m_iterations);
 }
 
 void CPhysicsWorld::SetGravity(float x, float y) {

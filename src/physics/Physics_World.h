@@ -58,6 +58,11 @@ struct PhysicsCategory {
 };
 constexpr int32_t PHYSICS_CATEGORY_COUNT = 32;
 
+// The most steps one frame takes, and the most iterations of a step: far beyond what a game needs,
+// and few enough that no setting stalls a frame.
+constexpr int32_t PHYSICS_MAX_SUBSTEPS = 300;
+constexpr int32_t PHYSICS_MAX_ITERATIONS = 300;
+
 class CPhysicsWorld {
 public:
     CPhysicsWorld(float scale, int32_t updateSpeed);
@@ -68,6 +73,11 @@ public:
 
     // One frame: the path pre-pass, the sub-steps, write-back and collision events.
     void Update(int32_t rate, bool anyOnPath);
+    // The settings of physics_world_update_speed and physics_world_update_iterations: an update
+    // speed that would take more than PHYSICS_MAX_SUBSTEPS steps a frame at `rate` frames a second,
+    // or more than PHYSICS_MAX_ITERATIONS iterations, keeps the bound, and the console says so.
+    void SetUpdateSpeed(int32_t speed, int32_t rate);
+    void SetIterations(int32_t iterations);
     // A non-zero gravity wakes every sleeping dynamic body.
     void SetGravity(float x, float y);
     void DestroyBody(CPhysicsObject* object);

@@ -87,10 +87,12 @@ OS_DynLib* OpenLibrary(const std::string& mapped) {
     // A library's constructors may change the working directory; ours is kept.
     std::error_code error;
     const std::filesystem::path working = std::filesystem::current_path(error);
-    OS_DynLib* handle = OS_DynLibOpen(mapped);
+    // The loader's own words say why: the code alone is 0 for most failures.
+    std::string reason;
+    OS_DynLib* handle = OS_DynLibOpen(mapped, &reason);
     const int code = errno;
     if (!error) std::filesystem::current_path(working, error);
-    if (!handle) dbg_printf("LoadLibraryA failed with error code %d\n", code);
+    if (!handle) dbg_printf("LoadLibraryA failed with error code %d: %s\n", code, reason.c_str());
     return handle;
 }
 

@@ -175,7 +175,7 @@ void Run_Start() {
     Run_EnterMainLoop();
     if (g_Loop.waitForDebugger) {
         Run_DebuggerWait = true;
-        dbg_printf("...Waiting for debugger to connect...\n");
+        out_printf("...Waiting for debugger to connect...\n");
     }
     Profiler_Init(g_Loop.waitForDebugger, Runner_Image().header.displayName.c_str());
 }

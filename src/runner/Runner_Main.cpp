@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "core/Options_Runner.h"
+#include "core/Run_State.h"
 #include "input/IO_Services.h"
 #include "os/OS_CrashExit.h"
 #include "os/OS_Exit.h"
@@ -49,11 +50,14 @@ bool RunPass(const GameCodeLinkInfo* link) {
         Run_Frame();
         Runner_ProcessMessages();
     }
+    // Only the game's own end launches a game or returns to the one that launched it; a quit
+    // from the system (a signal, the session closing the window) ends the process.
+    const bool gameEnded = New_Room == NEW_ROOM_END_GAME || New_Room == NEW_ROOM_ABORT;
     Run_EndGame();
     Runner_ShutdownModules();
     Runner_PostQuit();
     Runner_ShutdownAll();
-    const bool again = Runner_RelaunchForGameChange();
+    const bool again = gameEnded && Runner_RelaunchForGameChange();
     Runner_FreeStartupStrings();
     Runner_ClearRestarted();
     return again;

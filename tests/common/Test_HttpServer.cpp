@@ -57,14 +57,21 @@ public:
         close(fd_);
     }
     long Read(char* bytes, size_t size) { return ssl_ ? SSL_read(ssl_, bytes, int(size)) : ::read(fd_, bytes, size); }
-    void Write(const std::string& bytes) {
+    bool Write(const std::string& bytes) {
         size_t done = 0;
         while (done < bytes.size()) {
             const long n = ssl_ ? SSL_write(ssl_, bytes.data() + done, int(bytes.size() - done))
                                 : ::send(fd_, bytes.data() + done, bytes.size() - done, MSG_NOSIGNAL);
-            if (n <= 0) return;
+            if (n <= 0) return false;
             done += size_t(n);
         }
+        return true;
+    }
+    // A close that drops what is unsent and tells the peer with a reset.
+    void Reset() {
+        const linger now{1, 0};
+        setsockopt(fd_, SOL_SOCKET, SO_LINGER, &now, sizeof now);
+        if (ssl_) SSL_set_quiet_shutdown(ssl_, 1);
     }
 
 private:
@@ -135,8 +142,19 @@ std::pair<EVP_PKEY*, X509*> MakeCertificate() {
 
 }  // namespace
 
+class StreamReply : public Reply {
+public:
+    explicit StreamReply(Stream& stream) : stream_(stream) {}
+    bool Send(const std::string& bytes) override { return stream_.Write(bytes); }
+    void Reset() override { stream_.Reset(); }
+
+private:
+    Stream& stream_;
+};
+
 struct Server::Impl {
     Handler handler;
+    Streamer streamer;
     int listener = -1;
     int port = 0;
     SSL_CTX* tls = nullptr;
@@ -165,7 +183,12 @@ struct Server::Impl {
             std::lock_guard<std::mutex> hold(lock);
             requests.push_back(request);
         }
-        stream.Write(handler(request));
+        if (!streamer) {
+            stream.Write(handler(request));
+            return;
+        }
+        StreamReply reply(stream);
+        streamer(request, reply);
     }
 
     void Accept() {
@@ -195,8 +218,13 @@ struct Server::Impl {
     }
 };
 
-Server::Server(Handler handler, bool tls) : impl_(std::make_unique<Impl>()) {
+Server::Server(Handler handler, bool tls) : Server(std::move(handler), Streamer(), tls) {}
+
+Server::Server(Streamer streamer, bool tls) : Server(Handler(), std::move(streamer), tls) {}
+
+Server::Server(Handler handler, Streamer streamer, bool tls) : impl_(std::make_unique<Impl>()) {
     impl_->handler = std::move(handler);
+    impl_->streamer = std::move(streamer);
     if (tls) impl_->SetUpTls();
     impl_->listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};

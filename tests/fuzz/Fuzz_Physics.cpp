@@ -194,7 +194,7 @@ void UseJoint(Session& s, Bytes& in) {
 void Particles(Session& s, Bytes& in) {
     PhysicsParticleSystem& p = s.world->m_particles;
     PhysicsParticleGroupTemplate& t = s.world->m_particleGroupTemplate;
-    const uint32_t flags = uint32_t(in.Byte()) << in.Small(4);
+    const uint32_t flags = uint32_t(in.Byte()) << in.Small(8);
     const int32_t index = int32_t(in.Byte()) - 8;
     const float a = in.Float(), b = in.Float(), c = in.Float(), d = in.Float();
     const uint8_t colour[4] = {in.Byte(), in.Byte(), in.Byte(), in.Byte()};
@@ -244,13 +244,13 @@ void Particles(Session& s, Bytes& in) {
     }
 }
 
-// The world builtins. Update speed and iterations are loop counts of every frame: they are kept
-// to what a game could run, so that a run measures faults rather than patience.
+// The world builtins. Update speed and iterations take any number: the world's own bounds keep
+// a frame short.
 void World(Session& s, Bytes& in) {
     switch (in.Small(7)) {
         case 0: s.world->SetGravity(in.Float(), in.Float()); break;
-        case 1: s.world->m_updateSpeed = int32_t(in.Byte()) * 3 - 30; break;
-        case 2: s.world->m_iterations = in.Small(40) - 5; break;
+        case 1: s.world->m_updateSpeed = Value_RealToInt32(in.Real()); break;
+        case 2: s.world->m_iterations = Value_RealToInt32(in.Real()); break;
         case 3: s.world->m_paused = in.Byte() & 1; break;
         case 4: s.world->m_pixelToMetre = in.Float(); break;
         case 5: s.worldHidden = !s.worldHidden; break;
@@ -314,12 +314,8 @@ ScriptValue Argument(Session& s, Bytes& in) {
     }
 }
 
-// Update speed, iterations and the particle count as the class operations keep them.
-void KeepShort(CPhysicsWorld& world) {
-    world.m_updateSpeed = std::clamp(world.m_updateSpeed, -30, 735);
-    world.m_iterations = std::clamp(world.m_iterations, -5, 34);
-    world.m_particles.m_maxCount = std::clamp(world.m_particles.m_maxCount, 1, 400);
-}
+// The particle count as the class operations keep it.
+void KeepShort(CPhysicsWorld& world) { world.m_particles.m_maxCount = std::clamp(world.m_particles.m_maxCount, 1, 400); }
 
 // Any of the family's builtins (the registry holds no others), with arguments as many as it takes.
 void Builtin(Session& s, Bytes& in, int32_t first) {

@@ -59,7 +59,7 @@ TEST_F(Http, ResponseBodiesOfEveryShape) {
         const char* name;
         std::string raw;
         std::string result;
-        bool error;  // an "HttpError:" line is printed
+        bool error;  // an "HttpError:" line is printed, and the status is -1
     };
     const std::string zero("ab\0cd", 5);
     const Case cases[] = {
@@ -78,7 +78,7 @@ TEST_F(Http, ResponseBodiesOfEveryShape) {
         const std::string before = Console();
         const Delivered d = Finish(int32_t(Call("http_get", {Str(server.Url("/").c_str())})));
         EXPECT_EQ(d.map.Text("result"), c.result) << c.name;
-        EXPECT_EQ(d.map.Real("status"), 0) << c.name;
+        EXPECT_EQ(d.map.Real("status"), c.error ? -1 : 0) << c.name;
         EXPECT_EQ(Console().substr(before.size()).find("HttpError:") != std::string::npos, c.error) << c.name;
     }
 }

@@ -55,6 +55,17 @@ protected:
     int32_t port_ = 0;
 };
 
+TEST_F(NetDebugServer, ADebuggerServerEndedWithADebuggerConnectedListensAgainOnItsPort) {
+    Start(NET_TCP);
+    Peer p = Debugger();
+    server_.reset();
+    EXPECT_EQ(p.Receive(1000), "") << "the connection went with its server";
+    server_ = std::make_unique<qxServer>(false);
+    EXPECT_EQ(server_->Start(NET_TCP, port_, 4, true), 0);
+    Peer next = Debugger();
+    EXPECT_EQ(server_->ClientCount(), 1);
+}
+
 TEST_F(NetDebugServer, ADebuggerLogsInToTheLinkAndItsRequestsReachTheLinkWithARewoundReply) {
     Start(NET_TCP);
     EXPECT_TRUE(server_->Listening()->m_debugger);
@@ -125,9 +136,13 @@ TEST_F(NetDebugServer, AWrongLoginIsClosedWithoutTellingTheLink) {
     EXPECT_TRUE(events_.empty());
 }
 
-// Requests too short to hold their length and command never reach the link; one whose header
-// announces such a length, or more than the largest packet, ends the connection.
+// Requests too short to hold their length and command never reach the link (eight bytes that
+// begin like one wait for the rest of its header, and at the connect time-out are dropped); one
+// whose header announces such a length, or more than the largest packet, ends the connection.
 TEST_F(NetDebugServer, RequestsTooShortOrTooLongNeverReachTheLink) {
+    static int64_t now;
+    now = 1000000;
+    Network_Settings().now = [] { return now; };
     struct Case {
         const char* name;
         std::string bytes;
@@ -147,6 +162,10 @@ TEST_F(NetDebugServer, RequestsTooShortOrTooLongNeverReachTheLink) {
             ASSERT_TRUE(PollServerUntil([] { return !Debug_IsConnected(); }));
             EXPECT_EQ(p.Receive(500), "");
         } else {
+            SleepMs(50);
+            server_->Poll();
+            EXPECT_FALSE(ConsoleHas("a debugger packet of 8 bytes"));
+            now += int64_t(Network_Settings().connectTimeoutMs) * 1000 + 1;
             ASSERT_TRUE(PollServerUntil([&] { return ConsoleHas("a debugger packet of 8 bytes"); }));
             EXPECT_TRUE(Debug_IsConnected());
             p.Close();

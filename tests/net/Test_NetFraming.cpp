@@ -20,17 +20,24 @@ TEST_F(NetFraming, StreamsBecomeTheDataEventsTheProtocolPromises) {
     const std::string nonHeader = "ABCDEFGHIJKLmore-after-it";
     const std::string debugPacket = Words({kDebugPacketMagic, kDebugPacketWord, 20}) + "dbg!tail";
     const std::string whole = Framed("framed in pieces");
-    const StreamCase cases[] = {
+    std::vector<StreamCase> cases = {
         {"a stream that starts without a header is one unframed packet", {nonHeader}, {nonHeader}},
-        // The header itself comes whole: a read of fewer than 12 bytes is an unframed run.
         {"a packet in pieces is delivered once, when complete",
          {whole.substr(0, 14), whole.substr(14, 5), whole.substr(19)},
          {"framed in pieces"}},
         {"two packets in one read are two events", {Framed("one") + Framed("two")}, {"one", "two"}},
         {"a debugger packet reaches the game whole", {debugPacket}, {debugPacket}},
+        {"a debugger packet whose header is cut", {debugPacket.substr(0, 6), debugPacket.substr(6)}, {debugPacket}},
         {"five bytes are a five-byte packet", {"12345"}, {"12345"}},
         {"an empty payload is an event of size 0", {Framed("")}, {""}},
     };
+    // A segment may end anywhere inside a header: the header waits for its rest, and the packet
+    // behind it is read from the right place.
+    static const char* const kCuts[] = {"cut 1", "cut 2", "cut 3", "cut 4", "cut 5", "cut 6",
+                                        "cut 7", "cut 8", "cut 9", "cut 10", "cut 11"};
+    for (size_t cut = 1; cut < kPacketHeaderSize; ++cut)
+        cases.push_back({kCuts[cut - 1], {whole.substr(0, cut), whole.substr(cut) + Framed("after it")},
+                         {"framed in pieces", "after it"}});
     for (const StreamCase& c : cases) {
         SCOPED_TRACE(c.name);
         events_.clear();
@@ -53,6 +60,35 @@ TEST_F(NetFraming, StreamsBecomeTheDataEventsTheProtocolPromises) {
         if (c.payloads.back().empty()) EXPECT_EQ(events_.back()["buffer"], -1);
         Network_DestroySocket(id);
     }
+}
+
+TEST_F(NetFraming, TheStartOfAHeaderStillShortAtTheConnectTimeOutIsAnUnframedRun) {
+    static int64_t now;
+    now = 1000000;
+    Network_Settings().now = [] { return now; };
+    Network_Settings().connectTimeoutMs = 100;
+    const std::string start = Framed("x").substr(0, 5);
+    // A socket of the table, and a client of a server, which is read only when it has bytes.
+    Peer far;
+    const int32_t socket = RawClient(&far);
+    const int32_t port = FreePort();
+    ASSERT_GE(Call("network_create_server_raw", {Num(NET_TCP), Num(port), Num(4)}), 0);
+    Peer client = ConnectTo(port);
+    ASSERT_TRUE(PollForEvents(1));  // the raw server's connection
+    events_.clear();
+    far.Send(start);
+    client.Send(start);
+    PollUntil([] { return false; }, 50);
+    EXPECT_TRUE(events_.empty()) << "they may still become headers";
+    now += 101 * 1000;
+    ASSERT_TRUE(PollForEvents(2));
+    ASSERT_EQ(events_.size(), 2u);
+    for (const Event& e : events_) {
+        EXPECT_EQ(e["type"], NETWORK_EVENT_DATA);
+        EXPECT_EQ(e.bytes, start);
+    }
+    EXPECT_NE(events_[0]["id"], events_[1]["id"]);
+    EXPECT_TRUE(events_[0]["id"] == socket || events_[1]["id"] == socket);
 }
 
 TEST_F(NetFraming, APartialPacketWaitsInTheSocketAcrossFrames) {

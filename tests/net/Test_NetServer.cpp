@@ -71,6 +71,58 @@ TEST_F(NetServer, AFullServerSaysByeAndTakesANewClientAfterTheFirstLeaves) {
     ASSERT_TRUE(PollUntil([&] { return OfType(NETWORK_EVENT_CONNECT).size() == 2; }));
 }
 
+// Peers that all connect before the server's next poll, without waiting for one another.
+std::vector<Peer> Joining(int32_t port, int count) {
+    std::vector<Peer> peers;
+    for (int i = 0; i < count; ++i) {
+        Peer p(OS_SocketCreate(true));
+        OS_SocketSetNonBlocking(p.Get(), true);
+        OS_SocketConnect(p.Get(), Loopback(), port);
+        peers.push_back(std::move(p));
+    }
+    for (const Peer& p : peers) EXPECT_EQ(OS_SocketWaitWritable(p.Get(), 5000), 1);
+    return peers;
+}
+
+TEST_F(NetServer, ABurstOfJoinsIsAnsweredInOnePollEachWithAGreetingOrARefusal) {
+    Server(NET_TCP, 64);
+    std::vector<Peer> peers = Joining(port_, 100);
+    Network_Poll();
+    int greeted = 0, refused = 0;
+    for (const Peer& p : peers) {
+        const std::string answer = p.Receive(2000);
+        greeted += answer == Greeting();
+        refused += answer == "Vn:BYE";
+    }
+    EXPECT_EQ(greeted, 64);
+    EXPECT_EQ(refused, 36);
+}
+
+TEST_F(NetServer, AServerEndedWithAClientConnectedListensAgainOnItsPortAtOnce) {
+    for (bool raw : {false, true}) {
+        // Greeted, or, raw, reported connected.
+        const auto answered = [&](const Peer& peer, size_t events) {
+            return raw ? events_.size() >= events : OS_SocketPending(peer.Get()) >= kGreetingSize;
+        };
+        const char* create = raw ? "network_create_server_raw" : "network_create_server";
+        const int32_t server = Server(NET_TCP, 4, raw);
+        Peer p = ConnectTo(port_);
+        ASSERT_TRUE(PollUntil([&] { return answered(p, 1); })) << raw;
+        Network_DestroySocket(server);
+        const int32_t again = int32_t(Call(create, {Num(NET_TCP), Num(port_), Num(4)}));
+        EXPECT_GE(again, 0) << raw;
+        Peer next = ConnectTo(port_);
+        EXPECT_TRUE(PollUntil([&] { return answered(next, 2); })) << raw;
+        Network_DestroySocket(again);
+        events_.clear();
+    }
+    // A port with a listener on it, TCP or UDP, stays refused.
+    for (int32_t kind : {NET_TCP, NET_UDP}) {
+        Server(kind, 4);
+        EXPECT_EQ(Call("network_create_server", {Num(kind), Num(port_), Num(4)}), -1) << kind;
+    }
+}
+
 TEST_F(NetServer, AWrongLoginIsClosedWithoutAnEvent) {
     Server(NET_TCP, 4);
     Peer p = ConnectTo(port_);

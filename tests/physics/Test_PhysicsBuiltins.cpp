@@ -1,6 +1,7 @@
 // The physics builtins of the world, fixture definitions and bodies, through the call gate.
 #include <cmath>
 
+#include "common/Test_DataImageSupport.h"
 #include "common/Test_Registry.h"
 #include "physics/Test_PhysicsCalls.h"
 
@@ -54,6 +55,35 @@ TEST_F(PhysicsCalls, CreatingAWorldTwiceKeepsGravityAndIterations) {
     EXPECT_TRUE(World()->m_paused);
     Call("physics_world_update_speed", {90});
     EXPECT_EQ(World()->m_updateSpeed, 90);
+}
+
+TEST_F(PhysicsCalls, UpdateSpeedAndIterationsKeepWhatAFrameCanStepAndSaySo) {
+    RoomWithWorld(Object_StandInAdd("obj", -1), 0.1f);
+    qxtest::ConsoleCapture console;
+    struct Case {
+        const char* name;
+        double asked;
+        int32_t kept;
+        const char* line;  // on the console, or "" for none
+    };
+    // The stand-in room runs at 30 frames a second: at most 300 steps a frame is 9000 a second.
+    const Case cases[] = {
+        {"physics_world_update_speed", 9000, 9000, ""},
+        {"physics_world_update_speed", 2e9,  9000,
+         "physics_world_update_speed(2000000000): more than 300 steps a frame at 30 frames a second; 9000 kept\n"},
+        {"physics_world_update_speed", -5, -5, ""},
+        {"physics_world_update_iterations", 300, 300, ""},
+        {"physics_world_update_iterations", 2e9, 300,
+         "physics_world_update_iterations(2000000000): more than 300 iterations a step; 300 kept\n"},
+        {"physics_world_update_iterations", 0, 0, ""},
+    };
+    for (const Case& c : cases) {
+        const size_t before = console.Text().size();
+        EXPECT_EQ(Error(c.name, {c.asked}), "") << c.name << " " << c.asked;
+        const bool speed = std::string(c.name) == "physics_world_update_speed";
+        EXPECT_EQ(speed ? World()->m_updateSpeed : World()->m_iterations, c.kept) << c.name << " " << c.asked;
+        EXPECT_EQ(console.Text().substr(before), c.line) << c.name << " " << c.asked;
+    }
 }
 
 TEST_F(PhysicsCalls, FixtureBuiltinsFindTheirDefinitionAndScaleByTheWorld) {

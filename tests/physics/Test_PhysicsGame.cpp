@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/Test_BytecodeGame.h"
 #include "common/Test_InProcess.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Program.h"
@@ -205,6 +206,37 @@ TEST(PhysicsRunner, PlaysAPhysicsRoomHeadlessAndEndsCleanly) {
     const std::string text =
         qxtest::RunAndStop({qxtest::BinaryDir() + "/runner", "-game", dir.File("physics.win")}, dir.Path(), 40);
     EXPECT_NE(text.find("Entering main loop."), std::string::npos) << text;
+    EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
+}
+
+// Settings far beyond what a frame can step, set by the game: the world keeps its bounds and says
+// so, and the frames go on.
+TEST(PhysicsRunner, HugeUpdateSpeedAndIterationsStillLetFramesEnd) {
+    bytecodegame::ObjectCode box{"obj_box", {}, Box(8, 8, 1)};
+    box.events = {
+        {0, 0,
+         bytecodegame::Number(2e9) + "call.i physics_world_update_speed 1\npopz.v\n" + bytecodegame::Number(2e9) +
+             "call.i physics_world_update_iterations 1\npopz.v\npush.i 0\npop.v.i global.frames\n"},
+        {3, 0,
+         "push.v global.frames\npush.i 1\nadd.i.v\npop.v.v global.frames\n" +
+             bytecodegame::Show(bytecodegame::Joined({{"frame ", "push.v global.frames\n"}}))},
+    };
+    bytecodegame::GameCode game;
+    game.objects = {box};
+    game.places = {{320, 100}};
+    game.physics = true;
+    bytecodegame::RunnerProcess runner(bytecodegame::Image(game));
+    ASSERT_TRUE(runner.Started());
+    EXPECT_TRUE(runner.WaitFor("frame 3\n")) << runner.Text();
+    EXPECT_TRUE(runner.Stop());
+    const std::string text = runner.Text();
+    EXPECT_NE(text.find("physics_world_update_speed(2000000000): more than 300 steps a frame at 30 frames a second; "
+                        "9000 kept\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("physics_world_update_iterations(2000000000): more than 300 iterations a step; 300 kept\n"),
+              std::string::npos)
+        << text;
     EXPECT_EQ(text.find("ERROR"), std::string::npos) << text;
 }
 

@@ -21,12 +21,23 @@ float Fallen(const std::vector<float>& steps, float g) {
     return y;
 }
 
+// The steps of a frame whose update speed asks for more than the bound: the bound's number of
+// them, lengthened to cover the frame, in the world's own float arithmetic.
+std::vector<float> BoundedSteps(int32_t rate, int32_t updateSpeed) {
+    const float e = float(updateSpeed) / float(rate);
+    const float step = (1.0f / float(updateSpeed)) * (e / float(PHYSICS_MAX_SUBSTEPS));
+    return std::vector<float>(PHYSICS_MAX_SUBSTEPS, step);
+}
+
 TEST_F(PhysicsWorldTest, EachFrameStepsByTheUpdateSpeedOverTheRate) {
     struct Case {
         int32_t rate, updateSpeed;
         std::vector<float> steps;
     };
     const Case cases[] = {
+        // A speed that would take 66 million steps ends its frame after the bound's steps.
+        {30, 2000000000, BoundedSteps(30, 2000000000)},
+        {1, 1000, BoundedSteps(1, 1000)},
         {30, 60, {1.0f / 60, 1.0f / 60}},             // two whole steps
         {60, 60, {1.0f / 60}},                        // one
         {60, 30, {0.5f * (1.0f / 30)}},               // half of one

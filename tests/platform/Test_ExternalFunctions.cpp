@@ -156,16 +156,24 @@ TEST_F(ExternalFunctions, RefusedDefinitionsSayWhy) {
                      "DLL functions with more than 4 arguments cannot have string arguments", ""});
     cases.push_back({"no such export", "external_define0", {Str("extlib.so"), Str("ext_missing"), Num(0)},
                      "Error defining an external function.", ""});
+    // The line carries the loader's reason.
     cases.push_back({"no such library", "external_define0", {Str("nowhere.so"), Str("ext_add"), Num(0)},
-                     "Error defining an external function.", "LoadLibraryA failed with error code"});
+                     "Error defining an external function.",
+                     "nowhere.so: cannot open shared object file: No such file or directory\n"});
     for (Case& c : cases) {
         Runtime_Error_ClearFlag();
         const size_t before = console_.Text().size();
         Call call(c.builtin, std::move(c.args));
         EXPECT_EQ(call.Real(), -1) << c.what;
         EXPECT_EQ(Runtime_Error_Flag() ? Runtime_Error_Text() : "", c.error) << c.what;
-        EXPECT_NE(console_.Text().find(c.console, before), std::string::npos) << c.what;
+        EXPECT_NE(console_.Text().find(c.console, before), std::string::npos) << c.what << console_.Text();
     }
+    const std::string text = console_.Text();
+    const size_t line = text.find("LoadLibraryA failed with error code ");
+    ASSERT_NE(line, std::string::npos);
+    EXPECT_NE(text.substr(line, text.find('\n', line) - line).find("nowhere.so: cannot open shared object file"),
+              std::string::npos)
+        << text;
     const int32_t kinds[5] = {0, 0, 1, 0, 0};
     EXPECT_EQ(DLL_Define("extlib.so", "ext_sum6", 0, 5, kinds, false), -1);
     EXPECT_NE(console_.Text().find(

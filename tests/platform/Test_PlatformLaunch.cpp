@@ -1,10 +1,15 @@
 // The runner-control builtins: the release mode, launching another game, and whether this game
 // was launched.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <chrono>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "common/Test_BuiltinCall.h"
+#include "common/Test_BytecodeGame.h"
 #include "common/Test_LoopGame.h"
 #include "common/Test_Support.h"
 #include "core/Error_Runtime.h"
@@ -127,6 +132,29 @@ TEST(PlatformLaunchRunner, SecureMapsTakeTheGamesMachineIdentifier) {
         EXPECT_EQ(installed, system);
     else
         EXPECT_NE(installed, system);
+}
+
+// A game that launches itself, in the real `runner`: the launched game stays, and going back to the
+// launcher would launch it again. A SIGTERM, as the session sends one, ends the whole chain after
+// the normal shut-down.
+TEST(PlatformLaunchRunner, ASignalEndsALaunchChain) {
+    using namespace bytecodegame;
+    ObjectCode launcher;
+    launcher.name = "obj_launcher";
+    launcher.events = {{0, 0,
+                        "call.i zez_player_restarted 0\npush.i 0\nset.i.v eq\nbf launched\n" + Number(0) + Number(0) +
+                            Text("slot") + Text("game.win") + "call.i zez_player_run 4\npopz.v\nb done\nlaunched:\n" +
+                            Show(Text("launched")) + "done: exit.i\n"}};
+    GameCode game;
+    game.objects = {launcher};
+    RunnerProcess runner(Image(game));
+    ASSERT_TRUE(runner.WaitFor("launched\n")) << runner.Text();
+    ASSERT_EQ(kill(runner.Pid(), SIGTERM), 0);
+    int status = 0;
+    ASSERT_TRUE(runner.WaitForExit(std::chrono::seconds(20), &status)) << runner.Text();
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    const std::string text = runner.Text();
+    EXPECT_EQ(text.find("launched\n"), text.rfind("launched\n")) << "launched once only\n" << text;
 }
 
 }  // namespace
