@@ -90,6 +90,7 @@ if(QX_TESTS)
   list(FILTER QX_TEST_SUPPORT EXCLUDE REGEX "/Test_Environment\\.cpp$")
   # Private XDG homes for every test program; an object library, since nothing references it.
   add_library(testenv OBJECT ${PROJECT_SOURCE_DIR}/tests/common/Test_Environment.cpp)
+  target_include_directories(testenv PRIVATE ${PROJECT_SOURCE_DIR}/src)
   add_library(testsupport STATIC ${QX_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.h)
   set_target_properties(testsupport PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
