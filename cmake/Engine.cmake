@@ -129,21 +129,16 @@ if(QX_TESTS)
     # leak check at exit, so the leak check does without it. Discovery at test time passes each
     # property as one value (a list would keep only its first entry), hence two properties.
     # The game's folder plays whole runs of the real program, which software GL under the
-    # sanitizers makes slow on a small machine. The one run watched on a virtual screen plays
-    # alone: its frame rates are compared, and on two busy cores it would not end in any time.
-    set(common_properties LABELS ${label}
+    # sanitizers makes slow on a small machine.
+    if(label STREQUAL "game")
+      set(timeout 900)
+    else()
+      set(timeout 120)
+    endif()
+    gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      PROPERTIES LABELS ${label} TIMEOUT ${timeout}
       # One variable per property: a list here would be split into separate property arguments.
       ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
-    if(label STREQUAL "game")
-      set(watched "TypeWordsPlayback.AWholeRunIsSeenOnTheScreen")
-      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        TEST_FILTER "-${watched}" PROPERTIES ${common_properties} TIMEOUT 300)
-      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        TEST_FILTER "${watched}" PROPERTIES ${common_properties} TIMEOUT 900 RUN_SERIAL TRUE)
-    else()
-      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        PROPERTIES ${common_properties} TIMEOUT 120)
-    endif()
   endforeach()
 
   # The store's client library as the Steam layer's tests see it: a scripted double, whole and
@@ -217,6 +212,14 @@ if(QX_BENCH)
   endforeach()
   # The game's own frames: its compiled code and image.
   target_link_libraries(bench_ResultScreen PRIVATE game)
+  # The real program watched on a virtual screen, as the screen test watches it.
+  find_package(GTest REQUIRED)
+  target_sources(bench_ScreenRates PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/Test_WatchedRun.cpp
+    ${PROJECT_SOURCE_DIR}/tests/common/Test_Program.cpp ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.cpp)
+  target_include_directories(bench_ScreenRates PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+  target_link_libraries(bench_ScreenRates PRIVATE GTest::gtest)
+  target_compile_definitions(bench_ScreenRates PRIVATE QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  add_dependencies(bench_ScreenRates typewords)
   # The interpreter's programs are games loaded as its tests load them.
   target_sources(bench_Interpreter PRIVATE ${PROJECT_SOURCE_DIR}/tests/vm/Test_VMGame.cpp
     ${PROJECT_SOURCE_DIR}/tests/common/Test_InstanceWorld.cpp)
