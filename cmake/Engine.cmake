@@ -212,13 +212,18 @@ if(QX_BENCH)
   endforeach()
   # The game's own frames: its compiled code and image.
   target_link_libraries(bench_ResultScreen PRIVATE game)
-  # The real program watched on a virtual screen, as the screen test watches it.
+  # The real programs started as the tests start them: the runner paced on an empty room, and the
+  # game watched on a virtual screen as the screen test watches it.
   find_package(GTest REQUIRED)
-  target_sources(bench_ScreenRates PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/Test_WatchedRun.cpp
-    ${PROJECT_SOURCE_DIR}/tests/common/Test_Program.cpp ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.cpp)
-  target_include_directories(bench_ScreenRates PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-  target_link_libraries(bench_ScreenRates PRIVATE GTest::gtest)
-  target_compile_definitions(bench_ScreenRates PRIVATE QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  foreach(name FrameReport ScreenRates)
+    target_sources(bench_${name} PRIVATE
+      ${PROJECT_SOURCE_DIR}/tests/common/Test_Program.cpp ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.cpp)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(bench_${name} PRIVATE GTest::gtest)
+    target_compile_definitions(bench_${name} PRIVATE QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  endforeach()
+  add_dependencies(bench_FrameReport runner)
+  target_sources(bench_ScreenRates PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/Test_WatchedRun.cpp)
   add_dependencies(bench_ScreenRates typewords)
   # The interpreter's programs are games loaded as its tests load them.
   target_sources(bench_Interpreter PRIVATE ${PROJECT_SOURCE_DIR}/tests/vm/Test_VMGame.cpp
