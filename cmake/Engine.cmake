@@ -88,10 +88,16 @@ if(QX_TESTS)
   find_package(GTest REQUIRED)
   file(GLOB QX_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/common/*.cpp)
   list(FILTER QX_TEST_SUPPORT EXCLUDE REGEX "/Test_Environment\\.cpp$")
+  # The tests' own code (checks, tables of cases, fixtures) compiles in about half the time
+  # without optimisation, and the sanitizers check it all the same; the engine under test keeps
+  # its flags.
+  set(QX_TEST_CODE_OPTIONS -O0)
   # Private XDG homes for every test program; an object library, since nothing references it.
   add_library(testenv OBJECT ${PROJECT_SOURCE_DIR}/tests/common/Test_Environment.cpp)
   target_include_directories(testenv PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(testenv PRIVATE ${QX_TEST_CODE_OPTIONS})
   add_library(testsupport STATIC ${QX_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.h)
+  target_compile_options(testsupport PRIVATE ${QX_TEST_CODE_OPTIONS})
   set_target_properties(testsupport PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(testsupport PUBLIC engine qxwriter GTest::gtest GTest::gmock)
@@ -116,6 +122,10 @@ if(QX_TESTS)
     endif()
     add_executable(test_${label} ${srcs} $<TARGET_OBJECTS:testenv>)
     target_link_libraries(test_${label} PRIVATE testsupport GTest::gtest_main)
+    target_compile_options(test_${label} PRIVATE ${QX_TEST_CODE_OPTIONS})
+    # A test program starts once for each of its tests: linked at a fixed address, it spends no
+    # start on relocating itself.
+    target_link_options(test_${label} PRIVATE -no-pie)
     add_dependencies(test_${label} runner)
     if(label STREQUAL "game")
       target_link_libraries(test_game PRIVATE game)
