@@ -12,35 +12,17 @@
 #include <thread>
 #include <vector>
 
+#include "Bench_Images.h"
 #include "Bench_Report.h"
-#include "common/Test_LoopRooms.h"
 #include "common/Test_Program.h"
 #include "common/Test_Support.h"
 #include "input/IO_Record.h"
-#include "writer/Writer_Chunks.h"
-#include "writer/Writer_Image.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
 constexpr int32_t kSpeed = 40;
-
-// One empty room at the speed given.
-void WriteGame(const std::string& path, int32_t speed) {
-    qxwriter::ImageWriter writer;
-    qxwriter::HeaderInfo header;
-    header.displayName = "";
-    header.roomOrder = {0};
-    qxwriter::AddHeaderChunk(writer, header);
-    looptest::RoomSpec room;
-    room.name = "room_paced";
-    room.speed = speed;
-    looptest::AddRoomChunk(writer, {room});
-    writer.AddStringChunk();
-    const std::vector<uint8_t> image = writer.Build();
-    qxtest::WriteFile(path, std::string(image.begin(), image.end()));
-}
 
 struct Sample {
     Clock::time_point at;
@@ -62,7 +44,8 @@ struct Report {
 Report RunPaced() {
     Report report;
     qxtest::TempDir dir;
-    WriteGame(dir.File("game.win"), kSpeed);
+    const std::vector<uint8_t> image = Bench_EmptyRoomImage("room_paced", kSpeed);
+    qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
     const std::string log = dir.File("debug.log"), record = dir.File("run.rec");
     const pid_t pid = qxtest::Spawn({qxtest::BinaryDir() + "/runner", "-headless", "-game", dir.File("game.win"),
                                      "-record", record, "-debugoutput", log},
