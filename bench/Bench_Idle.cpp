@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "Bench_Images.h"
 #include "Bench_Report.h"
 #include "common/Test_InProcess.h"
 #include "core/Code_LinkInfo.h"
@@ -25,9 +26,6 @@
 #include "os/OS_Memory.h"
 #include "runner/Runner_Loop.h"
 #include "runner/Runner_LoopState.h"
-#include "writer/Writer_Chunks.h"
-#include "writer/Writer_Image.h"
-#include "writer/Writer_Room.h"
 
 namespace {
 
@@ -35,20 +33,6 @@ constexpr int32_t kSpeed = 60;
 constexpr int32_t kWarmUpFrames = 30;
 constexpr int32_t kFramesPerRound = 120;  // two seconds
 constexpr int kRounds = 6;
-
-std::vector<uint8_t> BuildImage() {
-    qxwriter::ImageWriter writer;
-    qxwriter::HeaderInfo header;
-    header.displayName = "";
-    header.roomOrder = {0};
-    qxwriter::AddHeaderChunk(writer, header);
-    qxwriter::RoomInfo room;
-    room.name = "room_idle";
-    room.speed = kSpeed;
-    qxwriter::AddRoomChunk(writer, {room}, header.version);
-    writer.AddStringChunk();
-    return writer.Build();
-}
 
 // The frame wait as it was before the wait measured its margin: kept here as the yardstick.
 void PollingWait(int64_t micros) {
@@ -114,7 +98,7 @@ int main() {
     // A window as a player gets one, on the display there is, else SDL's own offscreen one.
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) setenv("SDL_VIDEODRIVER", "offscreen", 0);
     setenv("ALSOFT_DRIVERS", "null", 0);
-    const std::vector<uint8_t> image = BuildImage();
+    const std::vector<uint8_t> image = Bench_EmptyRoomImage("room_idle", kSpeed);
     const GameCodeLinkInfo link = looptest::LinkRecord(image, nullptr, 0);
     if (!looptest::StartRunner("bench", &link)) {
         std::fprintf(stderr, "the runner did not start\n");

@@ -88,9 +88,16 @@ if(QX_TESTS)
   find_package(GTest REQUIRED)
   file(GLOB QX_TEST_SUPPORT CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/common/*.cpp)
   list(FILTER QX_TEST_SUPPORT EXCLUDE REGEX "/Test_Environment\\.cpp$")
+  # The tests' own code (checks, tables of cases, fixtures) compiles in about half the time
+  # without optimisation, and the sanitizers check it all the same; the engine under test keeps
+  # its flags.
+  set(QX_TEST_CODE_OPTIONS -O0)
   # Private XDG homes for every test program; an object library, since nothing references it.
   add_library(testenv OBJECT ${PROJECT_SOURCE_DIR}/tests/common/Test_Environment.cpp)
+  target_include_directories(testenv PRIVATE ${PROJECT_SOURCE_DIR}/src)
+  target_compile_options(testenv PRIVATE ${QX_TEST_CODE_OPTIONS})
   add_library(testsupport STATIC ${QX_TEST_SUPPORT} ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.h)
+  target_compile_options(testsupport PRIVATE ${QX_TEST_CODE_OPTIONS})
   set_target_properties(testsupport PROPERTIES LINKER_LANGUAGE CXX)
   target_include_directories(testsupport PUBLIC ${PROJECT_SOURCE_DIR}/tests)
   target_link_libraries(testsupport PUBLIC engine qxwriter GTest::gtest GTest::gmock)
@@ -115,6 +122,10 @@ if(QX_TESTS)
     endif()
     add_executable(test_${label} ${srcs} $<TARGET_OBJECTS:testenv>)
     target_link_libraries(test_${label} PRIVATE testsupport GTest::gtest_main)
+    target_compile_options(test_${label} PRIVATE ${QX_TEST_CODE_OPTIONS})
+    # A test program starts once for each of its tests: linked at a fixed address, it spends no
+    # start on relocating itself.
+    target_link_options(test_${label} PRIVATE -no-pie)
     add_dependencies(test_${label} runner)
     if(label STREQUAL "game")
       target_link_libraries(test_game PRIVATE game)
@@ -128,21 +139,16 @@ if(QX_TESTS)
     # leak check at exit, so the leak check does without it. Discovery at test time passes each
     # property as one value (a list would keep only its first entry), hence two properties.
     # The game's folder plays whole runs of the real program, which software GL under the
-    # sanitizers makes slow on a small machine. The one run watched on a virtual screen plays
-    # alone: its frame rates are compared, and on two busy cores it would not end in any time.
-    set(common_properties LABELS ${label}
+    # sanitizers makes slow on a small machine.
+    if(label STREQUAL "game")
+      set(timeout 900)
+    else()
+      set(timeout 120)
+    endif()
+    gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
+      PROPERTIES LABELS ${label} TIMEOUT ${timeout}
       # One variable per property: a list here would be split into separate property arguments.
       ENVIRONMENT SDL_VIDEODRIVER=offscreen ENVIRONMENT_MODIFICATION ALSOFT_DRIVERS=set:null)
-    if(label STREQUAL "game")
-      set(watched "TypeWordsPlayback.AWholeRunIsSeenOnTheScreen")
-      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        TEST_FILTER "-${watched}" PROPERTIES ${common_properties} TIMEOUT 300)
-      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        TEST_FILTER "${watched}" PROPERTIES ${common_properties} TIMEOUT 900 RUN_SERIAL TRUE)
-    else()
-      gtest_discover_tests(test_${label} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-        PROPERTIES ${common_properties} TIMEOUT 120)
-    endif()
   endforeach()
 
   # The store's client library as the Steam layer's tests see it: a scripted double, whole and
@@ -216,6 +222,19 @@ if(QX_BENCH)
   endforeach()
   # The game's own frames: its compiled code and image.
   target_link_libraries(bench_ResultScreen PRIVATE game)
+  # The real programs started as the tests start them: the runner paced on an empty room, and the
+  # game watched on a virtual screen as the screen test watches it.
+  find_package(GTest REQUIRED)
+  foreach(name FrameReport ScreenRates)
+    target_sources(bench_${name} PRIVATE
+      ${PROJECT_SOURCE_DIR}/tests/common/Test_Program.cpp ${PROJECT_SOURCE_DIR}/tests/common/Test_Support.cpp)
+    target_include_directories(bench_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_link_libraries(bench_${name} PRIVATE GTest::gtest)
+    target_compile_definitions(bench_${name} PRIVATE QX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  endforeach()
+  add_dependencies(bench_FrameReport runner)
+  target_sources(bench_ScreenRates PRIVATE ${PROJECT_SOURCE_DIR}/tests/game/Test_WatchedRun.cpp)
+  add_dependencies(bench_ScreenRates typewords)
   # The interpreter's programs are games loaded as its tests load them.
   target_sources(bench_Interpreter PRIVATE ${PROJECT_SOURCE_DIR}/tests/vm/Test_VMGame.cpp
     ${PROJECT_SOURCE_DIR}/tests/common/Test_InstanceWorld.cpp)

@@ -41,7 +41,7 @@ namespace {
 
 struct BuiltinImagesState {
     bool registered = false;
-    std::span<const uint8_t> table;
+    std::span<const uint8_t> table{};
     int32_t count = 0;
     uint64_t totalSize = 0;
 };

@@ -12,9 +12,18 @@ constexpr int32_t kJoysticks = 2;
 
 struct JoystickState {
     bool started = false;
+    bool onlyVirtual = false;  // tests: the machine's own devices are passed over
     std::array<SDL_Joystick*, kJoysticks> open = {};
 };
 JoystickState g_joysticks;
+
+// SDL's device index of the nth device seen; -1 when fewer are there.
+int32_t DeviceOf(int32_t nth) {
+    const int32_t count = SDL_NumJoysticks();
+    for (int32_t device = 0; device < count; ++device)
+        if (OS_Joystick_Seen(device) && nth-- == 0) return device;
+    return -1;
+}
 
 SDL_Joystick* Open(int32_t index) {
     if (index < 0 || index >= kJoysticks) return nullptr;
@@ -26,7 +35,7 @@ SDL_Joystick* Open(int32_t index) {
         SDL_JoystickClose(joystick);
         joystick = nullptr;
     }
-    if (!joystick && index < SDL_NumJoysticks()) joystick = SDL_JoystickOpen(index);
+    if (const int32_t device = joystick ? -1 : DeviceOf(index); device >= 0) joystick = SDL_JoystickOpen(device);
     return joystick;
 }
 
@@ -41,6 +50,10 @@ uint32_t Pov(SDL_Joystick* joystick) {
 }
 
 }  // namespace
+
+void OS_Joystick_SeeOnlyVirtual(bool only) { g_joysticks.onlyVirtual = only; }
+
+bool OS_Joystick_Seen(int32_t device) { return !g_joysticks.onlyVirtual || SDL_JoystickIsVirtual(device); }
 
 uint32_t OS_Joystick_PovOfHat(uint8_t hat) {
     switch (hat) {

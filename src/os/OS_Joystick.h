@@ -20,6 +20,12 @@ struct OS_JoystickState {
 
 inline constexpr uint32_t OS_JOYSTICK_POV_CENTRED = 65535;
 
+// Tests plug virtual devices into SDL and must not meet the machine's own: while set, SDL's other
+// devices are passed over here and by the pads alike. Shutting down leaves it as it is.
+void OS_Joystick_SeeOnlyVirtual(bool only);
+// Whether SDL's device at this index is one to list.
+bool OS_Joystick_Seen(int32_t device);
+
 // A hat's position as SDL reports it (its direction bits) in hundredths of degrees clockwise
 // from up, or OS_JOYSTICK_POV_CENTRED.
 uint32_t OS_Joystick_PovOfHat(uint8_t hat);

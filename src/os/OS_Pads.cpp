@@ -103,6 +103,7 @@ std::vector<OS_PadDevice> OS_Pads_List() {
     if (!g_pads.started) return devices;
     const int32_t count = SDL_NumJoysticks();
     for (int32_t i = 0; i < count; ++i) {
+        if (!OS_Joystick_Seen(i)) continue;
         OS_PadDevice device;
         device.id = SDL_JoystickGetDeviceInstanceID(i);
         device.controller = SDL_IsGameController(i);

@@ -249,7 +249,9 @@ TEST_F(ScreenBuiltins, MissingSurfacesAreReportedAndResizesChecked) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.width);
         const double result = Real("surface_resize", {c.id, c.width, c.height});
-        if (c.result != -99) EXPECT_EQ(result, c.result);
+        if (c.result != -99) {
+            EXPECT_EQ(result, c.result);
+        }
         EXPECT_EQ(TakeError(), c.error);
     }
     EXPECT_EQ(Real("surface_get_width", {surface}), 24);

@@ -17,6 +17,7 @@ using qxtest::AudioTest;
 using qxtest::BuildAudioImage;
 using qxtest::ChannelRms;
 using qxtest::InAudioChild;
+using qxtest::MixMilliseconds;
 using qxtest::ReadWaveFile;
 using qxtest::RunInChild;
 using qxtest::TempDir;
@@ -24,13 +25,8 @@ using qxtest::WaveFile;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 class AudioMix : public AudioTest {
 protected:
-    static double MillisecondsSince(Clock::time_point start) {
-        return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    }
     static void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
     // The child's notes for the parent, one number a line.
@@ -48,17 +44,14 @@ protected:
         return notes;
     }
 
-    // The child's start: one sound, a tone of `ms` milliseconds, ready to play. The time just
-    // before the device opened, which is where the wave file begins.
-    Clock::time_point StartWithTone(int ms) {
+    // The child's start: one sound, a tone of `ms` milliseconds, ready to play.
+    void StartWithTone(int ms) {
         AudioImageParts parts;
         parts.sounds = {qxtest::WavSound("tone", 0)};
         parts.audio = {qxtest::ToneWav(ms)};
         EXPECT_TRUE(LoadAndRun(BuildAudioImage(parts)));
-        const Clock::time_point opened = Clock::now();
         Sound_InitHardware();
         Audio_PrepareSounds();
-        return opened;
     }
 
     struct Heard {
@@ -104,9 +97,9 @@ TEST_F(AudioMix, APlayedSoundReachesTheMixWhenItWasPlayed) {
     constexpr int kQuietMs = 400;
     constexpr int kToneMs = 300;
     if (InAudioChild()) {
-        const Clock::time_point opened = StartWithTone(kToneMs);
+        StartWithTone(kToneMs);
         Sleep(kQuietMs);
-        const double playedAt = MillisecondsSince(opened);
+        const double playedAt = MixMilliseconds();
         ASSERT_GT(Audio_PlaySoundSimple(0, 5, 0), 0);
         Sleep(kToneMs + 400);
         Sound_Shutdown();
@@ -117,9 +110,8 @@ TEST_F(AudioMix, APlayedSoundReachesTheMixWhenItWasPlayed) {
     ASSERT_TRUE(heard);
     const WaveFile& wave = heard->wave;
     const double playedAt = heard->notes[0];
-    // The tone (amplitude 16000, about 11300 RMS) panned to the middle of two channels. The wave
-    // writer keeps pace with the clock, catching up in bursts when it falls behind, so a busy
-    // machine moves the onset a little either way.
+    // The tone (amplitude 16000, about 11300 RMS) panned to the middle of two channels. The note is
+    // in the mix's own time: the tone begins within the mixer's period after it.
     const double threshold = 1000;
     const double onset = FirstLoudMs(wave, threshold);
     EXPECT_NEAR(onset, playedAt, 150);
@@ -143,7 +135,7 @@ TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
         std::pow(kMaximum / kReference, -kFactor),             // exponent, clamped
     };
     if (InAudioChild()) {
-        const Clock::time_point opened = StartWithTone(1000);
+        StartWithTone(1000);
         g_Audio.listener->Apply();
         const int32_t emitter = Audio_CreateEmitter();
         Audio_SetEmitterPosition(emitter, {0, 0, kDistance});
@@ -151,7 +143,7 @@ TEST_F(AudioMix, EachFalloffModelAttenuatesADistantEmitterAsOpenAlDefinesIt) {
         ASSERT_GT(Audio_PlaySound(emitter, 0, 1, 5), 0);
         std::vector<double> switches;
         for (int32_t model = 0; model < 7; ++model) {
-            switches.push_back(MillisecondsSince(opened));
+            switches.push_back(MixMilliseconds());
             Audio_SetFalloffModel(model);
             Sleep(kSegmentMs);
         }
@@ -193,7 +185,7 @@ int32_t RoomOfSpeed60() { return 60; }
 TEST_F(AudioMix, AFadeLowersTheMixFrameByFrameOverItsTime) {
     constexpr int32_t kFrames = 62;  // one second at a room speed of 60
     if (InAudioChild()) {
-        const Clock::time_point opened = StartWithTone(1000);
+        StartWithTone(1000);
         Audio_SetRoomSpeedQuery(RoomOfSpeed60);
         ASSERT_GT(Audio_PlaySoundSimple(0, 5, 1), 0);
         Sleep(400);
@@ -202,7 +194,7 @@ TEST_F(AudioMix, AFadeLowersTheMixFrameByFrameOverItsTime) {
         for (int32_t frame = 0; frame < kFrames + 10; ++frame) {
             Sleep(16);
             Sound_Tick();
-            ticks.push_back(MillisecondsSince(opened));
+            ticks.push_back(MixMilliseconds());
         }
         Sleep(300);
         Sound_Shutdown();

@@ -1,5 +1,7 @@
 #include "audio/Test_AudioSupport.h"
 
+#include <AL/alc.h>
+#include <AL/alext.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
@@ -81,6 +83,15 @@ std::vector<std::pair<std::string, std::string>> WaveWriterEnvironment(const std
     WriteFile(config, "[general]\nchannels = stereo\nsample-type = int16\nfrequency = 44100\n[wave]\nfile = " +
                           wavePath + "\n");
     return {{"ALSOFT_DRIVERS", "wave"}, {"ALSOFT_CONF", config}};
+}
+
+double MixMilliseconds() {
+    ALCdevice* device = alcGetContextsDevice(alcGetCurrentContext());
+    if (!device) return 0;
+    const auto clock = reinterpret_cast<LPALCGETINTEGER64VSOFT>(alcGetProcAddress(device, "alcGetInteger64vSOFT"));
+    ALCint64SOFT nanoseconds = 0;
+    if (clock) clock(device, ALC_DEVICE_CLOCK_SOFT, 1, &nanoseconds);
+    return double(nanoseconds) / 1e6;
 }
 
 std::optional<WaveFile> ReadWaveFile(const std::string& path) {

@@ -150,6 +150,12 @@ bool RunInChild(const std::string& folder, const std::vector<std::pair<std::stri
 std::vector<std::pair<std::string, std::string>> WaveWriterEnvironment(const std::string& folder,
                                                                        const std::string& wavePath);
 
+// Where the mix of the current OpenAL device is now, in milliseconds from its start (where the wave
+// writer's file begins): the device's clock, which counts the samples mixed. A note taken by it
+// and the mix agree on a busy machine too, where the wave writer falls behind the wall clock and
+// catches up in bursts. 0 without a device.
+double MixMilliseconds();
+
 // A 16-bit PCM wave file, its channels interleaved.
 struct WaveFile {
     uint32_t rate = 0;

@@ -20,6 +20,7 @@ using qxtest::AudioTest;
 using qxtest::BuildAudioImage;
 using qxtest::ChannelRms;
 using qxtest::InAudioChild;
+using qxtest::MixMilliseconds;
 using qxtest::ReadWaveFile;
 using qxtest::RunInChild;
 using qxtest::TempDir;
@@ -27,11 +28,6 @@ using qxtest::WaveFile;
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double MillisecondsSince(Clock::time_point start) {
-    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-}
 void Sleep(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 using SoundOlderMix = AudioTest;
@@ -46,7 +42,6 @@ TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
         parts.audio = {qxtest::ToneWav(300)};
         parts.newAudio = false;
         ASSERT_TRUE(LoadAndRun(BuildAudioImage(parts)));
-        const Clock::time_point opened = Clock::now();
         Sound_InitHardware();
         Sound_PrepareAll();
         // The music files are read where a game's files are: the child's folder here.
@@ -60,17 +55,17 @@ TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
         LoadSave_SetBundleDirectory(folder);
         std::vector<double> notes;
         Sleep(300);
-        notes.push_back(MillisecondsSince(opened));
+        notes.push_back(MixMilliseconds());
         Sound_Play(0, false);
         Sleep(kGapMs);
-        notes.push_back(MillisecondsSince(opened));
+        notes.push_back(MixMilliseconds());
         Sound_Hardware()->PlayMP3("tone_mono.ogg", false);
         Sleep(kGapMs);
-        notes.push_back(MillisecondsSince(opened));
+        notes.push_back(MixMilliseconds());
         Sound_Play("tone_mono.mp3", -1, false);
         Sleep(kGapMs);
         const bool stillPlaying = Sound_IsPlaying("tone_mono.mp3", -1);
-        notes.push_back(MillisecondsSince(opened));
+        notes.push_back(MixMilliseconds());
         Sound_Hardware()->PlayMP3("tone.wav", false);
         Sleep(kGapMs);
         Sound_Shutdown();
@@ -91,8 +86,8 @@ TEST_F(SoundOlderMix, AWavSoundAndOggAndMp3MusicAreHeard) {
     if (file) std::fclose(file);
     ASSERT_EQ(notes.size(), 5u);
     EXPECT_EQ(notes[0], 0);  // the music's end is seen
-    // The wave writer keeps pace with the clock, catching up in bursts when the machine is busy, so
-    // each piece is looked for around its start: how long it is loud before the next one begins.
+    // The notes are in the mix's own time, and a stream starts a little after its note, so each
+    // piece is looked for around its start: how long it is loud before the next one begins.
     const double end = 1000.0 * double(wave->samples.size() / wave->channels) / wave->rate;
     notes.push_back(end + 100);
     const auto loudMs = [&](double from, double to) {

@@ -1,8 +1,9 @@
 // Stand-in "zenity" and "kdialog" for tests of dialogs: while the object lives, PATH leads to them
-// (and to the usual system folders). Each run appends to a log, in one write, the length of its
-// argument vector and then each argument, its own name first, in brackets, one per line; then it
-// prints QX_DIALOG_OUTPUT and exits with QX_DIALOG_EXIT (0 when unset), both as they were when it
-// started. A run whose arguments hold "HOLD" first waits until Release() is called.
+// and nowhere else, so the machine's own dialog programs can neither answer nor be found (the
+// stand-ins set the system folders for themselves). Each run appends to a log, in one write, the
+// length of its argument vector and then each argument, its own name first, in brackets, one per
+// line; then it prints QX_DIALOG_OUTPUT and exits with QX_DIALOG_EXIT (0 when unset), both as they
+// were when it started. A run whose arguments hold "HOLD" first waits until Release() is called.
 #pragma once
 #include <sys/stat.h>
 
@@ -18,6 +19,7 @@ public:
     explicit StandInDialogPrograms(bool zenity = true, bool kdialog = true) {
         const char* script =
             "#!/bin/sh\n"
+            "PATH=/usr/bin:/bin\n"
             "record=$(printf '%s\\n' $(($# + 1)); printf '[%s]\\n' \"${0##*/}\" \"$@\")\n"
             "printf '%s\\n' \"$record\" >> \"$QX_DIALOG_LOG\"\n"
             "case \"$*\" in *HOLD*) while [ ! -e \"$QX_DIALOG_RELEASE\" ]; do sleep 0.02; done;; esac\n"
@@ -36,8 +38,7 @@ public:
 
 private:
     TempDir bin_, log_;
-    std::string path_ = bin_.Path() + ":/usr/bin:/bin";
-    ScopedEnv pathEnv_{"PATH", path_.c_str()};
+    ScopedEnv pathEnv_{"PATH", bin_.Path().c_str()};
     ScopedEnv logEnv_{"QX_DIALOG_LOG", log_.File("log").c_str()};
     ScopedEnv releaseEnv_{"QX_DIALOG_RELEASE", log_.File("release").c_str()};
 };

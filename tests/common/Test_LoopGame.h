@@ -62,9 +62,9 @@ struct RoomSpecNamed {
     std::vector<InstanceSpec> instances;
     int32_t width = 640, height = 480;
     uint16_t flags = 0;  // bit 0 views enabled
-    std::vector<qxwriter::RoomViewInfo> views;
+    std::vector<qxwriter::RoomViewInfo> views{};
     bool layerFormat = false;
-    std::vector<qxwriter::RoomLayerInfo> layers;
+    std::vector<qxwriter::RoomLayerInfo> layers{};
 };
 
 // Adds chunks of a test's own to the image; `code` gives the code index of a code name (made

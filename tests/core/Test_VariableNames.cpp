@@ -178,7 +178,7 @@ TEST_F(VariableNames, DamagedScopeRecordsAreRefused) {
 
     std::vector<ImageFixture> damaged;
     ImageFixture truncated = good();
-    truncated.record.resize(truncated.record.size() - 1);
+    truncated.record.pop_back();
     damaged.push_back(truncated);
     ImageFixture hugeCount = good();
     hugeCount.record[4] = 0xFF, hugeCount.record[7] = 0x7F;  // n of the first unit

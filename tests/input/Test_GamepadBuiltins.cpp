@@ -108,7 +108,9 @@ TEST_F(GamepadBuiltins, ThresholdsAndDeadZonesOutside0To1AreRefusedAndKept) {
         Runtime_Error_ClearFlag();
         Call(c.set, {Num(5), Num(c.value)});
         EXPECT_EQ(Runtime_Error_Flag(), c.refusal != nullptr);
-        if (c.refusal) EXPECT_NE(Runtime_Error_Text().find(c.refusal), std::string::npos) << Runtime_Error_Text();
+        if (c.refusal) {
+            EXPECT_NE(Runtime_Error_Text().find(c.refusal), std::string::npos) << Runtime_Error_Text();
+        }
         EXPECT_FLOAT_EQ(float(Real(c.get, {Num(5)})), float(c.kept));
     }
     Runtime_Error_ClearFlag();

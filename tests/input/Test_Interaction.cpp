@@ -352,7 +352,9 @@ TEST_F(InteractionDialogs, StubsWriteTheirExactLinesAndAnswer) {
         Call call(c.name, std::vector<ScriptValue>(size_t(c.args), Num(0)));
         EXPECT_EQ(console.Text(), std::string(c.line) + "\n");
         EXPECT_EQ(call.Kind(), c.kind);
-        if (c.kind == VALUE_REAL) EXPECT_EQ(call.Real(), c.real);
+        if (c.kind == VALUE_REAL) {
+            EXPECT_EQ(call.Real(), c.real);
+        }
     }
 }
 

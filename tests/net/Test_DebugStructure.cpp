@@ -233,7 +233,9 @@ TEST_F(DebugStructure, BreakWordsPlantedWhileServingDoNotShow) {
         const int32_t index = r.S32();
         r.Text();
         const std::string bytes = r.Bytes((r.U32() + 3) / 4 * 4);
-        if (index == 0) EXPECT_EQ(WordAt(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), 0x08070605u);
+        if (index == 0) {
+            EXPECT_EQ(WordAt(reinterpret_cast<const uint8_t*>(bytes.data()) + 4), 0x08070605u);
+        }
     }
     EXPECT_EQ(WordAt(g_unit0 + 4), 0xFFFF0000u);
 }

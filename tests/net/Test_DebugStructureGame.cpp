@@ -43,7 +43,9 @@ GameSpec Spec() {
 void ExpectCompiled(DumpReader& r, int32_t code, const char* name = nullptr) {
     EXPECT_EQ(r.S32(), code);
     EXPECT_EQ(r.U64(), 0u);
-    if (name) EXPECT_EQ(r.Text(), name);
+    if (name) {
+        EXPECT_EQ(r.Text(), name);
+    }
 }
 
 TEST(DebugStructureGame, CompiledCodeGoesWithoutBytesOrAddresses) {

@@ -120,7 +120,9 @@ TEST_F(Http, ANinthRequestWaitsForAReapedOneAndQueuedOnesStartOldestFirst) {
     ASSERT_EQ(server.RequestCount(), 9u) << "one reaped, one started";
     EXPECT_EQ(server.Requests()[8].target, "/queued8") << "the oldest waiting request starts first";
     for (int32_t id : ids)
-        if (id != ids[3]) EXPECT_EQ(Finish(id).map.Real("status"), 0) << id;
+        if (id != ids[3]) {
+            EXPECT_EQ(Finish(id).map.Real("status"), 0) << id;
+        }
 }
 
 TEST_F(Http, PostStringSendsAForm) {

@@ -103,7 +103,9 @@ TEST_F(HttpGame, AGetArrivesAsTheHttpEventWithItsHeadersMap) {
     EXPECT_EQ(result->members.at("http_status"), "200");
     EXPECT_EQ(result->headers.at("X-Game"), "1") << "the headers map lives through the event";
     for (const Seen& seen : seen_)
-        if (&seen != result) EXPECT_EQ(seen.members.at("status"), "1") << "only progress comes before the result";
+        if (&seen != result) {
+            EXPECT_EQ(seen.members.at("status"), "1") << "only progress comes before the result";
+        }
 }
 
 TEST_F(HttpGame, BackgroundsFromUrlsArriveWithTheImageLoadedEvent) {

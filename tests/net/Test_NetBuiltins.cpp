@@ -130,7 +130,7 @@ TEST_F(NetBuiltins, DestroyInsideTheDeliveringEvent) {
 
     // The accepted client destroys itself on its first packet; two more wait behind it.
     onEvent_ = [&](const Event& e) {
-        if (e["type"] == NETWORK_EVENT_DATA) Call("network_destroy", {Num(e["id"])});
+        if (e["type"] == double(NETWORK_EVENT_DATA)) Call("network_destroy", {Num(e["id"])});
     };
     const int32_t buffer = BufferOf("x");
     for (int i = 0; i < 3; ++i) Call("network_send_packet", {Num(client), Num(buffer), Num(1)});
@@ -142,7 +142,7 @@ TEST_F(NetBuiltins, DestroyInsideTheDeliveringEvent) {
     // The server destroys itself in the connect event of its next client.
     events_.clear();
     onEvent_ = [&](const Event& e) {
-        if (e["type"] == NETWORK_EVENT_CONNECT) Call("network_destroy", {Num(e["id"])});
+        if (e["type"] == double(NETWORK_EVENT_CONNECT)) Call("network_destroy", {Num(e["id"])});
     };
     const int32_t second = int32_t(Call("network_create_socket", {Num(NET_TCP)}));
     EXPECT_EQ(Call("network_connect", {Num(second), Str("127.0.0.1"), Num(port)}), 0);

@@ -57,7 +57,9 @@ TEST_F(NetFraming, StreamsBecomeTheDataEventsTheProtocolPromises) {
             EXPECT_EQ(events_[i]["size"], double(c.payloads[i].size()));
             EXPECT_EQ(events_[i].texts.at("ip"), "127.0.0.1");
         }
-        if (c.payloads.back().empty()) EXPECT_EQ(events_.back()["buffer"], -1);
+        if (c.payloads.back().empty()) {
+            EXPECT_EQ(events_.back()["buffer"], -1);
+        }
         Network_DestroySocket(id);
     }
 }

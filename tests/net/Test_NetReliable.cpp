@@ -25,7 +25,9 @@ protected:
         *port = FreePort(false);
         const int32_t id = int32_t(Call("network_create_socket_ext", {Num(NET_UDP), Num(*port)}));
         EXPECT_GE(id, 0);
-        if (reliable) EXPECT_EQ(Call("network_set_config", {Num(2), Num(id)}), 0);
+        if (reliable) {
+            EXPECT_EQ(Call("network_set_config", {Num(2), Num(id)}), 0);
+        }
         return id;
     }
     double Send(int32_t id, int32_t port, const std::string& payload) {

@@ -263,7 +263,9 @@ TEST_F(NetNonBlocking, ARefusedConnectEndsAtOnce) {
     const int32_t client = int32_t(Call("network_create_socket", {Num(NET_TCP)}));
     const int32_t closedPort = FreePort();
     const int32_t started = int32_t(Call("network_connect_raw", {Num(client), Str("127.0.0.1"), Num(closedPort)}));
-    if (started == 0) EXPECT_EQ(ConnectResult(client), 0);
+    if (started == 0) {
+        EXPECT_EQ(ConnectResult(client), 0);
+    }
 }
 
 // Handshakes whose far side stops: at the greeting, after a greeting, after a short reply.
@@ -288,7 +290,7 @@ TEST_F(NetNonBlocking, HandshakesThatStallFailAtTheTimeout) {
 TEST_F(NetNonBlocking, AServerPacketRightBehindItsReplyIsKept) {
     Server(NET_TCP, 4);
     onEvent_ = [this](const Event& e) {
-        if (e["type"] == NETWORK_EVENT_CONNECT)
+        if (e["type"] == double(NETWORK_EVENT_CONNECT))
             Call("network_send_packet", {Num(e["socket"]), Num(BufferOf("welcome")), Num(7)});
     };
     const int32_t client = int32_t(Call("network_create_socket", {Num(NET_TCP)}));

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 
 #include "common/Test_DialogPrograms.h"
 #include "common/Test_Support.h"
@@ -245,12 +248,17 @@ TEST(OSProcessOutput, OutputArrivesWholeAndAChildDroppedEarlyEnds) {
     EXPECT_EQ(failing.output, "a b");
     EXPECT_FALSE(OS_RunProgramForOutput({"/nonexistent/program"}).started);
 
-    auto sleeper = OS_StartProgramWithOutput({"sleep", "30"});
+    // The sleeper says who it is, then sleeps on as that process; once dropped it is gone, reaped.
+    qxtest::TempDir tmp;
+    auto sleeper = OS_StartProgramWithOutput({"sh", "-c", "echo $$ > \"$0\"; exec sleep 30", tmp.File("pid")});
     ASSERT_TRUE(sleeper);
+    for (int i = 0; i < 1000 && qxtest::ReadFile(tmp.File("pid")).empty(); ++i) OS_SleepMicros(10000);
+    const pid_t pid = std::atoi(qxtest::ReadFile(tmp.File("pid")).c_str());
+    ASSERT_GT(pid, 0);
     EXPECT_FALSE(sleeper->Poll());
-    const auto start = std::chrono::steady_clock::now();
     sleeper.reset();
-    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+    EXPECT_EQ(kill(pid, 0), -1);
+    EXPECT_EQ(errno, ESRCH);
 }
 
 // A password is zeroed where it stood, not only let go: the memory stays the string's own after the wipe.

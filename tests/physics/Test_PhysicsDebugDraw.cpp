@@ -77,7 +77,9 @@ TEST_F(PhysicsDebugDraw, FlagsDrawWhatTheyNameAndTogetherTheSum) {
     for (const Case& c : cases) {
         const std::vector<DrawnVertex> drawn = Draw(c.flags);
         EXPECT_EQ(!drawn.empty(), c.draws) << c.flags;
-        if (c.colour) EXPECT_TRUE(Colours(drawn).count(c.colour)) << std::hex << c.flags;
+        if (c.colour) {
+            EXPECT_TRUE(Colours(drawn).count(c.colour)) << std::hex << c.flags;
+        }
         sum += drawn.size();
     }
     EXPECT_EQ(Draw(0x7F).size(), sum);

@@ -85,7 +85,9 @@ TEST_F(AchievementCache, ACutFileLoadsItsWholeRecordsOnly) {
         LoadFrom(kTwo.substr(0, c.length));
         EXPECT_EQ(Names(), c.names) << c.length;
         // A cut tail is not kept: the file holds what was loaded (an empty list writes nothing).
-        if (!c.names.empty()) EXPECT_EQ(qxtest::ReadFile(File()), kTwo.substr(0, 14 * c.names.size())) << c.length;
+        if (!c.names.empty()) {
+            EXPECT_EQ(qxtest::ReadFile(File()), kTwo.substr(0, 14 * c.names.size())) << c.length;
+        }
     }
 }
 

@@ -517,7 +517,9 @@ TEST_F(ShaderRecording, TextureStagesTakeSlotsAndPageEntries) {
         Call("texture_set_stage", {Num(2), Num(c.handle)});
         const std::vector<std::string> set = rendertest::Lines(OS_GfxRecord_TakeLog(), "SetTexture 2 ");
         ASSERT_EQ(set.size(), c.bound ? 1u : 0u) << c.handle;
-        if (c.bound) EXPECT_EQ(set[0].rfind(c.bound, 0), 0u) << set[0];
+        if (c.bound) {
+            EXPECT_EQ(set[0].rfind(c.bound, 0), 0u) << set[0];
+        }
     }
 }
 

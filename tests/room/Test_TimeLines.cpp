@@ -82,7 +82,9 @@ TEST_F(TimeLineTest, SearchesFindTheMomentsAroundAStep) {
                           Case{20, 2, 2, 2}, Case{21, 3, 2, -1}}) {
         EXPECT_EQ(timeline.FindFirstAtOrAfter(c.t), c.firstAtOrAfter) << c.t;
         EXPECT_EQ(timeline.FindLastAtOrBefore(c.t), c.lastAtOrBefore) << c.t;
-        if (c.t == int32_t(c.t)) EXPECT_EQ(timeline.FindTime(int32_t(c.t)), c.exact) << c.t;
+        if (c.t == int32_t(c.t)) {
+            EXPECT_EQ(timeline.FindTime(int32_t(c.t)), c.exact) << c.t;
+        }
     }
     EXPECT_EQ(timeline.GetTime(3), 0);
     EXPECT_EQ(timeline.GetMoment(-1), nullptr);

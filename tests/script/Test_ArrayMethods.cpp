@@ -336,6 +336,7 @@ TEST_F(ArrayMethodsTest, ResultsHoldTheirOwnReferences) {
     EXPECT_EQ(RefCount(text), 3);
     text.FreePayload();
     EXPECT_EQ(Text(JS_ElementStorage(copy.obj)->m_slots[0]), "shared");
+    EXPECT_EQ(Text(JS_ElementStorage(sliced.obj)->m_slots[0]), "shared");
 }
 
 }  // namespace

@@ -211,7 +211,7 @@ TEST_F(CompilerSupportTest, NewAndInstanceOfGoThroughTheInternalMethods) {
         {{plain, plain}, JS_InstanceOf, "TypeError", "Trying to find instances of something which isn't a function (2)"},
     };
     for (const auto& t : throws) {
-        ScriptValue result = Run(t.routine, t.args);
+        Run(t.routine, t.args);
         ASSERT_TRUE(JS_IsUnwinding()) << t.message;
         ScriptValue taken = Undefined();
         JS_TakeUnwinding(taken);

@@ -211,7 +211,9 @@ TEST_F(ScriptConvertTest, DefaultValueByHint) {
         QxObjectBase* o = WithMethods(c.toString, c.valueOf, c.className);
         ScriptValue out = Undefined();
         EXPECT_EQ(F_JS_ToPrimitive(out, JS_ObjectValue(o), c.hint), c.code) << c.what;
-        if (c.code == 0) EXPECT_EQ(ToText(out), c.text) << c.what;
+        if (c.code == 0) {
+            EXPECT_EQ(ToText(out), c.text) << c.what;
+        }
         out.FreePayload();
     }
     // Objects reach numbers and the builtins' argument readers through the installed model.

@@ -59,7 +59,7 @@ ChunkBody& AddFunctionChunk(ImageWriter& image, const std::vector<ReferenceInfo>
 struct ScriptInfo {
     std::string name;
     uint32_t codeIndex = 0;
-    std::optional<std::string> text;  // set: the second word refers to the text
+    std::optional<std::string> text{};  // set: the second word refers to the text
 };
 ChunkBody& AddScriptChunk(ImageWriter& image, const std::vector<std::optional<ScriptInfo>>& scripts);
 // The code indices of the global-initialisation code.
