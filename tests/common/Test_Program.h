@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_Support.h"
+
 namespace qxtest {
 
 // Started in `folder`, which becomes its working folder; -1 when it could not be started.
@@ -16,5 +18,15 @@ bool WaitForText(const std::string& path, const std::string& text, std::chrono::
 // recorded that many frames), then asks it to stop (a SIGTERM, which arrives as the window
 // system's quit); expects it to end with code 0. The debug console's log.
 std::string RunAndStop(const std::vector<std::string>& arguments, const std::string& folder, int framesAtLeast = 0);
+
+// A headless run to its end, for programs that end by themselves.
+struct Finished {
+    int status = -1;     // as waitpid gives it; -1 when the run had to be killed
+    std::string logs;    // "-output" and "-debugoutput"
+    std::string errors;  // the error stream
+};
+// Runs the program headless in `dir` to its end (killed after a generous wait), with its consoles'
+// logs and its error stream in files of `dir`.
+Finished RunToEnd(std::vector<std::string> arguments, const TempDir& dir);
 
 }  // namespace qxtest
