@@ -54,16 +54,20 @@ struct Row {
 };
 
 // Rounded corners of 40 x 40 leave the box's corner black; the edges are drawn.
-const std::string kRoundRect = Call("draw_roundrect_ext", {Int(10), Int(10), Int(89), Int(89), Int(40), Int(40), Int(1)});
-const std::string kRoundRectColour = Call(
-    "draw_roundrect_colour_ext", {Int(10), Int(10), Int(89), Int(89), Int(40), Int(40), Int(0xFF), Int(0xFFFFFF), Int(1)});
+const std::vector<std::string> kBox = {Int(10), Int(10), Int(89), Int(89), Int(40), Int(40)};
+std::vector<std::string> With(std::vector<std::string> first, const std::vector<std::string>& more) {
+    first.insert(first.end(), more.begin(), more.end());
+    return first;
+}
+const std::string kRoundRect = Call("draw_roundrect_ext", With(kBox, {Int(1)}));
+const std::string kRoundRectColour = Call("draw_roundrect_colour_ext", With(kBox, {Int(0xFF), Int(0xFFFFFF), Int(1)}));
 
-// The assets: sprite 0, background 0 and font 0, each on the one texture page.
 const std::vector<Row> kRows = {
     {Print(Call("angle_difference", {Int(10), Int(350)})) + Print(Call("angle_difference", {Int(350), Int(10)})),
      {"20", "-20"}},
     // The 2-D array forms: element (1, 2) written, swapped and read.
-    {"push.i 0\npush.i 0\npop.v.i global.arr[]\n" + Drop(Call("array_set_2D", {Global("arr"), Int(1), Int(2), Int(7)})) +
+    {"push.i 0\npush.i 0\npop.v.i global.arr[]\n" +
+         Drop(Call("array_set_2D", {Global("arr"), Int(1), Int(2), Int(7)})) +
          Print(Call("array_set_2D_post", {Global("arr"), Int(1), Int(2), Int(9)})) +
          Print(Call("array_set_2D_pre", {Global("arr"), Int(1), Int(2), Int(11)})) +
          Print(Call("array_get_2D", {Global("arr"), Int(1), Int(2)})),
@@ -87,7 +91,8 @@ const std::vector<Row> kRows = {
      {"0", "-100", "top"}},
     // With one argument any element of the id counts; with two it must be the layer's tile.
     {Keep(Call("layer_sprite_create", {Global("bare"), Int(0), Int(0), Int(0)}), "e") +
-         Print(Call("layer_tile_exists", {Global("e")})) + Print(Call("layer_tile_exists", {Global("bare"), Global("e")})) +
+         Print(Call("layer_tile_exists", {Global("e")})) +
+         Print(Call("layer_tile_exists", {Global("bare"), Global("e")})) +
          Print(Call("layer_tile_exists", {Int(999999)})),
      {"1", "0", "0"}},
 };
@@ -100,7 +105,8 @@ qxwriter::Picture Solid(uint32_t width, uint32_t height) {
     return p;
 }
 
-// A newer-format game of one room whose one instance runs `create` and ends the game.
+// A newer-format game of one room whose one instance runs `create` and ends the game; sprite 0,
+// background 0 and font 0 lie on its one texture page.
 std::vector<uint8_t> BuildGame(const std::string& create) {
     qxwriter::ImageWriter writer;
     qxwriter::HeaderInfo header;
@@ -146,7 +152,7 @@ TEST(VMBuiltinCounts, EachBuiltinPlaysWithTheCountItsRoutineReads) {
         create += row.listing;
         lines.insert(lines.end(), row.lines.begin(), row.lines.end());
     }
-    const std::string text = vmtest::PlayInRunner(BuildGame(create), {"-headless"}, 1);
+    const std::string text = vmtest::PlayInRunner(BuildGame(create), {}, 1);
     EXPECT_EQ(text.find("refused"), std::string::npos) << text;
     vmtest::ExpectLinesInOrder(text, lines);
 }
@@ -170,7 +176,8 @@ TEST(VMBuiltinCounts, ACountTheRoutineDoesNotTakeIsRefusedAtLoad) {
         qxtest::TempDir dir;
         const std::vector<uint8_t> image = BuildGame(Print(Str("before")) + Print(c.call) + Print(Str("after")));
         qxtest::WriteFile(dir.File("game.win"), std::string(image.begin(), image.end()));
-        const qxtest::Finished run = qxtest::RunToEnd({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")}, dir);
+        const qxtest::Finished run =
+            qxtest::RunToEnd({qxtest::BinaryDir() + "/runner", "-game", dir.File("game.win")}, dir);
         ASSERT_TRUE(WIFEXITED(run.status)) << run.logs;
         EXPECT_NE(WEXITSTATUS(run.status), 0);
         const std::string text = run.logs + run.errors;
