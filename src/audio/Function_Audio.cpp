@@ -345,7 +345,7 @@ constexpr BuiltinRegistration kSoundBuiltins[] = {
     // sync groups, streams and the debug switches
     {"audio_create_sync_group", F_AudioCreateSyncGroup, 1, 0},
     {"audio_destroy_sync_group", F_ZeroAfterInt<Audio_DestroySyncGroup>, 1, 0},
-    {"audio_play_in_sync_group", F_AudioPlayInSyncGroup, 4, 0},
+    {"audio_play_in_sync_group", F_AudioPlayInSyncGroup, 4, 0, Takes(2, 4)},
     {"audio_start_sync_group", F_ZeroAfterInt<Audio_StartSyncGroup>, 1, 0},
     {"audio_pause_sync_group", F_ZeroAfterInt<Audio_PauseSyncGroup>, 1, 0},
     {"audio_resume_sync_group", F_ZeroAfterInt<Audio_ResumeSyncGroup>, 1, 0},

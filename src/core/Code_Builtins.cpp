@@ -35,7 +35,8 @@ int32_t FindBuiltinIndex(const char* name) {
 }
 }  // namespace
 
-int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argCount, uint8_t flag) {
+int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argCount, uint8_t flag,
+                          BuiltinTakes takes) {
     const size_t length = std::strlen(name);
     if (length >= size_t(BUILTIN_NAME_SIZE)) {
         dbg_printf("Builtin name too long, not registered: %s\n", name);
@@ -48,11 +49,13 @@ int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argC
     entry.argCount = argCount;
     entry.flag = flag;
     entry.reserved = -1;
+    entry.takes = takes.least < 0 ? Code_TakesOfCount(argCount) : takes;
     return ++g_BuiltinTable.count;
 }
 
 void Code_Function_AddAll(std::span<const BuiltinRegistration> table) {
-    for (const BuiltinRegistration& row : table) Code_Function_Add(row.name, row.routine, row.argCount, row.flag);
+    for (const BuiltinRegistration& row : table)
+        Code_Function_Add(row.name, row.routine, row.argCount, row.flag, row.takes);
 }
 
 void Code_Function_Replace(const char* name, BuiltinRoutine routine) {

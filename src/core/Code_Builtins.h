@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <span>
 
+#include <sanitizer/asan_interface.h>
+
 #include "core/Value_Script.h"
 
 class CInstance;
@@ -19,12 +21,36 @@ using BuiltinRoutine = void (*)(ScriptValue& result, CInstance* self, CInstance*
 constexpr int32_t BUILTIN_NAME_SIZE = 64;  // names are at most 63 bytes
 constexpr int32_t BUILTIN_ARGS_ANY = -1;
 
+// The argument counts a call from bytecode may give a builtin: from `least` to `most` (most
+// BUILTIN_ARGS_ANY: no limit). Bytecode comes from outside, so its calls are held to these when it
+// loads; native callers pass the counts their code was written with and are not checked.
+//
+// Usually a builtin takes exactly its registered count. Several are registered with a count their
+// routine does not read (kept: the registry's counts are what scripts see), and their rows say what
+// the routine takes. Every count a row takes reads only arguments that were passed: the routine
+// checks the count, or reads a missing argument as its default.
+struct BuiltinTakes {
+    int32_t least;
+    int32_t most;
+};
+constexpr BuiltinTakes BUILTIN_TAKES_REGISTERED{-1, -1};  // exactly the registered count
+constexpr BuiltinTakes Takes(int32_t count) { return {count, count}; }
+constexpr BuiltinTakes Takes(int32_t least, int32_t most) { return {least, most}; }
+// What a builtin registered with `argCount` takes when its row says nothing.
+constexpr BuiltinTakes Code_TakesOfCount(int32_t argCount) {
+    return argCount == BUILTIN_ARGS_ANY ? BuiltinTakes{0, BUILTIN_ARGS_ANY} : Takes(argCount);
+}
+constexpr bool Code_TakesCount(const BuiltinTakes& takes, int32_t count) {
+    return count >= takes.least && (takes.most == BUILTIN_ARGS_ANY || count <= takes.most);
+}
+
 struct BuiltinFunction {
     char name[BUILTIN_NAME_SIZE];
     BuiltinRoutine routine;
     int32_t argCount;  // BUILTIN_ARGS_ANY for any number
     uint8_t flag;      // stored and handed out; nothing acts on it
     int32_t reserved;  // always -1
+    BuiltinTakes takes;
 };
 
 struct BuiltinTable {
@@ -46,14 +72,17 @@ extern const BuiltinFunction* g_pCurrentBuiltin;
 const char* Code_CurrentBuiltinName();
 
 // Appends an entry and returns the new count. A name that does not fit the entry is refused with
-// a console line (a registration mistake of ours), and the count is returned unchanged.
-int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argCount, uint8_t flag);
+// a console line (a registration mistake of ours), and the count is returned unchanged. The entry
+// takes `takes`, or exactly its registered count.
+int32_t Code_Function_Add(const char* name, BuiltinRoutine routine, int32_t argCount, uint8_t flag,
+                          BuiltinTakes takes = BUILTIN_TAKES_REGISTERED);
 // One row of a family's registration table.
 struct BuiltinRegistration {
     const char* name;
     BuiltinRoutine routine;
     int32_t argCount;
     uint8_t flag = 0;
+    BuiltinTakes takes = BUILTIN_TAKES_REGISTERED;
 };
 // Adds every row in order.
 void Code_Function_AddAll(std::span<const BuiltinRegistration> table);
@@ -106,6 +135,12 @@ inline ScriptValue& Code_CallBuiltin(CInstance* self, CInstance* other, ScriptVa
     if (argc > CODE_FRAME_ARGUMENTS) [[unlikely]]
         return Code_CallBuiltinMany(self, other, result, argc, index, args);
     alignas(ScriptValue) unsigned char frame[CODE_FRAME_ARGUMENTS * sizeof(ScriptValue)];
-    return Code_RunBuiltin(g_BuiltinTable.entries[index], self, other, result, argc, args,
-                           reinterpret_cast<ScriptValue*>(frame));
+    // Under the address sanitizer the cells past the call's arguments are out of bounds, so that a
+    // routine reading an argument it was not given is caught as it is with more arguments.
+    ASAN_POISON_MEMORY_REGION(frame + size_t(argc) * sizeof(ScriptValue),
+                              size_t(CODE_FRAME_ARGUMENTS - argc) * sizeof(ScriptValue));
+    ScriptValue& answer = Code_RunBuiltin(g_BuiltinTable.entries[index], self, other, result, argc, args,
+                                          reinterpret_cast<ScriptValue*>(frame));
+    ASAN_UNPOISON_MEMORY_REGION(frame, sizeof frame);
+    return answer;
 }

@@ -360,11 +360,11 @@ const BuiltinRegistration kKindAndArrayBuiltins[] = {
     {"array_set", F_ArraySet<kSet1D, SetResult::None>, 3, 0},
     {"array_set_pre", F_ArraySet<kSet1D, SetResult::NewValue>, 3, 0},
     {"array_set_post", F_ArraySet<kSet1D, SetResult::OldValue>, 3, 0},
-    // Registered with fewer arguments than they take, as compiled code has always called them.
-    {"array_get_2D", F_ArrayGet2D, 2, 0},
-    {"array_set_2D", F_ArraySet<kSet2D, SetResult::None>, 3, 0},
-    {"array_set_2D_pre", F_ArraySet<kSet2D, SetResult::NewValue>, 3, 0},
-    {"array_set_2D_post", F_ArraySet<kSet2D, SetResult::OldValue>, 3, 0},
+    // Registered with one argument fewer than they take; called so, they report or give nothing.
+    {"array_get_2D", F_ArrayGet2D, 2, 0, Takes(2, 3)},
+    {"array_set_2D", F_ArraySet<kSet2D, SetResult::None>, 3, 0, Takes(3, 4)},
+    {"array_set_2D_pre", F_ArraySet<kSet2D, SetResult::NewValue>, 3, 0, Takes(3, 4)},
+    {"array_set_2D_post", F_ArraySet<kSet2D, SetResult::OldValue>, 3, 0, Takes(3, 4)},
 };
 
 const BuiltinRegistration kNumberBuiltins[] = {
@@ -433,8 +433,8 @@ const BuiltinRegistration kGeometryBuiltins[] = {
     {"dot_product_3d_normalised", F_DotProductNormalised<3>, 6, 0},
     {"math_set_epsilon", F_MathSetEpsilon, 1, 0},
     {"math_get_epsilon", F_MathGetEpsilon, 0, 0},
-    // Registered with one argument and reads two, as compiled code has always called it.
-    {"angle_difference", F_Float2<Math_AngleDifference>, 1, 0},
+    // Registered with one argument and reads two: it needs both.
+    {"angle_difference", F_Float2<Math_AngleDifference>, 1, 0, Takes(2)},
 };
 
 }  // namespace

@@ -511,7 +511,7 @@ const BuiltinRegistration kBeforeSecureMaps[] = {
     {"ds_stack_pop", F_DsStackPop, 1, kFlag},
     {"ds_stack_top", F_DsStackTop, 1, kFlag},
     {"ds_stack_write", F_Write<CDS_Stack, kStacks>, 1, kFlag},
-    {"ds_stack_read", F_Read<CDS_Stack, kStacks, false>, 2, kFlag},
+    {"ds_stack_read", F_Read<CDS_Stack, kStacks, false>, 2, kFlag, Takes(2, 3)},
 
     {"ds_queue_create", F_Create<CDS_Queue, kQueues>, 0, kFlag},
     {"ds_queue_destroy", F_Destroy<CDS_Queue, kQueues, false>, 1, kFlag},
@@ -524,7 +524,7 @@ const BuiltinRegistration kBeforeSecureMaps[] = {
     {"ds_queue_head", F_DsQueueHead, 1, kFlag},
     {"ds_queue_tail", F_DsQueueTail, 1, kFlag},
     {"ds_queue_write", F_Write<CDS_Queue, kQueues>, 1, kFlag},
-    {"ds_queue_read", F_Read<CDS_Queue, kQueues, false>, 2, kFlag},
+    {"ds_queue_read", F_Read<CDS_Queue, kQueues, false>, 2, kFlag, Takes(2, 3)},
 
     {"ds_list_create", F_Create<CDS_List, kLists>, 0, kFlag},
     {"ds_list_destroy", F_Destroy<CDS_List, kLists, true>, 1, kFlag},
@@ -543,12 +543,12 @@ const BuiltinRegistration kBeforeSecureMaps[] = {
     {"ds_list_sort", F_DsListSort, 2, kFlag},
     {"ds_list_shuffle", F_DsListShuffle, 1, kFlag},
     {"ds_list_write", F_Write<CDS_List, kLists>, 1, kFlag},
-    {"ds_list_read", F_Read<CDS_List, kLists, false>, 2, kFlag},
+    {"ds_list_read", F_Read<CDS_List, kLists, false>, 2, kFlag, Takes(2, 3)},
     {"ds_list_set", F_DsListSet, 3, kFlag},
     {"ds_list_set_post", F_DsListSetPost, 3, kFlag},
     {"ds_list_set_pre", F_DsListSetPre, 3, kFlag},
 
-    {"ds_map_create", F_DsMapCreate, 0, kFlag},
+    {"ds_map_create", F_DsMapCreate, 0, kFlag, Takes(0, 1)},
     {"ds_map_destroy", F_Destroy<CDS_Map, kMaps, true>, 1, kFlag},
     {"ds_map_clear", F_Clear<CDS_Map, kMaps>, 1, kFlag},
     {"ds_map_copy", F_Copy<CDS_Map, kMaps>, 2, kFlag},
@@ -571,7 +571,7 @@ const BuiltinRegistration kBeforeSecureMaps[] = {
     {"ds_map_find_first", F_DsMapFindFirst, 1, kFlag},
     {"ds_map_find_last", F_DsMapFindLast, 1, kFlag},
     {"ds_map_write", F_Write<CDS_Map, kMaps>, 1, kFlag},
-    {"ds_map_read", F_DsMapRead, 2, kFlag},
+    {"ds_map_read", F_DsMapRead, 2, kFlag, Takes(2, 3)},
 };
 
 const BuiltinRegistration kAfterSecureMaps[] = {
@@ -590,7 +590,7 @@ const BuiltinRegistration kAfterSecureMaps[] = {
     {"ds_priority_delete_max", F_DsPriorityDeleteMax, 1, kFlag},
     {"ds_priority_find_max", F_DsPriorityFindMax, 1, kFlag},
     {"ds_priority_write", F_Write<CDS_Priority, kPriorities>, 1, kFlag},
-    {"ds_priority_read", F_Read<CDS_Priority, kPriorities, true>, 2, kFlag},
+    {"ds_priority_read", F_Read<CDS_Priority, kPriorities, true>, 2, kFlag, Takes(2, 3)},
 
     {"ds_grid_create", F_DsGridCreate, 2, kFlag},
     {"ds_grid_destroy", F_Destroy<CDS_Grid, kGrids, false>, 1, kFlag},
@@ -630,7 +630,7 @@ const BuiltinRegistration kAfterSecureMaps[] = {
     {"ds_grid_value_disk_y", F_DsGridValueDisk<kRow>, 5, kFlag},
     {"ds_grid_shuffle", F_DsGridShuffle, 1, kFlag},
     {"ds_grid_write", F_Write<CDS_Grid, kGrids>, 1, kFlag},
-    {"ds_grid_read", F_Read<CDS_Grid, kGrids, false>, 2, kFlag},
+    {"ds_grid_read", F_Read<CDS_Grid, kGrids, false>, 2, kFlag, Takes(2, 3)},
     {"ds_grid_sort", F_DsGridSort, 3, kFlag},
 };
 

@@ -186,7 +186,7 @@ constexpr BuiltinRoutine GetLayer = LayerBuiltin_GetField<LayerOf, Member, Defau
 const BuiltinRegistration kLayerBuiltins[] = {
     {"layer_get_id", F_LayerGetId, 1, 1},
     {"layer_get_depth", F_LayerGetDepth, 1, 1},
-    {"layer_create", F_LayerCreate, 2, 1},
+    {"layer_create", F_LayerCreate, 2, 1, Takes(1, 2)},
     {"layer_destroy", F_LayerDestroy, 1, 1},
     {"layer_add_instance", F_LayerAddInstance, 2, 1},
     {"layer_remove_instance", F_LayerRemoveInstance, 2, 1},

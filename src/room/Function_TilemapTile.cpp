@@ -126,7 +126,7 @@ const BuiltinRegistration kTileBuiltins[] = {
     {"tile_get_mirror", F_TileGet<WordBit<TILE_MIRROR>>, 1, 1},
     {"tile_get_rotate", F_TileGet<WordBit<TILE_ROTATE>>, 1, 1},
 
-    {"layer_tile_exists", F_LayerTileExists, 2, 1},
+    {"layer_tile_exists", F_LayerTileExists, 2, 1, Takes(1, 2)},
     {"layer_tile_create", F_LayerTileCreate, 8, 1},
     {"layer_tile_destroy", LayerBuiltin_DestroyElement, 1, 1},
     {"layer_tile_region", F_LayerTileRegion, 5, 1},

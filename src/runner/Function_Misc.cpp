@@ -150,7 +150,7 @@ constexpr BuiltinRegistration kClipboardBuiltins[] = {
 
 constexpr BuiltinRegistration kSpeedBuiltins[] = {
     {"game_set_speed", F_GameSetSpeed, 2, kFlagMarked},
-    {"game_get_speed", F_GameGetSpeed, 2, kFlagMarked},
+    {"game_get_speed", F_GameGetSpeed, 2, kFlagMarked, Takes(1, 2)},
 };
 
 // The restricted mode ("-steam", the image's header, or a game launched by another that it returns

@@ -20,9 +20,9 @@
 namespace {
 
 constexpr uint8_t kFlag = 1;
-// Builtins that read their arguments as the compiled code passes them: registered for any count,
-// as the interpreter holds a call to the count a builtin is registered with.
-constexpr int32_t kAsPassed = -1;
+// Builtins that read their arguments as the compiled code passes them, whatever count they are
+// registered with.
+constexpr BuiltinTakes kAsPassed = Takes(0, BUILTIN_ARGS_ANY);
 
 std::vector<JS_ResourceFamily> g_families;
 
@@ -144,25 +144,25 @@ const BuiltinRegistration kTable[] = {
     {"ERROR", ScriptError, 1, kFlag},
     {"testFailed", ScriptError, 1, kFlag},
     {"@@typeof@@", JS_TypeOf, 1, kFlag},
-    {"@@new@@", JS_New, kAsPassed, kFlag},
+    {"@@new@@", JS_New, 1, kFlag, kAsPassed},
     {"@@delete@@", JS_DeleteValue, 1, kFlag},
     {"@@try_hook@@", JS_TryHook, 2, kFlag},
     {"@@try_unhook@@", JS_TryUnhook, 0, kFlag},
     {"@@throw@@", JS_Throw, 1, kFlag},
     {"@@finish_catch@@", JS_FinishCatch, 0, kFlag},
     {"@@finish_finally@@", JS_FinishFinally, 0, kFlag},
-    {"@@script_ref@@", JS_CreateScriptFunction, kAsPassed, kFlag},
+    {"@@script_ref@@", JS_CreateScriptFunction, 0, kFlag, kAsPassed},
     {"@@instanceof@@", JS_InstanceOf, 2, kFlag},
     {"@@This@@", This, 0, kFlag},
     {"@@Other@@", Other, 0, kFlag},
     {"@@GlobalScope@@", GlobalScope, 0, kFlag},
-    {"@@NewVSLArray@@", JS_NewVSLArray, kAsPassed, kFlag},
-    {"@@NewArray@@", JS_NewArrayLiteral, kAsPassed, kFlag},
-    {"@@NewObject@@", JS_NewObjectLiteral, kAsPassed, kFlag},
-    {"@@NewProperty@@", JS_NewProperty, kAsPassed, kFlag},
-    {"@@ForInIterator@@", JS_ForInIterator, kAsPassed, kFlag},
-    {"@@ForInIteratorGetNext@@", ForInGetNext, kAsPassed, kFlag},
-    {"@@ForInIteratorDelete@@", ForInDelete, kAsPassed, kFlag},
+    {"@@NewVSLArray@@", JS_NewVSLArray, 0, kFlag, kAsPassed},
+    {"@@NewArray@@", JS_NewArrayLiteral, 0, kFlag, kAsPassed},
+    {"@@NewObject@@", JS_NewObjectLiteral, 0, kFlag, kAsPassed},
+    {"@@NewProperty@@", JS_NewProperty, 0, kFlag, kAsPassed},
+    {"@@ForInIterator@@", JS_ForInIterator, 0, kFlag, kAsPassed},
+    {"@@ForInIteratorGetNext@@", ForInGetNext, 0, kFlag, kAsPassed},
+    {"@@ForInIteratorDelete@@", ForInDelete, 0, kFlag, kAsPassed},
 };
 
 }  // namespace

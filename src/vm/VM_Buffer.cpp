@@ -47,7 +47,8 @@ VMVerifyLimits CurrentLimits() {
     VMVerifyLimits limits;
     limits.stringCount = int32_t(Runner_Image().stringCount);
     const BuiltinTable& builtins = Code_Function_Table();
-    for (int32_t k = 0; k < builtins.count; ++k) limits.builtinArgCounts.push_back(builtins.entries[k].argCount);
+    for (int32_t k = 0; k < builtins.count; ++k)
+        limits.builtins.push_back({builtins.entries[k].name, builtins.entries[k].takes});
     limits.builtinVariableCount = Variable_BuiltIn_Count();
     if (!Code_Function_Find("@@try_hook@@", limits.tryHookId) || limits.tryHookId >= VM_FUNCTION_SCRIPT)
         limits.tryHookId = -1;

@@ -450,16 +450,27 @@ private:
         const int32_t id = int32_t(Operand(at));
         const int32_t count = int32_t(word & 0xFFFF);
         if (id < 0) Refuse(Format_Printf("function id %d is unknown", id));
-        if (id < VM_FUNCTION_SCRIPT) {
-            if (size_t(id) >= limits_.builtinArgCounts.size()) Refuse(Format_Printf("builtin %d is unknown", id));
-            const int32_t wanted = limits_.builtinArgCounts[size_t(id)];
-            if (wanted >= 0 && wanted != count)
-                Refuse(Format_Printf("builtin %d takes %d arguments, the call gives %d", id, wanted, count));
-        }
+        if (id < VM_FUNCTION_SCRIPT) CheckBuiltinCount(id, count);
         if (id == VM_FUNCTION_SCRIPT_EXECUTE && count < 1) Refuse("script_execute needs the script's index");
         if (id == limits_.tryHookId && count == 2) FlowToHandlers(n);
         for (int32_t i = 0; i < count; ++i) Pop(VM_TYPE_VARIABLE, "a call's argument");
         Push(VM_TYPE_VARIABLE);
+    }
+
+    void CheckBuiltinCount(int32_t id, int32_t count) const {
+        if (size_t(id) >= limits_.builtins.size()) Refuse(Format_Printf("builtin %d is unknown", id));
+        const VMBuiltinArgs& builtin = limits_.builtins[size_t(id)];
+        if (Code_TakesCount(builtin.takes, count)) return;
+        Refuse(Format_Printf("builtin %d (%s) takes %s, the call gives %d", id, builtin.name,
+                             CountsText(builtin.takes).c_str(), count));
+    }
+
+    // "1 argument", "1 or 2 arguments", "4 to 10 arguments", "at least 1 argument".
+    static std::string CountsText(const BuiltinTakes& takes) {
+        const int32_t least = takes.least, most = takes.most;
+        if (most == BUILTIN_ARGS_ANY) return Format_Printf("at least %d argument%s", least, least == 1 ? "" : "s");
+        if (most == least) return Format_Printf("%d argument%s", least, least == 1 ? "" : "s");
+        return Format_Printf(most == least + 1 ? "%d or %d arguments" : "%d to %d arguments", least, most);
     }
 
     // callv: the function value, the this value, then the arguments.

@@ -16,12 +16,19 @@
 #include <string>
 #include <vector>
 
+#include "core/Code_Builtins.h"
+
+// A builtin as the checks see it: a call must give a count it takes, since a builtin reads its
+// arguments by position.
+struct VMBuiltinArgs {
+    const char* name;
+    BuiltinTakes takes;
+};
+
 // What the running game knows that the checks need.
 struct VMVerifyLimits {
     int32_t stringCount = 0;
-    // Per builtin id, the arguments it takes (-1: any number); a call must give exactly those,
-    // since a builtin reads its arguments by position.
-    std::vector<int32_t> builtinArgCounts;
+    std::vector<VMBuiltinArgs> builtins;  // by builtin id
     int32_t builtinVariableCount = 0;
     // The builtin that installs a script exception handler (-1: none). Its two arguments, pushed
     // as integer constants, are the byte offsets of the catch and finally code (-1: none); each

@@ -1,10 +1,12 @@
 #include "common/Test_Program.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
 
+#include <chrono>
 #include <filesystem>
 #include <thread>
 
@@ -93,6 +95,30 @@ int RunToItsEnd(const std::vector<std::string>& arguments, const std::string& fo
     int status = 0;
     if (pid <= 0 || !WaitForEnd(pid, std::chrono::seconds(90), status)) return -1;
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+Finished RunToEnd(std::vector<std::string> arguments, const TempDir& dir) {
+    const std::string out = dir.File("out.log"), debug = dir.File("debug.log"), errors = dir.File("stderr.log");
+    for (const std::string& file : {out, debug, errors}) std::filesystem::remove(file);
+    for (const std::string& argument : {std::string("-headless"), std::string("-output"), out, std::string("-debugoutput"), debug})
+        arguments.push_back(argument);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
+    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    pid_t pid = -1;
+    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    Finished finished;
+    if (failed) return finished;
+    int status = 0;
+    if (WaitForEnd(pid, std::chrono::seconds(90), status)) finished.status = status;
+    finished.logs = ReadFile(out) + ReadFile(debug);
+    finished.errors = ReadFile(errors);
+    return finished;
 }
 
 }  // namespace qxtest

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "common/Test_Support.h"
+
 namespace qxtest {
 
 // Started in `folder`, which becomes its working folder; -1 when it could not be started.
@@ -23,5 +25,15 @@ bool WaitForEnd(pid_t pid, std::chrono::seconds limit, int& status);
 // fails; one still running after 90 seconds is killed. Its exit code, or -1 when it was killed
 // or ended by a signal.
 int RunToItsEnd(const std::vector<std::string>& arguments, const std::string& folder);
+
+// A headless run to its end, for programs that end by themselves.
+struct Finished {
+    int status = -1;     // as waitpid gives it; -1 when the run had to be killed
+    std::string logs;    // "-output" and "-debugoutput"
+    std::string errors;  // the error stream
+};
+// Runs the program headless in `dir` to its end (killed after a generous wait), with its consoles'
+// logs and its error stream in files of `dir`.
+Finished RunToEnd(std::vector<std::string> arguments, const TempDir& dir);
 
 }  // namespace qxtest

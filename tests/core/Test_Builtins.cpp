@@ -271,4 +271,19 @@ TEST_F(Builtins, GateTakesNoArguments) {
     EXPECT_EQ(result.i32, 0);
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+// The gate's frame ends at the arguments of the call: a routine that reads one more is caught as a
+// read past them, whatever the frame holds.
+TEST_F(Builtins, AReadPastTheArgumentsIsCaughtInTheGatesFrame) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    Code_Function_Add("probe_one_more", [](ScriptValue& r, CInstance*, CInstance*, int32_t argc, ScriptValue* args) {
+        r = ScriptValue::FromReal(Arg_GetReal(args, argc));
+    }, 1, 0);
+    ScriptValue one = ScriptValue::FromReal(1);
+    ScriptValue* pointers[] = {&one};
+    ScriptValue result;
+    EXPECT_DEATH(Code_CallBuiltin(nullptr, nullptr, result, 1, 0, pointers), "use-after-poison");
+}
+#endif
+
 }  // namespace

@@ -1,13 +1,9 @@
 // The real `runner` program on a data image built by the writer: a headless start announces its
 // steps, runs frames at the room speed until it is asked to stop, and shuts down with code 0.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -21,8 +17,6 @@
 #include "writer/Writer_ChunksCode.h"
 #include "writer/Writer_Image.h"
 #include "writer/Writer_Objects.h"
-
-extern char** environ;
 
 namespace {
 
@@ -101,37 +95,6 @@ TEST(RunnerHeadless, AtNamesAreUnpackedOnlyInTheGamesOwnFolder) {
     EXPECT_FALSE(std::filesystem::exists(game.File("maps@level1")));
 }
 
-// Runs the program to its end (at most 20 seconds) with its consoles' logs and its error stream
-// in files of `dir`; the exit status is -1 when it had to be killed.
-struct Finished {
-    int status = -1;
-    std::string logs;    // "-output" and "-debugoutput"
-    std::string errors;  // the error stream
-};
-Finished RunToEnd(std::vector<std::string> arguments, const qxtest::TempDir& dir) {
-    const std::string out = dir.File("out.log"), debug = dir.File("debug.log"), errors = dir.File("stderr.log");
-    for (const std::string& file : {out, debug, errors}) std::filesystem::remove(file);
-    for (const std::string& argument : {std::string("-headless"), std::string("-output"), out, std::string("-debugoutput"), debug})
-        arguments.push_back(argument);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addchdir_np(&actions, dir.Path().c_str());
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    pid_t pid = -1;
-    const int failed = posix_spawn(&pid, argv[0], &actions, nullptr, argv.data(), environ);
-    posix_spawn_file_actions_destroy(&actions);
-    Finished finished;
-    if (failed) return finished;
-    int status = 0;
-    if (qxtest::WaitForEnd(pid, std::chrono::seconds(20), status)) finished.status = status;
-    finished.logs = qxtest::ReadFile(out) + qxtest::ReadFile(debug);
-    finished.errors = qxtest::ReadFile(errors);
-    return finished;
-}
-
 size_t Count(const std::string& text, const std::string& part) {
     size_t count = 0;
     for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1)) ++count;
@@ -189,7 +152,7 @@ TEST(RunnerHeadless, GamesThatCannotLoadEndWithCode1AndSayWhy) {
     for (const Case& c : cases) {
         const std::string game = dir.File("broken.win");
         qxtest::WriteFile(game, std::string(c.bytes.begin(), c.bytes.end()));
-        const Finished run = RunToEnd({runner, "-game", game}, dir);
+        const qxtest::Finished run = qxtest::RunToEnd({runner, "-game", game}, dir);
         ASSERT_NE(run.status, -1) << c.what << ": still running";
         EXPECT_TRUE(WIFEXITED(run.status)) << c.what << ": ended by signal " << WTERMSIG(run.status);
         EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.what << "\n" << run.logs;
@@ -208,13 +171,13 @@ TEST(RunnerHeadless, AMissingGameSaysHowToGiveOneOnce) {
     const std::string program = dir.File("runner");
     std::filesystem::copy_file(qxtest::BinaryDir() + "/runner", program);
     std::filesystem::permissions(program, std::filesystem::perms::owner_exec, std::filesystem::perm_options::add);
-    Finished run = RunToEnd({program}, dir);
+    qxtest::Finished run = qxtest::RunToEnd({program}, dir);
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_EQ(run.errors, "Unable to find game!! Put data.win beside the program, or name a game file with -game <file>.\n");
     EXPECT_EQ(Count(run.logs, "Unable to find game"), 1u) << run.logs;
 
-    run = RunToEnd({program, "-game", dir.File("gone.win")}, dir);
+    run = qxtest::RunToEnd({program, "-game", dir.File("gone.win")}, dir);
     ASSERT_TRUE(WIFEXITED(run.status));
     EXPECT_EQ(WEXITSTATUS(run.status), 1);
     EXPECT_EQ(run.errors, "Unable to find game!!: " + dir.File("gone.win") + " (No such file or directory)\n");
@@ -249,14 +212,14 @@ TEST(RunnerHeadless, ADataWinThatIsNoRegularFileIsPassedOver) {
         for (const char* name : {"data.win", "pipe"}) std::filesystem::remove(dir.File(name));
         c.plant(dir.File("data.win"), dir);
 
-        Finished run = RunToEnd({program}, dir);
+        qxtest::Finished run = qxtest::RunToEnd({program}, dir);
         ASSERT_NE(run.status, -1) << c.what << ": still running";
         ASSERT_TRUE(WIFEXITED(run.status)) << c.what;
         EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.what;
         EXPECT_EQ(run.errors, "Unable to find game!! Put data.win beside the program, or name a game file with -game <file>.\n")
             << c.what;
 
-        run = RunToEnd({program, "-game", dir.File("gone.win")}, dir);
+        run = qxtest::RunToEnd({program, "-game", dir.File("gone.win")}, dir);
         ASSERT_NE(run.status, -1) << c.what << " with -game: still running";
         ASSERT_TRUE(WIFEXITED(run.status)) << c.what;
         EXPECT_EQ(WEXITSTATUS(run.status), 1) << c.what;

@@ -1,3 +1,4 @@
+#include <set>
 #include <string>
 #include <vector>
 
@@ -41,8 +42,12 @@ TEST_F(CompilerSupportTest, TheTableIsRegisteredInItsOrder) {
                            "@@instanceof@@", "@@This@@", "@@Other@@", "@@GlobalScope@@", "@@NewVSLArray@@",
                            "@@NewArray@@", "@@NewObject@@", "@@NewProperty@@", "@@ForInIterator@@",
                            "@@ForInIteratorGetNext@@", "@@ForInIteratorDelete@@"};
-    // The builders, "@@new@@" and the for-in builtins take their arguments as the code passes them.
-    const int32_t counts[] = {1, 1, 1, 1, -1, 1, 2, 0, 1, 0, 0, -1, 2, 0, 0, 0, -1, -1, -1, -1, -1, -1, -1};
+    // The builders, "@@new@@" and the for-in builtins take their arguments as the code passes them,
+    // whatever their registered count.
+    const int32_t counts[] = {1, 1, 1, 1, 1, 1, 2, 0, 1, 0, 0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const std::set<std::string> asPassed = {"@@new@@",        "@@script_ref@@",    "@@NewVSLArray@@",
+                                            "@@NewArray@@",   "@@NewObject@@",     "@@NewProperty@@",
+                                            "@@ForInIterator@@", "@@ForInIteratorGetNext@@", "@@ForInIteratorDelete@@"};
     for (int32_t k = 0; k < int32_t(std::size(names)); ++k) {
         const char* name = nullptr;
         BuiltinRoutine routine = nullptr;
@@ -52,6 +57,9 @@ TEST_F(CompilerSupportTest, TheTableIsRegisteredInItsOrder) {
         ASSERT_NE(name, nullptr) << k;
         EXPECT_STREQ(name, names[k]);
         EXPECT_EQ(argCount, counts[k]) << names[k];
+        const BuiltinTakes takes = Code_Function_Table().entries[k + 1].takes;
+        EXPECT_EQ(takes.least, asPassed.count(names[k]) ? 0 : counts[k]) << names[k];
+        EXPECT_EQ(takes.most, asPassed.count(names[k]) ? BUILTIN_ARGS_ANY : counts[k]) << names[k];
         EXPECT_EQ(flag, 1) << names[k];
     }
     // Registration starts the model: the core now reads properties through it.

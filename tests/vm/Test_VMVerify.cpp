@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "vm/VM_Verify.h"
 #include "writer/Writer_Assembler.h"
 
@@ -56,13 +59,52 @@ TEST_P(VMVerifyRefuses, WithItsReason) {
     const std::vector<uint8_t> code = qxwriter::AssembleListing(c.listing);
     VMVerifyLimits limits;
     limits.stringCount = 1;
-    limits.builtinArgCounts = {1};
+    limits.builtins = {{"one", Takes(1)}};
     limits.builtinVariableCount = 2;
     const VMVerified v = VM_Verify(code.data(), int32_t(code.size()), 0, limits);
     EXPECT_FALSE(v.ok);
     EXPECT_NE(v.error.find(c.reason), std::string::npos) << v.error;
 }
 INSTANTIATE_TEST_SUITE_P(Table, VMVerifyRefuses, ::testing::ValuesIn(kMalformed));
+
+// A call to builtin 0 with `count` arguments, each a value.
+std::string CallWith(int32_t count) {
+    std::string listing;
+    for (int32_t k = 0; k < count; ++k) listing += "push.i 1\nconv.i.v\n";
+    return listing + "call.i #0 " + std::to_string(count) + "\npopz.v";
+}
+
+// A call gives one of the counts the builtin takes; a refusal names the builtin and its counts.
+TEST(VMVerify, ABuiltinCallGivesACountItTakes) {
+    struct Case {
+        BuiltinTakes takes;
+        int32_t count;
+        const char* refusal;  // null: accepted
+    };
+    const Case cases[] = {
+        {Takes(2), 2, nullptr},
+        {Takes(2), 1, "builtin 0 (b) takes 2 arguments, the call gives 1"},
+        {Takes(1), 0, "builtin 0 (b) takes 1 argument, the call gives 0"},
+        {Takes(1, 2), 1, nullptr},
+        {Takes(1, 2), 3, "builtin 0 (b) takes 1 or 2 arguments, the call gives 3"},
+        {Takes(5, 7), 6, nullptr},
+        {Takes(5, 7), 4, "builtin 0 (b) takes 5 to 7 arguments, the call gives 4"},
+        {Takes(1, BUILTIN_ARGS_ANY), 9, nullptr},
+        {Takes(1, BUILTIN_ARGS_ANY), 0, "builtin 0 (b) takes at least 1 argument, the call gives 0"},
+        {Code_TakesOfCount(BUILTIN_ARGS_ANY), 0, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.count);
+        VMVerifyLimits limits;
+        limits.builtins = {{"b", c.takes}};
+        const std::vector<uint8_t> code = qxwriter::AssembleListing(CallWith(c.count));
+        const VMVerified v = VM_Verify(code.data(), int32_t(code.size()), 0, limits);
+        EXPECT_EQ(v.ok, c.refusal == nullptr) << v.error;
+        if (c.refusal) {
+            EXPECT_EQ(v.error, c.refusal);
+        }
+    }
+}
 
 TEST(VMVerify, EmptyCodeAndOddSizes) {
     const VMVerifyLimits limits;
