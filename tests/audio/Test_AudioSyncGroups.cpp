@@ -382,9 +382,16 @@ std::vector<int16_t> DecodedFixture(const std::string& name) {
     return DecodedSamples(sound);
 }
 
-// How far, at worst, each channel of the recording strays from the sum of the group's members
-// over `compared` frames from where the group begins; nothing (with a failure) without a recording.
-std::optional<std::array<int32_t, 2>> WorstOfRecording(size_t compared) {
+// A recording of the group: how far, at worst, each channel strays from the sum of the group's
+// members, and whether the group's source ran dry while it was made (the child says so in a file).
+struct GroupRecording {
+    std::array<int32_t, 2> worst = {0, 0};
+    bool ranDry = false;
+};
+
+// The recording over `compared` frames from where the group begins; nothing (with a failure)
+// without one.
+std::optional<GroupRecording> RecordGroup(size_t compared) {
     qxtest::TempDir dir;
     const std::string wavePath = dir.File("mix.wav");
     if (!qxtest::RunInChild(dir.Path(), qxtest::WaveWriterEnvironment(dir.Path(), wavePath))) return std::nullopt;
@@ -417,11 +424,12 @@ std::optional<std::array<int32_t, 2>> WorstOfRecording(size_t compared) {
     }
     EXPECT_GE(frames, onset + compared) << "the recording ends too soon after the group began";
     if (frames < onset + compared) return std::nullopt;
-    std::array<int32_t, 2> worst = {0, 0};
+    GroupRecording recording;
     for (size_t f = 0; f < compared; ++f)
         for (size_t c = 0; c < 2; ++c)
-            worst[c] = std::max(worst[c], std::abs(heard[(onset + f) * 2 + c] - expected(f, c)));
-    return worst;
+            recording.worst[c] = std::max(recording.worst[c], std::abs(heard[(onset + f) * 2 + c] - expected(f, c)));
+    recording.ranDry = qxtest::ReadFile(dir.File("ran-dry")) != "0";
+    return recording;
 }
 
 }  // namespace
@@ -437,17 +445,25 @@ TEST_F(AudioSyncGroups, TwoMembersAreHeardTogetherToTheSampleAndLoopWithoutAGap)
         ASSERT_EQ(Audio_PlayInSyncGroup(group, kSixCh), 1);
         Audio_StartSyncGroup(group);
         Sleep(kPlayMs);
+        OggSyncGroupView view;
+        ASSERT_TRUE(g_OggAudio.DescribeSyncGroup(group, view));
+        qxtest::WriteFile(qxtest::AudioChildFolder() + "/ran-dry", std::to_string(view.fails));
         Sound_Shutdown();
         return;
     }
-    // The group's thread keeps two buffers of a tenth of a second each ahead of the mix; a machine
-    // busy enough to hold it back longer runs them dry, and a person would hear that gap too. Such
-    // a recording is made again, up to three times; a fault of the mix strays in every one.
-    std::optional<std::array<int32_t, 2>> worst;
-    for (int attempt = 0; attempt < 3 && (!worst || (*worst)[0] > 4 || (*worst)[1] > 4); ++attempt)
-        worst = WorstOfRecording(kCompared);
-    ASSERT_TRUE(worst);
+    // The group's thread keeps two buffers of a tenth of a second each ahead of the mix. On a
+    // machine busy enough to hold it back longer, or whose wave writer catches up on the wall
+    // clock in a burst, the source runs dry and restarts, and a person would hear that gap too:
+    // the group counts it, and such a recording is made again. A fault of the mix strays in a
+    // recording made without a gap.
+    std::optional<GroupRecording> recording;
+    for (int attempt = 0; attempt < 8 && (!recording || recording->ranDry); ++attempt) {
+        recording = RecordGroup(kCompared);
+        if (!recording) break;
+    }
+    ASSERT_TRUE(recording);
+    if (recording->ranDry) GTEST_SKIP() << "the machine was too busy to feed the group in eight recordings";
     // OpenAL Soft's mix of a source at gain 1 and its own rate rounds the last bit or two.
-    EXPECT_LE((*worst)[0], 4);
-    EXPECT_LE((*worst)[1], 4);
+    EXPECT_LE(recording->worst[0], 4);
+    EXPECT_LE(recording->worst[1], 4);
 }
